@@ -1,0 +1,143 @@
+#include "model/DateTime.h"
+
+#include <QDateTime>
+#include <QLocale>
+#include <algorithm>
+#include <cmath>
+
+namespace {
+// Julian day of 1904-01-01.
+const qint64 kEpochJulian = QDate(1904, 1, 1).toJulianDay();
+// Keeps every date inside years 1 .. 9999 so QDate stays valid.
+const qint64 kMinSeconds = (QDate(1, 1, 1).toJulianDay() - kEpochJulian) * DateTime::SecondsPerDay;
+const qint64 kMaxSeconds =
+    (QDate(9999, 12, 31).toJulianDay() - kEpochJulian + 1) * DateTime::SecondsPerDay - 1;
+
+qint64 clampSeconds(qint64 s)
+{
+    return std::clamp(s, kMinSeconds, kMaxSeconds);
+}
+
+qint64 floorDiv(qint64 a, qint64 b)
+{
+    qint64 q = a / b;
+    if ((a % b != 0) && ((a < 0) != (b < 0)))
+        --q;
+    return q;
+}
+} // namespace
+
+DateTime DateTime::fromTotalSeconds(double seconds)
+{
+    DateTime d;
+    d.setTotalSeconds(seconds);
+    return d;
+}
+
+void DateTime::setTotalSeconds(double seconds)
+{
+    if (!std::isfinite(seconds)) {
+        m_seconds = 0;
+        return;
+    }
+    const double lo = double(kMinSeconds), hi = double(kMaxSeconds);
+    m_seconds = qint64(std::llround(std::clamp(seconds, lo, hi)));
+}
+
+DateTime DateTime::fromDate(const QDate &date, int hour, int minute, int second)
+{
+    if (!date.isValid())
+        return DateTime();
+    qint64 days = date.toJulianDay() - kEpochJulian;
+    return DateTime(clampSeconds(days * SecondsPerDay + hour * 3600 + minute * 60 + second));
+}
+
+DateTime DateTime::fromYMD(int year, int month, int day, int hour, int minute, int second)
+{
+    DateTime d;
+    d.setYMD(year, month, day);
+    d.setHMS(hour, minute, second);
+    return d;
+}
+
+DateTime DateTime::now()
+{
+    const QDateTime local = QDateTime::currentDateTime();
+    const QTime t = local.time();
+    return fromDate(local.date(), t.hour(), t.minute(), t.second());
+}
+
+DateTime DateTime::today12()
+{
+    return fromDate(QDate::currentDate(), 12, 0, 0);
+}
+
+QDate DateTime::date() const
+{
+    return QDate::fromJulianDay(kEpochJulian + floorDiv(m_seconds, SecondsPerDay));
+}
+
+int DateTime::hour() const
+{
+    return int((m_seconds - floorDiv(m_seconds, SecondsPerDay) * SecondsPerDay) / 3600);
+}
+
+int DateTime::minute() const
+{
+    return int(((m_seconds - floorDiv(m_seconds, SecondsPerDay) * SecondsPerDay) % 3600) / 60);
+}
+
+int DateTime::second() const
+{
+    return int((m_seconds - floorDiv(m_seconds, SecondsPerDay) * SecondsPerDay) % 60);
+}
+
+int DateTime::dayOfWeek() const
+{
+    // QDate: 1 = Monday ... 7 = Sunday.
+    return date().dayOfWeek() % 7 + 1;
+}
+
+void DateTime::setYMD(int year, int month, int day)
+{
+    // Normalise the month first, then let the day run over into later or earlier months.
+    qint64 m0 = qint64(month) - 1;
+    qint64 y = qint64(year) + floorDiv(m0, 12);
+    int m = int(m0 - floorDiv(m0, 12) * 12) + 1;
+    y = std::clamp<qint64>(y, 1, 9999);
+    const qint64 first = QDate(int(y), m, 1).toJulianDay() - kEpochJulian;
+    const qint64 secsOfDay = m_seconds - floorDiv(m_seconds, SecondsPerDay) * SecondsPerDay;
+    m_seconds = clampSeconds((first + qint64(day) - 1) * SecondsPerDay + secsOfDay);
+}
+
+void DateTime::setHMS(int hour, int minute, int second)
+{
+    const qint64 dayStart = floorDiv(m_seconds, SecondsPerDay) * SecondsPerDay;
+    m_seconds = clampSeconds(dayStart + qint64(hour) * 3600 + qint64(minute) * 60 + second);
+}
+
+qint64 DateTime::daysTo(const DateTime &other) const
+{
+    return floorDiv(other.m_seconds, SecondsPerDay) - floorDiv(m_seconds, SecondsPerDay);
+}
+
+QString DateTime::isoDate() const
+{
+    return date().toString(Qt::ISODate);
+}
+
+QString DateTime::shortDate() const
+{
+    const QDate d = date();
+    return QStringLiteral("%1/%2/%3").arg(d.month()).arg(d.day()).arg(d.year());
+}
+
+QString DateTime::longDate() const
+{
+    return QLocale(QLocale::English, QLocale::UnitedStates).toString(date(), QStringLiteral("dddd, MMMM d, yyyy"));
+}
+
+QString DateTime::shortTime() const
+{
+    return QStringLiteral("%1:%2").arg(hour()).arg(minute(), 2, 10, QLatin1Char('0'));
+}

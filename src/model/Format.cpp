@@ -1,0 +1,73 @@
+#include "model/Format.h"
+
+#include <cmath>
+
+QString Format(double value, const QString &mask)
+{
+    if (!std::isfinite(value))
+        value = 0.0;
+
+    QString prefix, suffix;
+    int intRequired = 0;  // "0" places before the point
+    int decRequired = 0;  // "0" places after the point
+    int decOptional = 0;  // "#" places after the point
+    bool seenPoint = false, grouping = false, percent = false, seenDigit = false;
+    for (const QChar c : mask) {
+        if (c == QLatin1Char('#') || c == QLatin1Char('0')) {
+            seenDigit = true;
+            if (seenPoint) {
+                if (c == QLatin1Char('0'))
+                    decRequired = decRequired + decOptional + 1, decOptional = 0;
+                else
+                    ++decOptional;
+            } else if (c == QLatin1Char('0')) {
+                ++intRequired;
+            }
+        } else if (c == QLatin1Char('.')) {
+            seenPoint = true;
+        } else if (c == QLatin1Char(',')) {
+            grouping = true;
+        } else if (c == QLatin1Char('-') || c == QLatin1Char('+')) {
+            // the sign's place; a negative value is always signed
+        } else {
+            if (c == QLatin1Char('%'))
+                percent = true;
+            (seenDigit ? suffix : prefix).append(c);
+        }
+    }
+    if (percent)
+        value *= 100.0;
+
+    const int decimals = decRequired + decOptional;
+    const bool negative = value < 0;
+    QString digits = QString::number(std::fabs(value), 'f', decimals);
+    QString intPart = digits, decPart;
+    const int point = digits.indexOf(QLatin1Char('.'));
+    if (point >= 0) {
+        intPart = digits.left(point);
+        decPart = digits.mid(point + 1);
+    }
+    // Optional decimals drop their trailing zeros.
+    while (decPart.size() > decRequired && decPart.endsWith(QLatin1Char('0')))
+        decPart.chop(1);
+    while (intPart.size() > 1 && intPart.startsWith(QLatin1Char('0')))
+        intPart.remove(0, 1);
+    while (intPart.size() < intRequired)
+        intPart.prepend(QLatin1Char('0'));
+    if (grouping) {
+        for (int i = intPart.size() - 3; i > 0; i -= 3)
+            intPart.insert(i, QLatin1Char(','));
+    }
+
+    bool allZero = true;
+    for (const QChar c : intPart + decPart)
+        if (c != QLatin1Char('0') && c != QLatin1Char(','))
+            allZero = false;
+
+    QString out = intPart;
+    if (!decPart.isEmpty())
+        out += QLatin1Char('.') + decPart;
+    if (negative && !allZero)
+        out.prepend(QLatin1Char('-'));
+    return prefix + out + suffix;
+}

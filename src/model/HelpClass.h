@@ -1,0 +1,8 @@
+#pragma once
+
+// Placeholder until the record is built.
+class HelpClass
+{
+public:
+    void Init() {}
+};

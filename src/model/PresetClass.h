@@ -1,0 +1,8 @@
+#pragma once
+
+// Placeholder until the record is built.
+class PresetClass
+{
+public:
+    void Init() {}
+};
