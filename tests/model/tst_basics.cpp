@@ -1,3 +1,4 @@
+#include "common/TestMain.h"
 #include "common/TestUtil.h"
 #include "model/DateTime.h"
 #include "model/Format.h"
@@ -6,7 +7,7 @@
 
 #include <QBuffer>
 
-class TestModel : public QObject
+class TestBasics : public QObject
 {
     Q_OBJECT
 private slots:
@@ -22,7 +23,7 @@ private slots:
     void colorText();
 };
 
-void TestModel::dateEpochAndFields()
+void TestBasics::dateEpochAndFields()
 {
     const DateTime epoch = DateTime::fromTotalSeconds(0);
     QCOMPARE(epoch.year(), 1904);
@@ -37,7 +38,7 @@ void TestModel::dateEpochAndFields()
     QCOMPARE(DateTime::fromTotalSeconds(qQNaN()).TotalSeconds(), 0.0);
 }
 
-void TestModel::dateNormalises()
+void TestBasics::dateNormalises()
 {
     DateTime d = DateTime::fromYMD(2026, 1, 31, 12);
     d.setDay(32);
@@ -49,7 +50,7 @@ void TestModel::dateNormalises()
     QCOMPARE(d.hour(), 12);
 }
 
-void TestModel::dateNoonSurvivesDaylightSaving()
+void TestBasics::dateNoonSurvivesDaylightSaving()
 {
     // 29 March 2026 is the European change to summer time; days stay 86 400 s at 12:00.
     qputenv("TZ", "Europe/Berlin");
@@ -63,7 +64,7 @@ void TestModel::dateNoonSurvivesDaylightSaving()
     QCOMPARE(DateTime::fromYMD(2026, 3, 28, 12).daysTo(d), qint64(3));
 }
 
-void TestModel::format_data()
+void TestBasics::format_data()
 {
     QTest::addColumn<double>("value");
     QTest::addColumn<QString>("mask");
@@ -84,7 +85,7 @@ void TestModel::format_data()
     QTest::newRow("minus zero after rounding") << -0.001 << "-##.00" << "0.00";
 }
 
-void TestModel::format()
+void TestBasics::format()
 {
     QFETCH(double, value);
     QFETCH(QString, mask);
@@ -92,7 +93,7 @@ void TestModel::format()
     QCOMPARE(Format(value, mask), expected);
 }
 
-void TestModel::pstringCutsOnCharacterBoundary()
+void TestBasics::pstringCutsOnCharacterBoundary()
 {
     // 200 two-byte characters: 400 bytes cut to 254, not 255 (which would split one).
     const QString text(200, QChar(0x00E9));
@@ -107,17 +108,17 @@ void TestModel::pstringCutsOnCharacterBoundary()
     QVERIFY(StreamIO::ok(in));
 }
 
-void TestModel::pstringReadsLatin1()
+void TestBasics::pstringReadsLatin1()
 {
     QByteArray bytes("\x03\x4d\xfc\x64", 4); // "Müd" in Latin-1
     QDataStream in(bytes);
     QCOMPARE(StreamIO::readPString(in), QStringLiteral("M\u00fcd"));
 }
 
-void TestModel::colorText()
+void TestBasics::colorText()
 {
     QCOMPARE(StreamIO::colorText(QColor(255, 64, 10)), QStringLiteral("&hFF400A"));
 }
 
-QTEST_GUILESS_MAIN(TestModel)
-#include "tst_model.moc"
+KALVORA_TEST(TestBasics)
+#include "tst_basics.moc"

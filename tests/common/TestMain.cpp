@@ -1,0 +1,50 @@
+#include "common/TestMain.h"
+#include "common/TestUtil.h"
+
+#ifdef KALVORA_GUI_TEST
+#include <QApplication>
+#endif
+#include <QCoreApplication>
+#include <QFont>
+#include <QTest>
+#include <cstring>
+
+namespace TestRegistry {
+std::vector<Entry> &entries()
+{
+    static std::vector<Entry> e;
+    return e;
+}
+} // namespace TestRegistry
+
+int main(int argc, char *argv[])
+{
+    // "-class Name" picks one class; the rest goes to QtTest.
+    QString only;
+    std::vector<char *> args;
+    for (int i = 0; i < argc; ++i) {
+        if (std::strcmp(argv[i], "-class") == 0 && i + 1 < argc) {
+            only = QString::fromLocal8Bit(argv[++i]);
+            continue;
+        }
+        args.push_back(argv[i]);
+    }
+    int n = int(args.size());
+    useTestPaths();
+#ifdef KALVORA_GUI_TEST
+    QApplication app(n, args.data());
+    QApplication::setFont(QFont(QStringLiteral("Liberation Sans"), 10));
+#else
+    QCoreApplication app(n, args.data());
+#endif
+    app.setApplicationName(QStringLiteral("Kalvora"));
+    app.setOrganizationName(QStringLiteral("Kalvora"));
+    int failures = 0;
+    for (const auto &entry : TestRegistry::entries()) {
+        if (!only.isEmpty() && only != QLatin1String(entry.name))
+            continue;
+        auto test = entry.make();
+        failures += QTest::qExec(test.get(), n, args.data());
+    }
+    return failures == 0 ? 0 : 1;
+}
