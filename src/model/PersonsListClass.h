@@ -1,8 +1,68 @@
 #pragma once
 
-// Placeholder until the record is built.
+#include "model/PersonClass.h"
+
+#include <QByteArray>
+#include <QIODevice>
+#include <QList>
+#include <QString>
+#include <memory>
+#include <optional>
+
+// The staff tables ("Doctors", "Residents", "Planners") of the patient database. The database
+// layer installs one with PersonsListClass::setStaffTables; until it does, every table
+// operation acts as on a database that is not connected. The table name handed in is always
+// one of the three fixed names.
+class StaffTables
+{
+public:
+    virtual ~StaffTables() = default;
+    // The table's rows in the order the database returns them, each as a person with name,
+    // email, mailDays and address from Name, Email, Maildays and Address (mailSent 0, an empty
+    // Address left empty); nothing when the query failed.
+    virtual std::optional<QList<PersonClass>> readPersons(const QString &table) = 0;
+    // Stores one person and commits: the first row whose Name equals person.name ignoring
+    // letter case is edited (Name takes the person's letter case), else a row is added; Name,
+    // Email, Maildays, Address and Mailsent (person.mailSent as a date-time) are set. False
+    // when anything failed.
+    virtual bool storePerson(const QString &table, const PersonClass &person) = 0;
+};
+
+// One staff name list (doctors, residents or planners), kept in a staff list file in
+// "KLVStaff" beside the application or in a staff table.
 class PersonsListClass
 {
 public:
-    void Init() {}
+    qint32 numPersons = 0;
+    QList<PersonClass> persons; // list order
+
+    void Init();
+
+    // Replaces the entries with the persons of a staff list file (device at its start). UTF-8
+    // or Latin-1, any line end. A first line other than "KLV Names" beeps, shows the damage
+    // message and leaves the list empty.
+    void Read(QIODevice &in);
+    void ReadText(const QByteArray &bytes);
+    // Writes the whole staff list file (UTF-8, LF). False when the device took not every byte.
+    bool Write(QIODevice &out) const;
+    QByteArray FileText() const;
+
+    // The staff tables; see StaffTables.
+    void ReadFromDatabase(const QString &tableName);
+    bool AddUserToDatabase(qint32 index, const QString &tableName) const;
+    bool UpdateDatabase(const QString &tableName) const;
+
+    // From the table when useTable, else from fileName in "KLVStaff". A missing folder or
+    // file, or one that cannot be read, leaves the list as it was.
+    void Load(const QString &fileName, bool useTable, const QString &tableName);
+    // To the table when useTable, else to fileName in "KLVStaff", which must exist (it is
+    // not created). The file is replaced atomically: on any failure the old file stays and
+    // the result is false.
+    bool Save(const QString &fileName, bool useTable, const QString &tableName) const;
+
+    static void setStaffTables(std::shared_ptr<StaffTables> tables);
+    static std::shared_ptr<StaffTables> staffTables();
+
+    // Completes a name without an address in the file into an address that delivers nowhere.
+    static QString placeholderSuffix();
 };

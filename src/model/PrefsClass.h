@@ -1,13 +1,84 @@
 #pragma once
 
-#include <array>
+#include <QDataStream>
+#include <QString>
 #include <QtGlobal>
+#include <array>
 
-// Placeholder until the record is built.
+// DatabaseLocation: where the patient database lives.
+enum DatabaseLocation : qint32 {
+    kLocalDatabase = 0,  // a single-file database on this computer (databaseFile)
+    kRemoteDatabase = 1, // an SQL server on the network (host, port, user, password, name)
+};
+
+// The program-wide preferences, stored in the settings file "KLVPreferences".
+// Weekdays are indexed 0 = Sunday ... 6 = Saturday.
 class PrefsClass
 {
 public:
-    qint32 TxDaysPerWk = 5;
-    std::array<bool, 7> dayEnabled{false, true, true, true, true, true, false};
-    void Init() {}
+    QString holidays;
+    qint32 version = 0;
+    QString databaseHost;
+    QString databasePort;
+    QString databaseUsername;
+    QString databasePassword; // never written to the file; kept in the credential store
+    qint32 databaseLocation = 0; // DatabaseLocation
+    QString smtpUsername;
+    QString smtpPassword; // never written to the file; kept in the credential store
+    QString smtpServer;
+    bool smtpAuthenticate = false;
+    QString smtpPort;
+    qint32 emailTime = 0; // hour of the day, 0..23
+    qint32 numDays = 0;   // look-ahead of the scheduled e-mail (days)
+    QString emailFromAddress;
+    QString databaseTimeOut; // seconds, as text
+    bool emailEnable = false;
+    bool doctorsSQL = false;
+    bool residentsSQL = false;
+    bool plannersSQL = false;
+    QString emailSubject;
+    QString clinicName;
+    bool saveLocalPatient = false;
+    QString billingCode;
+    bool autoDelete = false;
+    qint32 autoDeleteDays = 0;
+    QString patientsFolder;
+    std::array<bool, 7> dayEnabled{};
+    bool checkForUpdates = false;
+    qint32 TxDaysPerWk = 0;
+    qint32 updatesTimeout = 0; // seconds
+    QString databaseFile;
+    QString databaseName;
+    QString toleranceFile;
+
+    void Init();
+    // Reads the file layout over the record. A wrong title or a file that ends early beeps,
+    // shows the damaged-file message and changes nothing. When a password slot held a
+    // password in clear, *foundClearPassword is set so the caller rewrites the file at once.
+    void Read(QDataStream &s, bool *foundClearPassword = nullptr);
+    // Writes the file layout with empty password slots and files both passwords in the
+    // credential store. Sets version to the running VersionCode first.
+    void Write(QDataStream &s);
+    qint32 CalcEnabledDays() const;
+    void SetDayEnabled(qint32 day, bool enabled);
+    void InitDatabaseSettings();
+    void InitSMTPSettings();
+    void InitScheduledEmailSettings();
+    void InitLocalizationSettings();
+    void InitDoctors();
+    void InitResidents();
+    void InitPlanners();
+    // Copies every field of source into this record.
+    void Copy(const PrefsClass &source);
+
+    // Reads the settings file at path. False when it cannot be opened (nothing changed). A
+    // file holding a password in clear is rewritten without it before this returns.
+    bool LoadFile(const QString &path);
+    // Writes the settings file at path atomically. On any error it shows a message and
+    // returns false, and the file already there stays as it was.
+    bool SaveFile(const QString &path);
+
+private:
+    void setWorkWeek();
+    bool readLayout(QDataStream &s, bool *clearPassword);
 };

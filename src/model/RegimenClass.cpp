@@ -52,8 +52,7 @@ void RegimenClass::Init(qint32 courseIndex)
 
 void RegimenClass::Copy(RegimenClass &dest, bool keepName) const
 {
-    if (&dest == this)
-        return;
+    // Onto itself it behaves as onto any other course (the name prefix, the cleared marks).
     const qint32 destNum = dest.courseNum;
     const QColor destColor = dest.bColor;
     const double destLastDate = dest.fractionDate[200];

@@ -67,7 +67,7 @@ public:
     double targetBED = 0;       // Gy
     qint32 sequence = 0;        // SequenceKind
     DateTime startDate;
-    QColor bColor;
+    QColor bColor{0, 0, 0};
     std::array<double, kFractionDates> fractionDate{}; // seconds of the date type
     DateTime endDate;
     bool simulation = false;

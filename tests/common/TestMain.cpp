@@ -1,5 +1,6 @@
 #include "common/TestMain.h"
 #include "common/TestUtil.h"
+#include "model/SecretStore.h"
 
 #ifdef KALVORA_GUI_TEST
 #include <QApplication>
@@ -31,6 +32,8 @@ int main(int argc, char *argv[])
     }
     int n = int(args.size());
     useTestPaths();
+    // Tests never reach the desktop keyring (nor wait on D-Bus for one).
+    SecretStore::setMemoryOnly(true);
 #ifdef KALVORA_GUI_TEST
     QApplication app(n, args.data());
     QApplication::setFont(QFont(QStringLiteral("Liberation Sans"), 10));

@@ -1,0 +1,266 @@
+#include "model/WindowsStateClass.h"
+
+#include "model/Msg.h"
+#include "model/StreamIO.h"
+#include "model/Version.h"
+
+#include <QSaveFile>
+#include <array>
+#include <map>
+#include <optional>
+
+namespace {
+
+// The lowest top and left a window is placed at, in absolute screen coordinates.
+constexpr qint32 kMinTop = 44;
+constexpr qint32 kMinLeft = 1;
+
+std::map<QString, WindowHooks> &registry()
+{
+    static std::map<QString, WindowHooks> windows;
+    return windows;
+}
+
+// A copy, so a hook that registers or removes a window cannot pull the entry from under us.
+std::optional<WindowHooks> hooksOf(const char *name)
+{
+    const auto it = registry().find(QString::fromLatin1(name));
+    if (it == registry().end())
+        return std::nullopt;
+    return it->second;
+}
+
+struct Slot
+{
+    const char *name;
+    qint32 WindowsStateClass::*top;
+    qint32 WindowsStateClass::*left;
+};
+
+// The windows in the order they are validated, installed and updated.
+const std::array<Slot, 6> kSlots{{
+    {WindowsStateClass::kPlanWindow, &WindowsStateClass::KLVWndwTop,
+     &WindowsStateClass::KLVWndwLeft},
+    {WindowsStateClass::kESCWindow, &WindowsStateClass::ESCWndwTop,
+     &WindowsStateClass::ESCWndwLeft},
+    {WindowsStateClass::kCalendarWindow, &WindowsStateClass::CalendarWndwTop,
+     &WindowsStateClass::CalendarWndwLeft},
+    {WindowsStateClass::kDatabaseWindow, &WindowsStateClass::DatabaseWndwTop,
+     &WindowsStateClass::DatabaseWndwLeft},
+    {WindowsStateClass::kPreviewWindow, &WindowsStateClass::PreviewWndwTop,
+     &WindowsStateClass::PreviewWndwLeft},
+    {WindowsStateClass::kPlotWindow, &WindowsStateClass::PlotWndwTop,
+     &WindowsStateClass::PlotWndwLeft},
+}};
+
+// The fields in the order of the file.
+constexpr int kFieldCount = 14;
+using FieldList = std::array<qint32 WindowsStateClass::*, kFieldCount>;
+const FieldList kFileOrder{
+    &WindowsStateClass::KLVWndwTop,       &WindowsStateClass::KLVWndwLeft,
+    &WindowsStateClass::ESCWndwTop,       &WindowsStateClass::ESCWndwLeft,
+    &WindowsStateClass::CalendarWndwTop,  &WindowsStateClass::CalendarWndwLeft,
+    &WindowsStateClass::DatabaseWndwTop,  &WindowsStateClass::DatabaseWndwLeft,
+    &WindowsStateClass::PreviewWndwTop,   &WindowsStateClass::PreviewWndwLeft,
+    &WindowsStateClass::PlotWndwTop,      &WindowsStateClass::PlotWndwLeft,
+    &WindowsStateClass::PlotWndwWidth,    &WindowsStateClass::PlotWndwHeight,
+};
+
+constexpr int kLeadingSpares = 7;  // Int32 after the version
+constexpr int kTrailingSpares = 2; // Int32 after the window fields
+constexpr std::array<bool, 8> kSpareFlags{true, true, true, true, true, false, false, false};
+
+void reportDamaged()
+{
+    Msg::beep();
+    Msg::show(QStringLiteral("The KLV Window States file appears to be damaged."));
+}
+
+} // namespace
+
+void WindowsStateClass::Init()
+{
+    CalendarWndwLeft = 1;
+    CalendarWndwTop = 44;
+    DatabaseWndwLeft = 1;
+    DatabaseWndwTop = 44;
+    ESCWndwLeft = 1;
+    ESCWndwTop = 44;
+    PreviewWndwLeft = 1;
+    PreviewWndwTop = 44;
+    KLVWndwLeft = 1;
+    KLVWndwTop = 44;
+    PlotWndwTop = 44;
+    PlotWndwLeft = 1;
+    PlotWndwWidth = 490;
+    PlotWndwHeight = 560;
+}
+
+void WindowsStateClass::Install() const
+{
+    for (const Slot &slot : kSlots) {
+        const auto hooks = hooksOf(slot.name);
+        if (hooks && hooks->setTopLeft)
+            hooks->setTopLeft(this->*slot.top, this->*slot.left);
+    }
+    const auto plot = hooksOf(kPlotWindow);
+    if (plot && plot->setSize) {
+        qint32 width = PlotWndwWidth;
+        qint32 height = PlotWndwHeight;
+        // A stored size below the window's minimum would squeeze its layout.
+        if (plot->minimumSize) {
+            const QSize minimum = plot->minimumSize();
+            width = qMax(width, qint32(minimum.width()));
+            height = qMax(height, qint32(minimum.height()));
+        }
+        plot->setSize(width, height);
+    }
+}
+
+bool WindowsStateClass::Read(QDataStream &s)
+{
+    s.setByteOrder(QDataStream::BigEndian);
+    StreamIO::prepare(s);
+    const QString fileTitle = StreamIO::readPString(s);
+    if (!StreamIO::ok(s) || fileTitle.compare(title(), Qt::CaseInsensitive) != 0) {
+        reportDamaged();
+        return false;
+    }
+    // The version is not looked at: every version has this one layout.
+    for (int i = 0; i < 1 + kLeadingSpares; ++i)
+        StreamIO::readInt32(s);
+    std::array<qint32, kFieldCount> values{};
+    for (qint32 &v : values)
+        v = StreamIO::readInt32(s);
+    for (int i = 0; i < kTrailingSpares; ++i)
+        StreamIO::readInt32(s);
+    for (std::size_t i = 0; i < kSpareFlags.size(); ++i)
+        StreamIO::readBool(s);
+    if (!StreamIO::ok(s)) {
+        reportDamaged();
+        return false;
+    }
+    for (int i = 0; i < kFieldCount; ++i)
+        this->*kFileOrder[i] = values[i];
+    return true;
+}
+
+bool WindowsStateClass::Write(QDataStream &s) const
+{
+    s.setByteOrder(QDataStream::BigEndian);
+    StreamIO::prepare(s);
+    StreamIO::writePString(s, title());
+    StreamIO::writeInt32(s, VersionCode);
+    for (int i = 0; i < kLeadingSpares; ++i)
+        StreamIO::writeInt32(s, 0);
+    for (const auto field : kFileOrder)
+        StreamIO::writeInt32(s, this->*field);
+    for (int i = 0; i < kTrailingSpares; ++i)
+        StreamIO::writeInt32(s, 0);
+    for (const bool flag : kSpareFlags)
+        StreamIO::writeBool(s, flag);
+    return StreamIO::ok(s);
+}
+
+void WindowsStateClass::ValidateTopLeft(const QSize &windowSize, qint32 &top, qint32 &left) const
+{
+    const qint64 width = qMax(0, windowSize.width());
+    const qint64 height = qMax(0, windowSize.height());
+    const qint64 maxLeft = qMax<qint64>(kMinLeft, qint64(mainScreenRight) - width - 1);
+    const qint64 maxTop = qMax<qint64>(kMinTop, qint64(mainScreenBottom) - height - 1);
+    if (top < kMinTop)
+        top = kMinTop;
+    else if (top > maxTop)
+        top = qint32(maxTop);
+    if (left < kMinLeft)
+        left = kMinLeft;
+    else if (left > maxLeft)
+        left = qint32(maxLeft);
+}
+
+void WindowsStateClass::ValidateAll(const QSize &screenSize, const QRect &availableArea)
+{
+    mainScreenHeight = screenSize.height();
+    mainScreenWidth = screenSize.width();
+    mainScreenAvailHeight = availableArea.height();
+    mainScreenAvailWidth = availableArea.width();
+    mainScreenAvailTop = availableArea.top();
+    mainScreenAvailLeft = availableArea.left();
+    mainScreenRight = mainScreenAvailLeft + mainScreenAvailWidth;
+    mainScreenBottom = mainScreenAvailTop + mainScreenAvailHeight;
+
+    for (const Slot &slot : kSlots) {
+        // A window that is not there yet is kept on screen as a point, so it still opens
+        // on the main screen when it later places itself from the record.
+        QSize size(0, 0);
+        const auto hooks = hooksOf(slot.name);
+        if (hooks && hooks->geometry)
+            size = hooks->geometry().size();
+        ValidateTopLeft(size, this->*slot.top, this->*slot.left);
+    }
+
+    const auto plot = hooksOf(kPlotWindow);
+    if (plot && plot->geometry && plot->minimumSize && plot->setSize) {
+        const QSize current = plot->geometry().size();
+        const QSize minimum = plot->minimumSize();
+        const QSize wanted(qMax(current.width(), minimum.width()),
+                           qMax(current.height(), minimum.height()));
+        if (wanted != current)
+            plot->setSize(wanted.width(), wanted.height());
+    }
+}
+
+void WindowsStateClass::UpdateAll()
+{
+    for (const Slot &slot : kSlots) {
+        const auto hooks = hooksOf(slot.name);
+        if (!hooks || !hooks->geometry)
+            continue;
+        const QRect g = hooks->geometry();
+        this->*slot.top = g.top();
+        this->*slot.left = g.left();
+    }
+}
+
+bool WindowsStateClass::SaveFile(const QString &path, QString *errorText) const
+{
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly)) {
+        if (errorText)
+            *errorText = file.errorString();
+        return false;
+    }
+    QDataStream out(&file);
+    if (!Write(out)) {
+        if (errorText)
+            *errorText = file.errorString();
+        file.cancelWriting();
+        return false;
+    }
+    if (!file.commit()) {
+        if (errorText)
+            *errorText = file.errorString();
+        return false;
+    }
+    return true;
+}
+
+void WindowsStateClass::registerWindow(const QString &name, WindowHooks hooks)
+{
+    registry()[name] = std::move(hooks);
+}
+
+void WindowsStateClass::unregisterWindow(const QString &name)
+{
+    registry().erase(name);
+}
+
+bool WindowsStateClass::isRegistered(const QString &name)
+{
+    return registry().count(name) != 0;
+}
+
+void WindowsStateClass::clearWindows()
+{
+    registry().clear();
+}
