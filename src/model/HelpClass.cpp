@@ -1,5 +1,6 @@
 #include "model/HelpClass.h"
 
+#include "model/FileIO.h"
 #include "model/Paths.h"
 #include "model/StreamIO.h"
 
@@ -16,18 +17,10 @@ void HelpClass::Load(const QString &name)
     const QString path = Paths::childPath(folder, name);
     if (path.isEmpty() || !QFileInfo(path).isFile())
         return;
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
+    const std::optional<QByteArray> bytes = FileIO::readAll(path);
+    if (!bytes)
         return;
-    const QByteArray bytes = file.readAll();
-    if (file.error() != QFileDevice::NoError)
-        return;
-    file.close();
-
-    QString content = StreamIO::decodeText(bytes);
-    content.replace(QLatin1String("\r\n"), QLatin1String("\n"));
-    content.replace(QLatin1Char('\r'), QLatin1Char('\n'));
-    text = content;
+    text = FileIO::decodeLines(*bytes);
     valid = true;
 }
 

@@ -1,5 +1,6 @@
 #include "model/PersonsListClass.h"
 
+#include "model/FileIO.h"
 #include "model/Msg.h"
 #include "model/Paths.h"
 #include "model/StreamIO.h"
@@ -7,7 +8,6 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 #include <QStringList>
 
 namespace {
@@ -32,17 +32,6 @@ QString fixedTableName(const QString &name)
             return QString::fromLatin1(fixed);
     }
     return QString();
-}
-
-// A TAB or line end inside a field would shift the fields or start a new person.
-QString fieldText(const QString &text)
-{
-    QString out = text;
-    for (QChar &c : out) {
-        if (c == QLatin1Char('\t') || c == QLatin1Char('\r') || c == QLatin1Char('\n'))
-            c = QLatin1Char(' ');
-    }
-    return out;
 }
 
 bool flagIsYes(const QString &field)
@@ -102,9 +91,7 @@ void PersonsListClass::ReadText(const QByteArray &bytes)
 {
     persons.clear();
 
-    QString text = StreamIO::decodeText(bytes);
-    text.replace(QLatin1String("\r\n"), QLatin1String("\n"));
-    text.replace(QLatin1Char('\r'), QLatin1Char('\n'));
+    const QString text = FileIO::decodeLines(bytes);
     QStringList lines = text.split(QLatin1Char('\n'));
     // The line end of the last line starts no further line.
     if (text.endsWith(QLatin1Char('\n')))
@@ -146,9 +133,9 @@ QByteArray PersonsListClass::FileText() const
     QString text = QLatin1String(kTitle) + QLatin1Char('\n') + QLatin1String(kComment)
         + QLatin1Char('\n');
     for (const PersonClass &p : persons) {
-        text += fieldText(p.name) + QLatin1Char('\t')
+        text += FileIO::fieldText(p.name) + QLatin1Char('\t')
             + (p.email ? QLatin1String("true") : QLatin1String("false")) + QLatin1Char('\t')
-            + fieldText(p.mailDays) + QLatin1Char('\t') + fieldText(p.address)
+            + FileIO::fieldText(p.mailDays) + QLatin1Char('\t') + FileIO::fieldText(p.address)
             + QLatin1Char('\n');
     }
     return text.toUtf8();
@@ -223,14 +210,8 @@ void PersonsListClass::Load(const QString &fileName, bool useTable, const QStrin
     if (path.isEmpty() || !QFileInfo(QFileInfo(path).absolutePath()).isDir()
         || !QFileInfo(path).isFile())
         return;
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return;
-    const QByteArray bytes = file.readAll();
-    if (file.error() != QFileDevice::NoError)
-        return;
-    file.close();
-    ReadText(bytes);
+    if (const std::optional<QByteArray> bytes = FileIO::readAll(path))
+        ReadText(*bytes);
 }
 
 bool PersonsListClass::Save(const QString &fileName, bool useTable,
@@ -244,12 +225,5 @@ bool PersonsListClass::Save(const QString &fileName, bool useTable,
     const QString path = Paths::childPath(folder, fileName);
     if (path.isEmpty())
         return false;
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly))
-        return false;
-    if (!Write(file)) {
-        file.cancelWriting();
-        return false;
-    }
-    return file.commit();
+    return FileIO::saveAtomically(path, [this](QIODevice &file) { return Write(file); });
 }

@@ -1,12 +1,12 @@
 #include "model/PrefsClass.h"
 
+#include "model/FileIO.h"
 #include "model/Msg.h"
 #include "model/SecretStore.h"
 #include "model/StreamIO.h"
 #include "model/Version.h"
 
 #include <QFile>
-#include <QSaveFile>
 
 namespace {
 
@@ -330,14 +330,13 @@ void PrefsClass::Read(QDataStream &s, bool *foundClearPassword)
 
 bool PrefsClass::LoadFile(const QString &path)
 {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
+    const std::optional<QByteArray> bytes = FileIO::readAll(path);
+    if (!bytes)
         return false;
-    QDataStream s(&file);
+    QDataStream s(*bytes);
     s.setByteOrder(QDataStream::BigEndian);
     bool clearPassword = false;
     Read(s, &clearPassword);
-    file.close();
     if (clearPassword)
         SaveFile(path);
     return true;
@@ -345,15 +344,9 @@ bool PrefsClass::LoadFile(const QString &path)
 
 bool PrefsClass::SaveFile(const QString &path)
 {
-    QSaveFile file(path);
-    if (file.open(QIODevice::WriteOnly)) {
-        QDataStream s(&file);
-        s.setByteOrder(QDataStream::BigEndian);
-        Write(s);
-        if (s.status() == QDataStream::Ok && file.commit())
-            return true;
-        file.cancelWriting();
-    }
-    Msg::show(QString::fromLatin1(kNotSaved), file.errorString(), Msg::Icon::Warning);
+    QString error;
+    if (FileIO::saveBinary(path, [this](QDataStream &s) { Write(s); }, &error))
+        return true;
+    Msg::show(QString::fromLatin1(kNotSaved), error, Msg::Icon::Warning);
     return false;
 }

@@ -1,5 +1,6 @@
 #include "model/RVPrefsClass.h"
 
+#include "model/FileIO.h"
 #include "model/Msg.h"
 #include "model/PrefsClass.h"
 #include "model/SecretStore.h"
@@ -7,7 +8,6 @@
 #include "model/Version.h"
 
 #include <QFile>
-#include <QSaveFile>
 
 namespace {
 
@@ -146,14 +146,13 @@ void RVPrefsClass::Read(QDataStream &s, bool *foundClearPassword)
 
 bool RVPrefsClass::LoadFile(const QString &path)
 {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
+    const std::optional<QByteArray> bytes = FileIO::readAll(path);
+    if (!bytes)
         return false;
-    QDataStream s(&file);
+    QDataStream s(*bytes);
     s.setByteOrder(QDataStream::BigEndian);
     bool clearPassword = false;
     Read(s, &clearPassword);
-    file.close();
     if (clearPassword)
         SaveFile(path);
     return true;
@@ -161,15 +160,9 @@ bool RVPrefsClass::LoadFile(const QString &path)
 
 bool RVPrefsClass::SaveFile(const QString &path)
 {
-    QSaveFile file(path);
-    if (file.open(QIODevice::WriteOnly)) {
-        QDataStream s(&file);
-        s.setByteOrder(QDataStream::BigEndian);
-        Write(s);
-        if (s.status() == QDataStream::Ok && file.commit())
-            return true;
-        file.cancelWriting();
-    }
-    Msg::show(QString::fromLatin1(kNotSaved), file.errorString(), Msg::Icon::Warning);
+    QString error;
+    if (FileIO::saveBinary(path, [this](QDataStream &s) { Write(s); }, &error))
+        return true;
+    Msg::show(QString::fromLatin1(kNotSaved), error, Msg::Icon::Warning);
     return false;
 }

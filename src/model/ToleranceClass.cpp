@@ -1,5 +1,6 @@
 #include "model/ToleranceClass.h"
 
+#include "model/FileIO.h"
 #include "model/Format.h"
 
 #include <QStringList>
@@ -8,17 +9,6 @@
 namespace {
 
 constexpr int kFieldCount = 21;
-
-// A TAB or line end inside a text would move every later field or split the line.
-QString fieldText(const QString &text)
-{
-    QString out = text;
-    for (QChar &c : out) {
-        if (c == QLatin1Char('\t') || c == QLatin1Char('\r') || c == QLatin1Char('\n'))
-            c = QLatin1Char(' ');
-    }
-    return out;
-}
 
 QString flag(bool on)
 {
@@ -67,7 +57,7 @@ std::array<QString, 3> ToleranceClass::defaultLabels()
 QString ToleranceClass::ItemLine(qint32 n) const
 {
     QStringList f;
-    f << QStringLiteral("item") + QString::number(n) << fieldText(organ)
+    f << QStringLiteral("item") + QString::number(n) << FileIO::fieldText(organ)
       << Format(abRatio, QStringLiteral("###.00"));
     for (double a : alpha)
         f << Format(a, QStringLiteral("##.0000"));
@@ -80,25 +70,25 @@ QString ToleranceClass::ItemLine(qint32 n) const
       << Format(DT, QStringLiteral("###.00")) << Format(DTk, QStringLiteral("##.0000"))
       << Format(unused1, QStringLiteral("#.0")) << Format(unused2, QStringLiteral("#.0"))
       << Format(unused3, QStringLiteral("#.0")) << Format(unused4, QStringLiteral("#.0"))
-      << fieldText(endpoint);
+      << FileIO::fieldText(endpoint);
     return f.join(QLatin1Char('\t'));
 }
 
 QString ToleranceClass::LabelLine(qint32 n) const
 {
     QStringList f;
-    f << QStringLiteral("*item") + QString::number(n) << fieldText(organ);
+    f << QStringLiteral("*item") + QString::number(n) << FileIO::fieldText(organ);
     for (int i = 0; i < 4; ++i)
         f << QStringLiteral("na");
     for (const QString &label : TD5_comment)
-        f << fieldText(label);
+        f << FileIO::fieldText(label);
     for (const QString &label : TD50_comment)
-        f << fieldText(label);
+        f << FileIO::fieldText(label);
     f << Format(LateRepair, QStringLiteral("##.00")) << flag(useLateRepair)
       << Format(DT, QStringLiteral("###.00")) << Format(DTk, QStringLiteral("##.000"))
       << Format(unused1, QStringLiteral("#.0")) << Format(unused2, QStringLiteral("#.0"))
       << Format(unused3, QStringLiteral("#.0")) << Format(unused4, QStringLiteral("#.0"))
-      << fieldText(endpoint);
+      << FileIO::fieldText(endpoint);
     return f.join(QLatin1Char('\t'));
 }
 

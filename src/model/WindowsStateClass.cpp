@@ -1,10 +1,10 @@
 #include "model/WindowsStateClass.h"
 
+#include "model/FileIO.h"
 #include "model/Msg.h"
 #include "model/StreamIO.h"
 #include "model/Version.h"
 
-#include <QSaveFile>
 #include <array>
 #include <map>
 #include <optional>
@@ -224,25 +224,13 @@ void WindowsStateClass::UpdateAll()
 
 bool WindowsStateClass::SaveFile(const QString &path, QString *errorText) const
 {
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly)) {
-        if (errorText)
-            *errorText = file.errorString();
-        return false;
-    }
-    QDataStream out(&file);
-    if (!Write(out)) {
-        if (errorText)
-            *errorText = file.errorString();
-        file.cancelWriting();
-        return false;
-    }
-    if (!file.commit()) {
-        if (errorText)
-            *errorText = file.errorString();
-        return false;
-    }
-    return true;
+    return FileIO::saveAtomically(
+        path,
+        [this](QIODevice &device) {
+            QDataStream out(&device);
+            return Write(out);
+        },
+        errorText);
 }
 
 void WindowsStateClass::registerWindow(const QString &name, WindowHooks hooks)
