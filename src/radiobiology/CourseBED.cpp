@@ -1,0 +1,111 @@
+#include "radiobiology/CourseBED.h"
+
+#include "model/Module1.h"
+#include "radiobiology/ContinuousBED.h"
+#include "radiobiology/FractionatedBED.h"
+#include "radiobiology/ModelMath.h"
+#include "radiobiology/ModelParameters.h"
+
+#include <algorithm>
+#include <optional>
+
+namespace Module1 {
+
+using ModelMath::finiteOr0;
+
+void CalcCoursePC(RegimenClass &course, double referenceDate)
+{
+    course.AcutePC = CalcAcutePC(course, referenceDate);
+    course.LateRC = CalcLateRepair(course, referenceDate);
+}
+
+double CalcAcutePC(const RegimenClass &course, double referenceDate)
+{
+    double days = 0;
+    if (referenceDate > 0) {
+        // The break before the course is added once more, although it already lies between
+        // referenceDate and the start: kept as the model defines the repopulation time.
+        days = (course.startDate.TotalSeconds() + course.numDays * gSecondsPerDay
+                + course.gap * gSecondsPerDay - referenceDate)
+               / gSecondsPerDay;
+    }
+    double rate = 0; // Gy per day
+    if (gGenericProlif)
+        rate = course.k;
+    else if (course.Alpha * course.Tpot > 0)
+        rate = 0.693 / (course.Alpha * course.Tpot);
+    if (days < course.Tk)
+        return 0;
+    return finiteOr0(rate * (days - course.Tk));
+}
+
+double CalcLateRepair(const RegimenClass &course, double referenceDate)
+{
+    if (!course.useLateRepair)
+        return 0;
+    double days = 0;
+    if (referenceDate > 0) {
+        const double end = course.startDate.TotalSeconds() + course.numDays * gSecondsPerDay;
+        std::optional<double> interval;
+        for (qint32 i = 1; i < qint32(gCourse.size()); ++i) {
+            if (i == course.courseNum || !gCourse[i].include)
+                continue;
+            const double diff = gCourse[i].startDate.TotalSeconds() - end;
+            if (diff > 0 && (!interval || diff < *interval))
+                interval = diff;
+        }
+        if (interval)
+            days = *interval / gSecondsPerDay;
+    }
+    const double repaired = finiteOr0(course.LateRepair * days / 365.25);
+    return std::max(std::min(repaired, 1.0), 0.0);
+}
+
+void CalcCourseBED(RegimenClass &course)
+{
+    switch (course.type) {
+    case kEBRT:
+        course.AcuteBED = CalcBED(course, gABAcute);
+        course.LateBED = CalcBED(course, gABLate);
+        break;
+    case kSRS:
+    case kHDR:
+    case kSBRT:
+        course.AcuteBED = CalcBEDSBRT(course, course.Alpha, gABAcute, GetLQMode(true),
+                                      GetDTDose(true), GetDTkFactor(true), true);
+        course.LateBED = CalcBEDSBRT(course, course.Alpha, gABLate, GetLQMode(false),
+                                     GetDTDose(false), GetDTkFactor(false), false);
+        break;
+    case kLDR: {
+        const double n = GetNumFractions(course);
+        course.AcuteBED = finiteOr0(n * CalcBEDLDR(course, gABAcute));
+        course.LateBED = finiteOr0(n * CalcBEDLDR(course, gABLate));
+        break;
+    }
+    case kPerm:
+        course.AcuteBED = CalcBEDPerm(course, gABAcute);
+        course.LateBED = CalcBEDPerm(course, gABLate);
+        break;
+    default:
+        // Correcting whatever was stored would shrink it again on every recalculation.
+        course.AcuteBED = 0;
+        course.LateBED = 0;
+        return;
+    }
+    if (gModel == kModelLQ && gInclProlif) {
+        course.AcuteBED = std::max(finiteOr0(course.AcuteBED - course.AcutePC), 0.0);
+        course.LateBED = std::max(finiteOr0(course.LateBED * (1 - course.LateRC)), 0.0);
+    }
+}
+
+double GetBED(bool acute)
+{
+    return acute ? gAcuteBED : gLateBED;
+}
+
+double GetPC(bool acute)
+{
+    return acute ? gAcutePC : gLateRC;
+}
+
+} // namespace Module1
