@@ -1,0 +1,3 @@
+#include "model/KLVClass.h"
+
+// A plain record: everything lives in the header.

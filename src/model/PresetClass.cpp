@@ -1,0 +1,3 @@
+#include "model/PresetClass.h"
+
+// A plain record: everything lives in the header.
