@@ -1,5 +1,6 @@
 #include "model/HolidayClass.h"
 
+#include "model/FileIO.h"
 #include "model/Module1.h"
 #include "model/Msg.h"
 #include "model/StreamIO.h"
@@ -45,16 +46,6 @@ QStringView field(const QList<QStringView> &fields, int k)
     return k >= 1 && k <= fields.size() ? fields[k - 1] : QStringView();
 }
 
-// Texts written into the tab-separated file must not split its fields or lines.
-QString oneField(const QString &text)
-{
-    QString out = text;
-    for (QChar &c : out)
-        if (c == u'\t' || c == u'\n' || c == u'\r')
-            c = u' ';
-    return out;
-}
-
 } // namespace
 
 void HolidayClass::Init()
@@ -70,7 +61,7 @@ QString HolidayClass::damagedFileMessage(const QString &firstLine)
     // A file that is no text at all can have a very long first line.
     QString shown = firstLine.left(255);
     return QStringLiteral("The KLV holidays file appears to be damaged. '") + shown
-           + QStringLiteral("' 0");
+        + QStringLiteral("' 0");
 }
 
 bool HolidayClass::Read(QTextStream &stream, QString *damagedMessage)
@@ -135,7 +126,7 @@ void HolidayClass::Write(QTextStream &stream) const
     line(QStringLiteral("// lines like this one beginning with double slashes are comments"));
     line(QStringLiteral("// localized month names: <keyword> <tab> MONTHNAME"));
     for (int i = 1; i <= 12; ++i)
-        line(QStringLiteral("m") + QString::number(i) + kTab + oneField(monthName[i]));
+        line(QStringLiteral("m") + QString::number(i) + kTab + FileIO::fieldText(monthName[i]));
     line(QStringLiteral("// the basic form of each tab delimited holiday entry line is:"));
     line(QStringLiteral("// YEAR <tab> MONTH <tab> DAY <tab> MODIFIER <tab> CLOSED <tab> NAME "
                         "<tab> COMMENT <cr>"));
@@ -146,9 +137,9 @@ void HolidayClass::Write(QTextStream &stream) const
                         "MODIFIER=WEEKDAY"));
     line(QStringLiteral("// where WEEKDAY = (Sunday=1,Monday=2,...,Saturday=7) and n =5 is the "
                         "last weekday of a month"));
-    line(QStringList{QStringLiteral("// e.g. 0"), QStringLiteral("11"), QStringLiteral("4"),
-                     QStringLiteral("5"), QStringLiteral("1"),
-                     QStringLiteral("represents the 4th thursday in Nov every year")}
+    line(QStringList {QStringLiteral("// e.g. 0"), QStringLiteral("11"), QStringLiteral("4"),
+                      QStringLiteral("5"), QStringLiteral("1"),
+                      QStringLiteral("represents the 4th thursday in Nov every year")}
              .join(kTab));
     line(QStringLiteral("// if CLOSED=0 this holiday is disabled"));
     line(QStringLiteral("// if CLOSED=1 the RadOnc dept is closed for patient treatments"));
@@ -156,9 +147,9 @@ void HolidayClass::Write(QTextStream &stream) const
     line(QStringLiteral("//"));
     line(QStringLiteral("// data begins here:"));
     for (const MyDateClass &e : dateList) {
-        line(QStringList{QString::number(e.year), QString::number(e.month),
-                         QString::number(e.day), QString::number(e.schedule),
-                         QString::number(e.enabled), oneField(e.name), oneField(e.comment)}
+        line(QStringList {QString::number(e.year), QString::number(e.month), QString::number(e.day),
+                          QString::number(e.schedule), QString::number(e.enabled),
+                          FileIO::fieldText(e.name), FileIO::fieldText(e.comment)}
                  .join(kTab));
     }
 }

@@ -12,8 +12,8 @@
 class HolidayClass
 {
 public:
-    qint32 numDays = 0;                // entries as of the last Init, Read or skip-day change
-    QList<MyDateClass> dateList;       // file order or order of adding; duplicates allowed
+    qint32 numDays = 0; // entries as of the last Init, Read or skip-day change
+    QList<MyDateClass> dateList; // file order or order of adding; duplicates allowed
     std::array<QString, 14> monthName; // 1..12 January..December; 0 is "?", 13 stays empty
 
     // No entries, default month names (from Module1::gMonthName, which must be filled).

@@ -147,52 +147,51 @@ void TestHolidays::readEntries_data()
     QTest::addColumn<QList<Entry>>("expected");
     const QString t = QStringLiteral("\t");
 
-    QTest::newRow("header only") << QString() << QList<Entry>{};
+    QTest::newRow("header only") << QString() << QList<Entry> {};
     QTest::newRow("the file's own example")
         << QStringLiteral("0\t11\t4\t5\t1\tThanksgiving\n")
-        << QList<Entry>{{0, 11, 4, 5, 1, QStringLiteral("Thanksgiving"), QString()}};
+        << QList<Entry> {{0, 11, 4, 5, 1, QStringLiteral("Thanksgiving"), QString()}};
     QTest::newRow("name and comment")
         << QStringLiteral("2010\t12\t25\t0\t2\tChristmas\topen this year\n")
-        << QList<Entry>{{2010, 12, 25, 0, 2, QStringLiteral("Christmas"),
-                         QStringLiteral("open this year")}};
+        << QList<Entry> {
+               {2010, 12, 25, 0, 2, QStringLiteral("Christmas"), QStringLiteral("open this year")}};
     QTest::newRow("day not checked against the month")
         << QStringLiteral("0\t2\t30\t0\t1\tx\n")
-        << QList<Entry>{{0, 2, 30, 0, 1, QStringLiteral("x"), QString()}};
+        << QList<Entry> {{0, 2, 30, 0, 1, QStringLiteral("x"), QString()}};
     QTest::newRow("status kept unchecked")
         << QStringLiteral("0\t1\t1\t0\t7\tx\n")
-        << QList<Entry>{{0, 1, 1, 0, 7, QStringLiteral("x"), QString()}};
+        << QList<Entry> {{0, 1, 1, 0, 7, QStringLiteral("x"), QString()}};
     QTest::newRow("rule 8 entries are read")
         << QStringLiteral("2009\t3\t3\t8\t1\tskip\n")
-        << QList<Entry>{{2009, 3, 3, 8, 1, QStringLiteral("skip"), QString()}};
+        << QList<Entry> {{2009, 3, 3, 8, 1, QStringLiteral("skip"), QString()}};
     QTest::newRow("out of range dropped, later lines still read")
         << QStringLiteral("0\t1\t1\t9\t1\tbad rule\n0\t13\t1\t0\t1\tbad month\n"
                           "0\t1\t0\t0\t1\tbad day\n0\t1\t32\t0\t1\tbad day\n"
                           "0\t1\t1\t-1\t1\tbad rule\n0\t7\t4\t0\t1\tok\n")
-        << QList<Entry>{{0, 7, 4, 0, 1, QStringLiteral("ok"), QString()}};
+        << QList<Entry> {{0, 7, 4, 0, 1, QStringLiteral("ok"), QString()}};
     QTest::newRow("blank before slashes is no comment, dropped")
-        << QStringLiteral(" // not a comment\n") << QList<Entry>{};
+        << QStringLiteral(" // not a comment\n") << QList<Entry> {};
     QTest::newRow("comments, empty lines and text ignored")
-        << QStringLiteral("// 0\t1\t1\t0\t1\tx\n\nsome words\n") << QList<Entry>{};
+        << QStringLiteral("// 0\t1\t1\t0\t1\tx\n\nsome words\n") << QList<Entry> {};
     QTest::newRow("duplicates kept")
         << QStringLiteral("0\t1\t1\t0\t1\tNew Year\n0\t1\t1\t0\t1\tNew Year\n")
-        << QList<Entry>{{0, 1, 1, 0, 1, QStringLiteral("New Year"), QString()},
-                        {0, 1, 1, 0, 1, QStringLiteral("New Year"), QString()}};
+        << QList<Entry> {{0, 1, 1, 0, 1, QStringLiteral("New Year"), QString()},
+                         {0, 1, 1, 0, 1, QStringLiteral("New Year"), QString()}};
     QTest::newRow("numbers are what a field begins with")
         << QStringLiteral("0x\t5abc\t 9\t2.0\tclosed\tx\tc\textra\n")
-        << QList<Entry>{{0, 5, 9, 2, 0, QStringLiteral("x"), QStringLiteral("c")}};
+        << QList<Entry> {{0, 5, 9, 2, 0, QStringLiteral("x"), QStringLiteral("c")}};
     QTest::newRow("negative year and huge status")
         << QStringLiteral("-3\t1\t1\t0\t99999999999\tx\n")
-        << QList<Entry>{{-3, 1, 1, 0, 2147483647, QStringLiteral("x"), QString()}};
+        << QList<Entry> {{-3, 1, 1, 0, 2147483647, QStringLiteral("x"), QString()}};
     QTest::newRow("CRLF line ends")
         << QStringLiteral("0\t1\t1\t0\t1\ta\r\n0\t1\t2\t0\t1\tb\r\n")
-        << QList<Entry>{{0, 1, 1, 0, 1, QStringLiteral("a"), QString()},
-                        {0, 1, 2, 0, 1, QStringLiteral("b"), QString()}};
-    QTest::newRow("CR line ends")
-        << QStringLiteral("0\t1\t1\t0\t1\ta\r0\t1\t2\t0\t1\tb")
-        << QList<Entry>{{0, 1, 1, 0, 1, QStringLiteral("a"), QString()},
-                        {0, 1, 2, 0, 1, QStringLiteral("b"), QString()}};
+        << QList<Entry> {{0, 1, 1, 0, 1, QStringLiteral("a"), QString()},
+                         {0, 1, 2, 0, 1, QStringLiteral("b"), QString()}};
+    QTest::newRow("CR line ends") << QStringLiteral("0\t1\t1\t0\t1\ta\r0\t1\t2\t0\t1\tb")
+                                  << QList<Entry> {{0, 1, 1, 0, 1, QStringLiteral("a"), QString()},
+                                                   {0, 1, 2, 0, 1, QStringLiteral("b"), QString()}};
     QTest::newRow("month lines make no entry")
-        << QStringLiteral("m1\tJanvier\nm13\tx\n") << QList<Entry>{};
+        << QStringLiteral("m1\tJanvier\nm13\tx\n") << QList<Entry> {};
 }
 
 void TestHolidays::readEntries()
@@ -218,7 +217,7 @@ void TestHolidays::readMonthNames()
     QCOMPARE(h.monthName[3], QStringLiteral("März"));
     QCOMPARE(h.monthName[12], QStringLiteral("Dezember"));
     QCOMPARE(h.monthName[7], QStringLiteral("Juli"));
-    QCOMPARE(h.monthName[5], QStringLiteral("May"));   // empty name ignored
+    QCOMPARE(h.monthName[5], QStringLiteral("May")); // empty name ignored
     QCOMPARE(h.monthName[1], QStringLiteral("January"));
     QCOMPARE(h.monthName[0], QStringLiteral("?"));
     QCOMPARE(h.monthName[13], QString());
@@ -235,8 +234,9 @@ void TestHolidays::readDamagedHeader_data()
     QTest::newRow("comment first")
         << QStringLiteral("// KLV Holiday list\n0\t1\t1\t0\t1\tx\n")
         << QStringLiteral("The KLV holidays file appears to be damaged. '// KLV Holiday list' 0");
-    QTest::newRow("empty file")
-        << QString() << QStringLiteral("The KLV holidays file appears to be damaged. '' 0");
+    QTest::newRow("empty file") << QString()
+                                << QStringLiteral(
+                                       "The KLV holidays file appears to be damaged. '' 0");
 }
 
 void TestHolidays::readDamagedHeader()
@@ -268,35 +268,37 @@ void TestHolidays::writeLayout()
     h.dateList = {makeEntry(0, 11, 4, 5, 1, QStringLiteral("Thanksgiving")),
                   makeEntry(-1, 12, 25, 0, 2, QString(), QStringLiteral("note")),
                   makeEntry(2009, 3, 3, 8, 1, QStringLiteral("skip"), QString())};
-    const QStringList lines = writeText(h).split(QLatin1Char('\n'));
-    QCOMPARE(lines.size(), 32); // 31 lines, each ended by a line end
-    QCOMPARE(lines.last(), QString());
-    QCOMPARE(lines[0], QStringLiteral("KLV Holidays"));
-    QCOMPARE(lines[1], QStringLiteral("// lines like this one beginning with double slashes are comments"));
-    QCOMPARE(lines[2], QStringLiteral("// localized month names: <keyword> <tab> MONTHNAME"));
-    QCOMPARE(lines[3], QStringLiteral("m1\tJanuary"));
-    QCOMPARE(lines[4], QStringLiteral("m2\t"));
-    QCOMPARE(lines[14], QStringLiteral("m12\tDecember"));
-    QCOMPARE(lines[15], QStringLiteral("// the basic form of each tab delimited holiday entry line is:"));
-    QCOMPARE(lines[16], QStringLiteral("// YEAR <tab> MONTH <tab> DAY <tab> MODIFIER <tab> CLOSED "
-                                       "<tab> NAME <tab> COMMENT <cr>"));
-    QCOMPARE(lines[17], QStringLiteral("//"));
-    QCOMPARE(lines[18], QStringLiteral("// if YEAR=0 then the holiday occurs on this date every year"));
-    QCOMPARE(lines[19], QStringLiteral("// if MODIFIER=0 then MONTH & DAY represent an absolute date"));
-    QCOMPARE(lines[20], QStringLiteral("// if MODIFIER<>0 then DAY encodes the nth WEEKDAY of MONTH "
-                                       "and MODIFIER=WEEKDAY"));
-    QCOMPARE(lines[21], QStringLiteral("// where WEEKDAY = (Sunday=1,Monday=2,...,Saturday=7) and n "
-                                       "=5 is the last weekday of a month"));
-    QCOMPARE(lines[22], QStringLiteral("// e.g. 0\t11\t4\t5\t1\trepresents the 4th thursday in Nov "
-                                       "every year"));
-    QCOMPARE(lines[23], QStringLiteral("// if CLOSED=0 this holiday is disabled"));
-    QCOMPARE(lines[24], QStringLiteral("// if CLOSED=1 the RadOnc dept is closed for patient treatments"));
-    QCOMPARE(lines[25], QStringLiteral("// if CLOSED=2 the RadOnc dept is open for patient treatments"));
-    QCOMPARE(lines[26], QStringLiteral("//"));
-    QCOMPARE(lines[27], QStringLiteral("// data begins here:"));
-    QCOMPARE(lines[28], QStringLiteral("0\t11\t4\t5\t1\tThanksgiving\t"));
-    QCOMPARE(lines[29], QStringLiteral("-1\t12\t25\t0\t2\t\tnote"));
-    QCOMPARE(lines[30], QStringLiteral("2009\t3\t3\t8\t1\tskip\t"));
+    QStringList expected {
+        QStringLiteral("KLV Holidays"),
+        QStringLiteral("// lines like this one beginning with double slashes are comments"),
+        QStringLiteral("// localized month names: <keyword> <tab> MONTHNAME"),
+        QStringLiteral("m1\tJanuary"),
+        QStringLiteral("m2\t"),
+    };
+    for (int i = 3; i <= 12; ++i)
+        expected << QStringLiteral("m%1\t").arg(i) + Module1::gMonthName[i];
+    expected << QStringLiteral("// the basic form of each tab delimited holiday entry line is:")
+             << QStringLiteral("// YEAR <tab> MONTH <tab> DAY <tab> MODIFIER <tab> CLOSED <tab> "
+                               "NAME <tab> COMMENT <cr>")
+             << QStringLiteral("//")
+             << QStringLiteral("// if YEAR=0 then the holiday occurs on this date every year")
+             << QStringLiteral("// if MODIFIER=0 then MONTH & DAY represent an absolute date")
+             << QStringLiteral("// if MODIFIER<>0 then DAY encodes the nth WEEKDAY of MONTH and "
+                               "MODIFIER=WEEKDAY")
+             << QStringLiteral("// where WEEKDAY = (Sunday=1,Monday=2,...,Saturday=7) and n =5 is "
+                               "the last weekday of a month")
+             << QStringLiteral("// e.g. 0\t11\t4\t5\t1\trepresents the 4th thursday in Nov "
+                               "every year")
+             << QStringLiteral("// if CLOSED=0 this holiday is disabled")
+             << QStringLiteral("// if CLOSED=1 the RadOnc dept is closed for patient treatments")
+             << QStringLiteral("// if CLOSED=2 the RadOnc dept is open for patient treatments")
+             << QStringLiteral("//") << QStringLiteral("// data begins here:")
+             << QStringLiteral("0\t11\t4\t5\t1\tThanksgiving\t")
+             << QStringLiteral("-1\t12\t25\t0\t2\t\tnote")
+             << QStringLiteral("2009\t3\t3\t8\t1\tskip\t");
+    // Every line, the last included, is ended by a line end.
+    expected << QString();
+    QCOMPARE(writeText(h).split(QLatin1Char('\n')), expected);
 }
 
 void TestHolidays::textRoundTrip()
@@ -305,12 +307,12 @@ void TestHolidays::textRoundTrip()
     h.Init();
     h.monthName[1] = QStringLiteral("Jänner");
     h.monthName[12] = QStringLiteral("Dezember");
-    h.dateList = {makeEntry(0, 1, 1, 0, 1, QStringLiteral("Neujahr"), QStringLiteral("fixed")),
-                  makeEntry(0, 5, 5, 2, 1, QStringLiteral("Memorial Day")),
-                  makeEntry(2009, 3, 3, 8, 1, QStringLiteral("unknown"),
-                            QStringLiteral("user defined")),
-                  makeEntry(2010, 12, 24, 0, 0, QStringLiteral("Heiligabend")),
-                  makeEntry(0, 1, 1, 0, 1, QStringLiteral("Neujahr"), QStringLiteral("fixed"))};
+    h.dateList
+        = {makeEntry(0, 1, 1, 0, 1, QStringLiteral("Neujahr"), QStringLiteral("fixed")),
+           makeEntry(0, 5, 5, 2, 1, QStringLiteral("Memorial Day")),
+           makeEntry(2009, 3, 3, 8, 1, QStringLiteral("unknown"), QStringLiteral("user defined")),
+           makeEntry(2010, 12, 24, 0, 0, QStringLiteral("Heiligabend")),
+           makeEntry(0, 1, 1, 0, 1, QStringLiteral("Neujahr"), QStringLiteral("fixed"))};
     const HolidayClass back = readText(writeText(h));
     QCOMPARE(entriesOf(back), entriesOf(h));
     QCOMPARE(back.numDays, 5);
@@ -322,12 +324,12 @@ void TestHolidays::binaryBlockLayout()
 {
     HolidayClass h;
     h.Init();
-    h.dateList = {makeEntry(0, 1, 1, 0, 1, QStringLiteral("a")),
-                  makeEntry(2009, 3, 3, 8, 1, QStringLiteral("unknown"),
-                            QStringLiteral("user defined")),
-                  makeEntry(0, 11, 4, 5, 1, QStringLiteral("b")),
-                  makeEntry(0, 7, 4, 0, 1, QStringLiteral("c")),
-                  makeEntry(2010, 12, 31, 8, 2, QStringLiteral("x"), QString())};
+    h.dateList
+        = {makeEntry(0, 1, 1, 0, 1, QStringLiteral("a")),
+           makeEntry(2009, 3, 3, 8, 1, QStringLiteral("unknown"), QStringLiteral("user defined")),
+           makeEntry(0, 11, 4, 5, 1, QStringLiteral("b")),
+           makeEntry(0, 7, 4, 0, 1, QStringLiteral("c")),
+           makeEntry(2010, 12, 31, 8, 2, QStringLiteral("x"), QString())};
     const QByteArray bytes = writeBlock(h);
 
     QByteArray expected;
@@ -340,8 +342,13 @@ void TestHolidays::binaryBlockLayout()
     }
     QCOMPARE(bytes, expected);
     // The count, then 20 bytes of integers and the two strings of the first record.
-    QCOMPARE(bytes.left(24).toHex(), QByteArray("00000002" "000007d9" "00000003" "00000003"
-                                                "00000008" "00000001"));
+    QCOMPARE(bytes.left(24).toHex(),
+             QByteArray("00000002"
+                        "000007d9"
+                        "00000003"
+                        "00000003"
+                        "00000008"
+                        "00000001"));
     QCOMPARE(bytes.mid(24, 8), QByteArray("\x07unknown"));
     QCOMPARE(bytes.size(), 4 + (20 + 8 + 13) + (20 + 2 + 1));
 
@@ -365,9 +372,10 @@ void TestHolidays::binaryOldVersionHasNoYear()
     HolidayClass h;
     h.Init();
     QVERIFY(h.ReadBinary(in, 108));
-    QCOMPARE(entriesOf(h),
-             (QList<Entry>{{0, 3, 3, 8, 1, QStringLiteral("unknown"), QStringLiteral("user defined")},
-                           {0, 4, 9, 8, 2, QStringLiteral("b"), QStringLiteral("c")}}));
+    const QList<Entry> expected {
+        {0, 3, 3, 8, 1, QStringLiteral("unknown"), QStringLiteral("user defined")},
+        {0, 4, 9, 8, 2, QStringLiteral("b"), QStringLiteral("c")}};
+    QCOMPARE(entriesOf(h), expected);
     QCOMPARE(StreamIO::readInt32(in), 12345);
 }
 
@@ -388,8 +396,9 @@ void TestHolidays::binaryDropsOtherRecords()
     HolidayClass h;
     h.Init();
     QVERIFY(h.ReadBinary(in, 150));
-    QCOMPARE(entriesOf(h), (QList<Entry>{{2009, 3, 3, 8, 1, QStringLiteral("first"), QString()},
-                                         {2009, 3, 5, 8, 1, QStringLiteral("last"), QString()}}));
+    QCOMPARE(entriesOf(h),
+             (QList<Entry> {{2009, 3, 3, 8, 1, QStringLiteral("first"), QString()},
+                            {2009, 3, 5, 8, 1, QStringLiteral("last"), QString()}}));
     QCOMPARE(StreamIO::readInt32(in), 777);
 }
 
@@ -414,16 +423,19 @@ void TestHolidays::binaryRoundTrip()
 {
     HolidayClass h;
     h.Init();
-    h.dateList = {makeEntry(2009, 3, 3, 8, 1, QStringLiteral("unknown"), QStringLiteral("user defined")),
-                  makeEntry(0, 1, 1, 0, 1, QStringLiteral("rule, not written")),
-                  makeEntry(2027, 12, 31, 8, 0, QStringLiteral("Silvester ü"), QStringLiteral("c"))};
+    const QString user = QStringLiteral("user defined");
+    h.dateList
+        = {makeEntry(2009, 3, 3, 8, 1, QStringLiteral("unknown"), user),
+           makeEntry(0, 1, 1, 0, 1, QStringLiteral("rule, not written")),
+           makeEntry(2027, 12, 31, 8, 0, QStringLiteral("Silvester ü"), QStringLiteral("c"))};
     const QByteArray bytes = writeBlock(h);
     h.Init();
     QDataStream in(bytes);
     QVERIFY(h.ReadBinary(in, VersionCode));
-    QCOMPARE(entriesOf(h),
-             (QList<Entry>{{2009, 3, 3, 8, 1, QStringLiteral("unknown"), QStringLiteral("user defined")},
-                           {2027, 12, 31, 8, 0, QStringLiteral("Silvester ü"), QStringLiteral("c")}}));
+    const QList<Entry> expected {
+        {2009, 3, 3, 8, 1, QStringLiteral("unknown"), user},
+        {2027, 12, 31, 8, 0, QStringLiteral("Silvester ü"), QStringLiteral("c")}};
+    QCOMPARE(entriesOf(h), expected);
     QVERIFY(in.atEnd());
 }
 

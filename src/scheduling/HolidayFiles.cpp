@@ -1,0 +1,165 @@
+#include "scheduling/HolidayFiles.h"
+
+#include "model/FileIO.h"
+#include "model/Module1.h"
+#include "model/Msg.h"
+#include "model/Paths.h"
+
+#include <QDateTime>
+#include <QDebug>
+#include <QFileInfo>
+
+namespace {
+
+// The damaged rule file last reported, so a reload of the same file stays quiet.
+struct FileStamp
+{
+    QString path;
+    QDateTime modified;
+    qint64 size = -1;
+    bool operator==(const FileStamp &) const = default;
+};
+
+FileStamp &lastDamaged()
+{
+    static FileStamp stamp;
+    return stamp;
+}
+
+QString withTxt(const QString &name)
+{
+    if (name.endsWith(QLatin1String(".txt"), Qt::CaseInsensitive))
+        return name;
+    return name + QLatin1String(".txt");
+}
+
+} // namespace
+
+namespace Module1 {
+
+QString HolidaysFilePath(const QString &name)
+{
+    const QString fileName = withTxt(name);
+    const QStringList roots {Paths::writableRoot(), Paths::dataRoot()};
+    for (const QString &root : roots) {
+        const QString folder = root + QLatin1Char('/') + HolidaysFolderName();
+        if (!QFileInfo(folder).isDir())
+            continue;
+        const QString path = Paths::childPath(folder, fileName);
+        if (path.isEmpty())
+            return QString();
+        if (QFileInfo(path).isFile())
+            return path;
+    }
+    return QString();
+}
+
+QString HolidaysSaveFolder()
+{
+    return Paths::writableRoot() + QLatin1Char('/') + HolidaysFolderName();
+}
+
+void LoadHolidays(const QString &name, bool reportAgain)
+{
+    gHolidays.Init();
+    // The name may come from a plan document: only a bare file name inside the folder is read.
+    if (Paths::childPath(HolidaysSaveFolder(), withTxt(name)).isEmpty()) {
+        qWarning().noquote() << "Kalvora: refused holidays file name" << name;
+        lastDamaged() = FileStamp();
+        return;
+    }
+    const QString path = HolidaysFilePath(name);
+    if (path.isEmpty()) {
+        lastDamaged() = FileStamp();
+        return;
+    }
+    const QFileInfo info(path);
+    const FileStamp stamp {info.absoluteFilePath(), info.lastModified(), info.size()};
+    const std::optional<QByteArray> bytes = FileIO::readAll(path);
+    if (!bytes) {
+        lastDamaged() = FileStamp();
+        return;
+    }
+    QString text = FileIO::decodeLines(*bytes);
+
+    QTextStream stream(&text, QIODevice::ReadOnly);
+    QString message;
+    if (gHolidays.Read(stream, &message)) {
+        lastDamaged() = FileStamp();
+        return;
+    }
+    if (reportAgain || !(lastDamaged() == stamp)) {
+        Msg::beep();
+        Msg::show(message, QString(), Msg::Icon::Warning);
+    }
+    lastDamaged() = stamp;
+}
+
+bool SaveHolidays(QTextStream *stream)
+{
+    if (!stream)
+        return false;
+    gHolidays.Write(*stream);
+    stream->flush();
+    return stream->status() == QTextStream::Ok;
+}
+
+bool SaveHolidays(const QString &filePath)
+{
+    QString reason;
+    const bool ok = FileIO::saveAtomically(
+        filePath,
+        [](QIODevice &file) {
+            QTextStream stream(&file);
+            return SaveHolidays(&stream);
+        },
+        &reason);
+    if (!ok)
+        Msg::show(QStringLiteral("The KLV holidays file \"%1\" could not be saved.")
+                      .arg(QFileInfo(filePath).fileName()),
+                  reason, Msg::Icon::Warning);
+    return ok;
+}
+
+QString GetHolidays(qint32 month, qint32 year)
+{
+    QStringList names;
+    for (const MyDateClass &e : gHolidays.dateList)
+        if (e.month == month && e.schedule < kHolidaySkipDay && (e.year == 0 || e.year == year))
+            names.append(e.name);
+    return names.join(QLatin1String(", "));
+}
+
+void AddHolidayToList(qint32 year, qint32 month, qint32 day, bool add)
+{
+    QList<MyDateClass> &list = gUserHolidays.dateList;
+    qsizetype found = -1;
+    for (qsizetype i = 0; i < list.size(); ++i) {
+        const MyDateClass &e = list[i];
+        if (e.schedule == kHolidaySkipDay && e.year == year && e.month == month && e.day == day)
+            found = i;
+    }
+    if (add && found < 0) {
+        MyDateClass e;
+        e.year = year;
+        e.month = month;
+        e.day = day;
+        e.schedule = kHolidaySkipDay;
+        e.enabled = kHolidayClosed;
+        e.name = QStringLiteral("unknown");
+        e.comment = QStringLiteral("user defined");
+        list.append(e);
+    } else if (!add && found >= 0) {
+        list.removeAt(found);
+    }
+    gUserHolidays.numDays = qint32(list.size());
+}
+
+void ClearUserHolidays()
+{
+    QList<MyDateClass> &list = gUserHolidays.dateList;
+    list.removeIf([](const MyDateClass &e) { return e.schedule == kHolidaySkipDay; });
+    gUserHolidays.numDays = qint32(list.size());
+}
+
+} // namespace Module1

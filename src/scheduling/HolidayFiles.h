@@ -1,0 +1,42 @@
+#pragma once
+
+#include <QString>
+#include <QTextStream>
+
+namespace Module1 {
+
+// The folder of the holiday rule files, beside the application.
+inline QString HolidaysFolderName()
+{
+    return QStringLiteral("KLVHolidays");
+}
+
+// The rule file LoadHolidays reads for a rule set's name (".txt" added when missing): the
+// writable copy when there is one, else the shipped file. Empty when the name is no bare file
+// name or no such file exists.
+QString HolidaysFilePath(const QString &name);
+// The folder new rule files are saved in (not created here).
+QString HolidaysSaveFolder();
+
+// Empties gHolidays (default month names) and reads the rule file of that name into it. A
+// missing file or a name that is no bare file name leaves it empty without a message. A
+// damaged file gives its message once; loading the same unchanged file again stays quiet
+// unless reportAgain is set (the user's own Open command).
+void LoadHolidays(const QString &name, bool reportAgain = false);
+
+// Writes gHolidays as a rule file to the stream; false without a stream or when the stream
+// failed. The stream's owner closes (commits) it.
+bool SaveHolidays(QTextStream *stream);
+// Writes gHolidays to the file atomically; a failure gives a message, returns false and keeps
+// the old file.
+bool SaveHolidays(const QString &filePath);
+
+// The names of month's rules (dated skip days left out) that apply in year, joined by ", ".
+QString GetHolidays(qint32 month, qint32 year);
+
+// Adds (when not yet there) or removes (the last match) the plan's skip day of that date.
+void AddHolidayToList(qint32 year, qint32 month, qint32 day, bool add);
+// Removes every skip day of the plan.
+void ClearUserHolidays();
+
+} // namespace Module1

@@ -1,0 +1,29 @@
+#pragma once
+
+#include "model/RegimenClass.h"
+
+#include <QtGlobal>
+
+namespace Module1 {
+
+// No day search looks further than this many days (ten years): holiday rules that close
+// every treatment day must not hang the program.
+constexpr qint64 kMaxScheduleDays = 3653;
+
+// Treatment days per week as the searches use it: below 1 counts as 5, above 7 as 7.
+qint32 TxDaysPerWeek(qint32 perWeek);
+
+// The next treatment date of the course strictly after date (seconds of the date type) under
+// a pattern of perWeek days a week; the time of day is kept. When no treatable day lies
+// within kMaxScheduleDays, the date that many days on.
+double GetNextTxDay(const RegimenClass &course, double date, qint32 perWeek);
+
+// Lays the course's fractions from its start date into fractionDate (entries 1..199) and
+// returns the days from the start to the last fraction day, both included. A course that
+// finds no further treatment day within kMaxScheduleDays of its start ends there.
+qint32 CalcNumDays(RegimenClass &course);
+
+// Sets numDays by the course type (fractionated courses through CalcNumDays).
+void CalcCourseDays(RegimenClass &course);
+
+} // namespace Module1
