@@ -1,0 +1,825 @@
+#include "files/KLVDocument.h"
+
+#include "model/Module1.h"
+#include "model/Msg.h"
+#include "model/StreamIO.h"
+#include "model/Version.h"
+#include "plots/PlotStyle.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QSaveFile>
+#include <cmath>
+
+namespace {
+
+// Version gates of the document: a group is present when the code is above the threshold.
+constexpr qint32 kLastEmpty = 101;
+constexpr qint32 kLastOldExponents = 103;
+constexpr qint32 kLastWithoutUserHolidays = 104;
+constexpr qint32 kLastWithoutTextsB = 105;
+constexpr qint32 kSixteenCourses = 107;
+constexpr qint32 kLastWithoutTextsC = 112;
+constexpr qint32 kLastWithoutIntsB = 113;
+constexpr qint32 kLastWithoutBoolsB = 124;
+constexpr qint32 kLastWithoutDataPoints = 125;
+constexpr qint32 kLastWithoutBEDColors = 126;
+constexpr qint32 kLastWithDefaultGrid = 127;
+constexpr qint32 kLastWithoutBoolsC = 128;
+constexpr qint32 kLastWithoutIntsC = 129;
+constexpr qint32 kLastWithoutHeavyRun = 130;
+constexpr qint32 kLastWithoutBoolsD = 131; // also the dashed run
+constexpr qint32 kLastWithoutDoublesB = 135;
+constexpr qint32 kLastWithoutIsoEffect = 136;
+constexpr qint32 kLastWithoutIntsD = 137;
+constexpr qint32 kLastWithoutBoolsE = 138;
+
+constexpr int kOldCourseRecords = 4;
+constexpr int kVersion107CourseRecords = 16;
+constexpr int kBEDCurves = 16;
+
+// Exponents of the KLV factor model that documents up to code 103 did not store.
+constexpr double kOldKLVdPower = 1.538;
+constexpr double kOldKLVTNPower = -0.169;
+
+// Range checks of the values the rest of the program uses as indexes.
+constexpr qint32 kLastCourseIndex = 7;
+constexpr qint32 kLastBioModel = 1;
+constexpr qint32 kLastPreviewDocument = 5;
+constexpr qint32 kLastPlotType = 9;
+constexpr qint32 kLastFontSizeIndex = 11;
+constexpr qint32 kLastLQMode = 1;
+constexpr qint32 kFirstToleranceColumn = 5;
+constexpr qint32 kLastToleranceColumn = 10;
+constexpr qint32 kLastCourseType = kSBRT;
+constexpr qint32 kLastLockedField = kLockTime;
+constexpr qint32 kLastSequence = kConcomitant;
+
+// Sizes of the smallest records, for the early test of a count against the data left.
+constexpr qint64 kDataPointBytes = 16;
+
+qint32 inRangeOr(qint32 v, qint32 lo, qint32 hi, qint32 fallback)
+{
+    return v >= lo && v <= hi ? v : fallback;
+}
+
+// A Double of the document; a value that is not finite keeps what the plan holds.
+void readFinite(QDataStream &s, double &field)
+{
+    const double v = StreamIO::readDouble(s);
+    if (std::isfinite(v))
+        field = v;
+}
+
+// A field that must be above 0 (a value that is not a number included) takes fallback.
+double positiveOr(double v, double fallback)
+{
+    return std::isfinite(v) && v > 0 ? v : fallback;
+}
+
+// A nullptr field is reserved: written as 0 (false) and skipped on reading.
+void writeInts(QDataStream &s, std::initializer_list<const qint32 *> fields)
+{
+    for (const qint32 *f : fields)
+        StreamIO::writeInt32(s, f ? *f : 0);
+}
+
+void readInts(QDataStream &s, std::initializer_list<qint32 *> fields)
+{
+    for (qint32 *f : fields) {
+        const qint32 v = StreamIO::readInt32(s);
+        if (f)
+            *f = v;
+    }
+}
+
+void writeBools(QDataStream &s, std::initializer_list<const bool *> fields)
+{
+    for (const bool *f : fields)
+        StreamIO::writeBool(s, f ? *f : false);
+}
+
+void readBools(QDataStream &s, std::initializer_list<bool *> fields)
+{
+    for (bool *f : fields) {
+        const bool v = StreamIO::readBool(s);
+        if (f)
+            *f = v;
+    }
+}
+
+void writeTexts(QDataStream &s, std::initializer_list<const QString *> fields)
+{
+    for (const QString *f : fields)
+        StreamIO::writePString(s, *f);
+}
+
+void readTexts(QDataStream &s, std::initializer_list<QString *> fields)
+{
+    for (QString *f : fields)
+        *f = StreamIO::readPString(s);
+}
+
+// Bytes left after the stream's position, or -1 when the device cannot say.
+qint64 bytesLeft(const QDataStream &s)
+{
+    const QIODevice *d = s.device();
+    if (!d || d->isSequential())
+        return -1;
+    return d->size() - d->pos();
+}
+
+void fixOldExponents(RegimenClass &c, qint32 version)
+{
+    if (version <= kLastOldExponents) {
+        c.KLVdPower = kOldKLVdPower;
+        c.KLVTNPower = kOldKLVTNPower;
+    }
+}
+
+// Enumerations of a course that index tables elsewhere.
+void clampCourse(RegimenClass &c)
+{
+    c.type = inRangeOr(c.type, 0, kLastCourseType, kEBRT);
+    c.EBRTLockedField = inRangeOr(c.EBRTLockedField, 0, kLastLockedField, kLockTotalDose);
+    c.LDRLockedField = inRangeOr(c.LDRLockedField, 0, kLastLockedField, kLockTotalDose);
+    c.sequence = inRangeOr(c.sequence, 0, kLastSequence, kSequential);
+}
+
+const QString kReserved6Zeros = QStringLiteral("000000");
+const QString kReservedNone = QStringLiteral("none");
+
+} // namespace
+
+KLVDocument KLVDocument::fromPlan()
+{
+    using namespace Module1;
+    KLVDocument d;
+    d.courseNum = gCourseNum;
+    d.model = gModel;
+    d.whichPreview = gWhichPreview;
+    d.plotLastX = gPlotLastX;
+    d.whichPlot = gWhichPlot;
+    d.fontSizeIndex = gFontSizeIndex;
+    d.plotWidth = gPlotWidth;
+    d.plotHeight = gPlotHeight;
+    d.plotFirstX = gPlotFirstX;
+    d.plotDivisions = gPlotDivisions;
+    d.calendarFontSizeIndex = gCalendarFontSizeIndex;
+    d.numYLogs = gNumYLogs;
+    d.tdColumn = gTDColumn;
+    d.tdIndex = gTDindex;
+    d.srcLeft = gSrcLeft;
+    d.srcTop = gSrcTop;
+    d.srcWidth = gSrcWidth;
+    d.srcHeight = gSrcHeight;
+    d.plotXmajorIncr = gPlotXmajorIncr;
+    d.plotYmajorIncr = gPlotYmajorIncr;
+    d.numXLogs = gNumXLogs;
+    d.lqModeAcute = gLQModeAcute;
+    d.lqModeLate = gLQModeLate;
+
+    d.klv = gKLV;
+    d.tdDosePerFraction = gTDDosePerFraction;
+    d.abAcute = gABAcute;
+    d.abLate = gABLate;
+    d.plotLowY = gPlotLowY;
+    d.plotHiY = gPlotHiY;
+    d.plotLateFactor = gPlotLateFactor;
+    d.twoWeekOutlookStartDate = g2WeekOutlookStartDate;
+    d.destWidth = gDestWidth;
+    d.destHeight = gDestHeight;
+    d.destLeft = gDestLeft;
+    d.destTop = gDestTop;
+    d.dtAcute = gDTAcute;
+    d.dtLate = gDTLate;
+    d.isoEffectTDmax = gIsoEffectTDmax;
+    d.isoEffectDpFmax = gIsoEffectDpFmax;
+    d.dtkAcute = gDTkAcute;
+    d.dtkLate = gDTkLate;
+    d.gaRatioAcute = gGARatioAcute;
+    d.gaRatioLate = gGARatioLate;
+
+    d.plotAutoY = gPlotAutoY;
+    d.acuteEffects = gAcuteEffects;
+    d.inclProlif = gInclProlif;
+    d.genericProlif = gGenericProlif;
+    d.auto2WeekOutlook = gAuto2WeekOutlook;
+    d.plotAcute = gPlotAcute;
+    d.plotLate = gPlotLate;
+    d.plotAlpha = gPlotAlpha;
+    d.plotBeta = gPlotBeta;
+    d.plotLQ = gPlotLQ;
+    d.plotLQL = gPlotLQL;
+    d.plotLegend = gPlotLegend;
+    d.plotDataPoints = gPlotDataPoints;
+    d.plotLQLX = gPlotLQLX;
+    d.plotN = gPlotN;
+    d.acute2Heavy = gAcute2Heavy;
+    d.late2Heavy = gLate2Heavy;
+    d.acuteHeavy = gAcuteHeavy;
+    d.lateHeavy = gLateHeavy;
+    d.acute2Dashed = gAcute2Dashed;
+    d.late2Dashed = gLate2Dashed;
+    d.acuteDashed = gAcuteDashed;
+    d.lateDashed = gLateDashed;
+    d.saveLandscape = gSaveLandscape;
+    d.plotDRF = gPlotDRF;
+    d.plotXmajor = gPlotXmajor;
+    d.plotXminor = gPlotXminor;
+    d.plotYmajor = gPlotYmajor;
+    d.plotYminor = gPlotYminor;
+    d.use2ABAcute = gUse2ABAcute;
+    d.plotDpF = gPlotDpF;
+    d.useTangentAcute = gUseTangentAcute;
+    d.useTangentLate = gUseTangentLate;
+    d.use2ABLate = gUse2ABLate;
+    d.plotAutoX = gPlotAutoX;
+    d.plotNTCPasBED = gPlotNTCPasBED;
+    d.listNTTasBED = gListNTTasBED;
+    d.bedHeavy = gBEDHeavy;
+    d.bedDashed = gBEDDashed;
+
+    d.acuteName = gAcuteName;
+    d.lateName = gLateName;
+    d.residentName = gResidentName;
+    d.plannerName = gPlannerName;
+    d.presetName = gPresetName;
+    d.doctorName = gDoctorName;
+    d.holidaysFileName = gHolidaysFileName;
+    d.acuteColor = gAcuteColor;
+    d.lateColor = gLateColor;
+    d.late2Color = gLate2Color;
+    d.acute2Color = gAcute2Color;
+    d.majorGridColor = gMajorGridColor;
+    d.minorGridColor = gMinorGridColor;
+    d.bedColor = gBEDColor;
+    d.fontName = gFontName;
+    d.calendarFontName = gCalendarFontName;
+
+    d.patient = gPatient;
+    d.alt = gAlt;
+    d.course = gCourse;
+    d.userHolidays = gUserHolidays;
+    d.xData = gXData;
+    d.yData = gYData;
+    d.isoEffect = gIsoEffectPlotData;
+    while (d.isoEffect.size() < kIsoEffectSets)
+        d.isoEffect.append(IsoEffectClass());
+    return d;
+}
+
+void KLVDocument::toPlan() const
+{
+    using namespace Module1;
+    gCourseNum = courseNum;
+    gModel = model;
+    gWhichPreview = whichPreview;
+    gPlotLastX = plotLastX;
+    gWhichPlot = whichPlot;
+    gFontSizeIndex = fontSizeIndex;
+    gPlotWidth = plotWidth;
+    gPlotHeight = plotHeight;
+    gPlotFirstX = plotFirstX;
+    gPlotDivisions = plotDivisions;
+    gCalendarFontSizeIndex = calendarFontSizeIndex;
+    gNumYLogs = numYLogs;
+    gTDColumn = tdColumn;
+    gTDindex = tdIndex;
+    gSrcLeft = srcLeft;
+    gSrcTop = srcTop;
+    gSrcWidth = srcWidth;
+    gSrcHeight = srcHeight;
+    gPlotXmajorIncr = plotXmajorIncr;
+    gPlotYmajorIncr = plotYmajorIncr;
+    gNumXLogs = numXLogs;
+    gLQModeAcute = lqModeAcute;
+    gLQModeLate = lqModeLate;
+
+    gKLV = klv;
+    gTDDosePerFraction = tdDosePerFraction;
+    gABAcute = abAcute;
+    gABLate = abLate;
+    gPlotLowY = plotLowY;
+    gPlotHiY = plotHiY;
+    gPlotLateFactor = plotLateFactor;
+    g2WeekOutlookStartDate = twoWeekOutlookStartDate;
+    gDestWidth = destWidth;
+    gDestHeight = destHeight;
+    gDestLeft = destLeft;
+    gDestTop = destTop;
+    gDTAcute = dtAcute;
+    gDTLate = dtLate;
+    gIsoEffectTDmax = isoEffectTDmax;
+    gIsoEffectDpFmax = isoEffectDpFmax;
+    gDTkAcute = dtkAcute;
+    gDTkLate = dtkLate;
+    gGARatioAcute = gaRatioAcute;
+    gGARatioLate = gaRatioLate;
+
+    gPlotAutoY = plotAutoY;
+    gAcuteEffects = acuteEffects;
+    gInclProlif = inclProlif;
+    gGenericProlif = genericProlif;
+    gAuto2WeekOutlook = auto2WeekOutlook;
+    gPlotAcute = plotAcute;
+    gPlotLate = plotLate;
+    gPlotAlpha = plotAlpha;
+    gPlotBeta = plotBeta;
+    gPlotLQ = plotLQ;
+    gPlotLQL = plotLQL;
+    gPlotLegend = plotLegend;
+    gPlotDataPoints = plotDataPoints;
+    gPlotLQLX = plotLQLX;
+    gPlotN = plotN;
+    gAcute2Heavy = acute2Heavy;
+    gLate2Heavy = late2Heavy;
+    gAcuteHeavy = acuteHeavy;
+    gLateHeavy = lateHeavy;
+    gAcute2Dashed = acute2Dashed;
+    gLate2Dashed = late2Dashed;
+    gAcuteDashed = acuteDashed;
+    gLateDashed = lateDashed;
+    gSaveLandscape = saveLandscape;
+    gPlotDRF = plotDRF;
+    gPlotXmajor = plotXmajor;
+    gPlotXminor = plotXminor;
+    gPlotYmajor = plotYmajor;
+    gPlotYminor = plotYminor;
+    gUse2ABAcute = use2ABAcute;
+    gPlotDpF = plotDpF;
+    gUseTangentAcute = useTangentAcute;
+    gUseTangentLate = useTangentLate;
+    gUse2ABLate = use2ABLate;
+    gPlotAutoX = plotAutoX;
+    gPlotNTCPasBED = plotNTCPasBED;
+    gListNTTasBED = listNTTasBED;
+    gBEDHeavy = bedHeavy;
+    gBEDDashed = bedDashed;
+
+    gAcuteName = acuteName;
+    gLateName = lateName;
+    gResidentName = residentName;
+    gPlannerName = plannerName;
+    gPresetName = presetName;
+    gDoctorName = doctorName;
+    gHolidaysFileName = holidaysFileName;
+    gAcuteColor = acuteColor;
+    gLateColor = lateColor;
+    gLate2Color = late2Color;
+    gAcute2Color = acute2Color;
+    gMajorGridColor = majorGridColor;
+    gMinorGridColor = minorGridColor;
+    gBEDColor = bedColor;
+    gFontName = fontName;
+    gCalendarFontName = calendarFontName;
+
+    gPatient = patient;
+    gAlt = alt;
+    gCourse = course;
+    gUserHolidays = userHolidays;
+    gXData = xData;
+    gYData = yData;
+    gIsoEffectPlotData = isoEffect;
+}
+
+bool KLVDocument::write(QDataStream &s) const
+{
+    s.setByteOrder(QDataStream::BigEndian);
+    StreamIO::prepare(s);
+    if (s.device() && !s.device()->isSequential())
+        s.device()->seek(0);
+
+    // Block 1
+    StreamIO::writeInt32(s, VersionCode);
+
+    // Block 2: every writer stores eight course records.
+    const qint32 eight = qint32(course.size());
+    writeInts(s,
+              {&courseNum, &model, &whichPreview, &eight, &plotLastX, &whichPlot, &fontSizeIndex});
+    writeInts(s,
+              {&plotWidth, &plotHeight, &plotFirstX, &plotDivisions, &calendarFontSizeIndex,
+               &numYLogs, &tdColumn, &tdIndex});
+    writeInts(s,
+              {&srcLeft, &srcTop, &srcWidth, &srcHeight, &plotXmajorIncr, &plotYmajorIncr,
+               &numXLogs, nullptr});
+    writeInts(s, {&lqModeAcute, &lqModeLate, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr});
+
+    // Block 3
+    for (double v : {klv,
+                     tdDosePerFraction,
+                     abAcute,
+                     abLate,
+                     0.0,
+                     plotLowY,
+                     plotHiY,
+                     plotLateFactor,
+                     twoWeekOutlookStartDate,
+                     destWidth,
+                     destHeight,
+                     destLeft,
+                     destTop,
+                     dtAcute,
+                     dtLate,
+                     0.0,
+                     isoEffectTDmax,
+                     isoEffectDpFmax,
+                     dtkAcute,
+                     dtkLate,
+                     gaRatioAcute,
+                     gaRatioLate,
+                     0.0,
+                     0.0})
+        StreamIO::writeDouble(s, v);
+
+    // Block 4
+    writeBools(s,
+               {&plotAutoY, &acuteEffects, &inclProlif, &genericProlif, &auto2WeekOutlook,
+                &plotAcute, &plotLate, &patient.emailOK});
+    writeBools(s,
+               {&plotAlpha, &plotBeta, &plotLQ, &plotLQL, &plotLegend, &plotDataPoints, &plotLQLX,
+                &plotN});
+    writeBools(s,
+               {&acute2Heavy, &late2Heavy, &acuteHeavy, &lateHeavy, &acute2Dashed, &late2Dashed,
+                &acuteDashed, &lateDashed});
+    writeBools(s,
+               {&saveLandscape, &plotDRF, &plotXmajor, &plotXminor, &plotYmajor, &plotYminor,
+                &use2ABAcute, &plotDpF});
+    writeBools(s,
+               {&useTangentAcute, &useTangentLate, &use2ABLate, &plotAutoX, &plotNTCPasBED,
+                &listNTTasBED, nullptr, nullptr});
+    for (int i = 0; i < kBEDCurves; ++i)
+        StreamIO::writeBool(s, bedHeavy[i]);
+    for (int i = 0; i < kBEDCurves; ++i)
+        StreamIO::writeBool(s, bedDashed[i]);
+
+    // Block 5
+    writeTexts(s,
+               {&acuteName, &lateName, &patient.revision, &residentName, &patient.name,
+                &plannerName, &presetName, &doctorName});
+    writeTexts(s,
+               {&patient.ID, &holidaysFileName, &patient.site, &patient.stage, &patient.protocol,
+                &patient.misc, &patient.gender, &patient.emailcc});
+    for (const QColor &c :
+         {acuteColor, lateColor, late2Color, acute2Color, majorGridColor, minorGridColor})
+        StreamIO::writeColor(s, c);
+    StreamIO::writePString(s, kReserved6Zeros);
+    StreamIO::writePString(s, kReserved6Zeros);
+    for (int i = 0; i < kBEDCurves; ++i)
+        StreamIO::writeColor(s, bedColor[i]);
+    StreamIO::writePString(s, fontName);
+    StreamIO::writePString(s, calendarFontName);
+    for (int i = 0; i < 6; ++i)
+        StreamIO::writePString(s, kReservedNone);
+
+    // Block 6
+    alt.Write(s);
+    for (const RegimenClass &c : course)
+        c.Write(s);
+
+    // Block 7
+    userHolidays.WriteBinary(s);
+
+    // Block 8
+    StreamIO::writeInt32(s, qint32(xData.size()));
+    for (qsizetype i = 0; i < xData.size(); ++i) {
+        StreamIO::writeDouble(s, xData[i]);
+        StreamIO::writeDouble(s, i < yData.size() ? yData[i] : 0.0);
+    }
+
+    // Block 9
+    StreamIO::writeInt32(s, qint32(isoEffect.size()));
+    for (const IsoEffectClass &set : isoEffect)
+        set.Write(s);
+
+    return StreamIO::ok(s);
+}
+
+KLVDocument::ReadStatus KLVDocument::read(QDataStream &s, qint32 *versionOut)
+{
+    s.setByteOrder(QDataStream::BigEndian);
+    StreamIO::prepare(s);
+    if (s.device() && !s.device()->isSequential())
+        s.device()->seek(0);
+
+    // Block 1
+    const qint32 v = StreamIO::readInt32(s);
+    if (versionOut)
+        *versionOut = v;
+    if (!StreamIO::ok(s))
+        return ReadStatus::Truncated;
+    if (v <= kLastEmpty)
+        return ReadStatus::Empty;
+    if (v > kMaxVersionCode)
+        return ReadStatus::Foreign;
+
+    // Block 2
+    qint32 storedCourseCount = 0;
+    readInts(s,
+             {&courseNum, &model, &whichPreview, &storedCourseCount, &plotLastX, &whichPlot,
+              &fontSizeIndex});
+    if (v > kLastWithoutIntsB) {
+        readInts(s,
+                 {&plotWidth, &plotHeight, &plotFirstX, &plotDivisions, &calendarFontSizeIndex,
+                  &numYLogs, &tdColumn, &tdIndex});
+        if (numYLogs < 1)
+            numYLogs = 12;
+    }
+    if (v > kLastWithoutIntsC)
+        readInts(s,
+                 {&srcLeft, &srcTop, &srcWidth, &srcHeight, &plotXmajorIncr, &plotYmajorIncr,
+                  &numXLogs, nullptr});
+    if (v > kLastWithoutIntsD) {
+        readInts(s,
+                 {&lqModeAcute, &lqModeLate, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr});
+    } else {
+        lqModeAcute = 0;
+        lqModeLate = 0;
+    }
+
+    // Block 3
+    readFinite(s, klv);
+    tdDosePerFraction = positiveOr(StreamIO::readDouble(s), 180);
+    readFinite(s, abAcute);
+    readFinite(s, abLate);
+    StreamIO::readDouble(s);
+    for (double *f : {&plotLowY, &plotHiY, &plotLateFactor, &twoWeekOutlookStartDate, &destWidth,
+                      &destHeight, &destLeft, &destTop, &dtAcute, &dtLate})
+        readFinite(s, *f);
+    StreamIO::readDouble(s);
+    if (v > kLastWithoutDoublesB) {
+        for (double *f : {&isoEffectTDmax, &isoEffectDpFmax})
+            readFinite(s, *f);
+        dtkAcute = StreamIO::readDouble(s);
+        dtkLate = StreamIO::readDouble(s);
+        for (double *f : {&gaRatioAcute, &gaRatioLate})
+            readFinite(s, *f);
+        StreamIO::readDouble(s);
+        StreamIO::readDouble(s);
+    }
+    dtkAcute = positiveOr(dtkAcute, 1);
+    dtkLate = positiveOr(dtkLate, 1);
+
+    // Block 4
+    readBools(s,
+              {&plotAutoY, &acuteEffects, &inclProlif, &genericProlif, &auto2WeekOutlook,
+               &plotAcute, &plotLate, &patient.emailOK});
+    if (v > kLastWithoutBoolsB)
+        readBools(s,
+                  {&plotAlpha, &plotBeta, &plotLQ, &plotLQL, &plotLegend, &plotDataPoints,
+                   &plotLQLX, &plotN});
+    if (v > kLastWithoutBoolsC)
+        readBools(s,
+                  {&acute2Heavy, &late2Heavy, &acuteHeavy, &lateHeavy, &acute2Dashed, &late2Dashed,
+                   &acuteDashed, &lateDashed});
+    if (v > kLastWithoutBoolsD)
+        readBools(s,
+                  {&saveLandscape, &plotDRF, &plotXmajor, &plotXminor, &plotYmajor, &plotYminor,
+                   &use2ABAcute, &plotDpF});
+    if (v > kLastWithoutBoolsE)
+        readBools(s,
+                  {&useTangentAcute, &useTangentLate, &use2ABLate, &plotAutoX, &plotNTCPasBED,
+                   &listNTTasBED, nullptr, nullptr});
+    if (v > kLastWithoutHeavyRun)
+        for (int i = 0; i < kBEDCurves; ++i)
+            bedHeavy[i] = StreamIO::readBool(s);
+    if (v > kLastWithoutBoolsD)
+        for (int i = 0; i < kBEDCurves; ++i)
+            bedDashed[i] = StreamIO::readBool(s);
+
+    // Block 5
+    readTexts(s,
+              {&acuteName, &lateName, &patient.revision, &residentName, &patient.name, &plannerName,
+               &presetName, &doctorName});
+    if (v > kLastWithoutTextsB)
+        readTexts(s,
+                  {&patient.ID, &holidaysFileName, &patient.site, &patient.stage, &patient.protocol,
+                   &patient.misc, &patient.gender, &patient.emailcc});
+    if (v > kLastWithoutTextsC) {
+        for (QColor *c : {&acuteColor, &lateColor, &late2Color, &acute2Color})
+            *c = Module1::HexToColor(StreamIO::readColorText(s));
+        const QString majorText = StreamIO::readColorText(s);
+        const QString minorText = StreamIO::readColorText(s);
+        if (v > kLastWithDefaultGrid) {
+            majorGridColor = Module1::HexToColor(majorText);
+            minorGridColor = Module1::HexToColor(minorText);
+        } else {
+            majorGridColor = Module1::gBrightGrayC;
+            minorGridColor = Module1::gPaleGrayC;
+        }
+        StreamIO::readPString(s);
+        StreamIO::readPString(s);
+        if (v > kLastWithoutBEDColors)
+            for (int i = 0; i < kBEDCurves; ++i)
+                bedColor[i] = Module1::HexToColor(StreamIO::readColorText(s));
+        fontName = StreamIO::readPString(s);
+        calendarFontName = StreamIO::readPString(s);
+        for (int i = 0; i < 6; ++i)
+            StreamIO::readPString(s);
+    }
+    if (!StreamIO::ok(s))
+        return ReadStatus::Truncated;
+
+    // Block 6
+    qint32 records = storedCourseCount;
+    if (v == kSixteenCourses)
+        records = kVersion107CourseRecords;
+    else if (v < kSixteenCourses)
+        records = kOldCourseRecords;
+    if (records > kMaxCourseRecords)
+        return ReadStatus::Damaged;
+
+    {
+        RegimenClass r = alt;
+        r.Read(s);
+        if (!StreamIO::ok(s))
+            return ReadStatus::Truncated;
+        r.courseNum = 0;
+        fixOldExponents(r, v);
+        clampCourse(r);
+        alt = r;
+    }
+    // Records past the eighth each replace the one before in course 7.
+    for (qint32 k = 0; k < records; ++k) {
+        const qint32 slot = qMin(k, kLastCourseIndex);
+        RegimenClass r = course[slot];
+        r.Read(s);
+        if (!StreamIO::ok(s))
+            return ReadStatus::Truncated;
+        r.courseNum = slot;
+        fixOldExponents(r, v);
+        if (r.startDate.TotalSeconds() == 0)
+            r.startDate = DateTime::now();
+        clampCourse(r);
+        course[slot] = r;
+    }
+
+    // Block 7
+    if (v > kLastWithoutUserHolidays) {
+        userHolidays.Init();
+        if (!userHolidays.ReadBinary(s, v) || !StreamIO::ok(s))
+            return ReadStatus::Truncated;
+        for (MyDateClass &e : userHolidays.dateList)
+            e.enabled = inRangeOr(e.enabled, kHolidayDisabled, kHolidayOpen, kHolidayClosed);
+    }
+
+    // Block 8
+    if (v > kLastWithoutDataPoints) {
+        const qint32 n = StreamIO::readInt32(s);
+        if (!StreamIO::ok(s))
+            return ReadStatus::Truncated;
+        if (n > kMaxDataPoints)
+            return ReadStatus::Damaged;
+        if (n > 0) {
+            const qint64 left = bytesLeft(s);
+            if (left >= 0 && qint64(n) * kDataPointBytes > left)
+                return ReadStatus::Truncated;
+            QList<double> xs, ys;
+            xs.reserve(qMin(n, 4096));
+            ys.reserve(qMin(n, 4096));
+            for (qint32 i = 0; i < n; ++i) {
+                const double x = StreamIO::readDouble(s);
+                const double y = StreamIO::readDouble(s);
+                if (!StreamIO::ok(s))
+                    return ReadStatus::Truncated;
+                xs.append(std::isfinite(x) ? x : 0.0);
+                ys.append(std::isfinite(y) ? y : 0.0);
+            }
+            xData = xs;
+            yData = ys;
+        }
+    }
+
+    // Block 9: the plan has room for sixteen sets; anything past them is not read.
+    if (v > kLastWithoutIsoEffect) {
+        const qint32 m = StreamIO::readInt32(s);
+        if (!StreamIO::ok(s))
+            return ReadStatus::Truncated;
+        const qint32 sets = qMin(m, qint32(isoEffect.size()));
+        for (qint32 i = 0; i < sets; ++i) {
+            IsoEffectClass set = isoEffect[i];
+            set.Read(s);
+            if (!StreamIO::ok(s))
+                return ReadStatus::Truncated;
+            set.courseNum = inRangeOr(set.courseNum, 0, kLastCourseIndex, 0);
+            isoEffect[i] = set;
+        }
+    }
+
+    if (!StreamIO::ok(s))
+        return ReadStatus::Truncated;
+    repairAfterRead();
+    return ReadStatus::Ok;
+}
+
+void KLVDocument::repairAfterRead()
+{
+    // The gender is "M" or "F" whatever the document held.
+    patient.gender = patient.gender.startsWith(QLatin1Char('M'), Qt::CaseInsensitive)
+        ? QStringLiteral("M")
+        : QStringLiteral("F");
+
+    // Values that index tables elsewhere; one out of range takes its default.
+    courseNum = inRangeOr(courseNum, 0, kLastCourseIndex, 0);
+    model = inRangeOr(model, 0, kLastBioModel, 0);
+    whichPreview = inRangeOr(whichPreview, 0, kLastPreviewDocument, 0);
+    whichPlot = inRangeOr(whichPlot, 0, kLastPlotType, 0);
+    fontSizeIndex = inRangeOr(fontSizeIndex, 0, kLastFontSizeIndex, 0);
+    calendarFontSizeIndex = inRangeOr(calendarFontSizeIndex, 0, kLastFontSizeIndex, 0);
+    lqModeAcute = inRangeOr(lqModeAcute, 0, kLastLQMode, 0);
+    lqModeLate = inRangeOr(lqModeLate, 0, kLastLQMode, 0);
+    tdColumn
+        = inRangeOr(tdColumn, kFirstToleranceColumn, kLastToleranceColumn, kFirstToleranceColumn);
+    tdIndex = inRangeOr(tdIndex, -1, qint32(Module1::gTolerance.size()) - 1, -1);
+}
+
+namespace {
+
+QString readFailureText(KLVDocument::ReadStatus status)
+{
+    switch (status) {
+    case KLVDocument::ReadStatus::Foreign:
+        return QStringLiteral("It is not a Kalvora plan document.");
+    case KLVDocument::ReadStatus::Damaged:
+        return QStringLiteral("It is damaged.");
+    default:
+        return QStringLiteral("It is damaged or incomplete.");
+    }
+}
+
+void showReadFailure(const QString &fileName, const QString &reason)
+{
+    const QString text = fileName.isEmpty()
+        ? QStringLiteral("The plan document could not be read.")
+        : QStringLiteral("The plan document \"%1\" could not be read.").arg(fileName);
+    Msg::show(text, reason + QStringLiteral(" The open plan was left unchanged."),
+              Msg::Icon::Warning);
+}
+
+bool loadFrom(QDataStream &s, const QString &fileName)
+{
+    KLVDocument doc = KLVDocument::fromPlan();
+    const KLVDocument::ReadStatus status = doc.read(s);
+    switch (status) {
+    case KLVDocument::ReadStatus::Ok:
+        doc.toPlan();
+        return true;
+    case KLVDocument::ReadStatus::Empty:
+        return true;
+    default:
+        showReadFailure(fileName, readFailureText(status));
+        return false;
+    }
+}
+
+} // namespace
+
+namespace Module1 {
+
+bool SaveFile(QDataStream *stream)
+{
+    if (!stream)
+        return false;
+    return KLVDocument::fromPlan().write(*stream);
+}
+
+bool LoadFile(QDataStream *stream)
+{
+    if (!stream)
+        return false;
+    return loadFrom(*stream, QString());
+}
+
+bool SaveKLVFile(const QString &path)
+{
+    QSaveFile file(path);
+    QString error;
+    if (file.open(QIODevice::WriteOnly)) {
+        QDataStream s(&file);
+        if (SaveFile(&s) && file.commit())
+            return true;
+        error = file.errorString();
+        file.cancelWriting();
+    } else {
+        error = file.errorString();
+    }
+    Msg::show(QStringLiteral("The plan document \"%1\" could not be saved.")
+                  .arg(QFileInfo(path).fileName()),
+              error + QStringLiteral(" The file already there was kept."), Msg::Icon::Warning);
+    return false;
+}
+
+bool LoadKLVFile(const QString &path)
+{
+    QFile file(path);
+    const QString name = QFileInfo(path).fileName();
+    if (!file.open(QIODevice::ReadOnly)) {
+        showReadFailure(name,
+                        QStringLiteral("It could not be opened: %1.").arg(file.errorString()));
+        return false;
+    }
+    QDataStream s(&file);
+    return loadFrom(s, name);
+}
+
+} // namespace Module1

@@ -1,0 +1,187 @@
+#include "files/PlanFiles.h"
+
+#include "files/KLVDocument.h"
+#include "model/Module1.h"
+#include "model/Paths.h"
+#include "model/StreamIO.h"
+
+#include <QDir>
+#include <QFileInfo>
+
+namespace {
+
+Module1::SaveDialogHandler &saveDialogRef()
+{
+    static Module1::SaveDialogHandler h;
+    return h;
+}
+
+Module1::PlanTitleHandler &planTitleRef()
+{
+    static Module1::PlanTitleHandler h;
+    return h;
+}
+
+const QString kPatientsFolderName = QStringLiteral("KLVPatients");
+const QString kRestoreName = QStringLiteral("KLVRestore");
+const QString kDocumentSuffix = QStringLiteral(".klv");
+
+// The stem of a document name stays well inside the 255 bytes a file name may have.
+constexpr int kMaxStemBytes = 200;
+
+QString patientNameOrUnknown()
+{
+    const QString &name = Module1::gPatient.name;
+    return name.isEmpty() ? QStringLiteral("Unknown") : name;
+}
+
+QString patientIDOrToday()
+{
+    const QString &id = Module1::gPatient.ID;
+    return id.isEmpty() ? DateTime::now().isoDate() : id;
+}
+
+QString patientSiteOrUnknown()
+{
+    const QString &site = Module1::gPatient.site;
+    return site.isEmpty() ? QStringLiteral("unknown site") : site;
+}
+
+QString nameStem(const QString &name, const QString &ID, const QString &site,
+                 const QString &revision)
+{
+    QString stem = name;
+    for (const QString *part : {&ID, &site, &revision}) {
+        if (!part->isEmpty())
+            stem += QLatin1Char('_') + *part;
+    }
+    return stem;
+}
+
+} // namespace
+
+namespace Module1 {
+
+SaveDialogHandler setSaveDialogHandler(SaveDialogHandler handler)
+{
+    SaveDialogHandler old = std::move(saveDialogRef());
+    saveDialogRef() = std::move(handler);
+    return old;
+}
+
+PlanTitleHandler setPlanTitleHandler(PlanTitleHandler handler)
+{
+    PlanTitleHandler old = std::move(planTitleRef());
+    planTitleRef() = std::move(handler);
+    return old;
+}
+
+QString BuildFileName(const QString &name, const QString &ID, const QString &site,
+                      const QString &revision)
+{
+    return nameStem(name, ID, site, revision) + kDocumentSuffix;
+}
+
+QString BuildDocumentFileName(const QString &name, const QString &ID, const QString &site,
+                              const QString &revision)
+{
+    const QString safe = Paths::safeFileComponent(nameStem(name, ID, site, revision));
+    return StreamIO::decodeText(StreamIO::utf8Cut(safe, kMaxStemBytes)) + kDocumentSuffix;
+}
+
+QString DefaultDocumentName()
+{
+    return BuildDocumentFileName(patientNameOrUnknown(), patientIDOrToday(), patientSiteOrUnknown(),
+                                 gPatient.revision);
+}
+
+QString GetPatientFolder()
+{
+    if (!gPrefs.patientsFolder.isEmpty()) {
+        const QFileInfo chosen(gPrefs.patientsFolder);
+        if (chosen.isAbsolute() && chosen.isDir())
+            return QDir::cleanPath(chosen.absoluteFilePath());
+    }
+    const QString root = Paths::writableRoot();
+    if (root.isEmpty() || !QFileInfo(root).isDir())
+        return QString();
+    const QString child = QDir(root).filePath(kPatientsFolderName);
+    if (!QFileInfo::exists(child))
+        QDir(root).mkdir(kPatientsFolderName);
+    if (QFileInfo(child).isDir())
+        return child;
+    return root;
+}
+
+void DoSave()
+{
+    const QString proposed = DefaultDocumentName();
+    if (proposed == gFileName)
+        DoSaveKLVFile(gFileName);
+    else
+        DoSaveAs();
+}
+
+void DoSaveAs()
+{
+    DoSaveKLVFile(DefaultDocumentName());
+}
+
+void DoSaveKLVFile(const QString &suggested)
+{
+    const QString folder = GetPatientFolder();
+    if (folder.isEmpty())
+        return;
+
+    SaveDialogRequest request;
+    request.folder = folder;
+    request.prompt = QStringLiteral("Save as...");
+    // A name from outside must stay one file inside the folder.
+    request.suggestedName = Paths::childPath(folder, suggested).isEmpty()
+        ? Paths::safeFileComponent(suggested)
+        : suggested;
+    request.title = QStringLiteral("Save a Kalvora file");
+    request.type = FileTypes::Klv();
+
+    const QString chosen = saveDialogRef() ? saveDialogRef()(request) : QString();
+    if (chosen.isEmpty()) {
+        gUserCanceled = true;
+        return;
+    }
+    if (SaveKLVFile(chosen)) {
+        // The title names the file the user actually chose.
+        gFileName = QFileInfo(chosen).fileName();
+        if (planTitleRef())
+            planTitleRef()(QStringLiteral("Kalvora: ") + gFileName);
+    }
+    gUserCanceled = false;
+}
+
+QString RestorePath()
+{
+    const QString folder = Paths::prefsFolder();
+    if (folder.isEmpty() || !QFileInfo(folder).isDir())
+        return QString();
+    return QDir(folder).filePath(kRestoreName);
+}
+
+bool LoadRestore()
+{
+    const QString path = RestorePath();
+    if (path.isEmpty())
+        return false;
+    if (QFileInfo::exists(path))
+        return LoadKLVFile(path);
+    // First run: the fresh plan the window has just set up becomes the restore document.
+    return SaveKLVFile(path);
+}
+
+bool SaveRestore()
+{
+    const QString path = RestorePath();
+    if (path.isEmpty() || !QFileInfo::exists(path))
+        return false;
+    return SaveKLVFile(path);
+}
+
+} // namespace Module1

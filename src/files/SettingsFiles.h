@@ -1,0 +1,29 @@
+#pragma once
+
+#include <QString>
+
+// The three settings files of the preferences folder: "KLVPreferences" (Module1::gPrefs),
+// "KLVRVPreferences" (Module1::gRVPrefs) and "KLVWindowsStates" (Module1::gWindowsStates).
+namespace Module1 {
+
+// A load reads the file into its record and returns true, also when the record found the
+// file damaged (it says so itself and keeps its values). When the file is missing the
+// record takes its defaults, a new file is written with them and the result is false; so it
+// is when there is no preferences folder or the file exists but cannot be opened (it is then
+// left alone).
+bool LoadPreferences();
+bool LoadRVPreferences();
+bool LoadWindowsStates();
+
+// A save rewrites the file atomically when it exists and returns true once it is written. A
+// missing file is not created (false). A failed write says so and keeps the file there.
+bool SavePreferences();
+bool SaveRVPreferences();
+bool SaveWindowsStates();
+
+// The files' full paths; empty when there is no preferences folder.
+QString PreferencesPath();
+QString RVPreferencesPath();
+QString WindowsStatesPath();
+
+} // namespace Module1

@@ -1,0 +1,17 @@
+#pragma once
+
+// The three staff lists, each from its file in "KLVStaff" or its database table as the
+// preferences' switch of the list says at the moment of the call.
+namespace Module1 {
+
+void LoadDoctors(); // gDoctors: "KLVDoctors.txt" or "Doctors" (gPrefs.doctorsSQL)
+void LoadResidents(); // gResidents: "KLVResidents.txt" or "Residents" (gPrefs.residentsSQL)
+void LoadPlanners(); // gPlanners: "KLVPlanners.txt" or "Planners" (gPrefs.plannersSQL)
+
+// True when the whole list was stored; a file is replaced atomically and "KLVStaff" must
+// exist (it is not created).
+bool SaveDoctors();
+bool SaveResidents();
+bool SavePlanners();
+
+} // namespace Module1
