@@ -1,10 +1,31 @@
 #include "app/App.h"
 
+#include "app/AppModule.h"
+#include "app/LaunchWndw.h"
+#include "app/MenuBar.h"
+#include "app/MessageBoxes.h"
+#include "app/widgets/WindowFrame.h"
+#include "calendar/CalendarWndw.h"
+#include "esc/ESCWndw.h"
+#include "files/BiologyFile.h"
+#include "files/PresetsFile.h"
+#include "files/SettingsFiles.h"
+#include "files/StaffFiles.h"
 #include "model/Module1.h"
+#include "model/Msg.h"
 #include "model/Version.h"
+#include "patientdb/PatientDatabaseWndw.h"
 #include "planwindow/KLVWndw.h"
+#include "plots/PlotWndw.h"
+#include "printing/PreviewWndw.h"
+#include "scheduling/HolidayFiles.h"
 
+#include <QFileOpenEvent>
 #include <QFont>
+#include <QLabel>
+#include <QMenuBar>
+#include <QScreen>
+#include <exception>
 
 App::App(int &argc, char **argv) : QApplication(argc, argv)
 {
@@ -13,10 +34,233 @@ App::App(int &argc, char **argv) : QApplication(argc, argv)
     setApplicationVersion(VersionText());
     // Metric-compatible with Arial and Helvetica, so the pixel layouts fit.
     setFont(QFont(QStringLiteral("Liberation Sans"), 10));
+    MenuBar::setRouter(&App::RouteMenuItem);
+}
+
+App::~App()
+{
+    MenuBar::setRouter(nullptr);
 }
 
 void App::Open()
 {
-    Module1::InitGlobals();
-    KLVWndw::instance()->show();
+    MessageBoxes::install();
+#ifdef Q_OS_MACOS
+    // The bar shown while no window of the program's own bars is in front.
+    static QMenuBar *defaultBar = nullptr;
+    if (!defaultBar) {
+        defaultBar = new QMenuBar(nullptr);
+        for (QMenu *menu : AppMenuBar::instance()->menus())
+            defaultBar->addMenu(menu);
+    }
+#else
+    AppMenuBar::instance();
+#endif
+    connect(this, &QCoreApplication::aboutToQuit, this, &App::Event_Close);
+    // A klv document named on the command line opens once the start-up is done.
+    const QStringList arguments = QCoreApplication::arguments().mid(1);
+    for (const QString &argument : arguments) {
+        if (argument.endsWith(QStringLiteral(".klv"), Qt::CaseInsensitive))
+            m_pendingDocuments.append(argument);
+    }
+    Event_Open();
+}
+
+void App::Init()
+{
+    m_quitting = false;
+    myLocalDB = QSqlDatabase();
+    myRemoteDB = QSqlDatabase();
+    setQuitOnLastWindowClosed(true);
+}
+
+void App::ShowMessage(const QString &message)
+{
+    LaunchWndw *launch = LaunchWndw::instance();
+    launch->Message()->setText(message);
+    launch->UpdateWindow();
+    emit progressMessage(message);
+}
+
+void App::RunStep(const QString &what, const std::function<void()> &step)
+{
+    QString failure;
+    try {
+        step();
+        return;
+    } catch (const std::exception &e) {
+        failure = QString::fromLocal8Bit(e.what());
+    } catch (...) {
+        failure = QStringLiteral("An unexpected error occurred.");
+    }
+    Msg::show(QStringLiteral("Kalvora could not complete a start-up step (%1) and goes on "
+                             "without it.")
+                  .arg(what),
+              failure, Msg::Icon::Warning);
+}
+
+void App::Event_Open()
+{
+    m_startingUp = true;
+    m_startedUp = false;
+    RunStep(QStringLiteral("start"), [this] { Init(); });
+    RunStep(QStringLiteral("shared state"), [] { Module1::InitGlobals(); });
+    RunStep(QStringLiteral("start-up window"), [] {
+        LaunchWndw *launch = LaunchWndw::instance();
+        launch->show();
+        launch->raise();
+        launch->UpdateWindow();
+    });
+
+    RunStep(QStringLiteral("preferences"), [this] {
+        Module1::gPrefsLoaded = Module1::LoadPreferences();
+        if (Module1::gPrefsLoaded)
+            ShowMessage(QStringLiteral("Preferences file found"));
+        else
+            Module1::gPrefsLoaded = Module1::SavePreferences();
+    });
+    RunStep(QStringLiteral("record-and-verify preferences"), [this] {
+        Module1::gRVPrefsLoaded = Module1::LoadRVPreferences();
+        if (Module1::gRVPrefsLoaded)
+            ShowMessage(QStringLiteral("RV Preferences file found"));
+        else
+            Module1::gRVPrefsLoaded = Module1::SaveRVPreferences();
+    });
+    RunStep(QStringLiteral("patient database"), [this] {
+        switch (Module1::gPrefs.databaseLocation) {
+        case kLocalDatabase:
+            Module1::gREALSQLConnected = ConnectLocalDatabaseStep();
+            break;
+        case kRemoteDatabase:
+            Module1::gREALSQLServerConnected = ConnectRemoteDatabaseStep();
+            if (Module1::gREALSQLServerConnected)
+                ShowMessage(QStringLiteral("Connected to the SQL server"));
+            else
+                Module1::gREALSQLConnected = ConnectLocalDatabaseStep();
+            break;
+        default:
+            break;
+        }
+    });
+    RunStep(QStringLiteral("help files"), [this] {
+        ShowMessage(QStringLiteral("Loading help files"));
+        Module1::gKLVHelp = HelpClass();
+        Module1::gKLVHelp.Init();
+        Module1::gKLVHelp.Load(QStringLiteral("ReadMe.txt"));
+    });
+    RunStep(QStringLiteral("biology data"), [this] {
+        ShowMessage(QStringLiteral("Loading biology data"));
+        if (!Module1::LoadBiology())
+            Msg::show(Module1::BiologyMissingWarning(), QString(), Msg::Icon::Warning);
+    });
+    RunStep(QStringLiteral("preset data"), [this] {
+        ShowMessage(QStringLiteral("Loading preset data"));
+        if (!Module1::LoadAltPresets())
+            Msg::show(Module1::PresetsMissingWarning(), QString(), Msg::Icon::Warning);
+    });
+    RunStep(QStringLiteral("holidays"), [this] {
+        ShowMessage(QStringLiteral("Loading holidays"));
+        if (Module1::gHolidays.dateList.isEmpty())
+            Module1::LoadHolidays(Module1::gHolidaysFileName);
+    });
+    RunStep(QStringLiteral("doctors"), [this] {
+        ShowMessage(QStringLiteral("Loading doctors"));
+        if (Module1::gDoctors.persons.isEmpty())
+            Module1::LoadDoctors();
+    });
+    RunStep(QStringLiteral("residents"), [this] {
+        ShowMessage(QStringLiteral("Loading residents"));
+        if (Module1::gResidents.persons.isEmpty())
+            Module1::LoadResidents();
+    });
+    RunStep(QStringLiteral("planners"), [this] {
+        ShowMessage(QStringLiteral("Loading planners"));
+        if (Module1::gPlanners.persons.isEmpty())
+            Module1::LoadPlanners();
+    });
+    RunStep(QStringLiteral("window positions"), [this] {
+        Module1::gWindowsStatesLoaded = Module1::LoadWindowsStates();
+        if (Module1::gWindowsStatesLoaded)
+            ShowMessage(QStringLiteral("Windows states file found"));
+        else
+            Module1::gWindowsStates.Init();
+        // The six document windows, the plan window first (it opens the restored plan).
+        KLVWndw::instance();
+        ESCWndw::instance();
+        CalendarWndw::instance();
+        PatientDatabaseWndw::instance();
+        PreviewWndw::instance();
+        PlotWndw::instance();
+        if (QScreen *screen = QGuiApplication::primaryScreen())
+            Module1::gWindowsStates.ValidateAll(screen->size(), screen->availableGeometry());
+        Module1::gWindowsStates.Install();
+    });
+    RunStep(QStringLiteral("start-up window"), [] { LaunchWndw::instance()->hide(); });
+    RunStep(QStringLiteral("windows"), [] {
+        WindowFrame::showInFront(KLVWndw::instance());
+        WindowFrame::showInFront(CalendarWndw::instance());
+        WindowFrame::showInFront(ESCWndw::instance());
+        WindowFrame::showInFront(KLVWndw::instance());
+    });
+    RunStep(QStringLiteral("version check"), [] {
+        if (Module1::gPrefs.checkForUpdates)
+            Module1::CheckForVersionUpdate(false);
+    });
+    m_startingUp = false;
+    m_startedUp = true;
+    OpenPendingDocuments();
+}
+
+void App::Event_Close()
+{
+    Module1::SaveWindowsStates();
+    CloseDatabasesStep();
+}
+
+void App::Event_OpenDocument(const QString &path)
+{
+    if (!m_startedUp || m_startingUp) {
+        m_pendingDocuments.append(path);
+        return;
+    }
+    KLVWndw::instance()->OpenFile(path);
+}
+
+void App::OpenPendingDocuments()
+{
+    // Bounded: a document opened here cannot queue more while the start-up is over.
+    const QStringList pending = m_pendingDocuments;
+    m_pendingDocuments.clear();
+    for (const QString &path : pending)
+        Event_OpenDocument(path);
+}
+
+bool App::event(QEvent *event)
+{
+    if (event->type() == QEvent::FileOpen) {
+        Event_OpenDocument(static_cast<QFileOpenEvent *>(event)->file());
+        return true;
+    }
+    return QApplication::event(event);
+}
+
+// Steps whose functions are still to come: each leaves the defaults in place.
+
+bool App::ConnectLocalDatabaseStep()
+{
+    return false;
+}
+
+bool App::ConnectRemoteDatabaseStep()
+{
+    return false;
+}
+
+void App::CloseDatabasesStep()
+{
+    // Only our own connections are closed; another client's session is never ended.
+    if (myLocalDB.isValid())
+        myLocalDB.close();
+    if (myRemoteDB.isValid() && !Module1::gConnectionID.isEmpty())
+        myRemoteDB.close();
 }

@@ -1,6 +1,9 @@
 #include "planwindow/KLVWndw.h"
 
 #include "app/App.h"
+#include "app/MenuBar.h"
+#include "app/widgets/WindowFrame.h"
+#include "model/WindowsStateClass.h"
 
 #include <QCloseEvent>
 
@@ -23,14 +26,30 @@ bool KLVWndw::exists()
 KLVWndw::KLVWndw()
 {
     gInstance = this;
+    setObjectName(QStringLiteral("KLVWndw"));
     setAttribute(Qt::WA_DeleteOnClose);
     setWindowTitle(QStringLiteral("Kalvora"));
-    setFixedSize(1000, 680);
+    KLVMenuBar::instance()->install(this);
+    WindowFrame::setContent(this, 1000, 680, true);
+    WindowFrame::registerPositionHooks(this, WindowsStateClass::kPlanWindow, false);
+    // Visible from its creation.
+    show();
 }
 
 KLVWndw::~KLVWndw()
 {
+    WindowFrame::unregisterPositionHooks(WindowsStateClass::kPlanWindow);
     gInstance = nullptr;
+}
+
+bool KLVWndw::OpenFile(const QString &)
+{
+    return false;
+}
+
+bool KLVWndw::handleMenuItem(const QString &, int)
+{
+    return false;
 }
 
 void KLVWndw::closeEvent(QCloseEvent *event)

@@ -3,7 +3,7 @@
 #include "model/SecretStore.h"
 
 #ifdef KALVORA_GUI_TEST
-#include <QApplication>
+#include "app/App.h"
 #endif
 #include <QCoreApplication>
 #include <QFont>
@@ -35,7 +35,8 @@ int main(int argc, char *argv[])
     // Tests never reach the desktop keyring (nor wait on D-Bus for one).
     SecretStore::setMemoryOnly(true);
 #ifdef KALVORA_GUI_TEST
-    QApplication app(n, args.data());
+    // The program's own application object, so App::instance() holds in window tests.
+    App app(n, args.data());
     QApplication::setFont(QFont(QStringLiteral("Liberation Sans"), 10));
 #else
     QCoreApplication app(n, args.data());

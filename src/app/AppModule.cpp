@@ -1,0 +1,121 @@
+#include "app/AppModule.h"
+
+#include "app/HelpWndw.h"
+#include "app/MakerInfo.h"
+#include "app/VersionCheck.h"
+#include "model/Module1.h"
+#include "model/Msg.h"
+#include "model/Paths.h"
+#include "plots/PlotWndw.h"
+
+#include <QAbstractButton>
+#include <QDesktopServices>
+#include <QFileInfo>
+#include <QGuiApplication>
+#include <QUrl>
+
+namespace {
+
+// Restores the cursor on every way out.
+struct WaitCursor
+{
+    WaitCursor() { QGuiApplication::setOverrideCursor(Qt::WaitCursor); }
+    ~WaitCursor() { QGuiApplication::restoreOverrideCursor(); }
+};
+
+} // namespace
+
+namespace Module1 {
+
+void Update1CourseBtn(QAbstractButton *button, qint32 course)
+{
+    if (!button)
+        return;
+    if (button->isChecked() && course != gCourseNum)
+        button->setChecked(false);
+    else if (!button->isChecked() && course == gCourseNum)
+        button->setChecked(true);
+}
+
+void UpdatePlots()
+{
+    if (!PlotWndw::exists() || !PlotWndw::instance()->isVisible())
+        return;
+    PlotWndw::instance()->UpdateMenu();
+    PlotWndw::instance()->UpdatePlots();
+}
+
+void DoHelp()
+{
+    const QString root = Paths::dataRoot();
+    QString page;
+    if (!root.isEmpty()) {
+        const QFileInfo folder(root + QStringLiteral("/KLVUserGuide"));
+        const QFileInfo index(folder.filePath() + QStringLiteral("/Index.htm"));
+        if (folder.isDir() && index.isFile())
+            page = index.absoluteFilePath();
+    }
+    if (!page.isEmpty()) {
+        QDesktopServices::openUrl(QUrl::fromLocalFile(page));
+        return;
+    }
+    Msg::show(QStringLiteral("The file 'Index.htm' must be in the 'KLVUserGuide' folder in the "
+                             "KLV application folder. You may need to reinstall Kalvora."));
+    if (!HelpWndw::exists() || !HelpWndw::instance()->isVisible()) {
+        HelpWndw *help = HelpWndw::instance();
+        help->show();
+        help->raise();
+        help->activateWindow();
+    }
+}
+
+void DoOnlineHelp()
+{
+    QDesktopServices::openUrl(MakerInfo::onlineGuideUrl());
+}
+
+void CheckForVersionUpdate(bool report)
+{
+    if (VersionCheck::Running())
+        return;
+    if (!VersionCheck::NetworkAvailable()) {
+        Msg::show(QStringLiteral("Could not check for updates due to an error while trying to "
+                                 "connect to the world wide web."),
+                  QString(), Msg::Icon::Warning);
+        return;
+    }
+    VersionCheck::Result result;
+    {
+        WaitCursor cursor;
+        result = VersionCheck::Check(MakerInfo::versionInfoUrl(), gPrefs.updatesTimeout);
+    }
+    switch (result.outcome) {
+    case VersionCheck::Outcome::Newer: {
+        Msg::Request r;
+        r.icon = Msg::Icon::Critical;
+        r.buttons = {QStringLiteral("OK")};
+        r.text = QStringLiteral("A newer version (%1) of this application is available for "
+                                "download.")
+                     .arg(result.fields.field1);
+        r.informative = QStringLiteral("You can download it from %1.").arg(MakerInfo::webServer());
+        Msg::ask(r);
+        break;
+    }
+    case VersionCheck::Outcome::Prerelease:
+        if (report)
+            Msg::show(QStringLiteral("Your version is prerelease, the current release is %1")
+                          .arg(result.fields.field1));
+        break;
+    case VersionCheck::Outcome::UpToDate:
+        if (report)
+            Msg::show(QStringLiteral("Your version is up-to-date"));
+        break;
+    case VersionCheck::Outcome::Failed:
+        Msg::show(QStringLiteral("Could not check for updates due to an error while trying to "
+                                 "connect to the world wide web."),
+                  result.error, Msg::Icon::Warning);
+        break;
+    }
+}
+
+} // namespace Module1

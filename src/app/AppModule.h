@@ -1,0 +1,28 @@
+#pragma once
+
+#include <QtGlobal>
+
+class QAbstractButton;
+
+// Shared functions of the application shell that need windows.
+namespace Module1 {
+
+// Presses the course selector button of course exactly when it is the current course
+// (gCourseNum); the button is written only when its state changes.
+void Update1CourseBtn(QAbstractButton *button, qint32 course);
+
+// Refreshes the plot window when it is visible: its plot menu, then its plot.
+void UpdatePlots();
+
+// Opens the local user guide "KLVUserGuide/Index.htm" beside the application in the web
+// browser; when it is missing, says so and shows the read-me window.
+void DoHelp();
+// Opens the online user guide on the maker's web server.
+void DoOnlineHelp();
+
+// Asks the maker's web server for the latest release and tells the user when a newer one
+// exists; with report, also when the running version is current or newer. A check that fails
+// is always reported. A check while another one waits does nothing.
+void CheckForVersionUpdate(bool report);
+
+} // namespace Module1

@@ -1,0 +1,275 @@
+#include "app/App.h"
+
+#include "app/AppModule.h"
+#include "app/HelpWndw.h"
+#include "app/KLVAboutWndw.h"
+#include "app/MenuHandler.h"
+#include "app/NorvantWndw.h"
+#include "app/widgets/WindowFrame.h"
+#include "calendar/CalendarWndw.h"
+#include "esc/ESCWndw.h"
+#include "model/Module1.h"
+#include "patientdb/PatientDatabaseWndw.h"
+#include "planwindow/KLVWndw.h"
+#include "plots/PlotWndw.h"
+#include "preferences/KLVPrefsWndw1.h"
+#include "printing/PreviewWndw.h"
+
+#include <QAbstractSpinBox>
+#include <QAction>
+#include <QActionGroup>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QPageSetupDialog>
+#include <QPainter>
+#include <QPlainTextEdit>
+#include <QPointer>
+#include <QPrintDialog>
+#include <QPrinter>
+#include <QTextEdit>
+#include <map>
+
+void App::RouteMenuItem(QAction *item)
+{
+    if (!item)
+        return;
+    const QString name = item->objectName();
+    const int index = item->actionGroup() ? item->data().toInt() : -1;
+    QWidget *front = QApplication::activeWindow();
+    if (auto *handler = dynamic_cast<MenuHandler *>(front)) {
+        if (front->isVisible() && handler->handleMenuItem(name, index))
+            return;
+    }
+    if (App *app = instance())
+        app->HandleMenuItem(name, index);
+}
+
+bool App::HandleMenuItem(const QString &name, int)
+{
+    using Handler = bool (App::*)();
+    static const std::map<QString, Handler> handlers {
+        {QStringLiteral("FileAbout"), &App::FileAbout_Action},
+        {QStringLiteral("FileNew"), &App::FileNew_Action},
+        {QStringLiteral("FilePreferences"), &App::FilePreferences_Action},
+        {QStringLiteral("FilePageSetup"), &App::FilePageSetup_Action},
+        {QStringLiteral("FilePrint"), &App::FilePrint_Action},
+        {QStringLiteral("WindowKLVPlan"), &App::WindowKLVPlan_Action},
+        {QStringLiteral("WindowCourseCalendar"), &App::WindowCourseCalendar_Action},
+        {QStringLiteral("WindowDocumentPreview"), &App::WindowDocumentPreview_Action},
+        {QStringLiteral("WindowESCCalculator"), &App::WindowESCCalculator_Action},
+        {QStringLiteral("WindowPatientDatabase"), &App::WindowPatientDatabase_Action},
+        {QStringLiteral("FileAboutNorvant"), &App::FileAboutNorvant_Action},
+        {QStringLiteral("WindowBEDGraphs"), &App::WindowBEDGraphs_Action},
+        {QStringLiteral("HelpReadMe"), &App::HelpReadMe_Action},
+        {QStringLiteral("HelpInternet"), &App::HelpInternet_Action},
+        {QStringLiteral("HelpLocal"), &App::HelpLocal_Action},
+        {QStringLiteral("HelpUpdates"), &App::HelpUpdates_Action},
+        {QStringLiteral("FileQuit"), &App::FileQuit_Action},
+    };
+    const auto it = handlers.find(name);
+    if (it != handlers.end())
+        return (this->*(it->second))();
+    return StandardEdit(name);
+}
+
+bool App::FileAbout_Action()
+{
+    WindowFrame::showInFront(KLVAboutWndw::instance());
+    return true;
+}
+
+bool App::FileNew_Action()
+{
+    WindowFrame::showInFront(KLVWndw::instance());
+    return true;
+}
+
+bool App::FilePreferences_Action()
+{
+    KLVWndw *plan = KLVWndw::instance();
+    if (!plan->isVisible())
+        WindowFrame::showInFront(plan);
+    KLVPrefsWndw1 *prefs = KLVPrefsWndw1::instance();
+    prefs->setWindowModality(Qt::WindowModal);
+    prefs->open();
+    prefs->raise();
+    return true;
+}
+
+bool App::FilePageSetup_Action()
+{
+    PageSetupStep();
+    return true;
+}
+
+bool App::FilePrint_Action()
+{
+    PrintFrontWindowStep();
+    return true;
+}
+
+bool App::WindowKLVPlan_Action()
+{
+    WindowFrame::showInFront(KLVWndw::instance());
+    return true;
+}
+
+bool App::WindowCourseCalendar_Action()
+{
+    Module1::gCalendarChanged = false;
+    WindowFrame::showInFront(CalendarWndw::instance());
+    return true;
+}
+
+bool App::WindowDocumentPreview_Action()
+{
+    WindowFrame::showInFront(PreviewWndw::instance());
+    return true;
+}
+
+bool App::WindowESCCalculator_Action()
+{
+    WindowFrame::showInFront(ESCWndw::instance());
+    return true;
+}
+
+bool App::WindowPatientDatabase_Action()
+{
+    WindowFrame::showInFront(PatientDatabaseWndw::instance());
+    return true;
+}
+
+bool App::FileAboutNorvant_Action()
+{
+    WindowFrame::showInFront(NorvantWndw::instance());
+    return true;
+}
+
+bool App::WindowBEDGraphs_Action()
+{
+    WindowFrame::showInFront(PlotWndw::instance());
+    return true;
+}
+
+bool App::HelpReadMe_Action()
+{
+    WindowFrame::showInFront(HelpWndw::instance());
+    return true;
+}
+
+bool App::HelpInternet_Action()
+{
+    Module1::DoOnlineHelp();
+    return true;
+}
+
+bool App::HelpLocal_Action()
+{
+    Module1::DoHelp();
+    return true;
+}
+
+bool App::HelpUpdates_Action()
+{
+    Module1::CheckForVersionUpdate(true);
+    return true;
+}
+
+bool App::FileQuit_Action()
+{
+    // Set before the windows close, so none of them asks.
+    setQuitting(true);
+    closeAllWindows();
+    quit();
+    return true;
+}
+
+bool App::StandardEdit(const QString &name)
+{
+    QWidget *window = QApplication::activeWindow();
+    QWidget *focus = window ? window->focusWidget() : QApplication::focusWidget();
+    if (!focus)
+        return false;
+    QLineEdit *line = qobject_cast<QLineEdit *>(focus);
+    if (!line) {
+        if (auto *spin = qobject_cast<QAbstractSpinBox *>(focus))
+            line = spin->findChild<QLineEdit *>();
+        else if (auto *combo = qobject_cast<QComboBox *>(focus))
+            line = combo->lineEdit();
+    }
+    if (line) {
+        if (name == QLatin1String("EditUndo"))
+            line->undo();
+        else if (name == QLatin1String("EditCut"))
+            line->cut();
+        else if (name == QLatin1String("EditCopy"))
+            line->copy();
+        else if (name == QLatin1String("EditPaste"))
+            line->paste();
+        else if (name == QLatin1String("EditClear"))
+            line->del();
+        else if (name == QLatin1String("EditSelectAll"))
+            line->selectAll();
+        else
+            return false;
+        return true;
+    }
+    const auto runOnText = [&name](auto *edit) {
+        if (name == QLatin1String("EditUndo"))
+            edit->undo();
+        else if (name == QLatin1String("EditCut"))
+            edit->cut();
+        else if (name == QLatin1String("EditCopy"))
+            edit->copy();
+        else if (name == QLatin1String("EditPaste"))
+            edit->paste();
+        else if (name == QLatin1String("EditClear")) {
+            if (!edit->isReadOnly())
+                edit->textCursor().removeSelectedText();
+        } else if (name == QLatin1String("EditSelectAll"))
+            edit->selectAll();
+        else
+            return false;
+        return true;
+    };
+    if (auto *text = qobject_cast<QTextEdit *>(focus))
+        return runOnText(text);
+    if (auto *plain = qobject_cast<QPlainTextEdit *>(focus))
+        return runOnText(plain);
+    return false;
+}
+
+void App::PageSetupStep()
+{
+    QPrinter printer;
+    if (Module1::gPS.isValid())
+        printer.setPageLayout(Module1::gPS);
+    QPageSetupDialog dialog(&printer, QApplication::activeWindow());
+    if (dialog.exec() == QDialog::Accepted)
+        Module1::gPS = printer.pageLayout();
+    Module1::gSaveLandscape = printer.pageLayout().orientation() == QPageLayout::Landscape;
+}
+
+void App::PrintFrontWindowStep()
+{
+    // Only the read-me window has pages of its own so far.
+    // The window may close while the print dialog is up.
+    QPointer<HelpWndw> help = HelpWndw::exists() ? HelpWndw::instance() : nullptr;
+    if (!help || !help->isVisible() || QApplication::activeWindow() != help)
+        return;
+    QPrinter printer(QPrinter::HighResolution);
+    if (Module1::gPS.isValid())
+        printer.setPageLayout(Module1::gPS);
+    QPrintDialog dialog(&printer, help);
+    if (dialog.exec() != QDialog::Accepted || !help)
+        return;
+    QPainter painter;
+    if (!painter.begin(&printer))
+        return;
+    // Pages are drawn at 72 units per inch.
+    const double scale = printer.resolution() / 72.0;
+    painter.scale(scale, scale);
+    const QRectF area = printer.pageLayout().paintRect(QPageLayout::Point);
+    help->DrawPage(&painter, 0, 0, int(area.width()), int(area.height()));
+    painter.end();
+}

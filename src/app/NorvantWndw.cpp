@@ -1,0 +1,99 @@
+#include "app/NorvantWndw.h"
+
+#include "app/MakerInfo.h"
+#include "app/MenuBar.h"
+#include "app/Pictures.h"
+#include "app/widgets/LayoutFont.h"
+#include "app/widgets/WindowFrame.h"
+
+#include <QDesktopServices>
+#include <QLabel>
+#include <QPainter>
+#include <QToolButton>
+
+namespace {
+
+NorvantWndw *gInstance = nullptr;
+
+class LogoCanvas : public QWidget
+{
+public:
+    using QWidget::QWidget;
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        const QImage logo = Pictures::image(QStringLiteral("NorvantLogo200x200.png"), true);
+        if (logo.isNull())
+            return;
+        QPainter p(this);
+        p.drawImage(0, 0, logo);
+    }
+};
+
+QLabel *centredLabel(QWidget *parent, const char *name, const QStringList &lines,
+                     const QRect &geometry)
+{
+    auto *label = new QLabel(lines.join(QLatin1Char('\n')), parent);
+    label->setObjectName(QString::fromLatin1(name));
+    label->setFont(layoutFont(12));
+    label->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
+    QPalette palette = label->palette();
+    palette.setColor(QPalette::WindowText, Qt::black);
+    label->setPalette(palette);
+    label->setGeometry(geometry);
+    return label;
+}
+
+} // namespace
+
+NorvantWndw *NorvantWndw::instance()
+{
+    if (!gInstance)
+        new NorvantWndw();
+    return gInstance;
+}
+
+bool NorvantWndw::exists()
+{
+    return gInstance != nullptr;
+}
+
+NorvantWndw::NorvantWndw()
+{
+    gInstance = this;
+    setObjectName(QStringLiteral("NorvantWndw"));
+    setAttribute(Qt::WA_DeleteOnClose);
+    setWindowTitle(QStringLiteral("Norvant"));
+    setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowCloseButtonHint
+                   | Qt::CustomizeWindowHint);
+    AppMenuBar::instance()->install(this);
+    QWidget *content = WindowFrame::setContent(this, 480, 252, true);
+
+    m_canvas = new LogoCanvas(content);
+    m_canvas->setObjectName(QStringLiteral("Canvas1"));
+    m_canvas->setGeometry(20, 14, 200, 200);
+    m_canvas->setFocusPolicy(Qt::NoFocus);
+
+    m_staticText1 = centredLabel(content, "StaticText1",
+                                 {QStringLiteral("Kalvora is distributed by"), QString(),
+                                  MakerInfo::legalName(), MakerInfo::townStateCountry(),
+                                  QStringLiteral("email: ") + MakerInfo::contactEmail()},
+                                 QRect(260, 14, 200, 82));
+    m_urlBtn = new QToolButton(content);
+    m_urlBtn->setObjectName(QStringLiteral("URLBtn"));
+    m_urlBtn->setText(MakerInfo::webSiteCaption());
+    m_urlBtn->setFont(layoutFont(10));
+    m_urlBtn->setFocusPolicy(Qt::NoFocus);
+    m_urlBtn->setGeometry(260, 208, 200, 24);
+    m_urlBtn->setToolTip(QStringLiteral("Click this button to visit the Norvant web site."));
+    connect(m_urlBtn, &QToolButton::clicked, this,
+            [] { QDesktopServices::openUrl(QUrl(MakerInfo::webServer())); });
+    m_staticText2
+        = centredLabel(content, "StaticText2", MakerInfo::services(), QRect(260, 108, 200, 82));
+}
+
+NorvantWndw::~NorvantWndw()
+{
+    gInstance = nullptr;
+}

@@ -1,0 +1,67 @@
+#include "app/widgets/WindowFrame.h"
+
+#include "model/WindowsStateClass.h"
+
+#include <QLayout>
+#include <QMainWindow>
+#include <QMenuBar>
+#include <QPointer>
+
+namespace WindowFrame {
+
+QWidget *setContent(QMainWindow *window, int width, int height, bool fixed, QSize minimum)
+{
+    auto *content = new QWidget(window);
+    content->setObjectName(QStringLiteral("content"));
+    window->setCentralWidget(content);
+    if (fixed) {
+        content->setFixedSize(width, height);
+        window->layout()->setSizeConstraint(QLayout::SetFixedSize);
+    } else {
+        content->setMinimumSize(minimum);
+        const int barHeight = window->menuWidget() ? window->menuWidget()->sizeHint().height() : 0;
+        window->resize(width, height + barHeight);
+    }
+    return content;
+}
+
+void registerPositionHooks(QWidget *window, const char *name, bool sized)
+{
+    QPointer<QWidget> w(window);
+    WindowHooks hooks;
+    hooks.geometry = [w] { return w ? w->geometry() : QRect(); };
+    hooks.setTopLeft = [w](qint32 top, qint32 left) {
+        // Client-area coordinates, the same as geometry() reports, so positions do not drift
+        // by the frame's height from run to run.
+        if (w) {
+            QRect g = w->geometry();
+            g.moveTopLeft(QPoint(left, top));
+            w->setGeometry(g);
+        }
+    };
+    if (sized) {
+        hooks.setSize = [w](qint32 width, qint32 height) {
+            if (w)
+                w->resize(width, height);
+        };
+        hooks.minimumSize
+            = [w] { return w ? w->minimumSizeHint().expandedTo(w->minimumSize()) : QSize(); };
+    }
+    WindowsStateClass::registerWindow(QString::fromLatin1(name), std::move(hooks));
+}
+
+void unregisterPositionHooks(const char *name)
+{
+    WindowsStateClass::unregisterWindow(QString::fromLatin1(name));
+}
+
+void showInFront(QWidget *window)
+{
+    if (!window)
+        return;
+    window->show();
+    window->raise();
+    window->activateWindow();
+}
+
+} // namespace WindowFrame

@@ -1,0 +1,42 @@
+#include "calendar/CalendarWndw.h"
+
+#include "app/MenuBar.h"
+#include "app/widgets/WindowFrame.h"
+#include "model/WindowsStateClass.h"
+
+namespace {
+CalendarWndw *gInstance = nullptr;
+}
+
+CalendarWndw *CalendarWndw::instance()
+{
+    if (!gInstance)
+        new CalendarWndw();
+    return gInstance;
+}
+
+bool CalendarWndw::exists()
+{
+    return gInstance != nullptr;
+}
+
+CalendarWndw::CalendarWndw()
+{
+    gInstance = this;
+    setObjectName(QStringLiteral("CalendarWndw"));
+    setWindowTitle(QStringLiteral("KLV Course Calendar"));
+    CalendarMenuBar::instance()->install(this);
+    WindowFrame::setContent(this, 1000, 660, true);
+    WindowFrame::registerPositionHooks(this, WindowsStateClass::kCalendarWindow, false);
+}
+
+CalendarWndw::~CalendarWndw()
+{
+    WindowFrame::unregisterPositionHooks(WindowsStateClass::kCalendarWindow);
+    gInstance = nullptr;
+}
+
+bool CalendarWndw::handleMenuItem(const QString &, int)
+{
+    return false;
+}

@@ -1,0 +1,273 @@
+#include "planwindow/PlanCalc.h"
+
+#include "model/Module1.h"
+#include "radiobiology/CourseBED.h"
+#include "radiobiology/FractionatedBED.h"
+#include "radiobiology/ModelMath.h"
+#include "scheduling/PlanCalendar.h"
+#include "scheduling/TreatmentDays.h"
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+#include <optional>
+
+namespace {
+
+using Module1::ModelMath::finiteOr0;
+
+bool gRunning = false;
+
+// Clears the run flag however the run ends.
+class RunGuard
+{
+public:
+    RunGuard() { gRunning = true; }
+    ~RunGuard() { gRunning = false; }
+    RunGuard(const RunGuard &) = delete;
+    RunGuard &operator=(const RunGuard &) = delete;
+};
+
+void call(const std::function<void()> &f)
+{
+    if (f)
+        f();
+}
+
+bool counts(const RegimenClass &c)
+{
+    return c.include && !c.simulation;
+}
+
+// Whole days between two dates given in seconds, truncated, kept inside Int32.
+qint32 daysBetween(double later, double earlier)
+{
+    const double days = std::trunc((later - earlier) / Module1::gSecondsPerDay);
+    if (!std::isfinite(days))
+        return 0;
+    if (days >= double(std::numeric_limits<qint32>::max()))
+        return std::numeric_limits<qint32>::max();
+    if (days <= double(std::numeric_limits<qint32>::min()))
+        return std::numeric_limits<qint32>::min();
+    return qint32(days);
+}
+
+// Gap of each course: idle days between the latest following day of the earlier counting
+// courses (lower index, whatever the dates) and its start.
+void calcGaps()
+{
+    auto &courses = Module1::gCourse;
+    courses[0].gap = 0;
+    for (int i = 1; i < int(courses.size()); ++i) {
+        RegimenClass &c = courses[i];
+        c.gap = 0;
+        if (!c.include)
+            continue;
+        double latest = 0; // seconds of the latest following day
+        for (int n = 0; n < i; ++n) {
+            const RegimenClass &e = courses[n];
+            if (!counts(e))
+                continue;
+            latest = std::max(latest, e.startDate.addDays(e.numDays).TotalSeconds());
+        }
+        if (latest > 0) {
+            const qint32 g = daysBetween(c.startDate.TotalSeconds(), latest);
+            if (g > 0)
+                c.gap = g;
+        }
+    }
+}
+
+void fixDates()
+{
+    for (RegimenClass &c : Module1::gCourse) {
+        c.startDate.setNoon();
+        if (c.numDays >= 1) {
+            c.endDate = c.startDate.addDays(c.numDays - 1);
+            c.endDate.setNoon();
+        } else {
+            c.endDate = c.startDate;
+        }
+    }
+}
+
+void calcSequences()
+{
+    for (int i = 0; i < int(Module1::gCourse.size()); ++i)
+        Module1::gCourse[i].sequence = Module1::CalcCourseSequence(Module1::gCourse, i);
+}
+
+} // namespace
+
+namespace PlanCore {
+
+PlanHooks &Hooks()
+{
+    static PlanHooks hooks;
+    return hooks;
+}
+
+bool IsRecalculating()
+{
+    return gRunning;
+}
+
+bool PreviewFollowsPlan(qint32 whichPreview)
+{
+    return whichPreview != 3 && whichPreview != 4;
+}
+
+void HandleTRChanged()
+{
+    if (gRunning)
+        return;
+    RunGuard guard;
+    // A copy, so a hook that registers or clears hooks cannot pull a function from under us.
+    const PlanHooks hooks = Hooks();
+
+    Module1::gCalendarChanged = true;
+    call(hooks.updateDpF2);
+    UpdateCalendar();
+    call(hooks.updateBtns);
+    call(hooks.updateGARatio);
+    CalcTreatmentBED();
+    UpdateBED();
+    call(hooks.calcAltRegimen);
+    call(hooks.updateAlt);
+    Module1::UpdateCalendarWndw();
+    if (PreviewFollowsPlan(Module1::gWhichPreview))
+        call(hooks.updateDocuments);
+    call(hooks.updatePlots);
+}
+
+void RefreshCourseDays()
+{
+    for (RegimenClass &c : Module1::gCourse)
+        Module1::CalcCourseDays(c);
+}
+
+void UpdateCalendar()
+{
+    if (!Module1::gCalendarChanged)
+        return;
+    Module1::gCalendarChanged = false;
+    // Gaps and sequence codes must see the lengths of this edit: a length changed by the
+    // edit would otherwise only reach them on the next run. Noon first, so the days are
+    // counted from the day the course starts and every difference is whole days.
+    for (RegimenClass &c : Module1::gCourse)
+        c.startDate.setNoon();
+    RefreshCourseDays();
+    calcGaps();
+    fixDates();
+    calcSequences();
+}
+
+void CalcTotalDays()
+{
+    Module1::gTotalDays = 0;
+    std::optional<DateTime> first, last;
+    for (RegimenClass &c : Module1::gCourse) {
+        c.endDate = c.startDate.addDays(qint64(c.numDays) - 1);
+        if (!counts(c))
+            continue;
+        if (!first || c.startDate < *first)
+            first = c.startDate;
+        if (!last || c.endDate > *last)
+            last = c.endDate;
+    }
+    if (first)
+        Module1::gTotalDays = daysBetween(last->TotalSeconds(), first->TotalSeconds()) + 1;
+}
+
+double CalcMaxEndDay(qint32 leaveOut)
+{
+    std::optional<DateTime> latest;
+    for (int j = 0; j < int(Module1::gCourse.size()); ++j) {
+        const RegimenClass &c = Module1::gCourse[j];
+        if (j == leaveOut || !counts(c))
+            continue;
+        const DateTime end = c.startDate.addDays(qint64(c.numDays) - 1);
+        if (!latest || end > *latest)
+            latest = end;
+    }
+    DateTime value = latest ? *latest : DateTime::fromTotalSeconds(0);
+    value.setNoon();
+    return value.TotalSeconds();
+}
+
+void CalcTreatmentBED()
+{
+    // The lengths first, so the last end date below is that of this edit, as are the end
+    // dates that CalcTotalDays writes for the course rows.
+    RefreshCourseDays();
+    Module1::gMinStartDate = DateTime::fromTotalSeconds(Module1::CalcMinStartDay(-1));
+    Module1::gMaxEndDate = DateTime::fromTotalSeconds(CalcMaxEndDay(-1));
+    const double planStart = Module1::gMinStartDate.TotalSeconds();
+    for (RegimenClass &c : Module1::gCourse) {
+        Module1::CalcCoursePC(c, planStart);
+        Module1::CalcCourseBED(c);
+        c.AcutePC = finiteOr0(c.AcutePC);
+        c.LateRC = finiteOr0(c.LateRC);
+        c.AcuteBED = finiteOr0(c.AcuteBED);
+        c.LateBED = finiteOr0(c.LateBED);
+    }
+    call(Hooks().updateCourseDays);
+
+    double acuteBED = 0, lateBED = 0, acutePC = 0, lateRC = 0;
+    for (const RegimenClass &c : Module1::gCourse) {
+        if (!counts(c))
+            continue;
+        acuteBED += c.AcuteBED;
+        lateBED += c.LateBED;
+        acutePC += c.AcutePC;
+        lateRC += c.LateRC;
+    }
+    Module1::gAcuteBED = finiteOr0(acuteBED);
+    Module1::gLateBED = finiteOr0(lateBED);
+    Module1::gAcutePC = finiteOr0(acutePC);
+    Module1::gLateRC = finiteOr0(lateRC);
+    // Under the KLV model each course carries its KLV value in AcuteBED.
+    Module1::gKLV = Module1::gAcuteBED;
+}
+
+void UpdateBED()
+{
+    CalcTotalDays();
+    double dose = 0, acutePC = 0, latePC = 0;
+    qint64 fractions = 0;
+    for (const RegimenClass &c : Module1::gCourse) {
+        if (!counts(c))
+            continue;
+        dose += c.totalDose;
+        acutePC += c.AcutePC;
+        latePC += c.LateRC;
+        fractions += Module1::GetNumFractions(c);
+    }
+    Module1::gTotalDose = finiteOr0(dose);
+    Module1::gTotalAcutePC = finiteOr0(acutePC);
+    Module1::gTotalLatePC = finiteOr0(latePC);
+    Module1::gTotalNumFractions
+        = qint32(std::clamp<qint64>(fractions, std::numeric_limits<qint32>::min(),
+                                    std::numeric_limits<qint32>::max()));
+    call(Hooks().updateBED);
+}
+
+void SetActiveCourse(qint32 index)
+{
+    if (gRunning || index < 0 || index >= qint32(Module1::gCourse.size()))
+        return;
+    Module1::gCourseNum = index;
+    call(Hooks().updateAllTreatment);
+    HandleTRChanged();
+}
+
+void UpdateCalendarCourse()
+{
+    const PlanHooks hooks = Hooks();
+    if (!hooks.calendarShowsPlan || !hooks.calendarShowsPlan())
+        return;
+    Module1::gCalendarListDirty = true;
+    call(hooks.refreshCalendarCourses);
+}
+
+} // namespace PlanCore

@@ -1,0 +1,189 @@
+#include "common/TestMain.h"
+#include "common/TestUtil.h"
+
+#include "AppTestUtil.h"
+#include "app/App.h"
+#include "app/LaunchWndw.h"
+#include "app/Pictures.h"
+#include "app/VersionCheck.h"
+#include "calendar/CalendarWndw.h"
+#include "esc/ESCWndw.h"
+#include "files/SettingsFiles.h"
+#include "model/Module1.h"
+#include "model/Msg.h"
+#include "model/Paths.h"
+#include "patientdb/PatientDatabaseWndw.h"
+#include "planwindow/KLVWndw.h"
+#include "plots/PlotWndw.h"
+#include "printing/PreviewWndw.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileOpenEvent>
+#include <QTemporaryDir>
+
+// The start-up on a first run: an empty preferences folder and no reference data.
+class TestStartup : public QObject
+{
+    Q_OBJECT
+private slots:
+    void initTestCase();
+    void cleanupTestCase();
+    void firstStart();
+    void documentRequestWaitsForStartup();
+    void secondStartFindsItsFiles();
+
+private:
+    QTemporaryDir m_root;
+    QStringList m_progress;
+    QStringList m_messages;
+    int m_networkChecks = 0;
+    int m_pendingAtRequest = 0;
+};
+
+void TestStartup::initTestCase()
+{
+    QVERIFY(m_root.isValid());
+    buildMenuBars();
+    Paths::setDataRootForTesting(m_root.path());
+    QDir prefs(Paths::prefsFolder());
+    QVERIFY(prefs.removeRecursively());
+    QVERIFY(QDir().mkpath(prefs.path()));
+    VersionCheck::setNetworkProbe([this] {
+        ++m_networkChecks;
+        return true;
+    });
+    connect(App::instance(), &App::progressMessage, this,
+            [this](const QString &m) { m_progress << m; });
+}
+
+void TestStartup::cleanupTestCase()
+{
+    VersionCheck::setNetworkProbe(nullptr);
+    Paths::setDataRootForTesting(QString());
+    Pictures::clear();
+    Msg::setHandler(nullptr);
+}
+
+void TestStartup::firstStart()
+{
+    m_pendingAtRequest = 0;
+    Msg::clearHistory();
+    Msg::setHandler([this](const Msg::Request &r) {
+        m_messages << r.text;
+        // A document asked for while the start-up runs (here at its first warning).
+        if (m_messages.size() == 1) {
+            App::instance()->Event_OpenDocument(m_root.filePath(QStringLiteral("plan.klv")));
+            // The desktop's own request arrives as an event.
+            QFileOpenEvent event(m_root.filePath(QStringLiteral("other.klv")));
+            QCoreApplication::sendEvent(App::instance(), &event);
+            m_pendingAtRequest = App::instance()->pendingDocuments();
+        }
+        return 0;
+    });
+    App::instance()->Event_Open();
+    QVERIFY(!App::instance()->startingUp());
+
+    // No settings file was found, so no message says one was.
+    QCOMPARE(m_progress,
+             (QStringList {"Loading help files", "Loading biology data", "Loading preset data",
+                           "Loading holidays", "Loading doctors", "Loading residents",
+                           "Loading planners"}));
+    // The two reference files are missing: two warnings, in this order, and nothing else.
+    const QStringList warnings {
+        "WARNING: The file KLVBiology in the KLVData folder could not be found.",
+        "WARNING: The file KLVPresets in the KLVData folder could not be found."};
+    QStringList shown;
+    for (const QString &m : m_messages) {
+        if (!m.contains("could not be found") || m.startsWith("WARNING"))
+            shown << m;
+    }
+    QCOMPARE(shown.filter("WARNING"), warnings);
+    QVERIFY2(shown.size() == 2, qPrintable(shown.join(" | ")));
+
+    // A missing settings file is written with the defaults; it then counts as loaded.
+    QVERIFY(QFile::exists(Paths::prefsFolder() + QStringLiteral("/KLVPreferences")));
+    QVERIFY(QFile::exists(Paths::prefsFolder() + QStringLiteral("/KLVRVPreferences")));
+    QVERIFY(Module1::gPrefsLoaded);
+    QVERIFY(Module1::gRVPrefsLoaded);
+    // The window positions file is written anew too, but was not read: defaults.
+    QCOMPARE(Module1::gWindowsStatesLoaded, false);
+    QVERIFY(QFile::exists(Paths::prefsFolder() + QStringLiteral("/KLVWindowsStates")));
+    QCOMPARE(Module1::gWindowsStates.KLVWndwTop, 44);
+    QCOMPARE(Module1::gWindowsStates.KLVWndwLeft, 1);
+    QVERIFY(!Module1::gREALSQLServerConnected);
+    QCOMPARE(Module1::gKLVHelp.fileName, QStringLiteral("ReadMe.txt"));
+    QVERIFY(!Module1::gKLVHelp.valid);
+
+    // The progress window is hidden but kept.
+    QVERIFY(LaunchWndw::exists());
+    QVERIFY(!LaunchWndw::instance()->isVisible());
+    QCOMPARE(LaunchWndw::instance()->windowTitle(), QStringLiteral("KLV"));
+    QCOMPARE(LaunchWndw::instance()->size(), QSize(500, 225));
+
+    // Plan, calendar and equivalent course windows are up, the plan window in front.
+    QVERIFY(KLVWndw::instance()->isVisible());
+    QVERIFY(CalendarWndw::instance()->isVisible());
+    QVERIFY(ESCWndw::instance()->isVisible());
+    QVERIFY(PatientDatabaseWndw::exists() && !PatientDatabaseWndw::instance()->isVisible());
+    QVERIFY(PreviewWndw::exists() && !PreviewWndw::instance()->isVisible());
+    QVERIFY(PlotWndw::exists() && !PlotWndw::instance()->isVisible());
+    QTRY_COMPARE(QApplication::activeWindow(), static_cast<QWidget *>(KLVWndw::instance()));
+
+    // The update check is off by default: no network access at all.
+    QCOMPARE(m_networkChecks, 0);
+    QVERIFY(!Module1::gPrefs.checkForUpdates);
+}
+
+void TestStartup::documentRequestWaitsForStartup()
+{
+    // Asked for at the first warning: it waited, and was handed on once the start-up was done.
+    QVERIFY(!m_messages.isEmpty());
+    QCOMPARE(m_pendingAtRequest, 2);
+    QCOMPARE(App::instance()->pendingDocuments(), 0);
+    // After the start-up a request goes straight through.
+    App::instance()->Event_OpenDocument(m_root.filePath(QStringLiteral("other.klv")));
+    QCOMPARE(App::instance()->pendingDocuments(), 0);
+}
+
+void TestStartup::secondStartFindsItsFiles()
+{
+    // The shipped reference data, and preferences that ask for the update check.
+    const QString source = qEnvironmentVariable("KALVORA_SOURCE_DIR");
+    Paths::setDataRootForTesting(source.isEmpty() ? QString() : source + QStringLiteral("/data"));
+    Module1::gPrefs.checkForUpdates = true;
+    QVERIFY(Module1::SavePreferences());
+    // No network: the start-up check says so although it reports nothing else.
+    m_networkChecks = 0;
+    VersionCheck::setNetworkProbe([this] {
+        ++m_networkChecks;
+        return false;
+    });
+    m_progress.clear();
+    m_messages.clear();
+    Msg::setHandler([this](const Msg::Request &r) {
+        m_messages << r.text;
+        return 0;
+    });
+    App::instance()->Event_Open();
+
+    QCOMPARE(m_progress,
+             (QStringList {"Preferences file found", "RV Preferences file found",
+                           "Loading help files", "Loading biology data", "Loading preset data",
+                           "Loading holidays", "Loading doctors", "Loading residents",
+                           "Loading planners", "Windows states file found"}));
+    QVERIFY(Module1::gPrefs.checkForUpdates);
+    QVERIFY(Module1::gKLVHelp.valid);
+    QVERIFY(Module1::gFileDataValid);
+    QVERIFY(Module1::gNumPresets > 0);
+    QCOMPARE(m_networkChecks, 1);
+    QCOMPARE(m_messages,
+             QStringList {"Could not check for updates due to an error while trying "
+                          "to connect to the world wide web."});
+    QTRY_COMPARE(QApplication::activeWindow(), static_cast<QWidget *>(KLVWndw::instance()));
+    Module1::gPrefs.checkForUpdates = false;
+    Module1::SavePreferences();
+}
+
+KALVORA_TEST(TestStartup)
+#include "tst_startup.moc"
