@@ -30,7 +30,7 @@
 App::App(int &argc, char **argv) : QApplication(argc, argv)
 {
     setApplicationName(QStringLiteral("Kalvora"));
-    setOrganizationName(QStringLiteral("Kalvora"));
+    // No organisation name: the preferences folder is ~/.config/Kalvora.
     setApplicationVersion(VersionText());
     // Metric-compatible with Arial and Helvetica, so the pixel layouts fit.
     setFont(QFont(QStringLiteral("Liberation Sans"), 10));

@@ -42,7 +42,6 @@ int main(int argc, char *argv[])
     QCoreApplication app(n, args.data());
 #endif
     app.setApplicationName(QStringLiteral("Kalvora"));
-    app.setOrganizationName(QStringLiteral("Kalvora"));
     int failures = 0;
     for (const auto &entry : TestRegistry::entries()) {
         if (!only.isEmpty() && only != QLatin1String(entry.name))
