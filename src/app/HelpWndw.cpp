@@ -19,7 +19,6 @@
 
 namespace {
 
-HelpWndw *gInstance = nullptr;
 
 // Page rectangle and margins at 72 units per inch: 1 cm in from the left, 0.5 cm from the
 // right, 0.25 cm from top and bottom, then 4 units inside. Stands in for the printing pages'
@@ -55,21 +54,8 @@ int drawPageFooter(QPainter *g, int page, int count)
 
 } // namespace
 
-HelpWndw *HelpWndw::instance()
-{
-    if (!gInstance)
-        new HelpWndw();
-    return gInstance;
-}
-
-bool HelpWndw::exists()
-{
-    return gInstance != nullptr;
-}
-
 HelpWndw::HelpWndw()
 {
-    gInstance = this;
     setObjectName(QStringLiteral("HelpWndw"));
     setAttribute(Qt::WA_DeleteOnClose);
     setWindowTitle(QStringLiteral("KLV Read Me"));
@@ -113,7 +99,6 @@ HelpWndw::HelpWndw()
 
 HelpWndw::~HelpWndw()
 {
-    gInstance = nullptr;
 }
 
 void HelpWndw::Event_Open()

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "app/widgets/SingleInstance.h"
+
 #include <QMainWindow>
 
 class QPainter;
@@ -8,12 +10,11 @@ class QTextEdit;
 
 // The read-me window: the help text loaded at start-up, two buttons for the user guide, and
 // pages for printing. It shows the application's menu bar.
-class HelpWndw : public QMainWindow
+class HelpWndw : public QMainWindow, public SingleInstance<HelpWndw>
 {
     Q_OBJECT
 public:
-    static HelpWndw *instance(); // created hidden on first use
-    static bool exists();
+    friend class SingleInstance<HelpWndw>; // created hidden on first use
 
     QTextEdit *HelpField() const { return m_helpField; }
     QPushButton *HelpBtn() const { return m_helpBtn; }

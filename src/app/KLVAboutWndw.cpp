@@ -25,7 +25,6 @@
 
 namespace {
 
-KLVAboutWndw *gInstance = nullptr;
 
 const QString kWebTag = QStringLiteral("Click this button to connect to the Kalvora web site.");
 
@@ -94,21 +93,8 @@ QLabel *centredLabel(QWidget *parent, const char *name, const QString &text, int
 
 } // namespace
 
-KLVAboutWndw *KLVAboutWndw::instance()
-{
-    if (!gInstance)
-        new KLVAboutWndw();
-    return gInstance;
-}
-
-bool KLVAboutWndw::exists()
-{
-    return gInstance != nullptr;
-}
-
 KLVAboutWndw::KLVAboutWndw()
 {
-    gInstance = this;
     setObjectName(QStringLiteral("KLVAboutWndw"));
     setAttribute(Qt::WA_DeleteOnClose);
     setWindowTitle(QStringLiteral("About Kalvora"));
@@ -176,7 +162,6 @@ KLVAboutWndw::KLVAboutWndw()
 
 KLVAboutWndw::~KLVAboutWndw()
 {
-    gInstance = nullptr;
 }
 
 void KLVAboutWndw::Init()

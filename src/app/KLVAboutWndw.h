@@ -1,5 +1,7 @@
 #pragma once
 
+#include "app/widgets/SingleInstance.h"
+
 #include <QMainWindow>
 #include <QTimer>
 
@@ -10,12 +12,11 @@ class QToolButton;
 // The about window: artwork, version, the models in one paragraph, the author's credit, two
 // web buttons, the version check and an analog clock whose hour hand carries the beta
 // picture and whose minute hand carries the alpha picture.
-class KLVAboutWndw : public QMainWindow
+class KLVAboutWndw : public QMainWindow, public SingleInstance<KLVAboutWndw>
 {
     Q_OBJECT
 public:
-    static KLVAboutWndw *instance(); // created hidden on first use
-    static bool exists();
+    friend class SingleInstance<KLVAboutWndw>; // created hidden on first use
 
     QWidget *ClockCanvas() const { return m_clockCanvas; }
     QLabel *StaticText1() const { return m_staticText1; }

@@ -9,27 +9,10 @@
 #include <QPainter>
 #include <QScreen>
 
-namespace {
-LaunchWndw *gInstance = nullptr;
-}
-
-LaunchWndw *LaunchWndw::instance()
-{
-    if (!gInstance)
-        new LaunchWndw();
-    return gInstance;
-}
-
-bool LaunchWndw::exists()
-{
-    return gInstance != nullptr;
-}
-
 LaunchWndw::LaunchWndw()
     : QWidget(nullptr,
               Qt::Tool | Qt::WindowStaysOnTopHint | Qt::CustomizeWindowHint | Qt::WindowTitleHint)
 {
-    gInstance = this;
     setObjectName(QStringLiteral("LaunchWndw"));
     setWindowTitle(QStringLiteral("KLV"));
     setFixedSize(500, 225);
@@ -50,7 +33,6 @@ LaunchWndw::LaunchWndw()
 
 LaunchWndw::~LaunchWndw()
 {
-    gInstance = nullptr;
 }
 
 void LaunchWndw::Init()

@@ -13,7 +13,6 @@
 
 namespace {
 
-NorvantWndw *gInstance = nullptr;
 
 class LogoCanvas : public QWidget
 {
@@ -47,21 +46,8 @@ QLabel *centredLabel(QWidget *parent, const char *name, const QStringList &lines
 
 } // namespace
 
-NorvantWndw *NorvantWndw::instance()
-{
-    if (!gInstance)
-        new NorvantWndw();
-    return gInstance;
-}
-
-bool NorvantWndw::exists()
-{
-    return gInstance != nullptr;
-}
-
 NorvantWndw::NorvantWndw()
 {
-    gInstance = this;
     setObjectName(QStringLiteral("NorvantWndw"));
     setAttribute(Qt::WA_DeleteOnClose);
     setWindowTitle(QStringLiteral("Norvant"));
@@ -95,5 +81,4 @@ NorvantWndw::NorvantWndw()
 
 NorvantWndw::~NorvantWndw()
 {
-    gInstance = nullptr;
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "app/widgets/SingleInstance.h"
+
 #include <QMainWindow>
 
 class QLabel;
@@ -7,12 +9,11 @@ class QToolButton;
 
 // Who distributes Kalvora: the maker's logo, name and contact, its services and a button to
 // its web site.
-class NorvantWndw : public QMainWindow
+class NorvantWndw : public QMainWindow, public SingleInstance<NorvantWndw>
 {
     Q_OBJECT
 public:
-    static NorvantWndw *instance(); // created hidden on first use
-    static bool exists();
+    friend class SingleInstance<NorvantWndw>; // created hidden on first use
 
     QWidget *Canvas1() const { return m_canvas; }
     QLabel *StaticText1() const { return m_staticText1; }

@@ -4,25 +4,8 @@
 #include "app/widgets/WindowFrame.h"
 #include "model/WindowsStateClass.h"
 
-namespace {
-CalendarWndw *gInstance = nullptr;
-}
-
-CalendarWndw *CalendarWndw::instance()
-{
-    if (!gInstance)
-        new CalendarWndw();
-    return gInstance;
-}
-
-bool CalendarWndw::exists()
-{
-    return gInstance != nullptr;
-}
-
 CalendarWndw::CalendarWndw()
 {
-    gInstance = this;
     setObjectName(QStringLiteral("CalendarWndw"));
     setWindowTitle(QStringLiteral("KLV Course Calendar"));
     CalendarMenuBar::instance()->install(this);
@@ -33,7 +16,6 @@ CalendarWndw::CalendarWndw()
 CalendarWndw::~CalendarWndw()
 {
     WindowFrame::unregisterPositionHooks(WindowsStateClass::kCalendarWindow);
-    gInstance = nullptr;
 }
 
 bool CalendarWndw::handleMenuItem(const QString &, int)

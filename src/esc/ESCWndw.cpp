@@ -4,25 +4,8 @@
 #include "app/widgets/WindowFrame.h"
 #include "model/WindowsStateClass.h"
 
-namespace {
-ESCWndw *gInstance = nullptr;
-}
-
-ESCWndw *ESCWndw::instance()
-{
-    if (!gInstance)
-        new ESCWndw();
-    return gInstance;
-}
-
-bool ESCWndw::exists()
-{
-    return gInstance != nullptr;
-}
-
 ESCWndw::ESCWndw()
 {
-    gInstance = this;
     setObjectName(QStringLiteral("ESCWndw"));
     setWindowTitle(QStringLiteral("Equivalent Single Course (ESC)"));
     ESCMenuBar::instance()->install(this);
@@ -33,7 +16,6 @@ ESCWndw::ESCWndw()
 ESCWndw::~ESCWndw()
 {
     WindowFrame::unregisterPositionHooks(WindowsStateClass::kESCWindow);
-    gInstance = nullptr;
 }
 
 bool ESCWndw::handleMenuItem(const QString &, int)

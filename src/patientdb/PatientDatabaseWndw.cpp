@@ -4,25 +4,8 @@
 #include "app/widgets/WindowFrame.h"
 #include "model/WindowsStateClass.h"
 
-namespace {
-PatientDatabaseWndw *gInstance = nullptr;
-}
-
-PatientDatabaseWndw *PatientDatabaseWndw::instance()
-{
-    if (!gInstance)
-        new PatientDatabaseWndw();
-    return gInstance;
-}
-
-bool PatientDatabaseWndw::exists()
-{
-    return gInstance != nullptr;
-}
-
 PatientDatabaseWndw::PatientDatabaseWndw()
 {
-    gInstance = this;
     setObjectName(QStringLiteral("PatientDatabaseWndw"));
     setWindowTitle(QStringLiteral("KLV Patient Database"));
     PatientDatabaseMenuBar::instance()->install(this);
@@ -33,7 +16,6 @@ PatientDatabaseWndw::PatientDatabaseWndw()
 PatientDatabaseWndw::~PatientDatabaseWndw()
 {
     WindowFrame::unregisterPositionHooks(WindowsStateClass::kDatabaseWindow);
-    gInstance = nullptr;
 }
 
 bool PatientDatabaseWndw::handleMenuItem(const QString &, int)

@@ -4,25 +4,8 @@
 #include "app/widgets/WindowFrame.h"
 #include "model/WindowsStateClass.h"
 
-namespace {
-PlotWndw *gInstance = nullptr;
-}
-
-PlotWndw *PlotWndw::instance()
-{
-    if (!gInstance)
-        new PlotWndw();
-    return gInstance;
-}
-
-bool PlotWndw::exists()
-{
-    return gInstance != nullptr;
-}
-
 PlotWndw::PlotWndw()
 {
-    gInstance = this;
     setObjectName(QStringLiteral("PlotWndw"));
     setWindowTitle(QStringLiteral("Graphs"));
     PlotMenuBar::instance()->install(this);
@@ -34,7 +17,6 @@ PlotWndw::PlotWndw()
 PlotWndw::~PlotWndw()
 {
     WindowFrame::unregisterPositionHooks(WindowsStateClass::kPlotWindow);
-    gInstance = nullptr;
 }
 
 bool PlotWndw::handleMenuItem(const QString &, int)

@@ -1,16 +1,17 @@
 #pragma once
 
+#include "app/widgets/SingleInstance.h"
+
 #include "app/MenuHandler.h"
 
 #include <QMainWindow>
 
 // The plot window. Created hidden on first use; closing it hides it.
-class PlotWndw : public QMainWindow, public MenuHandler
+class PlotWndw : public QMainWindow, public MenuHandler, public SingleInstance<PlotWndw>
 {
     Q_OBJECT
 public:
-    static PlotWndw *instance();
-    static bool exists();
+    friend class SingleInstance<PlotWndw>; // created hidden on first use
 
     bool handleMenuItem(const QString &name, int index) override;
     // Selects the current plot (gWhichPlot) in the window's plot menu.

@@ -2,25 +2,8 @@
 
 #include "planwindow/KLVWndw.h"
 
-namespace {
-KLVPrefsWndw1 *gInstance = nullptr;
-}
-
-KLVPrefsWndw1 *KLVPrefsWndw1::instance()
-{
-    if (!gInstance)
-        new KLVPrefsWndw1();
-    return gInstance;
-}
-
-bool KLVPrefsWndw1::exists()
-{
-    return gInstance != nullptr;
-}
-
 KLVPrefsWndw1::KLVPrefsWndw1() : QDialog(KLVWndw::instance())
 {
-    gInstance = this;
     setObjectName(QStringLiteral("KLVPrefsWndw1"));
     setWindowTitle(QStringLiteral("KLV Preferences"));
     setWindowModality(Qt::WindowModal);
@@ -29,5 +12,4 @@ KLVPrefsWndw1::KLVPrefsWndw1() : QDialog(KLVWndw::instance())
 
 KLVPrefsWndw1::~KLVPrefsWndw1()
 {
-    gInstance = nullptr;
 }

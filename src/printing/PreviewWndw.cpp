@@ -4,25 +4,8 @@
 #include "app/widgets/WindowFrame.h"
 #include "model/WindowsStateClass.h"
 
-namespace {
-PreviewWndw *gInstance = nullptr;
-}
-
-PreviewWndw *PreviewWndw::instance()
-{
-    if (!gInstance)
-        new PreviewWndw();
-    return gInstance;
-}
-
-bool PreviewWndw::exists()
-{
-    return gInstance != nullptr;
-}
-
 PreviewWndw::PreviewWndw()
 {
-    gInstance = this;
     setObjectName(QStringLiteral("PreviewWndw"));
     setWindowTitle(QStringLiteral("KLV Document Preview"));
     PreviewMenuBar::instance()->install(this);
@@ -34,7 +17,6 @@ PreviewWndw::PreviewWndw()
 PreviewWndw::~PreviewWndw()
 {
     WindowFrame::unregisterPositionHooks(WindowsStateClass::kPreviewWindow);
-    gInstance = nullptr;
 }
 
 bool PreviewWndw::handleMenuItem(const QString &, int)

@@ -2,25 +2,8 @@
 
 #include "planwindow/KLVWndw.h"
 
-namespace {
-ToleranceWndw *gInstance = nullptr;
-}
-
-ToleranceWndw *ToleranceWndw::instance()
-{
-    if (!gInstance)
-        new ToleranceWndw();
-    return gInstance;
-}
-
-bool ToleranceWndw::exists()
-{
-    return gInstance != nullptr;
-}
-
 ToleranceWndw::ToleranceWndw() : QDialog(KLVWndw::instance())
 {
-    gInstance = this;
     setObjectName(QStringLiteral("ToleranceWndw"));
     setWindowTitle(QStringLiteral("Tolerance Doses"));
     setWindowModality(Qt::WindowModal);
@@ -29,5 +12,4 @@ ToleranceWndw::ToleranceWndw() : QDialog(KLVWndw::instance())
 
 ToleranceWndw::~ToleranceWndw()
 {
-    gInstance = nullptr;
 }
