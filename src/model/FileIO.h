@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QDataStream>
 #include <QIODevice>
 #include <QString>
 #include <functional>
@@ -26,5 +27,22 @@ bool saveAtomically(const QString &path, const std::function<bool(QIODevice &)> 
 // The same for a big-endian binary record stream.
 bool saveBinary(const QString &path, const std::function<void(QDataStream &)> &write,
                 QString *errorText = nullptr);
+
+// Loads a big-endian settings record. Its Read tells when the file held a password in the
+// clear; such a file is rewritten at once without it.
+template<class Record>
+bool loadSettingsRecord(Record &record, const QString &path)
+{
+    const std::optional<QByteArray> bytes = readAll(path);
+    if (!bytes)
+        return false;
+    QDataStream s(*bytes);
+    s.setByteOrder(QDataStream::BigEndian);
+    bool clearPassword = false;
+    record.Read(s, &clearPassword);
+    if (clearPassword)
+        record.SaveFile(path);
+    return true;
+}
 
 } // namespace FileIO

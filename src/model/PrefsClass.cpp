@@ -330,16 +330,7 @@ void PrefsClass::Read(QDataStream &s, bool *foundClearPassword)
 
 bool PrefsClass::LoadFile(const QString &path)
 {
-    const std::optional<QByteArray> bytes = FileIO::readAll(path);
-    if (!bytes)
-        return false;
-    QDataStream s(*bytes);
-    s.setByteOrder(QDataStream::BigEndian);
-    bool clearPassword = false;
-    Read(s, &clearPassword);
-    if (clearPassword)
-        SaveFile(path);
-    return true;
+    return FileIO::loadSettingsRecord(*this, path);
 }
 
 bool PrefsClass::SaveFile(const QString &path)

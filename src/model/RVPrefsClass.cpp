@@ -146,16 +146,7 @@ void RVPrefsClass::Read(QDataStream &s, bool *foundClearPassword)
 
 bool RVPrefsClass::LoadFile(const QString &path)
 {
-    const std::optional<QByteArray> bytes = FileIO::readAll(path);
-    if (!bytes)
-        return false;
-    QDataStream s(*bytes);
-    s.setByteOrder(QDataStream::BigEndian);
-    bool clearPassword = false;
-    Read(s, &clearPassword);
-    if (clearPassword)
-        SaveFile(path);
-    return true;
+    return FileIO::loadSettingsRecord(*this, path);
 }
 
 bool RVPrefsClass::SaveFile(const QString &path)
