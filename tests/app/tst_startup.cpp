@@ -32,6 +32,7 @@ private slots:
     void firstStart();
     void documentRequestWaitsForStartup();
     void secondStartFindsItsFiles();
+    void damagedPreferencesFile();
 
 private:
     QTemporaryDir m_root;
@@ -183,6 +184,33 @@ void TestStartup::secondStartFindsItsFiles()
     QTRY_COMPARE(QApplication::activeWindow(), static_cast<QWidget *>(KLVWndw::instance()));
     Module1::gPrefs.checkForUpdates = false;
     Module1::SavePreferences();
+}
+
+void TestStartup::damagedPreferencesFile()
+{
+    // A preferences file of another program: the damage message, the defaults stay, and the
+    // start-up goes on to show its windows.
+    const QString path = Paths::prefsFolder() + QStringLiteral("/KLVPreferences");
+    {
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        file.write(QByteArray("\x00\x00\x00\x9bNot a Kalvora file at all", 28));
+    }
+    Module1::InitGlobals();
+    m_messages.clear();
+    Msg::setHandler([this](const Msg::Request &r) {
+        m_messages << r.text;
+        return 0;
+    });
+    App::instance()->Event_Open();
+    QVERIFY(!App::instance()->startingUp());
+    QVERIFY2(m_messages.contains(QStringLiteral("The KLV Preferences file appears to be damaged.")),
+             qPrintable(m_messages.join(" | ")));
+    PrefsClass defaults;
+    defaults.Init();
+    QCOMPARE(Module1::gPrefs.TxDaysPerWk, defaults.TxDaysPerWk);
+    QCOMPARE(Module1::gPrefs.checkForUpdates, defaults.checkForUpdates);
+    QVERIFY(KLVWndw::instance()->isVisible());
 }
 
 KALVORA_TEST(TestStartup)
