@@ -14,6 +14,7 @@ HolidayClass gTempHolidays;
 PersonsListClass gDoctors, gResidents, gPlanners;
 std::array<RegimenClass, 8> gCourse;
 std::array<RegimenClass, 8> gTempCourse;
+QString gTempPatientName, gTempDoctorName, gTempPatientID;
 RegimenClass gAlt;
 RegimenClass gRegimenClipboard;
 bool gRegimenClipboardValid = false;

@@ -41,6 +41,7 @@ extern HolidayClass gTempHolidays;
 extern PersonsListClass gDoctors, gResidents, gPlanners;
 extern std::array<RegimenClass, 8> gCourse;
 extern std::array<RegimenClass, 8> gTempCourse;
+extern QString gTempPatientName, gTempDoctorName, gTempPatientID; // plan document scan
 extern RegimenClass gAlt;
 extern RegimenClass gRegimenClipboard;
 extern bool gRegimenClipboardValid;

@@ -1,0 +1,398 @@
+#include "planwindow/PlanDocuments.h"
+
+#include "files/KLVDocument.h"
+#include "files/PlanFiles.h"
+#include "model/DateTime.h"
+#include "model/Format.h"
+#include "model/Module1.h"
+#include "model/Msg.h"
+#include "model/Paths.h"
+#include "plots/PlotStyle.h"
+#include "radiobiology/ContinuousBED.h"
+#include "radiobiology/FractionatedBED.h"
+#include "radiobiology/ModelParameters.h"
+#include "scheduling/HolidayFiles.h"
+#include "scheduling/TreatmentDays.h"
+
+#include <QBuffer>
+#include <QDateTime>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QSaveFile>
+#include <QTemporaryDir>
+#include <QTextStream>
+#include <algorithm>
+#include <cmath>
+
+namespace PlanDocuments {
+
+namespace {
+
+constexpr qint32 kLastEmpty = 101;
+constexpr qint32 kLastWithoutUserHolidays = 104;
+constexpr qint32 kLastWithoutPatientID = 105;
+constexpr qint32 kSixteenCourses = 107;
+constexpr qint32 kOldCourseRecords = 4;
+constexpr qint32 kVersion107CourseRecords = 16;
+// Byte offset of the stored course count: the version and three Int32 before it.
+constexpr qint64 kCourseCountOffset = 16;
+
+constexpr double kBEDColumnStep = 20.0; // cGy
+const QString kCellMask = QStringLiteral("####.00");
+
+bool isTempImageName(const QString &name)
+{
+    return name.compare(QLatin1String(kTempImageName), Qt::CaseInsensitive) == 0;
+}
+
+void clearScanBuffers()
+{
+    using namespace Module1;
+    gTempPatientName.clear();
+    gTempDoctorName.clear();
+    gTempPatientID.clear();
+    for (int i = 0; i < int(gTempCourse.size()); ++i) {
+        gTempCourse[i] = RegimenClass();
+        gTempCourse[i].Init(i);
+    }
+    gTempHolidays.Init();
+}
+
+// The version and the stored course count at the start of the document; false when the data
+// is too short to hold them.
+bool peekHeader(QIODevice *device, qint32 &version, qint32 &storedCount)
+{
+    if (!device->seek(0))
+        return false;
+    const QByteArray head = device->read(kCourseCountOffset + 4);
+    device->seek(0);
+    if (head.size() < 4)
+        return false;
+    QDataStream s(head);
+    s.setByteOrder(QDataStream::BigEndian);
+    s >> version;
+    storedCount = 0;
+    if (head.size() >= kCourseCountOffset + 4) {
+        s.skipRawData(int(kCourseCountOffset - 4));
+        s >> storedCount;
+    }
+    return true;
+}
+
+double cellValue(RegimenClass &course, int n, double dose, double ab, qint32 lqMode, double dt,
+                 double dtk)
+{
+    course.numFractions = n;
+    course.RxFrac = dose;
+    switch (course.type) {
+    case 4: // permanent implant
+        course.totalDose = Module1::GetIsotopeThalf(course.isotope) * (course.doseRate * 1.44);
+        return Module1::CalcBEDPerm(course, ab);
+    case 3: // LDR
+        course.totalDose = n * Module1::GetDosePerFraction(course);
+        return n * Module1::CalcBEDLDR(course, ab);
+    case 1: // SRS
+    case 2: // HDR
+    case 5: // SBRT
+        course.totalDose = n * Module1::GetDosePerFraction(course);
+        return Module1::CalcBEDSBRT(course, course.Alpha, ab, lqMode, dt, dtk,
+                                    Module1::gAcuteEffects);
+    default: // EBRT
+        course.totalDose = n * Module1::GetDosePerFraction(course);
+        return Module1::CalcBED(course, ab);
+    }
+}
+
+// The table writes no digit before the point below 1 (".21", "-.50").
+QString tableNumber(double value)
+{
+    QString text = Format(value, kCellMask);
+    if (text.startsWith(QLatin1String("0.")))
+        text.remove(0, 1);
+    else if (text.startsWith(QLatin1String("-0.")))
+        text.remove(1, 1);
+    return text;
+}
+
+QString cellText(double value)
+{
+    // A model without a finite answer leaves the cell empty rather than writing a number.
+    return std::isfinite(value) ? tableNumber(value) : QString();
+}
+
+} // namespace
+
+QString PlanTitle()
+{
+    if (Module1::gFileName.isEmpty())
+        return QStringLiteral("Kalvora");
+    return QStringLiteral("Kalvora: ") + Module1::gFileName;
+}
+
+void ResetPlan()
+{
+    using namespace Module1;
+    gInclProlif = false;
+    gGenericProlif = true;
+    gFileName.clear();
+    gPatient.Init();
+    gDoctorName.clear();
+    gResidentName.clear();
+    gPlannerName.clear();
+    gPresetName = QStringLiteral("none");
+
+    gHolidaysFileName = gPrefs.holidays;
+    ClearUserHolidays();
+    gCalendarChanged = true;
+
+    gPlotAcute = true;
+    gPlotLate = true;
+    gPlotLowY = 0.0;
+    gPlotHiY = 200.0;
+    gPlotFirstX = 0;
+    gPlotLastX = 50;
+    gPlotLateFactor = 1.0;
+    gPlotDivisions = 10;
+    gPlotAutoY = true;
+    gPlotAutoX = true;
+    gPlotNTCPasBED = true;
+
+    gModel = 0;
+    gLQModeAcute = 0;
+    gLQModeLate = 0;
+    gDTkAcute = 1.0;
+    gDTkLate = 1.0;
+    gGARatioAcute = 5.0;
+    gGARatioLate = 5.0;
+    gUse2ABAcute = true;
+    gUse2ABLate = true;
+    gUseTangentAcute = true;
+    gUseTangentLate = true;
+
+    InitBEDPlotColors();
+    gFontName = QStringLiteral("System");
+    gFontSizeIndex = 0;
+    gAuto2WeekOutlook = true;
+    g2WeekOutlookStartDate = DateTime::today12().TotalSeconds();
+
+    // Only the effect shown returns to its default tissue; the other keeps its own.
+    if (gAcuteEffects) {
+        gAcuteName = QStringLiteral("none");
+        gABAcute = 10.0;
+    } else {
+        gLateName = QStringLiteral("none");
+        gABLate = 3.0;
+    }
+
+    for (int i = 0; i < int(gCourse.size()); ++i)
+        gCourse[i].Init(i);
+    gCourse[0].include = true;
+
+    gAlt.Init(0);
+    gAlt.BID = false;
+    gAlt.totalDose = gCourse[0].totalDose;
+    gAlt.numFractions = gCourse[0].numFractions;
+    gAlt.RxFrac = gCourse[0].RxFrac;
+    gAlt.numDays = CalcNumDays(gAlt);
+    gAlt.doseRate = 0.0;
+    gAlt.time = 0.0;
+    gAlt.matchTR = true;
+    gAlt.autoStart = true;
+    gAlt.targetBED = 0.0;
+    gAlt.name = QStringLiteral("Equivalent regimen");
+    gAlt.type = 0;
+}
+
+bool OpenDocument(const QString &path)
+{
+    if (path.isEmpty())
+        return false;
+    if (!Module1::LoadKLVFile(path))
+        return false;
+    const QString name = QFileInfo(path).fileName();
+    Module1::gFileName = isTempImageName(name) ? Module1::DefaultDocumentName() : name;
+    return true;
+}
+
+QString PatientDocumentPath(const QString &fileName)
+{
+    const QString folder = Module1::GetPatientFolder();
+    if (folder.isEmpty() || !QFileInfo(folder).isDir())
+        return QString();
+    const QString path = Paths::childPath(folder, fileName);
+    if (path.isEmpty() || !QFileInfo(path).isFile())
+        return QString();
+    return path;
+}
+
+bool OpenPatientDocument(const QString &fileName)
+{
+    const QString path = PatientDocumentPath(fileName);
+    return !path.isEmpty() && OpenDocument(path);
+}
+
+bool OpenDatabaseImage(const QByteArray &image)
+{
+    QTemporaryDir dir; // private to the user, removed on return
+    if (!dir.isValid())
+        return false;
+    const QString path = dir.filePath(QLatin1String(kTempImageName));
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly) || file.write(image) != image.size() || !file.commit())
+        return false;
+    return OpenDocument(path);
+}
+
+bool LoadFileScan(QDataStream *stream)
+{
+    if (!stream)
+        return false;
+    clearScanBuffers();
+    QIODevice *device = stream->device();
+    if (!device)
+        return false;
+
+    bool ok = false;
+    qint32 version = 0;
+    qint32 storedCount = 0;
+    if (peekHeader(device, version, storedCount)) {
+        if (version <= kLastEmpty) {
+            ok = true;
+        } else {
+            // A fresh document, so that nothing of the open plan takes part.
+            KLVDocument doc;
+            const KLVDocument::ReadStatus status = doc.read(*stream);
+            if (status == KLVDocument::ReadStatus::Ok) {
+                using namespace Module1;
+                gTempPatientName = doc.patient.name;
+                gTempDoctorName = doc.doctorName;
+                if (version > kLastWithoutPatientID)
+                    gTempPatientID = doc.patient.ID;
+                qint32 records = storedCount;
+                if (version == kSixteenCourses)
+                    records = kVersion107CourseRecords;
+                else if (version < kSixteenCourses)
+                    records = kOldCourseRecords;
+                if (records <= 0)
+                    gTempCourse[0] = doc.alt;
+                const int filled = std::min<qint32>(records, qint32(gTempCourse.size()));
+                for (int i = 0; i < filled; ++i)
+                    gTempCourse[i] = doc.course[i];
+                if (records > qint32(gTempCourse.size()))
+                    gTempCourse.back().courseNum = records - 1;
+                if (version > kLastWithoutUserHolidays)
+                    gTempHolidays.dateList = doc.userHolidays.dateList;
+                ok = true;
+            }
+        }
+    }
+    device->close();
+    return ok;
+}
+
+bool ScanDocument(const QString &path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) {
+        clearScanBuffers();
+        return false;
+    }
+    QDataStream s(&file);
+    return LoadFileScan(&s);
+}
+
+double BEDColumnDose(int k)
+{
+    return kBEDColumnStep * (k + 1);
+}
+
+QStringList BEDTableLines()
+{
+    using namespace Module1;
+    RegimenClass work;
+    work.Init(0);
+    if (gCourseNum >= 0 && gCourseNum < qint32(gCourse.size()))
+        gCourse[gCourseNum].Copy(work, true);
+    const bool acute = gAcuteEffects;
+    const double ab = GetABRatio(acute);
+    const qint32 lqMode = GetLQMode(acute);
+    const double dt = GetDTDose(acute);
+    const double dtk = GetDTkFactor(acute);
+    work.doseRxPct = 100.0;
+    work.doseTxPct = 100.0;
+
+    QStringList lines;
+    lines.reserve(kBEDTableSize + 1);
+    QStringList header {QStringLiteral("NumF|DpF")};
+    for (int k = 0; k < kBEDTableSize; ++k)
+        header.append(tableNumber(BEDColumnDose(k)));
+    lines.append(header.join(QLatin1Char('\t')));
+
+    for (int n = 1; n <= kBEDTableSize; ++n) {
+        QStringList row {QString::number(n)};
+        for (int k = 0; k < kBEDTableSize; ++k)
+            row.append(cellText(cellValue(work, n, BEDColumnDose(k), ab, lqMode, dt, dtk)));
+        lines.append(row.join(QLatin1Char('\t')));
+    }
+    return lines;
+}
+
+bool ExportBEDTable(const QString &path)
+{
+    const QStringList lines = BEDTableLines();
+    QSaveFile file(path);
+    QString error;
+    if (file.open(QIODevice::WriteOnly | QIODevice::Text)) {
+        QTextStream out(&file);
+        for (const QString &line : lines)
+            out << line << '\n';
+        out.flush();
+        if (out.status() == QTextStream::Ok && file.commit())
+            return true;
+        error = file.errorString();
+        file.cancelWriting();
+    } else {
+        error = file.errorString();
+    }
+    Msg::show(QStringLiteral("The BED table \"%1\" could not be written.")
+                  .arg(QFileInfo(path).fileName()),
+              error + QStringLiteral(" The file already there was kept."), Msg::Icon::Warning);
+    return false;
+}
+
+QStringList RecentDocumentsIn(const QString &folder)
+{
+    if (folder.isEmpty() || !QFileInfo(folder).isDir())
+        return {};
+    struct Entry
+    {
+        QString name;
+        QDateTime modified;
+    };
+    QList<Entry> entries;
+    const QFileInfoList infos
+        = QDir(folder).entryInfoList(QDir::Files | QDir::NoDotAndDotDot, QDir::NoSort);
+    for (const QFileInfo &info : infos) {
+        const QString name = info.fileName();
+        if (name.startsWith(QLatin1Char('.')) || !info.isFile())
+            continue;
+        if (!name.endsWith(QLatin1String(".klv"), Qt::CaseInsensitive))
+            continue;
+        entries.append({name, info.lastModified()});
+    }
+    std::stable_sort(entries.begin(), entries.end(),
+                     [](const Entry &a, const Entry &b) { return a.modified < b.modified; });
+    QStringList names;
+    for (auto it = entries.crbegin(); it != entries.crend() && names.size() < kMaxRecentDocuments;
+         ++it)
+        names.append(it->name);
+    return names;
+}
+
+QStringList RecentPatientDocuments()
+{
+    return RecentDocumentsIn(Module1::GetPatientFolder());
+}
+
+} // namespace PlanDocuments
