@@ -1,20 +1,151 @@
 #include "planwindow/KLVWndw.h"
 
 #include "app/App.h"
+#include "app/AppModule.h"
 #include "app/MenuBar.h"
+#include "app/NumericInput.h"
+#include "app/widgets/SmallControls.h"
 #include "app/widgets/WindowFrame.h"
+#include "files/PlanFiles.h"
+#include "model/Module1.h"
+#include "model/Msg.h"
+#include "model/Version.h"
 #include "model/WindowsStateClass.h"
+#include "planwindow/PlanCore.h"
 
+#include <QAction>
+#include <QCheckBox>
 #include <QCloseEvent>
+#include <QComboBox>
+#include <QGroupBox>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPainter>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTextEdit>
+#include <QTreeWidget>
 
 namespace {
 KLVWndw *gInstance = nullptr;
+// Without the application object (tests) the quitting state is kept here.
+bool gQuittingFallback = false;
+
+bool appQuitting()
+{
+    if (App *app = App::instance())
+        return app->quitting();
+    return gQuittingFallback;
 }
+
+void setAppQuitting(bool quitting)
+{
+    if (App *app = App::instance())
+        app->setQuitting(quitting);
+    else
+        gQuittingFallback = quitting;
+}
+
+enum class Filter { None, Numeric, Integer };
+
+struct FlagBinding
+{
+    const char *control;
+    bool KLVWndw::*flag;
+    bool KLVWndw::*second; // a second flag set with the first, or nullptr
+    Filter filter;
+};
+
+// Which flag a control's mouse-down or key-down sets, and which keys its field rejects.
+const FlagBinding kFlagBindings[] = {
+    {"PatientPopupArrow", &KLVWndw::patientDisclosureDirty, nullptr, Filter::None},
+    {"PatientSitePopup", &KLVWndw::sitePopupDirty, nullptr, Filter::None},
+    {"PatientMaleBtn", &KLVWndw::maleDirty, nullptr, Filter::None},
+    {"PatientFemaleBtn", &KLVWndw::femaleDirty, nullptr, Filter::None},
+    {"PatientName", &KLVWndw::nameDirty, nullptr, Filter::None},
+    {"PatientID", &KLVWndw::idDirty, nullptr, Filter::None},
+    {"PatientSite", &KLVWndw::patientSiteDirty, nullptr, Filter::None},
+    {"PatientMisc", &KLVWndw::miscDirty, nullptr, Filter::None},
+    {"PatientRevision", &KLVWndw::revisionDirty, nullptr, Filter::None},
+    {"DoctorPopupArrow", &KLVWndw::doctorDisclosureDirty, nullptr, Filter::None},
+    {"UserPopupArrow", &KLVWndw::plannerDisclosureDirty, nullptr, Filter::None},
+    {"ResidentPopupArrow", &KLVWndw::residentDisclosureDirty, nullptr, Filter::None},
+    {"DoctorName", &KLVWndw::doctorDirty, nullptr, Filter::None},
+    {"ResidentName", &KLVWndw::residentDirty, nullptr, Filter::None},
+    {"PlannerName", &KLVWndw::plannerNameDirty, nullptr, Filter::None},
+    {"ProlifCheckBox", &KLVWndw::proliferationDirty, nullptr, Filter::None},
+    {"ABMenu", &KLVWndw::abMenuDirty, &KLVWndw::namedDataDirty, Filter::None},
+    {"BioModelMenu", &KLVWndw::bioModelDirty, nullptr, Filter::None},
+    {"AcuteBtn", &KLVWndw::acuteDirty, nullptr, Filter::None},
+    {"LateBtn", &KLVWndw::lateDirty, nullptr, Filter::None},
+    {"GenericBtn", &KLVWndw::genericDirty, nullptr, Filter::None},
+    {"AlphaBetaField", &KLVWndw::abRatioDirty, nullptr, Filter::Numeric},
+    {"DTField", &KLVWndw::DTDirty, nullptr, Filter::Numeric},
+    {"Use2ABCheckBox", &KLVWndw::use2abDirty, nullptr, Filter::None},
+    {"LQModeMenu", &KLVWndw::lqModelDirty, nullptr, Filter::None},
+    {"UseTangentCheckBox", &KLVWndw::useTangentDirty, nullptr, Filter::None},
+    {"GARatioField", &KLVWndw::gaRatioDirty, nullptr, Filter::Numeric},
+    {"AlphaBetaArrows", &KLVWndw::abRatioDirty, nullptr, Filter::None},
+    {"DTArrows", &KLVWndw::DTDirty, nullptr, Filter::None},
+    {"GARatioArrows", &KLVWndw::gaRatioDirty, nullptr, Filter::None},
+    {"CourseBIDCheckBox", &KLVWndw::courseBIDDirty, nullptr, Filter::None},
+    {"CourseTDLock", &KLVWndw::courseTDLockDirty, nullptr, Filter::None},
+    {"CourseNumFLock", &KLVWndw::courseNFLockDirty, nullptr, Filter::None},
+    {"CourseRxFLock", &KLVWndw::CourseRxFLockDirty, nullptr, Filter::None},
+    {"CourseTimeLock", &KLVWndw::courseTimeLockDirty, nullptr, Filter::None},
+    {"CourseDRLock", &KLVWndw::courseDRLockDirty, nullptr, Filter::None},
+    {"CourseTypeMenu", &KLVWndw::courseTypeDirty, nullptr, Filter::None},
+    {"CourseIsotopeMenu", &KLVWndw::courseIsotopeDirty, nullptr, Filter::None},
+    {"BevelButton0", &KLVWndw::course0BtnDirty, nullptr, Filter::None},
+    {"BevelButton1", &KLVWndw::course1BtnDirty, nullptr, Filter::None},
+    {"BevelButton2", &KLVWndw::course2BtnDirty, nullptr, Filter::None},
+    {"BevelButton3", &KLVWndw::course3BtnDirty, nullptr, Filter::None},
+    {"BevelButton4", &KLVWndw::course4BtnDirty, nullptr, Filter::None},
+    {"BevelButton5", &KLVWndw::course5BtnDirty, nullptr, Filter::None},
+    {"BevelButton6", &KLVWndw::course6BtnDirty, nullptr, Filter::None},
+    {"BevelButton7", &KLVWndw::course7BtnDirty, nullptr, Filter::None},
+    {"CourseIncludeCheckBox", &KLVWndw::courseIncludeDirty, nullptr, Filter::None},
+    {"CourseTitlePopupArrow", &KLVWndw::courseTitleDisclosureDirty, nullptr, Filter::None},
+    {"CourseTxDaysPerWkMenu", &KLVWndw::courseTxDaysPerWkDirty, nullptr, Filter::None},
+    {"CourseListBox", &KLVWndw::courseListDirty, nullptr, Filter::None},
+    {"CourseSimCheckBox", &KLVWndw::courseSimDirty, nullptr, Filter::None},
+    {"CoursePlanCheckBox", &KLVWndw::coursePlanDirty, nullptr, Filter::None},
+    {"CourseTitle", &KLVWndw::courseTitleDirty, nullptr, Filter::None},
+    {"CourseTD", &KLVWndw::courseTDDirty, nullptr, Filter::Numeric},
+    {"CourseNumF", &KLVWndw::courseNFDirty, nullptr, Filter::Integer},
+    {"CourseRxF", &KLVWndw::CourseRxFDirty, nullptr, Filter::Numeric},
+    {"CourseDoseRxPct", &KLVWndw::courseDoseRxPctDirty, nullptr, Filter::Numeric},
+    {"CourseDoseRate", &KLVWndw::courseDRDirty, nullptr, Filter::Numeric},
+    {"CourseTime", &KLVWndw::courseTimeDirty, nullptr, Filter::Numeric},
+    {"CourseRBE", &KLVWndw::courseRBEDirty, nullptr, Filter::Numeric},
+    {"CourseDoseTxPct", &KLVWndw::courseDoseTxPctDirty, nullptr, Filter::Numeric},
+    {"CourseTDArrows", &KLVWndw::courseTDDirty, nullptr, Filter::None},
+    {"CourseNumFArrows", &KLVWndw::courseNFDirty, nullptr, Filter::None},
+    {"CourseRxFArrows", &KLVWndw::CourseRxFDirty, nullptr, Filter::None},
+    {"CourseTimeArrows", &KLVWndw::courseTimeDirty, nullptr, Filter::None},
+    {"CourseDRArrows", &KLVWndw::courseDRDirty, nullptr, Filter::None},
+    {"CourseRBEArrows", &KLVWndw::courseRBEDirty, nullptr, Filter::None},
+    {"CourseDoseRxPctArrows", &KLVWndw::courseDoseRxPctDirty, nullptr, Filter::None},
+    {"CourseDoseTxPctArrows", &KLVWndw::courseDoseTxPctDirty, nullptr, Filter::None},
+};
+
+const FlagBinding *bindingFor(const QObject *control)
+{
+    for (const FlagBinding &b : kFlagBindings)
+        if (control->objectName() == QLatin1String(b.control))
+            return &b;
+    return nullptr;
+}
+
+} // namespace
 
 KLVWndw *KLVWndw::instance()
 {
-    if (!gInstance)
+    if (!gInstance) {
         new KLVWndw();
+        gInstance->Event_Open();
+    }
     return gInstance;
 }
 
@@ -28,9 +159,10 @@ KLVWndw::KLVWndw()
     gInstance = this;
     setObjectName(QStringLiteral("KLVWndw"));
     setAttribute(Qt::WA_DeleteOnClose);
-    setWindowTitle(QStringLiteral("Kalvora"));
-    KLVMenuBar::instance()->install(this);
-    WindowFrame::setContent(this, 1000, 680, true);
+    Layout();
+    CreateControls();
+    bindEvents();
+    AddMenuHandlers();
     WindowFrame::registerPositionHooks(this, WindowsStateClass::kPlanWindow, false);
     // Visible from its creation.
     show();
@@ -39,22 +171,264 @@ KLVWndw::KLVWndw()
 KLVWndw::~KLVWndw()
 {
     WindowFrame::unregisterPositionHooks(WindowsStateClass::kPlanWindow);
+    PlanCore::Hooks().updateAllTreatment = nullptr;
+    PlanCore::Hooks().updateBED = nullptr;
     gInstance = nullptr;
 }
+
+#define KLV_ACCESSOR_DEF(name, type)                                                               \
+    type *KLVWndw::name() const                                                                    \
+    {                                                                                              \
+        return m_content->findChild<type *>(QStringLiteral(#name));                                \
+    }
+KLV_CONTROLS(KLV_ACCESSOR_DEF)
+#undef KLV_ACCESSOR_DEF
 
 bool KLVWndw::OpenFile(const QString &)
 {
     return false;
 }
 
-bool KLVWndw::handleMenuItem(const QString &, int)
+// ---- events --------------------------------------------------------------------------------
+
+void KLVWndw::bindEvents()
 {
-    return false;
+#define KLV_BIND_ACTION(name)                                                                      \
+    connect(name(), &QAbstractButton::clicked, this, [this] { name##_Action(); });
+    KLV_ACTIONS(KLV_BIND_ACTION)
+#undef KLV_BIND_ACTION
+#define KLV_BIND_TEXT(name)                                                                        \
+    connect(name(), &QLineEdit::textChanged, this, [this] { name##_TextChange(); });
+    KLV_TEXTCHANGES(KLV_BIND_TEXT)
+#undef KLV_BIND_TEXT
+#define KLV_BIND_ARROW(name)                                                                       \
+    connect(name(), &UpDownArrows::up, this, [this] { name##_Up(); });                             \
+    connect(name(), &UpDownArrows::down, this, [this] { name##_Down(); });
+    KLV_ARROWS(KLV_BIND_ARROW)
+#undef KLV_BIND_ARROW
+#define KLV_BIND_POPUP(name)                                                                       \
+    name()->construct = [this](QMenu *menu) { name##_ConstructContextualMenu(menu); };             \
+    connect(name(), &PopupArrow::triggered, this,                                                  \
+            [this](QAction *item) { name##_ContextualMenuAction(item); });
+    KLV_POPUPS(KLV_BIND_POPUP)
+#undef KLV_BIND_POPUP
+#define KLV_BIND_PAINT(name) name()->paint = [this](QPainter &g) { name##_Paint(g); };
+    KLV_CANVASES(KLV_BIND_PAINT)
+#undef KLV_BIND_PAINT
+    for (QComboBox *menu : {ABMenu(), BioModelMenu(), LQModeMenu(), CourseTypeMenu(),
+                            CourseIsotopeMenu(), CourseTxDaysPerWkMenu()}) {
+        const QString name = menu->objectName();
+        connect(menu, &QComboBox::currentIndexChanged, this, [this, name] {
+            if (name == QLatin1String("ABMenu"))
+                ABMenu_Change();
+            else if (name == QLatin1String("BioModelMenu"))
+                BioModelMenu_Change();
+            else if (name == QLatin1String("LQModeMenu"))
+                LQModeMenu_Change();
+            else if (name == QLatin1String("CourseTypeMenu"))
+                CourseTypeMenu_Change();
+            else if (name == QLatin1String("CourseIsotopeMenu"))
+                CourseIsotopeMenu_Change();
+            else
+                CourseTxDaysPerWkMenu_Change();
+        });
+    }
+    connect(CourseListBox(), &QTreeWidget::itemSelectionChanged, this,
+            [this] { CourseListBox_Change(); });
+    // The up/down arrows and pop-up arrows take the press before their own signals.
+    for (QObject *o : m_content->findChildren<QObject *>()) {
+        const FlagBinding *b = bindingFor(o);
+        if (!b)
+            continue;
+        auto setFlag = [this, b] {
+            this->*(b->flag) = true;
+            if (b->second)
+                this->*(b->second) = true;
+        };
+        if (auto *arrows = qobject_cast<UpDownArrows *>(o))
+            connect(arrows, &UpDownArrows::pressed, this, setFlag);
+        else if (auto *popup = qobject_cast<PopupArrow *>(o))
+            connect(popup, &PopupArrow::pressed, this, setFlag);
+    }
+}
+
+bool KLVWndw::eventFilter(QObject *watched, QEvent *event)
+{
+    const QEvent::Type type = event->type();
+    if (type == QEvent::MouseButtonPress || type == QEvent::KeyPress) {
+        QObject *control = watched;
+        // The course list's clicks arrive on its viewport.
+        if (!bindingFor(control) && control->parent() && bindingFor(control->parent()))
+            control = control->parent();
+        if (const FlagBinding *b = bindingFor(control)) {
+            if (qobject_cast<UpDownArrows *>(control) || qobject_cast<PopupArrow *>(control))
+                return false; // their press signals set the flag
+            if (type == QEvent::KeyPress) {
+                const auto *key = static_cast<QKeyEvent *>(event);
+                const bool reject = (b->filter == Filter::Numeric && Module1::PosNumeric(*key))
+                    || (b->filter == Filter::Integer && Module1::PosInteger(*key));
+                if (reject)
+                    return true;
+            }
+            this->*(b->flag) = true;
+            if (b->second)
+                this->*(b->second) = true;
+        }
+    }
+    return QMainWindow::eventFilter(watched, event);
+}
+
+// ---- lifecycle -----------------------------------------------------------------------------
+
+void KLVWndw::Init()
+{
+    Module1::gVersion = QStringLiteral("Version ") + VersionText();
+#define KLV_CLEAR(name) name = false;
+    KLV_FLAGS(KLV_CLEAR)
+#undef KLV_CLEAR
+}
+
+void KLVWndw::Event_Open()
+{
+    if (appQuitting())
+        return;
+    Init();
+    if (!PlanCore::Hooks().updateBED)
+        PlanCore::Hooks().updateBED = [] {
+            if (gInstance)
+                gInstance->BuildCourseList();
+        };
+    Module1::LoadRestore();
+    namedDataDirty = false;
+    UpdateABMenu();
+    SetBioModel(Module1::gModel);
+    InitCourseList();
+    UpdateAllTreatment();
+    HandleTRChanged();
+    if (PlanCore::Hooks().updateDocuments)
+        PlanCore::Hooks().updateDocuments();
+    Module1::UpdatePlots();
+}
+
+void KLVWndw::Event_Close()
+{
+    const QRect g = geometry();
+    Module1::gWindowsStates.KLVWndwTop = g.top();
+    Module1::gWindowsStates.KLVWndwLeft = g.left();
+    Module1::SaveRestore();
+    if (appQuitting()) {
+        if (App *app = App::instance())
+            app->quit();
+    }
+}
+
+bool KLVWndw::Event_CancelClose(bool quittingApp)
+{
+    auto closeOthers = [this] {
+        setAppQuitting(true);
+        const QList<QWidget *> windows = QApplication::topLevelWidgets();
+        for (QWidget *w : windows)
+            if (w != this && w->isVisible())
+                w->close();
+    };
+    if (quittingApp) {
+        closeOthers();
+        return false;
+    }
+    Msg::Request request;
+    request.icon = Msg::Icon::Question;
+    request.text = QStringLiteral("Do you want to quit Kalvora?");
+    request.informative = QStringLiteral("If you close this window the application will quit.");
+    request.buttons = {QStringLiteral("Quit"), QStringLiteral("Don't quit")};
+    request.defaultButton = 0;
+    request.cancelButton = 1;
+    if (Msg::ask(request) == 0) {
+        closeOthers();
+        return false;
+    }
+    setAppQuitting(false);
+    return true;
+}
+
+void KLVWndw::UpdateWindow()
+{
+    repaint();
 }
 
 void KLVWndw::closeEvent(QCloseEvent *event)
 {
-    App::instance()->setQuitting(true);
+    if (Event_CancelClose(appQuitting())) {
+        event->ignore();
+        return;
+    }
+    Event_Close();
     event->accept();
-    App::instance()->quit();
 }
+
+// ---- plan refreshes ------------------------------------------------------------------------
+
+void KLVWndw::HandleTRChanged()
+{
+    PlanCore::HandleTRChanged();
+}
+
+void KLVWndw::UpdateAllTreatment()
+{
+    if (PlanCore::Hooks().updateAllTreatment)
+        PlanCore::Hooks().updateAllTreatment();
+}
+
+void KLVWndw::UpdateABMenu() { }
+void KLVWndw::SetBioModel(int) { }
+void KLVWndw::InitCourseList()
+{
+    CourseListBox()->setHeaderLabels(PlanCore::CourseListHeadings());
+}
+
+namespace {
+
+void fillRow(QTreeWidgetItem *item,
+             const std::array<PlanCore::ListCell, PlanCore::kCourseListColumns> &cells)
+{
+    for (int c = 0; c < PlanCore::kCourseListColumns; ++c) {
+        const PlanCore::ListCell &cell = cells[size_t(c)];
+        item->setText(c, cell.text);
+        item->setBackground(c, cell.background);
+        item->setForeground(c, cell.textColour);
+        QFont font = item->font(c);
+        font.setBold(cell.bold);
+        font.setUnderline(cell.underline);
+        item->setFont(c, font);
+    }
+}
+
+} // namespace
+
+void KLVWndw::BuildCourseList()
+{
+    QTreeWidget *list = CourseListBox();
+    const auto rows = PlanCore::BuildCourseList();
+    const QSignalBlocker blocker(list);
+    list->clear();
+    for (const PlanCore::CourseListRow &row : rows) {
+        auto *item = new QTreeWidgetItem(list);
+        fillRow(item, row.cells);
+        item->setData(0, Qt::UserRole, row.course);
+        item->setCheckState(2, row.checked ? Qt::Checked : Qt::Unchecked);
+        if (row.startTag)
+            item->setData(7, Qt::UserRole, *row.startTag);
+        if (row.endTag)
+            item->setData(8, Qt::UserRole, *row.endTag);
+    }
+    BuildCourseTotals();
+}
+
+void KLVWndw::BuildCourseTotals()
+{
+    QTreeWidget *list = TotalsListBox();
+    list->clear();
+    fillRow(new QTreeWidgetItem(list), PlanCore::BuildCourseTotals());
+}
+void KLVWndw::DoNew() { }
+void KLVWndw::DoOpenFile() { }
+void KLVWndw::DoExport() { }

@@ -1,10 +1,29 @@
 #pragma once
 
 #include "app/MenuHandler.h"
+#include "planwindow/KLVWndw_Controls.h"
 
 #include <QMainWindow>
 
-// The plan window: the application's main document window.
+class BevelButton;
+class Canvas;
+class PopupArrow;
+class UpDownArrows;
+class QAction;
+class QCheckBox;
+class QComboBox;
+class QFrame;
+class QGroupBox;
+class QLabel;
+class QLineEdit;
+class QMenu;
+class QPainter;
+class QPushButton;
+class QRadioButton;
+class QTextEdit;
+class QTreeWidget;
+
+// The plan window: the application's main document window, one instance for the run.
 class KLVWndw : public QMainWindow, public MenuHandler
 {
     Q_OBJECT
@@ -17,11 +36,110 @@ public:
     bool OpenFile(const QString &path);
 
     bool handleMenuItem(const QString &name, int index) override;
+    void updateMenus() override;
+
+    // The content area all control positions are measured from.
+    QWidget *content() const { return m_content; }
+
+    // Accessors, one per control, named as the control.
+#define KLV_ACCESSOR(name, type) type *name() const;
+    KLV_CONTROLS(KLV_ACCESSOR)
+#undef KLV_ACCESSOR
+
+    // Menu accessors, named as the menu or item; a menu's entry is its menu action.
+#define KLV_MENU_ACCESSOR(name) QAction *name() const;
+    KLV_MENUS(KLV_MENU_ACCESSOR)
+    KLV_MENU_ITEMS(KLV_MENU_ACCESSOR)
+#undef KLV_MENU_ACCESSOR
+
+    // Change flags.
+#define KLV_FLAG(name) bool name = false;
+    KLV_FLAGS(KLV_FLAG)
+#undef KLV_FLAG
+
+    // Lifecycle.
+    void Init();
+    void Event_Open();
+    void Event_Close();
+    void Event_Moved() { }
+    // True cancels the close; appQuitting is true when the close is part of quitting.
+    bool Event_CancelClose(bool appQuitting);
+    void UpdateWindow();
+
+    // Menus.
+    void AddMenuHandlers();
+    void Event_EnableMenuItems();
+    bool _FileNew_Action();
+    bool _FileExport_Action();
+    bool _FileOpen_Action();
+    bool _FileSave_Action();
+    bool _FileSaveAs_Action();
+    bool _EditClearCourse_Action();
+    bool _EditCutCourse_Action();
+    bool _EditCopyCourse_Action();
+    bool _EditPasteCourse_Action();
+
+    // Plan commands and refreshes; the recalculation goes through the plan core.
+    void DoNew();
+    void DoOpenFile();
+    void DoExport();
+    void HandleTRChanged();
+    void UpdateAllTreatment();
+    void UpdateABMenu();
+    void SetBioModel(int model);
+    void InitCourseList();
+    void BuildCourseList();
+    void BuildCourseTotals();
+
+    // Control handlers. Their work belongs to the course editor, the biology panel and the
+    // patient header; here they are bound by name.
+#define KLV_ACTION(name) void name##_Action();
+    KLV_ACTIONS(KLV_ACTION)
+#undef KLV_ACTION
+#define KLV_TEXTCHANGE(name) void name##_TextChange();
+    KLV_TEXTCHANGES(KLV_TEXTCHANGE)
+#undef KLV_TEXTCHANGE
+#define KLV_CHANGE(name) void name##_Change();
+    KLV_CHANGES(KLV_CHANGE)
+#undef KLV_CHANGE
+#define KLV_ARROW(name)                                                                            \
+    void name##_Up();                                                                              \
+    void name##_Down();
+    KLV_ARROWS(KLV_ARROW)
+#undef KLV_ARROW
+#define KLV_POPUP(name)                                                                            \
+    bool name##_ConstructContextualMenu(QMenu *base);                                              \
+    bool name##_ContextualMenuAction(QAction *item);
+    KLV_POPUPS(KLV_POPUP)
+#undef KLV_POPUP
+#define KLV_PAINT(name) void name##_Paint(QPainter &g);
+    KLV_CANVASES(KLV_PAINT)
+#undef KLV_PAINT
+    void CourseListBox_Open();
+    void TotalsListBox_Open();
 
 protected:
     void closeEvent(QCloseEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     KLVWndw();
     ~KLVWndw() override;
+
+    void Layout();
+    void CreateControls();
+    void _CreateControls0();
+    void _CreateControls1();
+    void _CreateControls2();
+    void _CreateControls3();
+    void _CreateControls4();
+    struct ControlDef;
+    void create(const ControlDef *defs, int count);
+    void bindEvents();
+    void applyTabOrder();
+    // The window's own close of the quit question; false keeps the window open.
+    bool m_closeConfirmed = false;
+
+    QWidget *m_content = nullptr;
+    QList<QPair<int, QWidget *>> m_tabs;
 };

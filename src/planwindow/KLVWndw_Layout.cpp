@@ -1,0 +1,574 @@
+#include "planwindow/KLVWndw.h"
+
+#include "app/MenuBar.h"
+#include "app/Pictures.h"
+#include "app/widgets/LayoutFont.h"
+#include "app/widgets/SmallControls.h"
+#include "app/widgets/WindowFrame.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QGroupBox>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QRadioButton>
+#include <QScreen>
+#include <QTextEdit>
+#include <QTreeWidget>
+
+enum class Kind {
+    GroupBox,
+    Label,
+    Arrow,
+    Bevel,
+    Radio,
+    Field,
+    Check,
+    Menu,
+    Separator,
+    Canvas,
+    Arrows,
+    List,
+    Push,
+    TextArea
+};
+
+enum : unsigned { kRight = 1, kBold = 2, kDisabled = 4, kDefaultSize = 8 };
+
+struct KLVWndw::ControlDef
+{
+    const char *name;
+    Kind kind;
+    const char *parent; // nullptr: the window
+    int left, top, width, height, tab;
+    const char *text; // caption, text, or menu rows separated by "|"
+    const char *tip;
+    int textSize; // points; 0 for controls without text
+    unsigned flags;
+    const char *picture; // icon or backdrop file
+};
+
+namespace {
+
+constexpr const char *kCourseTip = "When this button is enabled, the buttons, menus and edit "
+                                   "fields below apply to the indicated course.";
+
+const char *const kListHeadings[]
+    = {"#",          "Course Title", "Incl.",  "Modality",   "Total Dose", "# Frac.", "Rx Frac.",
+       "Start Date", "End Date",     "# Days", "Acute BEDn", "Late BEDn",  "Repop.",  "Gap"};
+const int kListWidths[] = {30, 178, 30, 55, 65, 45, 65, 90, 90, 45, 75, 75, 50, 41};
+
+} // namespace
+
+using K = Kind;
+
+void KLVWndw::Layout()
+{
+    setWindowTitle(QStringLiteral("Kalvora"));
+    KLVMenuBar::instance()->install(this);
+    m_content = WindowFrame::setContent(this, 1000, 680, true);
+    setWindowFlag(Qt::WindowMaximizeButtonHint, false);
+    // First placement: centred on the main screen; the saved position is applied later.
+    if (QScreen *screen = QGuiApplication::primaryScreen()) {
+        const QSize size = sizeHint();
+        move(screen->availableGeometry().center() - QPoint(size.width() / 2, size.height() / 2));
+    }
+}
+
+void KLVWndw::CreateControls()
+{
+    _CreateControls0();
+    _CreateControls1();
+    _CreateControls2();
+    _CreateControls3();
+    _CreateControls4();
+    applyTabOrder();
+}
+
+void KLVWndw::_CreateControls0()
+{
+    static const ControlDef s[] = {
+        {"GroupBox10", K::GroupBox, nullptr, 20, 8, 670, 100, 0, "", "", 12, 0, nullptr},
+        {"StaticText26", K::Label, "GroupBox10", 32, 19, 110, 20, 0, "Patient name:", "", 12, 0,
+         nullptr},
+        {"PatientPopupArrow", K::Arrow, "GroupBox10", 355, 25, 10, 10, 1, "",
+         "Select a name from the list of recent patients or enter manually in the edit field.", 0,
+         0, nullptr},
+        {"StaticText42", K::Label, "GroupBox10", 382, 19, 89, 20, 2, "Patient ID:", "", 12, kRight,
+         nullptr},
+        {"PatientInfoBtn", K::Bevel, "GroupBox10", 603, 79, 75, 20, 3, "More...", "", 12,
+         kDefaultSize, nullptr},
+        {"PatientSitePopup", K::Arrow, "GroupBox10", 355, 54, 10, 10, 4, "",
+         "Select a treatment site from this list or enter manually in the field on the left.", 0, 0,
+         nullptr},
+        {"StaticText1", K::Label, "GroupBox10", 32, 49, 110, 20, 5, "Treatment site:", "", 12, 0,
+         nullptr},
+        {"PatientMaleBtn", K::Radio, "GroupBox10", 148, 79, 75, 20, 6, "Male", "", 12, 0, nullptr},
+        {"StaticText2", K::Label, "GroupBox10", 32, 79, 75, 20, 7, "Gender:", "", 12, 0, nullptr},
+        {"PatientFemaleBtn", K::Radio, "GroupBox10", 231, 79, 75, 20, 8, "Female", "", 12, 0,
+         nullptr},
+        {"StaticText43", K::Label, "GroupBox10", 382, 79, 89, 20, 9, "Version:", "", 12, kRight,
+         nullptr},
+        {"StaticText63", K::Label, "GroupBox10", 382, 49, 89, 20, 10, "Misc:", "", 12, kRight,
+         nullptr},
+        {"PatientName", K::Field, "GroupBox10", 148, 19, 200, 20, 11, "",
+         "Enter the patient name here.", 12, 0, nullptr},
+        {"PatientID", K::Field, "GroupBox10", 478, 19, 200, 20, 12, "",
+         "Enter the patient identifier here.", 12, 0, nullptr},
+        {"PatientSite", K::Field, "GroupBox10", 148, 49, 200, 20, 13, "", "The treatment site.", 12,
+         0, nullptr},
+        {"PatientMisc", K::Field, "GroupBox10", 478, 49, 200, 20, 14, "",
+         "Enter any additional patient related information here.", 12, 0, nullptr},
+        {"PatientRevision", K::Field, "GroupBox10", 478, 79, 100, 20, 15, "",
+         "Enter an optional version identifier (e.g. 1,2,2a,3b, etc...) for the plan here. The "
+         "version identifier is incorporated into the patient filename so changing the version "
+         "will result in a new file and new entry in the patient database. Note that previous "
+         "versions of the patient must be manually deleted from the Patients folder and SQL "
+         "database.",
+         12, 0, nullptr},
+        {"GroupBox1", K::GroupBox, nullptr, 710, 8, 270, 100, 1, "", "", 12, 0, nullptr},
+        {"StaticText41", K::Label, "GroupBox1", 727, 79, 65, 20, 0, "Plan by:", "", 12, 0, nullptr},
+        {"StaticText27", K::Label, "GroupBox1", 727, 19, 65, 20, 1, "Doctor:", "", 12, 0, nullptr},
+        {"DoctorPopupArrow", K::Arrow, "GroupBox1", 953, 24, 10, 10, 2, "",
+         "Select a doctor name or enter manually in the edit field.", 0, 0, nullptr},
+        {"UserPopupArrow", K::Arrow, "GroupBox1", 953, 84, 10, 10, 3, "",
+         "Select a planner name or enter manually in the edit field.", 0, 0, nullptr},
+        {"StaticText28", K::Label, "GroupBox1", 727, 49, 65, 20, 4, "Resident:", "", 12, 0,
+         nullptr},
+        {"ResidentPopupArrow", K::Arrow, "GroupBox1", 953, 54, 10, 10, 5, "",
+         "Select a resident name or enter manually in the edit field.", 0, 0, nullptr},
+        {"DoctorName", K::Field, "GroupBox1", 797, 19, 150, 20, 6, "",
+         "Enter the doctor name here.", 12, 0, nullptr},
+        {"ResidentName", K::Field, "GroupBox1", 797, 49, 150, 20, 7, "",
+         "Enter the resident or another doctor name here.", 12, 0, nullptr},
+        {"PlannerName", K::Field, "GroupBox1", 797, 79, 150, 20, 8, "",
+         "Enter the planner's name here.", 12, 0, nullptr},
+        {"GroupBox6", K::GroupBox, nullptr, 20, 116, 960, 110, 2, "", "", 12, 0, nullptr},
+        {"ProlifCheckBox", K::Check, "GroupBox6", 85, 187, 70, 20, 1, "Include",
+         "Enables cell repopulation correction using either the more generic k parameter method "
+         "or the more complex Alpha, Tpot and Time parameters.",
+         12, 0, nullptr},
+        {"ABMenu", K::Menu, "GroupBox6", 85, 157, 210, 20, 2, "",
+         "Select the alpha/beta ratio and repopulation parameters from data for various tissues "
+         "which is stored in the KLVData.txt file. See the help window for more information "
+         "about this file and how you can modify it.",
+         12, 0, nullptr},
+    };
+    create(s, int(std::size(s)));
+}
+
+void KLVWndw::_CreateControls1()
+{
+    static const ControlDef s[] = {
+        {"ABMenuTitle", K::Label, "GroupBox6", 32, 157, 50, 20, 3, "Library:", "", 12, 0, nullptr},
+        {"BioModelMenu", K::Menu, "GroupBox6", 85, 127, 135, 20, 4, "Linear Quadratic|KLV",
+         "Select between the linear-quadratic (LQ) and older KLV calculation models.", 12, 0,
+         nullptr},
+        {"StaticText22", K::Label, "GroupBox6", 32, 127, 50, 20, 5, "Model:", "", 12, 0, nullptr},
+        {"AcuteBtn", K::Radio, "GroupBox6", 470, 157, 65, 20, 6, "Acute",
+         "Adjusts the LQ model for acute reactions.", 12, 0, nullptr},
+        {"LateBtn", K::Radio, "GroupBox6", 470, 187, 65, 20, 7, "Late",
+         "Adjusts the LQ model for late reactions.", 12, 0, nullptr},
+        {"GenericBtn", K::Check, "GroupBox6", 160, 187, 70, 20, 8, "Generic",
+         "Enables a simpler, more generic version of the LQ repopulation model based on a single "
+         "parameter k.",
+         12, 0, nullptr},
+        {"StaticText23", K::Label, "GroupBox6", 32, 187, 50, 20, 9, "Repop:", "", 12, 0, nullptr},
+        {"StdBiologyBtn", K::Bevel, "GroupBox6", 235, 187, 59, 20, 10, "Set...", "", 12,
+         kDefaultSize, nullptr},
+        {"Separator1", K::Separator, "GroupBox6", 460, 128, 5, 85, 11, "", "", 0, 0, nullptr},
+        {"BEDCanvas", K::Canvas, "GroupBox6", 540, 126, 426, 84, 12, "", "", 0, 0,
+         "BeveledBlue426x84.tif"},
+        {"StdFormula", K::Canvas, "GroupBox6", 540, 211, 426, 12, 13, "", "", 0, 0, nullptr},
+        {"AlphaBetaCanvas", K::Canvas, "GroupBox6", 306, 126, 30, 20, 14, "", "", 0, 0,
+         "alphaBeta.tif"},
+        {"AlphaBetaLabel", K::Label, "GroupBox6", 470, 127, 65, 20, 15, "Reactions:", "", 12, 0,
+         nullptr},
+        {"AlphaBetaField", K::Field, "GroupBox6", 341, 127, 45, 20, 16, "",
+         "The LQ alpha/beta ratio.", 12, 0, nullptr},
+        {"DTField", K::Field, "GroupBox6", 341, 157, 45, 20, 18, "",
+         "The LQ-L transition dose DT in Gy.", 12, 0, nullptr},
+        {"Use2ABCheckBox", K::Check, "GroupBox6", 408, 158, 20, 20, 19, "",
+         "Constrains the LQ-L transition dose DT to equal twice the alpha/beta ratio.", 12, 0,
+         nullptr},
+        {"Use2ABCanvas", K::Canvas, "GroupBox6", 428, 158, 30, 20, 20, "", "", 0, 0,
+         "twoAlphaBeta.tif"},
+        {"DTCanvas", K::Canvas, "GroupBox6", 305, 157, 30, 20, 21, "", "", 0, 0, "DT.tif"},
+        {"AlphaBetaArrows", K::Arrows, "GroupBox6", 392, 126, 13, 23, 0, "", "", 0, 0, nullptr},
+        {"DTArrows", K::Arrows, "GroupBox6", 392, 156, 13, 23, 0, "", "", 0, 0, nullptr},
+        {"LQModeMenu", K::Menu, "GroupBox6", 230, 127, 65, 20, 22, "LQ|LQ-L",
+         "Select between linear-quadratic (LQ) and linear-quadratic-linear (LQ-L) dose-response. "
+         "To enable LQ-L calculations you must set the course modality to SBRT, SRS or HDR and "
+         "also select LQ-L from this menu. All other course modalities (e.g. EBRT) ignore this "
+         "menu setting and assume LQ response.",
+         12, 0, nullptr},
+        {"UseTangentCheckBox", K::Check, "GroupBox6", 408, 187, 50, 20, 23, "Tan",
+         "Constrains the LQ-L final slope (gamma) to be the tangent to the LQ formula at DT.", 12,
+         0, nullptr},
+        {"GARatioField", K::Field, "GroupBox6", 341, 187, 45, 20, 24, "",
+         "The LQ-L gamma/alpha ratio. Note: when DT is constrained to be twice the alpha/beta "
+         "ratio and the final slope gamma is also constrained to be the tangent at DT, then "
+         "gamma/alpha = 5. This approximation is intended only for hypothetical modeling of dose "
+         "response. It should not be used for any clinical purposes.",
+         12, 0, nullptr},
+        {"GARatioArrows", K::Arrows, "GroupBox6", 392, 186, 13, 23, 25, "", "", 0, 0, nullptr},
+        {"GARatioCanvas", K::Canvas, "GroupBox6", 306, 186, 30, 20, 26, "", "", 0, 0,
+         "gammaAlpha.tif"},
+        {"Separator2", K::Separator, "GroupBox6", 299, 128, 5, 85, 27, "", "", 0, 0, nullptr},
+        {"IMRGroupBox", K::GroupBox, nullptr, 20, 235, 960, 400, 3,
+         "Integrated Multicourse Regimen (IMR)", "", 12, 0, nullptr},
+        {"AbsDoseInNumDays", K::Label, "IMRGroupBox", 129, 258, 201, 22, 0, "0000 cGy", "", 12, 0,
+         nullptr},
+        {"StaticText12", K::Label, "IMRGroupBox", 32, 543, 130, 20, 1, "Total dose (cGy):", "", 12,
+         0, nullptr},
+        {"CourseNumFLabel", K::Label, "IMRGroupBox", 32, 573, 81, 20, 2, "# Fractions:", "", 12, 0,
+         nullptr},
+    };
+    create(s, int(std::size(s)));
+}
+
+void KLVWndw::_CreateControls2()
+{
+    static const ControlDef s[] = {
+        {"CourseRxFLabel", K::Label, "IMRGroupBox", 32, 603, 138, 20, 3, "Rx fraction (cGy):", "",
+         12, 0, nullptr},
+        {"CourseTimeLabel", K::Label, "IMRGroupBox", 630, 543, 120, 20, 4,
+         "Time/fraction (hr):", "", 12, kRight, nullptr},
+        {"CourseDRLabel", K::Label, "IMRGroupBox", 630, 513, 120, 20, 5, "Dose rate (cGy/hr):", "",
+         12, kRight, nullptr},
+        {"CourseBIDCheckBox", K::Check, "IMRGroupBox", 120, 573, 50, 20, 6, "BID",
+         "When checked, the fractions will be delivered twice daily (BID).", 12, 0, nullptr},
+        {"CourseTDLock", K::Radio, "IMRGroupBox", 270, 543, 63, 20, 7, "Lock",
+         "Locks the total dose. When the total dose is locked, changing the dose per fraction "
+         "field will therefore change the number of fractions in order to maintain the locked "
+         "total dose.",
+         12, 0, nullptr},
+        {"CourseNumFLock", K::Radio, "IMRGroupBox", 270, 573, 63, 20, 8, "Lock",
+         "Locks the number of fractions. When the number of fractions is locked, changing the "
+         "dose per fraction field will therefore change the total dose and vice versa.",
+         12, 0, nullptr},
+        {"CourseRxFLock", K::Radio, "IMRGroupBox", 270, 603, 63, 20, 9, "Lock",
+         "Locks the dose per fraction. When the dose per fraction is locked, changing the number "
+         "of fractions field will therefore change the total dose and vice versa.",
+         12, 0, nullptr},
+        {"CourseTimeLock", K::Radio, "IMRGroupBox", 852, 543, 60, 20, 13, "Lock",
+         "Locks the implant time. When the time is locked, changing the dose rate field will "
+         "therefore change the total dose and vice versa.",
+         12, 0, nullptr},
+        {"CourseDRLock", K::Radio, "IMRGroupBox", 852, 513, 60, 20, 14, "Lock",
+         "Locks the dose rate. When the dose rate is locked, changing the implant time field will "
+         "therefore change the total dose and vice versa.",
+         12, 0, nullptr},
+        {"CourseTypeMenu", K::Menu, "IMRGroupBox", 445, 481, 105, 20, 17,
+         "EBRT|SBRT|SRS|HDR|LDR|Perm", "Select the modality to be used to deliver the treatment.",
+         12, 0, nullptr},
+        {"CourseIsotopeMenu", K::Menu, "IMRGroupBox", 445, 513, 105, 20, 18,
+         "Co-60|Pd-103|I-125|Cs-137|Ir-192|Au-198|Rn-222|Ra-226",
+         "Select the radionuclide used for the brachytherapy treatment.", 12, 0, nullptr},
+        {"CourseRBELabel", K::Label, "IMRGroupBox", 710, 573, 40, 20, 19, "RBE:", "", 12, kRight,
+         nullptr},
+        {"StaticText60", K::Label, "IMRGroupBox", 370, 481, 65, 20, 21, "Modality:", "", 12, kRight,
+         nullptr},
+        {"CourseRadionuclideLabel", K::Label, "IMRGroupBox", 347, 513, 88, 20, 22,
+         "Radionuclide:", "", 12, kRight, nullptr},
+        {"BevelButton0", K::Bevel, "IMRGroupBox", 32, 450, 105, 22, 23, "Course 1", kCourseTip, 12,
+         kBold, nullptr},
+        {"BevelButton1", K::Bevel, "IMRGroupBox", 150, 450, 105, 22, 24, "Course 2", kCourseTip, 12,
+         kBold, nullptr},
+        {"BevelButton2", K::Bevel, "IMRGroupBox", 268, 450, 105, 22, 25, "Course 3", kCourseTip, 12,
+         kBold, nullptr},
+        {"BevelButton3", K::Bevel, "IMRGroupBox", 387, 450, 105, 22, 26, "Course 4", kCourseTip, 12,
+         kBold, nullptr},
+        {"StaticText62", K::Label, "IMRGroupBox", 32, 481, 37, 20, 27, "Title:", "", 12, 0,
+         nullptr},
+        {"CourseIncludeCheckBox", K::Check, "IMRGroupBox", 624, 481, 80, 20, 28, "Include",
+         "Checking this box includes this course in schedules and includes BEDn from this course "
+         "in the calculation of total BED.",
+         12, 0, nullptr},
+        {"CourseThalfText", K::Label, "IMRGroupBox", 560, 513, 60, 20, 29, "73.8 days", "", 10, 0,
+         nullptr},
+        {"CourseTitlePopupArrow", K::Arrow, "IMRGroupBox", 350, 486, 10, 10, 30, "",
+         "Select a course title or enter manually in the title edit field.", 0, 0, nullptr},
+        {"CourseTxDaysPerWkMenu", K::Menu, "IMRGroupBox", 179, 513, 60, 20, 31, "1|2|3|4|5|6|7",
+         "Select the number of treatment days per week.", 12, 0, nullptr},
+        {"CourseTxDaysLabel", K::Label, "IMRGroupBox", 32, 513, 97, 20, 32, "Tx days/week:", "", 12,
+         0, nullptr},
+        {"CourseListBox", K::List, "IMRGroupBox", 32, 285, 934, 142, 33, "", "", 10, 0, nullptr},
+        {"ESCBtn", K::Bevel, "IMRGroupBox", 647, 257, 210, 24, 34, "Equivalent Single Course",
+         "Opens the ESC window.", 12, 0, "CalculatorIcon16.png"},
+        {"BevelButton4", K::Bevel, "IMRGroupBox", 505, 450, 105, 22, 35, "Course 5", kCourseTip, 12,
+         kBold, nullptr},
+        {"BevelButton5", K::Bevel, "IMRGroupBox", 624, 450, 105, 22, 36, "Course 6", kCourseTip, 12,
+         kBold, nullptr},
+        {"BevelButton6", K::Bevel, "IMRGroupBox", 742, 450, 105, 22, 37, "Course 7", kCourseTip, 12,
+         kBold, nullptr},
+        {"BevelButton7", K::Bevel, "IMRGroupBox", 861, 450, 105, 22, 38, "Course 8", kCourseTip, 12,
+         kBold, nullptr},
+    };
+    create(s, int(std::size(s)));
+}
+
+void KLVWndw::_CreateControls3()
+{
+    static const ControlDef s[] = {
+        {"AbsDoseLabel", K::Label, "IMRGroupBox", 26, 258, 95, 22, 39, "Absolute dose:", "", 12,
+         kRight, nullptr},
+        {"CourseSimCheckBox", K::Check, "IMRGroupBox", 742, 481, 105, 20, 40, "Simulation",
+         "When a course is marked as a simulation it is included in scheduling functions but is "
+         "not included in the calculation of total BED.",
+         12, 0, nullptr},
+        {"TotalsListBox", K::List, "IMRGroupBox", 32, 426, 934, 17, 41, "", "", 10, kDisabled,
+         nullptr},
+        {"GroupBox11", K::GroupBox, "IMRGroupBox", 342, 540, 280, 55, 42, "", "", 0, 0, nullptr},
+        {"InclText", K::TextArea, "GroupBox11", 350, 551, 264, 38, 0, "", "", 10, 0, nullptr},
+        {"CoursePlanCheckBox", K::Check, "IMRGroupBox", 861, 481, 110, 20, 43, "RTP complete",
+         "When checked, indicates that the treatment plan for this course has been completed. "
+         "For example, check this box to identify a previous treatment for calculation of "
+         "recovery from late reactions.",
+         12, 0, nullptr},
+        {"CourseRxPctLabel", K::Label, "IMRGroupBox", 644, 603, 107, 20, 44, "Rx to % isodose:", "",
+         12, kRight, nullptr},
+        {"CourseTitle", K::Field, "IMRGroupBox", 73, 481, 270, 20, 46, "",
+         "The name of this course (e.g. Primary, Boost, etc...)", 12, 0, nullptr},
+        {"CourseTD", K::Field, "IMRGroupBox", 179, 543, 60, 20, 47, "", "The total dose.", 12, 0,
+         nullptr},
+        {"CourseNumF", K::Field, "IMRGroupBox", 179, 573, 60, 20, 48, "",
+         "The number of fractions.", 12, 0, nullptr},
+        {"CourseRxF", K::Field, "IMRGroupBox", 179, 603, 60, 20, 49, "", "The dose per fraction.",
+         12, 0, nullptr},
+        {"CourseDoseRxPct", K::Field, "IMRGroupBox", 760, 603, 60, 20, 50, "",
+         "The % isodose line to which the prescribed dose per fraction (in cGy) is being "
+         "delivered. For most calculations simply set this field to 100%.",
+         12, 0, nullptr},
+        {"CourseDoseRate", K::Field, "IMRGroupBox", 761, 513, 60, 20, 51, "", "The dose rate.", 12,
+         0, nullptr},
+        {"CourseTime", K::Field, "IMRGroupBox", 761, 543, 60, 20, 52, "",
+         "The implant duration in hours.", 12, 0, nullptr},
+        {"CourseRBE", K::Field, "IMRGroupBox", 761, 573, 60, 20, 53, "",
+         "The Relative Biological Effect (RBE) for the modality and energy used in this course.",
+         12, 0, nullptr},
+        {"GraphBtn", K::Bevel, "IMRGroupBox", 866, 257, 100, 24, 54, "Graphs",
+         "Opens the BED Graphs window.", 12, 0, "PlotIcon16.png"},
+        {"CourseSequence", K::Label, "IMRGroupBox", 246, 513, 100, 20, 55, "Concomitant", "", 12, 0,
+         nullptr},
+        {"ToleranceBtn", K::Bevel, "IMRGroupBox", 334, 257, 185, 24, 56,
+         "Normal Tissue Tolerance...", "Click to select normal tissue tolerance data.", 12, 0,
+         nullptr},
+        {"CourseTDArrows", K::Arrows, "IMRGroupBox", 246, 542, 13, 23, 0, "", "", 0, 0, nullptr},
+        {"CourseNumFArrows", K::Arrows, "IMRGroupBox", 246, 572, 13, 23, 0, "", "", 0, 0, nullptr},
+        {"CourseRxFArrows", K::Arrows, "IMRGroupBox", 246, 602, 13, 23, 0, "", "", 0, 0, nullptr},
+        {"CourseTimeArrows", K::Arrows, "IMRGroupBox", 828, 542, 13, 23, 0, "", "", 0, 0, nullptr},
+        {"CourseDRArrows", K::Arrows, "IMRGroupBox", 828, 512, 13, 23, 0, "", "", 0, 0, nullptr},
+        {"CourseRBEArrows", K::Arrows, "IMRGroupBox", 828, 572, 13, 23, 0, "", "", 0, 0, nullptr},
+        {"CourseDoseRxPctArrows", K::Arrows, "IMRGroupBox", 827, 602, 13, 23, 0, "", "", 0, 0,
+         nullptr},
+        {"CourseDoseTxPctArrows", K::Arrows, "IMRGroupBox", 532, 602, 13, 23, 57, "", "", 0, 0,
+         nullptr},
+        {"CourseDoseTxPct", K::Field, "IMRGroupBox", 465, 603, 60, 20, 58, "",
+         "BED will be calculated to this % of the prescribed (Rx) dose. To calculate BED to the "
+         "Rx target volume set this field to 100%. If a critical site receives a dose different "
+         "from the Rx dose (e.g. cord dose is 105% of the Rx dose) enter the difference here to "
+         "calculate BED to the critical site.",
+         12, 0, nullptr},
+        {"CourseTxPctLabel", K::Label, "IMRGroupBox", 341, 603, 116, 20, 59,
+         "Calculate dose to:", "", 12, kRight, nullptr},
+        {"CourseTxPctLabel1", K::Label, "IMRGroupBox", 554, 603, 79, 20, 60, "% of the Rx", "", 12,
+         0, nullptr},
+        {"CourseRxF2Label", K::Label, "IMRGroupBox", 851, 603, 119, 20, 61, "Dose/frac=000.0 cGy",
+         "", 10, 0, nullptr},
+    };
+    create(s, int(std::size(s)));
+}
+
+void KLVWndw::_CreateControls4()
+{
+    static const ControlDef s[] = {
+        {"MakeupBtn", K::Bevel, "IMRGroupBox", 528, 257, 110, 24, 62, "Makeup...",
+         "opens the makeup course calculator.", 12, 0, "CalculatorIcon16.png"},
+        {"ResetBtn", K::Push, nullptr, 880, 646, 100, 20, 4, "New Patient",
+         "Resets the calculator to default values.", 12, 0, nullptr},
+        {"HelpBtn", K::Push, nullptr, 110, 646, 100, 20, 5, "User Guide",
+         "Opens a local copy of the user guide in your web browser. Note: the internet version of "
+         "the user guide may contain more up-to-date information than your local version. You "
+         "can access the internet version from the Help menu. ",
+         12, 0, nullptr},
+        {"PrintBtn", K::Push, nullptr, 20, 646, 80, 20, 6, "Print", "Prints the calculation.", 12,
+         0, nullptr},
+        {"CalendarBtn", K::Bevel, nullptr, 387, 644, 155, 24, 7, "Course Calendar",
+         "Opens the Course Calendar window.", 12, 0, "CalendarIcon16.png"},
+        {"PreviewBtn", K::Bevel, nullptr, 222, 644, 155, 24, 8, "Document Preview",
+         "Opens the document preview window and sets the displayed document to be the Kalvora.", 12,
+         0, "PageIcon16.png"},
+        {"SaveBtn", K::Push, nullptr, 720, 646, 150, 20, 9, "Save to Database",
+         "Saves the current patient in the SQL database.", 12, kBold, nullptr},
+        {"PatientDatabaseBtn", K::Bevel, nullptr, 552, 644, 155, 24, 10, "Patient Database",
+         "Opens the Patient Database window.", 12, 0, "DatabaseIcon16.png"},
+    };
+    create(s, int(std::size(s)));
+}
+
+void KLVWndw::create(const ControlDef *defs, int count)
+{
+    for (int i = 0; i < count; ++i) {
+        const ControlDef &s = defs[i];
+        QWidget *parent = m_content;
+        if (s.parent)
+            parent = m_content->findChild<QWidget *>(QLatin1String(s.parent));
+        Q_ASSERT(parent);
+        const QString text = QString::fromUtf8(s.text);
+        QWidget *w = nullptr;
+        switch (s.kind) {
+        case K::GroupBox: {
+            auto *g = new QGroupBox(text, parent);
+            w = g;
+            break;
+        }
+        case K::Label: {
+            auto *l = new QLabel(text, parent);
+            l->setAutoFillBackground(true);
+            l->setAlignment(((s.flags & kRight) ? Qt::AlignRight : Qt::AlignLeft)
+                            | Qt::AlignVCenter);
+            l->setTextInteractionFlags(Qt::NoTextInteraction);
+            w = l;
+            break;
+        }
+        case K::Arrow:
+            w = new PopupArrow(parent);
+            break;
+        case K::Bevel: {
+            auto *b = new BevelButton(text, parent);
+            // The course selectors show the active course by their on state.
+            b->setCheckable(QByteArray(s.name).startsWith("BevelButton"));
+            if (s.picture)
+                b->setLeftIcon(Pictures::image(QString::fromLatin1(s.picture), true));
+            w = b;
+            break;
+        }
+        case K::Radio:
+            w = new QRadioButton(text, parent);
+            break;
+        case K::Field:
+            w = new QLineEdit(parent);
+            break;
+        case K::Check:
+            w = new QCheckBox(text, parent);
+            break;
+        case K::Menu: {
+            auto *m = new QComboBox(parent);
+            if (!text.isEmpty())
+                m->addItems(text.split(QLatin1Char('|')));
+            w = m;
+            break;
+        }
+        case K::Separator: {
+            auto *f = new QFrame(parent);
+            f->setFrameShape(QFrame::VLine);
+            f->setFrameShadow(QFrame::Sunken);
+            w = f;
+            break;
+        }
+        case K::Canvas: {
+            auto *c = new Canvas(parent);
+            if (s.picture)
+                c->backdrop = Pictures::image(QString::fromLatin1(s.picture));
+            w = c;
+            break;
+        }
+        case K::Arrows:
+            w = new UpDownArrows(parent);
+            break;
+        case K::List: {
+            auto *list = new QTreeWidget(parent);
+            list->setColumnCount(14);
+            list->setRootIsDecorated(false);
+            list->setUniformRowHeights(true);
+            list->setItemsExpandable(false);
+            list->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+            list->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+            list->setSelectionMode(QAbstractItemView::SingleSelection);
+            list->header()->setSectionResizeMode(QHeaderView::Fixed);
+            list->header()->setSectionsMovable(false);
+            list->header()->setStretchLastSection(false);
+            list->header()->setMinimumSectionSize(1);
+            list->setIndentation(0);
+            list->setStyleSheet(QStringLiteral("QTreeView::item { height: 15px; padding: 0px; }"));
+            if (QLatin1String(s.name) == QLatin1String("CourseListBox")) {
+                QStringList headings;
+                for (const char *h : kListHeadings)
+                    headings << QString::fromLatin1(h);
+                list->setHeaderLabels(headings);
+            } else {
+                list->setHeaderHidden(true);
+                list->setFocusPolicy(Qt::NoFocus);
+            }
+            for (int c = 0; c < 14; ++c)
+                list->setColumnWidth(c, kListWidths[c]);
+            w = list;
+            break;
+        }
+        case K::Push: {
+            auto *b = new QPushButton(text, parent);
+            b->setAutoDefault(false);
+            b->setDefault(false);
+            w = b;
+            break;
+        }
+        case K::TextArea: {
+            auto *t = new QTextEdit(parent);
+            t->setReadOnly(true);
+            t->setFrameShape(QFrame::NoFrame);
+            t->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+            t->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+            t->setFocusPolicy(Qt::NoFocus);
+            t->document()->setDocumentMargin(0);
+            w = t;
+            break;
+        }
+        }
+        w->setObjectName(QLatin1String(s.name));
+        if (s.textSize > 0) {
+            w->setFont((s.flags & kDefaultSize) ? QApplication::font()
+                                                : layoutFont(s.textSize, s.flags & kBold));
+        }
+        if (s.flags & kDefaultSize) {
+            QFont f = QApplication::font();
+            w->setFont(f);
+        }
+        // Positions are in the content area's coordinates, also inside a group box.
+        const QPoint origin = parent == m_content ? QPoint() : parent->mapTo(m_content, QPoint());
+        w->setGeometry(s.left - origin.x(), s.top - origin.y(), s.width, s.height);
+        if (s.tip && *s.tip)
+            w->setToolTip(QString::fromUtf8(s.tip));
+        w->setEnabled(!(s.flags & kDisabled));
+        if (s.kind == K::Field || s.kind == K::Check || s.kind == K::Radio || s.kind == K::Menu
+            || (s.kind == K::Push) || (s.kind == K::List && !(s.flags & kDisabled)))
+            m_tabs.append({s.tab, w});
+        w->installEventFilter(this);
+        if (auto *view = qobject_cast<QAbstractItemView *>(w))
+            view->viewport()->installEventFilter(this); // its clicks arrive there
+        w->show();
+    }
+}
+
+void KLVWndw::applyTabOrder()
+{
+    // Focus follows the tab indices among the children of one parent, parents in creation order.
+    QList<QWidget *> parents;
+    for (const auto &t : std::as_const(m_tabs))
+        if (!parents.contains(t.second->parentWidget()))
+            parents << t.second->parentWidget();
+    QList<QPair<int, QWidget *>> sorted;
+    for (QWidget *p : std::as_const(parents)) {
+        QList<QPair<int, QWidget *>> group;
+        for (const auto &t : std::as_const(m_tabs))
+            if (t.second->parentWidget() == p)
+                group << t;
+        std::stable_sort(group.begin(), group.end(),
+                         [](const auto &a, const auto &b) { return a.first < b.first; });
+        sorted << group;
+    }
+    for (int i = 1; i < sorted.size(); ++i)
+        QWidget::setTabOrder(sorted[i - 1].second, sorted[i].second);
+}

@@ -1,0 +1,484 @@
+#include "common/TestMain.h"
+#include "common/TestUtil.h"
+
+#include "app/App.h"
+#include "app/MenuBar.h"
+#include "app/widgets/SmallControls.h"
+#include "files/PlanFiles.h"
+#include "model/Module1.h"
+#include "model/Msg.h"
+#include "model/Paths.h"
+#include "planwindow/KLVWndw.h"
+
+#include <QAction>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDir>
+#include <QFile>
+#include <QFontMetrics>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTest>
+#include <QTreeWidget>
+
+class TestKLVWndw : public QObject
+{
+    Q_OBJECT
+private slots:
+    void initTestCase();
+    void cleanupTestCase();
+    void init();
+
+    void opensWithRestoredPlan();
+    void geometry_data();
+    void geometry();
+    void captionsFitTheirControls();
+    void texts_data();
+    void texts();
+    void keyFiltersAndFlags_data();
+    void keyFiltersAndFlags();
+    void tabOrderOfValueFields();
+    void courseButtonOnStateIsSetByCodeOnly();
+    void quitQuestion_data();
+    void quitQuestion();
+    void menuCaptionsFollowActiveCourse();
+    void copyPasteCourse();
+    void cutCourse();
+    void clearCourse();
+    void pasteBeforeCopyIsNotHandled();
+    // Closes the window: keep it last.
+    void quitSavesPlanAndPosition();
+
+private:
+    static QRect contentRect(QWidget *w);
+    QList<Msg::Request> m_asked;
+};
+
+void TestKLVWndw::initTestCase()
+{
+    Module1::InitGlobals();
+    // A restore document holding a plan that differs from the defaults.
+    QFile::remove(QDir(Paths::prefsFolder()).filePath(QStringLiteral("KLVRestore")));
+    Module1::gCourse[0].name = QStringLiteral("Restored primary");
+    Module1::gCourse[0].include = true;
+    Module1::gCourse[1].name = QStringLiteral("Restored boost");
+    Module1::gCourse[1].include = true;
+    QVERIFY(Module1::LoadRestore()); // missing: written from the plan above
+    for (int i = 0; i < 8; ++i)
+        Module1::gCourse[size_t(i)].Init(i);
+    QCOMPARE(Module1::gCourse[0].name, QStringLiteral("Course #1"));
+    App::instance()->setQuitting(false);
+    Msg::setHandler([this](const Msg::Request &r) {
+        m_asked << r;
+        return 1; // "Don't quit" unless a test says otherwise
+    });
+    KLVWndw::instance();
+}
+
+void TestKLVWndw::cleanupTestCase()
+{
+    Msg::setHandler([](const Msg::Request &) { return 0; });
+    if (KLVWndw::exists())
+        KLVWndw::instance()->close();
+    QCoreApplication::processEvents();
+    App::instance()->setQuitting(false);
+    Msg::setHandler(nullptr);
+}
+
+void TestKLVWndw::init()
+{
+    m_asked.clear();
+}
+
+QRect TestKLVWndw::contentRect(QWidget *w)
+{
+    QWidget *content = KLVWndw::instance()->content();
+    return QRect(w->mapTo(content, QPoint()), w->size());
+}
+
+void TestKLVWndw::opensWithRestoredPlan()
+{
+    KLVWndw *w = KLVWndw::instance();
+    QCOMPARE(Module1::gCourse[0].name, QStringLiteral("Restored primary"));
+    QCOMPARE(Module1::gCourse[1].name, QStringLiteral("Restored boost"));
+    QCOMPARE(w->CourseListBox()->topLevelItemCount(), 8);
+    QCOMPARE(w->CourseListBox()->topLevelItem(1)->text(1), QStringLiteral("Restored boost"));
+    QCOMPARE(w->TotalsListBox()->topLevelItemCount(), 1);
+    QCOMPARE(w->windowTitle(), QStringLiteral("Kalvora"));
+    QCOMPARE(w->content()->size(), QSize(1000, 680));
+    QVERIFY(Module1::gVersion.startsWith(QStringLiteral("Version ")));
+}
+
+void TestKLVWndw::geometry_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QRect>("rect");
+    QTest::addColumn<QString>("parent");
+    QTest::newRow("patient group") << "GroupBox10" << QRect(20, 8, 670, 100) << "content";
+    QTest::newRow("patient name") << "PatientName" << QRect(148, 19, 200, 20) << "GroupBox10";
+    QTest::newRow("patient arrow") << "PatientPopupArrow" << QRect(355, 25, 10, 10) << "GroupBox10";
+    QTest::newRow("planner") << "PlannerName" << QRect(797, 79, 150, 20) << "GroupBox1";
+    QTest::newRow("biology group") << "GroupBox6" << QRect(20, 116, 960, 110) << "content";
+    QTest::newRow("tissue sets") << "ABMenu" << QRect(85, 157, 210, 20) << "GroupBox6";
+    QTest::newRow("BED read-out") << "BEDCanvas" << QRect(540, 126, 426, 84) << "GroupBox6";
+    QTest::newRow("alpha/beta") << "AlphaBetaField" << QRect(341, 127, 45, 20) << "GroupBox6";
+    QTest::newRow("IMR group") << "IMRGroupBox" << QRect(20, 235, 960, 400) << "content";
+    QTest::newRow("course list") << "CourseListBox" << QRect(32, 285, 934, 142) << "IMRGroupBox";
+    QTest::newRow("totals") << "TotalsListBox" << QRect(32, 426, 934, 17) << "IMRGroupBox";
+    QTest::newRow("course 8") << "BevelButton7" << QRect(861, 450, 105, 22) << "IMRGroupBox";
+    QTest::newRow("total dose") << "CourseTD" << QRect(179, 543, 60, 20) << "IMRGroupBox";
+    QTest::newRow("total dose arrows")
+        << "CourseTDArrows" << QRect(246, 542, 13, 23) << "IMRGroupBox";
+    QTest::newRow("incl text") << "InclText" << QRect(350, 551, 264, 38) << "GroupBox11";
+    QTest::newRow("ESC") << "ESCBtn" << QRect(647, 257, 210, 24) << "IMRGroupBox";
+    QTest::newRow("makeup") << "MakeupBtn" << QRect(528, 257, 110, 24) << "IMRGroupBox";
+    QTest::newRow("new patient") << "ResetBtn" << QRect(880, 646, 100, 20) << "content";
+    QTest::newRow("calendar") << "CalendarBtn" << QRect(387, 644, 155, 24) << "content";
+}
+
+void TestKLVWndw::geometry()
+{
+    QFETCH(QString, name);
+    QFETCH(QRect, rect);
+    QFETCH(QString, parent);
+    QWidget *w = KLVWndw::instance()->content()->findChild<QWidget *>(name);
+    QVERIFY(w);
+    QCOMPARE(contentRect(w), rect);
+    QCOMPARE(w->parentWidget()->objectName(), parent);
+}
+
+void TestKLVWndw::captionsFitTheirControls()
+{
+    // Labels, check boxes, radio buttons and buttons show their whole caption.
+    KLVWndw *w = KLVWndw::instance();
+    QStringList clipped;
+    for (QLabel *l : w->content()->findChildren<QLabel *>()) {
+        if (QFontMetrics(l->font()).horizontalAdvance(l->text()) > l->width())
+            clipped << l->objectName();
+    }
+    for (QAbstractButton *b : w->content()->findChildren<QAbstractButton *>()) {
+        if (b->text().isEmpty())
+            continue;
+        int room = b->width();
+        if (qobject_cast<QCheckBox *>(b) || qobject_cast<QRadioButton *>(b))
+            room -= 20; // the indicator and its spacing
+        else if (QStringList {"ESCBtn", "MakeupBtn", "GraphBtn", "CalendarBtn", "PreviewBtn",
+                              "PatientDatabaseBtn"}
+                     .contains(b->objectName()))
+            room -= 24; // the icon
+        if (QFontMetrics(b->font()).horizontalAdvance(b->text()) > room)
+            clipped << b->objectName();
+    }
+    QVERIFY2(clipped.isEmpty(), qPrintable(clipped.join(QLatin1Char(' '))));
+    const QString out = QDir::temp().filePath(QStringLiteral("klvwndw.png"));
+    QVERIFY(w->grab().save(out));
+}
+
+void TestKLVWndw::texts_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("caption");
+    QTest::addColumn<QString>("tip");
+    QTest::newRow("more") << "PatientInfoBtn"
+                          << "More..."
+                          << "";
+    QTest::newRow("help") << "HelpBtn"
+                          << "User Guide"
+                          << "Opens a local copy of the user guide in your web browser. Note: the "
+                             "internet version of the user guide may contain more up-to-date "
+                             "information than your local version. You can access the internet "
+                             "version from the Help menu. ";
+    QTest::newRow("makeup") << "MakeupBtn"
+                            << "Makeup..."
+                            << "opens the makeup course calculator.";
+    QTest::newRow("IMR") << "IMRGroupBox"
+                         << "Integrated Multicourse Regimen (IMR)"
+                         << "";
+    QTest::newRow("sequence") << "CourseSequence"
+                              << "Concomitant"
+                              << "";
+    QTest::newRow("dose/frac") << "CourseRxF2Label"
+                               << "Dose/frac=000.0 cGy"
+                               << "";
+    QTest::newRow("abs dose") << "AbsDoseInNumDays"
+                              << "0000 cGy"
+                              << "";
+    QTest::newRow("RBE arrows") << "CourseRBEArrows"
+                                << ""
+                                << "";
+}
+
+void TestKLVWndw::texts()
+{
+    QFETCH(QString, name);
+    QFETCH(QString, caption);
+    QFETCH(QString, tip);
+    QWidget *w = KLVWndw::instance()->content()->findChild<QWidget *>(name);
+    QVERIFY(w);
+    QString text;
+    if (auto *b = qobject_cast<QAbstractButton *>(w))
+        text = b->text();
+    else if (auto *l = qobject_cast<QLabel *>(w))
+        text = l->text();
+    else if (auto *g = qobject_cast<QGroupBox *>(w))
+        text = g->title();
+    QCOMPARE(text, caption);
+    QCOMPARE(w->toolTip(), tip);
+}
+
+void TestKLVWndw::keyFiltersAndFlags_data()
+{
+    QTest::addColumn<QString>("field");
+    QTest::addColumn<QString>("keys");
+    QTest::addColumn<QString>("result");
+    QTest::newRow("letter in total dose") << "CourseTD"
+                                          << "5a0"
+                                          << "50";
+    QTest::newRow("point in total dose") << "CourseTD"
+                                         << "2.5"
+                                         << "2.5";
+    QTest::newRow("point in fractions") << "CourseNumF"
+                                        << "2.5"
+                                        << "25";
+    QTest::newRow("any key in title") << "CourseTitle"
+                                      << "Bo.st"
+                                      << "Bo.st";
+    QTest::newRow("letter in alpha/beta") << "AlphaBetaField"
+                                          << "x3"
+                                          << "3";
+}
+
+void TestKLVWndw::keyFiltersAndFlags()
+{
+    QFETCH(QString, field);
+    QFETCH(QString, keys);
+    QFETCH(QString, result);
+    KLVWndw *w = KLVWndw::instance();
+    auto *edit = w->content()->findChild<QLineEdit *>(field);
+    QVERIFY(edit);
+    w->Init(); // every flag clear
+    edit->setText(QString());
+    QVERIFY(!w->courseTDDirty && !w->courseNFDirty && !w->courseTitleDirty && !w->abRatioDirty);
+    QTest::keyClicks(edit, keys);
+    QCOMPARE(edit->text(), result);
+    const bool flag = field == QLatin1String("CourseTD") ? w->courseTDDirty
+        : field == QLatin1String("CourseNumF")           ? w->courseNFDirty
+        : field == QLatin1String("CourseTitle")          ? w->courseTitleDirty
+                                                         : w->abRatioDirty;
+    QVERIFY(flag);
+    edit->setText(QString());
+    w->Init();
+}
+
+void TestKLVWndw::tabOrderOfValueFields()
+{
+    KLVWndw *w = KLVWndw::instance();
+    QStringList order;
+    QWidget *at = w->CourseTitle();
+    for (int guard = 0; guard < 400 && order.size() < 8; ++guard) {
+        at = at->nextInFocusChain();
+        if (at == w->CourseTitle())
+            break;
+        if ((at->focusPolicy() & Qt::TabFocus) && at->isEnabled() && at->isVisibleTo(w))
+            order << at->objectName();
+    }
+    QCOMPARE(order,
+             (QStringList {"CourseTD", "CourseNumF", "CourseRxF", "CourseDoseRxPct",
+                           "CourseDoseRate", "CourseTime", "CourseRBE", "CourseDoseTxPct"}));
+}
+
+void TestKLVWndw::courseButtonOnStateIsSetByCodeOnly()
+{
+    KLVWndw *w = KLVWndw::instance();
+    BevelButton *button = w->BevelButton2();
+    button->setChecked(false);
+    QTest::mouseClick(button, Qt::LeftButton);
+    QVERIFY(!button->isChecked());
+    QVERIFY(w->course2BtnDirty); // its mouse-down set the flag
+    button->setChecked(true);
+    QTest::mouseClick(button, Qt::LeftButton);
+    QVERIFY(button->isChecked());
+    QCOMPARE(button->focusPolicy(), Qt::NoFocus);
+    button->setChecked(false);
+    w->Init();
+    // A click in the course list sets its flag too.
+    QTest::mouseClick(w->CourseListBox()->viewport(), Qt::LeftButton, {}, QPoint(5, 5));
+    QVERIFY(w->courseListDirty);
+    w->Init();
+}
+
+void TestKLVWndw::quitQuestion_data()
+{
+    QTest::addColumn<int>("answer");
+    QTest::addColumn<bool>("closes");
+    QTest::newRow("don't quit") << 1 << false;
+    QTest::newRow("quit") << 0 << true;
+}
+
+void TestKLVWndw::quitQuestion()
+{
+    QFETCH(int, answer);
+    QFETCH(bool, closes);
+    KLVWndw *w = KLVWndw::instance();
+    QVERIFY(w->Event_CancelClose(true) == false); // quitting: no question
+    QVERIFY(m_asked.isEmpty());
+    App::instance()->setQuitting(false);
+
+    Msg::setHandler([this, answer](const Msg::Request &r) {
+        m_asked << r;
+        return answer;
+    });
+    const bool cancelled = w->Event_CancelClose(false);
+    QCOMPARE(cancelled, !closes);
+    QCOMPARE(App::instance()->quitting(), closes);
+    QCOMPARE(m_asked.size(), 1);
+    const Msg::Request &r = m_asked.first();
+    QCOMPARE(r.text, QStringLiteral("Do you want to quit Kalvora?"));
+    QCOMPARE(r.informative, QStringLiteral("If you close this window the application will quit."));
+    QCOMPARE(r.buttons, (QStringList {QStringLiteral("Quit"), QStringLiteral("Don't quit")}));
+    QCOMPARE(r.icon, Msg::Icon::Question);
+    QCOMPARE(r.defaultButton, 0);
+    QCOMPARE(r.cancelButton, 1);
+    App::instance()->setQuitting(false);
+    Msg::setHandler([this](const Msg::Request &req) {
+        m_asked << req;
+        return 1;
+    });
+    // Declining through the close box leaves the window open.
+    m_asked.clear();
+    QVERIFY(!w->close());
+    QVERIFY(KLVWndw::exists() && w->isVisible());
+    QCOMPARE(m_asked.size(), 1);
+}
+
+void TestKLVWndw::menuCaptionsFollowActiveCourse()
+{
+    KLVWndw *w = KLVWndw::instance();
+    Module1::gCourseNum = 2;
+    w->updateMenus();
+    KLVMenuBar *bar = KLVMenuBar::instance();
+    QCOMPARE(bar->item("EditCutCourse")->text(), QStringLiteral("Cut Course #3"));
+    QCOMPARE(bar->item("EditCopyCourse")->text(), QStringLiteral("Copy Course #3"));
+    QCOMPARE(bar->item("EditPasteCourse")->text(), QStringLiteral("Paste Course #3"));
+    QCOMPARE(bar->item("EditClearCourse")->text(), QStringLiteral("Clear Course #3"));
+    QCOMPARE(bar->item("EditPasteCourse")->isEnabled(), Module1::gRegimenClipboardValid);
+    Module1::gCourseNum = 7;
+    w->updateMenus();
+    QCOMPARE(w->EditClearCourse()->text(), QStringLiteral("Clear Course #8"));
+    // Every item of the bar has its accessor.
+    QVERIFY(w->FileMenu() && w->HelpMenu() && w->UntitledSeparator3() && w->HelpUpdates());
+    QVERIFY(w->UntitledSeparator3()->isSeparator());
+    Module1::gCourseNum = 0;
+}
+
+void TestKLVWndw::copyPasteCourse()
+{
+    KLVWndw *w = KLVWndw::instance();
+    RegimenClass &source = Module1::gCourse[1];
+    source.name = QStringLiteral("Boost");
+    source.totalDose = 1000;
+    source.include = true;
+    Module1::gCourse[4].AcuteIntended = true;
+    Module1::gCourseNum = 1;
+    QVERIFY(w->handleMenuItem(QStringLiteral("EditCopyCourse"), -1));
+    QVERIFY(Module1::gRegimenClipboardValid);
+    w->updateMenus();
+    QVERIFY(KLVMenuBar::instance()->item("EditPasteCourse")->isEnabled());
+
+    Module1::gCourseNum = 4;
+    QVERIFY(w->handleMenuItem(QStringLiteral("EditPasteCourse"), -1));
+    const RegimenClass &dest = Module1::gCourse[4];
+    QCOMPARE(dest.name, QStringLiteral("copy of Boost"));
+    QCOMPARE(dest.totalDose, 1000.0);
+    QVERIFY(dest.include);
+    QVERIFY(!dest.AcuteIntended);
+    QCOMPARE(dest.courseNum, 4);
+    QCOMPARE(Module1::gCourse[1].name, QStringLiteral("Boost"));
+    QCOMPARE(Module1::gCourseNum, 4);
+    // The list shows the pasted course after the recalculation.
+    QCOMPARE(w->CourseListBox()->topLevelItem(4)->text(1), QStringLiteral("copy of Boost"));
+    // The clipboard keeps its course.
+    Module1::gCourseNum = 5;
+    QVERIFY(w->handleMenuItem(QStringLiteral("EditPasteCourse"), -1));
+    QCOMPARE(Module1::gCourse[5].name, QStringLiteral("copy of Boost"));
+    Module1::gCourseNum = 0;
+}
+
+void TestKLVWndw::cutCourse()
+{
+    KLVWndw *w = KLVWndw::instance();
+    Module1::gCourse[3].name = QStringLiteral("Cut me");
+    Module1::gCourse[3].include = true;
+    Module1::gCourse[3].totalDose = 4500;
+    Module1::gCourseNum = 3;
+    QVERIFY(w->handleMenuItem(QStringLiteral("EditCutCourse"), -1));
+    QCOMPARE(Module1::gRegimenClipboard.name, QStringLiteral("Cut me"));
+    QCOMPARE(Module1::gRegimenClipboard.totalDose, 4500.0);
+    QCOMPARE(Module1::gCourse[3].name, QStringLiteral("Course #4"));
+    QVERIFY(!Module1::gCourse[3].include);
+    QCOMPARE(Module1::gCourse[3].totalDose, 6000.0);
+    QCOMPARE(w->CourseListBox()->topLevelItem(3)->text(1), QStringLiteral("Course #4"));
+    Module1::gCourseNum = 0;
+}
+
+void TestKLVWndw::clearCourse()
+{
+    KLVWndw *w = KLVWndw::instance();
+    Module1::gRegimenClipboard.name = QStringLiteral("Kept");
+    Module1::gCourse[6].name = QStringLiteral("Old");
+    Module1::gCourse[6].RxFrac = 300;
+    Module1::gCourseNum = 6;
+    QVERIFY(w->handleMenuItem(QStringLiteral("EditClearCourse"), -1));
+    QCOMPARE(Module1::gCourse[6].name, QStringLiteral("Course #7"));
+    QCOMPARE(Module1::gCourse[6].RxFrac, 200.0);
+    QCOMPARE(Module1::gRegimenClipboard.name, QStringLiteral("Kept"));
+    QVERIFY(m_asked.isEmpty()); // no confirmation
+    Module1::gCourseNum = 0;
+}
+
+void TestKLVWndw::pasteBeforeCopyIsNotHandled()
+{
+    const bool valid = Module1::gRegimenClipboardValid;
+    Module1::gRegimenClipboardValid = false;
+    const QString before = Module1::gCourse[0].name;
+    QVERIFY(!KLVWndw::instance()->handleMenuItem(QStringLiteral("EditPasteCourse"), -1));
+    QCOMPARE(Module1::gCourse[0].name, before);
+    KLVWndw::instance()->updateMenus();
+    QVERIFY(!KLVMenuBar::instance()->item("EditPasteCourse")->isEnabled());
+    Module1::gRegimenClipboardValid = valid;
+}
+
+void TestKLVWndw::quitSavesPlanAndPosition()
+{
+    KLVWndw *w = KLVWndw::instance();
+    const QRect g = w->geometry();
+    Module1::gCourse[2].name = QStringLiteral("Saved at close");
+    Msg::setHandler([this](const Msg::Request &r) {
+        m_asked << r;
+        return 0; // "Quit"
+    });
+    QVERIFY(w->close());
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QVERIFY(!KLVWndw::exists());
+    QCOMPARE(m_asked.size(), 1);
+    QVERIFY(App::instance()->quitting());
+    QCOMPARE(Module1::gWindowsStates.KLVWndwLeft, g.left());
+    QCOMPARE(Module1::gWindowsStates.KLVWndwTop, g.top());
+    // The restore document holds the plan of the moment of closing.
+    Module1::gCourse[2].Init(2);
+    QVERIFY(Module1::LoadRestore());
+    QCOMPARE(Module1::gCourse[2].name, QStringLiteral("Saved at close"));
+
+    // A window created while the application quits opens nothing.
+    Module1::gCourse[2].Init(2);
+    Module1::gVersion.clear();
+    KLVWndw::instance();
+    QVERIFY(Module1::gVersion.isEmpty());
+    QCOMPARE(Module1::gCourse[2].name, QStringLiteral("Course #3"));
+}
+
+KALVORA_TEST(TestKLVWndw)
+#include "tst_klvwndw.moc"
