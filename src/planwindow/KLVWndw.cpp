@@ -293,11 +293,7 @@ void KLVWndw::Event_Open()
     if (appQuitting())
         return;
     Init();
-    if (!PlanCore::Hooks().updateBED)
-        PlanCore::Hooks().updateBED = [] {
-            if (gInstance)
-                gInstance->BuildCourseList();
-        };
+    InstallBiologyHooks();
     Module1::LoadRestore();
     namedDataDirty = false;
     UpdateABMenu();
@@ -378,8 +374,6 @@ void KLVWndw::UpdateAllTreatment()
         PlanCore::Hooks().updateAllTreatment();
 }
 
-void KLVWndw::UpdateABMenu() { }
-void KLVWndw::SetBioModel(int) { }
 void KLVWndw::InitCourseList()
 {
     CourseListBox()->setHeaderLabels(PlanCore::CourseListHeadings());

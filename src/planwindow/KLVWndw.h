@@ -91,6 +91,35 @@ public:
     void BuildCourseList();
     void BuildCourseTotals();
 
+    // Biology panel: model, effect, tissue sets, repopulation, alpha/beta and LQ-L values.
+    void UpdateBioModel();
+    void UpdateAcuteBtns();
+    void UpdateRepopBtns();
+    void SetName(const QString &name, bool acute);
+    QString GetName(bool acute) const;
+    void GetNamedData(bool acute);
+    void InstallNamedData(const class KLVClass &set);
+    void ValidateABRatio();
+    void SetDefaultAB();
+    void UpdateAB();
+    void UpdateDT();
+    void UpdateGARatio();
+    void UpdateUse2ABBtn();
+    void UpdateUseTangentBtn();
+    void UpdateLQMode();
+    void SetLQMode(qint32 mode);
+    void UpdateABState();
+    // BED read-out, formula line and absolute-dose label; registered as the updateBED hook.
+    void UpdateBED();
+    void UpdateFormula();
+    void UpdateBED2(QPainter &g);
+    void DrawFormula(QPainter &g);
+    // Registers the biology panel's hooks of the recalculation chain.
+    void InstallBiologyHooks();
+
+    // Alpha/beta range (Gy) of the tissue set last installed for each effect.
+    double gABAcuteMin = 0, gABAcuteMax = 0, gABLateMax = 0, gABLateMin = 0;
+
     // Control handlers. Their work belongs to the course editor, the biology panel and the
     // patient header; here they are bound by name.
 #define KLV_ACTION(name) void name##_Action();
@@ -139,6 +168,10 @@ private:
     void applyTabOrder();
     // The window's own close of the quit question; false keeps the window open.
     bool m_closeConfirmed = false;
+
+    // Set name dropped by an alpha/beta edit that left the range, per effect (0 acute, 1
+    // late); given back while the same edit returns into the range.
+    QString m_droppedSetName[2];
 
     QWidget *m_content = nullptr;
     QList<QPair<int, QWidget *>> m_tabs;

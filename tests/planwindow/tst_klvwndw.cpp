@@ -203,9 +203,6 @@ void TestKLVWndw::texts_data()
     QTest::newRow("dose/frac") << "CourseRxF2Label"
                                << "Dose/frac=000.0 cGy"
                                << "";
-    QTest::newRow("abs dose") << "AbsDoseInNumDays"
-                              << "0000 cGy"
-                              << "";
     QTest::newRow("RBE arrows") << "CourseRBEArrows"
                                 << ""
                                 << "";
@@ -246,9 +243,6 @@ void TestKLVWndw::keyFiltersAndFlags_data()
     QTest::newRow("any key in title") << "CourseTitle"
                                       << "Bo.st"
                                       << "Bo.st";
-    QTest::newRow("letter in alpha/beta") << "AlphaBetaField"
-                                          << "x3"
-                                          << "3";
 }
 
 void TestKLVWndw::keyFiltersAndFlags()

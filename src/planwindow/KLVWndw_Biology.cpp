@@ -1,0 +1,677 @@
+#include "planwindow/KLVWndw.h"
+
+#include "app/NumericInput.h"
+#include "app/widgets/SmallControls.h"
+#include "model/Format.h"
+#include "model/KLVClass.h"
+#include "model/Module1.h"
+#include "model/Msg.h"
+#include "planwindow/PlanCore.h"
+#include "radiobiology/ModelParameters.h"
+
+#include <QAction>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QGuiApplication>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPainter>
+#include <QRadioButton>
+
+#include <cmath>
+
+namespace {
+
+const QString kNone = QStringLiteral("none");
+
+int effectIndex()
+{
+    return Module1::gAcuteEffects ? 0 : 1;
+}
+
+bool controlHeld()
+{
+    return QGuiApplication::keyboardModifiers().testFlag(Qt::ControlModifier);
+}
+
+// Writes a value shown by code; a value that is not finite shows as 0.
+QString twoDecimals(double value)
+{
+    return Format(std::isfinite(value) ? value : 0.0, QStringLiteral("##.00"));
+}
+
+// Shows a value in a field, leaving a text the user is typing alone while it already reads
+// as that value (the recalculation rewrites the fields on every keystroke).
+void showValue(QLineEdit *field, double value)
+{
+    double typed = 0;
+    if (Module1::IsNumeric(field->text(), &typed) && typed == value)
+        return;
+    field->setText(twoDecimals(value));
+}
+
+void callBtns()
+{
+    if (PlanCore::Hooks().updateBtns)
+        PlanCore::Hooks().updateBtns();
+}
+
+// One step of an arrow pair: up clamps at the top only, down at the bottom only.
+double stepped(double value, bool up, double step, double bigStep, double low, double high)
+{
+    const double d = controlHeld() ? bigStep : step;
+    if (!std::isfinite(value))
+        value = low;
+    if (up)
+        return std::min(value + d, high);
+    return std::max(value - d, low);
+}
+
+// The value as shown with two decimals, so the stored value is the one the field shows.
+double roundedTo2(double value)
+{
+    return std::round(value * 100.0) / 100.0;
+}
+
+} // namespace
+
+// ---- hooks ---------------------------------------------------------------------------------
+
+void KLVWndw::InstallBiologyHooks()
+{
+    // An alpha/beta edit that ended outside the set's range has dropped the set for good.
+    // Event_Open runs once per window, so this connection is made once.
+    connect(AlphaBetaField(), &QLineEdit::editingFinished, this,
+            [this] { m_droppedSetName[effectIndex()].clear(); });
+    PlanCore::PlanHooks &hooks = PlanCore::Hooks();
+    hooks.updateBED = [] {
+        if (KLVWndw::exists())
+            KLVWndw::instance()->UpdateBED();
+    };
+    hooks.updateGARatio = [] {
+        if (KLVWndw::exists())
+            KLVWndw::instance()->UpdateGARatio();
+    };
+    // The course editor owns the full button refresh; until it registers one, the biology
+    // panel's own buttons are refreshed here.
+    if (!hooks.updateBtns)
+        hooks.updateBtns = [] {
+            if (!KLVWndw::exists())
+                return;
+            KLVWndw *w = KLVWndw::instance();
+            w->UpdateAcuteBtns();
+            w->UpdateABMenu();
+            w->UpdateRepopBtns();
+            w->UpdateUse2ABBtn();
+            w->UpdateUseTangentBtn();
+        };
+}
+
+// ---- model, effect and tissue sets ---------------------------------------------------------
+
+void KLVWndw::SetBioModel(int model)
+{
+    Module1::gModel = model;
+    UpdateBioModel();
+    UpdateLQMode();
+    callBtns();
+    UpdateABMenu();
+    UpdateAllTreatment();
+    HandleTRChanged();
+    update();
+}
+
+void KLVWndw::UpdateBioModel()
+{
+    if (Module1::gModel >= 0 && Module1::gModel < BioModelMenu()->count())
+        BioModelMenu()->setCurrentIndex(Module1::gModel);
+}
+
+void KLVWndw::UpdateAcuteBtns()
+{
+    if (Module1::gModel == 0 || Module1::gModel == 1) {
+        AcuteBtn()->setEnabled(Module1::gModel == 0);
+        LateBtn()->setEnabled(Module1::gModel == 0);
+    }
+    AcuteBtn()->setChecked(Module1::gAcuteEffects);
+    LateBtn()->setChecked(!Module1::gAcuteEffects);
+}
+
+void KLVWndw::UpdateRepopBtns()
+{
+    if (Module1::gModel == 0 || Module1::gModel == 1) {
+        ProlifCheckBox()->setEnabled(Module1::gModel == 0);
+        GenericBtn()->setEnabled(Module1::gModel == 0);
+    }
+    ProlifCheckBox()->setChecked(Module1::gInclProlif);
+    GenericBtn()->setChecked(Module1::gGenericProlif);
+}
+
+void KLVWndw::UpdateABMenu()
+{
+    if (Module1::gModel == 0 || Module1::gModel == 1) {
+        ABMenu()->setEnabled(Module1::gModel == 0);
+        ABMenuTitle()->setEnabled(Module1::gModel == 0);
+    }
+    QComboBox *menu = ABMenu();
+    menu->clear();
+    menu->addItem(kNone);
+    if (!Module1::gFileDataValid) {
+        menu->setCurrentIndex(-1);
+        return;
+    }
+    const bool acute = Module1::gAcuteEffects;
+    const QList<KLVClass> &sets = acute ? Module1::gAcute : Module1::gLate;
+    const QString name = GetName(acute);
+    int chosen = 0;
+    for (const KLVClass &set : sets) {
+        menu->addItem(set.name);
+        if (set.name == name)
+            chosen = menu->count() - 1;
+    }
+    menu->setCurrentIndex(chosen);
+    SetName(menu->itemText(chosen), acute);
+}
+
+void KLVWndw::SetName(const QString &name, bool acute)
+{
+    (acute ? Module1::gAcuteName : Module1::gLateName) = name;
+}
+
+QString KLVWndw::GetName(bool acute) const
+{
+    return acute ? Module1::gAcuteName : Module1::gLateName;
+}
+
+void KLVWndw::GetNamedData(bool acute)
+{
+    if (!Module1::gFileDataValid)
+        return;
+    const QList<KLVClass> &sets = acute ? Module1::gAcute : Module1::gLate;
+    const QString name = GetName(acute);
+    for (const KLVClass &set : sets) {
+        if (set.name != name)
+            continue;
+        Module1::SetABRatio(set.abRatio, acute);
+        Module1::SetDTDose(set.DT, acute);
+        Module1::SetGARatio(set.gaRatio, acute);
+        (acute ? gABAcuteMin : gABLateMin) = set.abRatioMin;
+        (acute ? gABAcuteMax : gABLateMax) = set.abRatioMax;
+        m_droppedSetName[acute ? 0 : 1].clear();
+        InstallNamedData(set);
+        return;
+    }
+}
+
+void KLVWndw::InstallNamedData(const KLVClass &set)
+{
+    auto install = [&set](RegimenClass &c) {
+        c.Alpha = set.alpha;
+        c.Tpot = set.Tpot;
+        c.Thalf = set.Thalf;
+        c.k = set.k;
+        c.Tk = set.Tk;
+        c.useK = set.useK;
+        c.KLVdPower = set.KLVdPower;
+        c.KLVTNPower = set.KLVTNPower;
+        c.LateRepair = set.LateRepair;
+        c.useLateRepair = set.useLateRepair;
+    };
+    for (int i = 0; i < 8; ++i)
+        install(Module1::gCourse[i]);
+    install(Module1::gAlt);
+    if (set.useK) {
+        Module1::gGenericProlif = true;
+        callBtns();
+    }
+}
+
+void KLVWndw::ValidateABRatio()
+{
+    const bool acute = Module1::gAcuteEffects;
+    const int e = effectIndex();
+    const double ab = Module1::GetABRatio(acute);
+    const double low = acute ? gABAcuteMin : gABLateMin;
+    const double high = acute ? gABAcuteMax : gABLateMax;
+    const bool inside = ab >= low && ab <= high;
+    if (!inside) {
+        // Kept while the user goes on typing: "10" passes through "1".
+        if (GetName(acute) != kNone)
+            m_droppedSetName[e] = GetName(acute);
+        SetName(kNone, acute);
+        abMenuDirty = false;
+        if (ABMenu()->count() > 0)
+            ABMenu()->setCurrentIndex(0);
+        return;
+    }
+    if (!m_droppedSetName[e].isEmpty() && GetName(acute) == kNone) {
+        SetName(m_droppedSetName[e], acute);
+        m_droppedSetName[e].clear();
+        abMenuDirty = false;
+        UpdateABMenu();
+    }
+}
+
+void KLVWndw::SetDefaultAB()
+{
+    const bool acute = Module1::gAcuteEffects;
+    const double ab = acute ? 10.0 : 3.0;
+    SetName(kNone, acute);
+    Module1::SetABRatio(ab, acute);
+    (acute ? gABAcuteMin : gABLateMin) = ab;
+    (acute ? gABAcuteMax : gABLateMax) = ab;
+    m_droppedSetName[effectIndex()].clear();
+}
+
+void KLVWndw::BioModelMenu_Change()
+{
+    if (!bioModelDirty)
+        return;
+    bioModelDirty = false;
+    SetBioModel(BioModelMenu()->currentIndex());
+}
+
+static void changeEffect(KLVWndw *w, bool acute)
+{
+    Module1::gAcuteEffects = acute;
+    w->UpdateLQMode();
+    w->UpdateABMenu();
+    w->UpdateAB();
+    w->UpdateDT();
+    w->UpdateGARatio();
+    w->UpdateABState();
+    w->HandleTRChanged();
+    w->update();
+}
+
+void KLVWndw::AcuteBtn_Action()
+{
+    if (!acuteDirty)
+        return;
+    acuteDirty = false;
+    changeEffect(this, true);
+}
+
+void KLVWndw::LateBtn_Action()
+{
+    if (!lateDirty)
+        return;
+    lateDirty = false;
+    changeEffect(this, false);
+}
+
+void KLVWndw::ABMenu_Change()
+{
+    if (!abMenuDirty)
+        return;
+    abMenuDirty = false;
+    const bool acute = Module1::gAcuteEffects;
+    SetName(ABMenu()->currentText(), acute);
+    m_droppedSetName[effectIndex()].clear();
+    if (namedDataDirty) {
+        namedDataDirty = false;
+        if (GetName(acute) != kNone)
+            GetNamedData(acute);
+    }
+    UpdateABState();
+    UpdateAB();
+    callBtns();
+    UpdateAllTreatment();
+    HandleTRChanged();
+    update();
+}
+
+void KLVWndw::ProlifCheckBox_Action()
+{
+    if (!proliferationDirty) {
+        UpdateRepopBtns();
+        return;
+    }
+    proliferationDirty = false;
+    Module1::gInclProlif = !Module1::gInclProlif;
+    UpdateRepopBtns();
+    HandleTRChanged();
+    update();
+}
+
+void KLVWndw::GenericBtn_Action()
+{
+    if (!genericDirty) {
+        UpdateRepopBtns();
+        return;
+    }
+    genericDirty = false;
+    Module1::gGenericProlif = !Module1::gGenericProlif;
+    UpdateRepopBtns();
+    HandleTRChanged();
+    update();
+}
+
+void KLVWndw::StdBiologyBtn_Action()
+{
+    // The course biology dialog is not built yet.
+}
+
+// ---- alpha/beta and LQ-L values ------------------------------------------------------------
+
+void KLVWndw::UpdateAB()
+{
+    showValue(AlphaBetaField(), Module1::GetABRatio(Module1::gAcuteEffects));
+}
+
+void KLVWndw::UpdateDT()
+{
+    showValue(DTField(), Module1::GetDTDose(Module1::gAcuteEffects));
+}
+
+void KLVWndw::UpdateGARatio()
+{
+    const bool a = Module1::gAcuteEffects;
+    showValue(GARatioField(),
+              Module1::CalcGammaOverAlpha(Module1::GetABRatio(a), Module1::GetDTDose(a),
+                                          Module1::GetDTkFactor(a), a));
+}
+
+void KLVWndw::UpdateUse2ABBtn()
+{
+    Use2ABCheckBox()->setChecked(Module1::GetUse2AB(Module1::gAcuteEffects));
+}
+
+void KLVWndw::UpdateUseTangentBtn()
+{
+    UseTangentCheckBox()->setChecked(Module1::GetUseTangent(Module1::gAcuteEffects));
+}
+
+void KLVWndw::UpdateLQMode()
+{
+    if (Module1::gModel == 0 || Module1::gModel == 1)
+        LQModeMenu()->setEnabled(Module1::gModel == 0);
+    const qint32 mode = Module1::GetLQMode(Module1::gAcuteEffects);
+    if (mode >= 0 && mode < LQModeMenu()->count())
+        LQModeMenu()->setCurrentIndex(mode);
+}
+
+void KLVWndw::SetLQMode(qint32 mode)
+{
+    (Module1::gAcuteEffects ? Module1::gLQModeAcute : Module1::gLQModeLate) = mode;
+    UpdateLQMode();
+    UpdateABState();
+    callBtns();
+    UpdateABMenu();
+    UpdateAllTreatment();
+    HandleTRChanged();
+    update();
+}
+
+void KLVWndw::UpdateABState()
+{
+    const bool acute = Module1::gAcuteEffects;
+    const qint32 mode = Module1::GetLQMode(acute);
+    auto enable = [](std::initializer_list<QWidget *> ws, bool on) {
+        for (QWidget *w : ws)
+            w->setEnabled(on);
+    };
+    if (Module1::gModel == 0) {
+        enable({AlphaBetaCanvas(), AlphaBetaLabel(), AlphaBetaField(), AlphaBetaArrows()}, true);
+        if (mode == 0 || mode == 1) {
+            const bool lql = mode == 1;
+            enable({Use2ABCheckBox(), Use2ABCanvas(), UseTangentCheckBox()}, lql);
+            enable({DTCanvas(), DTField(), DTArrows()}, lql && !Module1::GetUse2AB(acute));
+            enable({GARatioCanvas(), GARatioField(), GARatioArrows()},
+                   lql && !Module1::GetUseTangent(acute));
+        }
+    } else if (Module1::gModel == 1) {
+        enable({AlphaBetaCanvas(), AlphaBetaLabel(), AlphaBetaField(), AlphaBetaArrows(),
+                Use2ABCheckBox(), Use2ABCanvas(), DTCanvas(), DTField(), DTArrows()},
+               false);
+    }
+}
+
+void KLVWndw::AlphaBetaField_TextChange()
+{
+    double value = 0;
+    if (!Module1::IsPosNumeric(AlphaBetaField()->text(), value)) {
+        Msg::beep();
+        UpdateAB();
+        return;
+    }
+    if (!abRatioDirty)
+        return;
+    abRatioDirty = false;
+    const bool acute = Module1::gAcuteEffects;
+    Module1::SetABRatio(value, acute);
+    ValidateABRatio();
+    if (Module1::GetUse2AB(acute)) {
+        // Store the tied DT here and show it without the DT field's own recalculation, so
+        // that one edit runs the chain once.
+        Module1::SetDTDose(Module1::CalcDT(value), acute);
+        UpdateDT();
+    }
+    UpdateGARatio();
+    HandleTRChanged();
+    update();
+}
+
+void KLVWndw::DTField_TextChange()
+{
+    double value = 0;
+    if (!Module1::IsPosNumeric(DTField()->text(), value)) {
+        Msg::beep();
+        UpdateDT();
+        return;
+    }
+    if (!DTDirty)
+        return;
+    DTDirty = false;
+    Module1::SetDTDose(value, Module1::gAcuteEffects);
+    UpdateGARatio();
+    HandleTRChanged();
+    update();
+}
+
+void KLVWndw::GARatioField_TextChange()
+{
+    double value = 0;
+    if (!Module1::IsPosNumeric(GARatioField()->text(), value)) {
+        Msg::beep();
+        UpdateGARatio();
+        return;
+    }
+    if (!gaRatioDirty)
+        return;
+    gaRatioDirty = false;
+    Module1::SetGARatio(value, Module1::gAcuteEffects);
+    HandleTRChanged();
+    update();
+}
+
+static void abArrow(KLVWndw *w, bool up)
+{
+    const bool a = Module1::gAcuteEffects;
+    Module1::SetABRatio(roundedTo2(stepped(Module1::GetABRatio(a), up, 0.1, 0.5, 0.1, 30)), a);
+    w->abRatioDirty = true;
+    w->UpdateAB();
+}
+
+void KLVWndw::AlphaBetaArrows_Up()
+{
+    abArrow(this, true);
+}
+
+void KLVWndw::AlphaBetaArrows_Down()
+{
+    abArrow(this, false);
+}
+
+static void dtArrow(KLVWndw *w, bool up)
+{
+    const bool a = Module1::gAcuteEffects;
+    Module1::SetDTDose(roundedTo2(stepped(Module1::GetDTDose(a), up, 0.1, 0.5, 0.1, 30)), a);
+    w->DTDirty = true;
+    w->UpdateDT();
+    w->UpdateGARatio();
+}
+
+void KLVWndw::DTArrows_Up()
+{
+    dtArrow(this, true);
+}
+
+void KLVWndw::DTArrows_Down()
+{
+    dtArrow(this, false);
+}
+
+static void gaArrow(KLVWndw *w, bool up)
+{
+    const bool a = Module1::gAcuteEffects;
+    const double ga = Module1::CalcGammaOverAlpha(Module1::GetABRatio(a), Module1::GetDTDose(a),
+                                                  Module1::GetDTkFactor(a), a);
+    Module1::SetGARatio(roundedTo2(stepped(ga, up, 0.01, 0.05, 0.01, 10)), a);
+    w->gaRatioDirty = true;
+    w->UpdateGARatio();
+}
+
+void KLVWndw::GARatioArrows_Up()
+{
+    gaArrow(this, true);
+}
+
+void KLVWndw::GARatioArrows_Down()
+{
+    gaArrow(this, false);
+}
+
+void KLVWndw::Use2ABCheckBox_Action()
+{
+    if (!use2abDirty) {
+        UpdateUse2ABBtn();
+        return;
+    }
+    use2abDirty = false;
+    bool &tie = Module1::gAcuteEffects ? Module1::gUse2ABAcute : Module1::gUse2ABLate;
+    tie = !tie;
+    UpdateUse2ABBtn();
+    UpdateDT();
+    UpdateGARatio();
+    UpdateABState();
+    HandleTRChanged();
+    update();
+}
+
+void KLVWndw::UseTangentCheckBox_Action()
+{
+    if (!useTangentDirty) {
+        UpdateUseTangentBtn();
+        return;
+    }
+    useTangentDirty = false;
+    bool &tangent = Module1::gAcuteEffects ? Module1::gUseTangentAcute : Module1::gUseTangentLate;
+    tangent = !tangent;
+    UpdateUseTangentBtn();
+    UpdateGARatio();
+    UpdateABState();
+    HandleTRChanged();
+    update();
+}
+
+void KLVWndw::LQModeMenu_Change()
+{
+    if (!lqModelDirty)
+        return;
+    lqModelDirty = false;
+    SetLQMode(LQModeMenu()->currentIndex());
+}
+
+// ---- read-outs -----------------------------------------------------------------------------
+
+void KLVWndw::UpdateBED()
+{
+    BEDCanvas()->update();
+    UpdateFormula();
+    BuildCourseList();
+    AbsDoseInNumDays()->setText(PlanCore::GetAbsDoseText());
+}
+
+void KLVWndw::UpdateFormula()
+{
+    StdFormula()->update();
+}
+
+void KLVWndw::UpdateBED2(QPainter &g)
+{
+    const PlanCore::BEDReadoutTexts t = PlanCore::GetBEDReadout();
+    const int width = BEDCanvas()->width();
+    QFont font = g.font();
+    auto line = [&](const QString &text, const QString &sub, int size, int baseline,
+                    const QColor &colour) {
+        QFont f = font;
+        f.setPointSize(size);
+        g.setFont(f);
+        g.setPen(colour);
+        const QFontMetrics m(f);
+        QFont sf = font;
+        sf.setPointSize(std::max(6, size / 2));
+        const QFontMetrics sm(sf);
+        const int total = m.horizontalAdvance(text) + sm.horizontalAdvance(sub);
+        int x = std::max(0, (width - total) / 2);
+        g.drawText(x, baseline, text);
+        x += m.horizontalAdvance(text);
+        g.setFont(sf);
+        g.drawText(x, baseline + sm.ascent() / 2, sub);
+    };
+    line(t.title, QString(), 12, 16, Qt::black);
+    line(t.mainText, t.mainSubscript, 28, 54, t.valueColour);
+    if (!t.secondText.isEmpty())
+        line(t.secondText, t.secondSubscript, 12, 78, Qt::black);
+    g.setFont(font);
+}
+
+void KLVWndw::DrawFormula(QPainter &g)
+{
+    const QString formula = PlanCore::GetCurrentFormula();
+    const QFontMetrics m(g.font());
+    const int width = StdFormula()->width();
+    // One line only: a formula wider than the canvas is shortened, never wrapped.
+    const QString shown = m.elidedText(formula, Qt::ElideRight, width);
+    g.setPen(Qt::black);
+    g.drawText(std::max(0, (width - m.horizontalAdvance(shown)) / 2), m.ascent(), shown);
+}
+
+void KLVWndw::BEDCanvas_Paint(QPainter &g)
+{
+    UpdateBED2(g);
+}
+
+void KLVWndw::StdFormula_Paint(QPainter &g)
+{
+    DrawFormula(g);
+}
+
+// The LQ-L symbols are drawn as text, grey while the canvas is disabled.
+static void drawSymbol(QWidget *canvas, QPainter &g, const QString &symbol)
+{
+    g.setPen(canvas->isEnabled() ? QColor(0, 0, 0) : QColor(160, 160, 160));
+    g.drawText(canvas->rect(), Qt::AlignLeft | Qt::AlignVCenter, symbol);
+}
+
+void KLVWndw::AlphaBetaCanvas_Paint(QPainter &g)
+{
+    drawSymbol(AlphaBetaCanvas(), g, QStringLiteral("\u03b1/\u03b2"));
+}
+
+void KLVWndw::Use2ABCanvas_Paint(QPainter &g)
+{
+    drawSymbol(Use2ABCanvas(), g, QStringLiteral("2\u03b1/\u03b2"));
+}
+
+void KLVWndw::DTCanvas_Paint(QPainter &g)
+{
+    drawSymbol(DTCanvas(), g, QStringLiteral("DT"));
+}
+
+void KLVWndw::GARatioCanvas_Paint(QPainter &g)
+{
+    drawSymbol(GARatioCanvas(), g, QStringLiteral("\u03b3/\u03b1"));
+}

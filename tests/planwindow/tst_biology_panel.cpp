@@ -1,0 +1,473 @@
+#include "common/TestMain.h"
+#include "common/TestUtil.h"
+
+#include "app/App.h"
+#include "app/widgets/SmallControls.h"
+#include "model/KLVClass.h"
+#include "model/Module1.h"
+#include "model/Msg.h"
+#include "planwindow/KLVWndw.h"
+#include "planwindow/PlanCore.h"
+#include "radiobiology/ModelParameters.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QRadioButton>
+#include <QTest>
+#include <QTreeWidget>
+
+class TestBiologyPanel : public QObject
+{
+    Q_OBJECT
+private slots:
+    void initTestCase();
+    void cleanupTestCase();
+    void init();
+
+    void choosingASetInstallsItIntoAllCourses();
+    void choosingNoneOnlyRenames();
+    void fieldValidation_data();
+    void fieldValidation();
+    void typingThroughAValueOutsideTheRangeKeepsTheSet_data();
+    void typingThroughAValueOutsideTheRangeKeepsTheSet();
+    void aFinishedEditOutsideTheRangeDropsTheSet();
+    void setDefaultABResetsOnlyTheCurrentEffect();
+    void oneEditRunsTheChainOnce_data();
+    void oneEditRunsTheChainOnce();
+    void zeroAlphaBetaShowsNoNaN();
+    void arrowsClampAndStoreTheShownValue_data();
+    void arrowsClampAndStoreTheShownValue();
+    void lqModeEnablesTheLqlControls();
+    void effectSwitchShowsTheOtherColumn();
+
+private:
+    static KLVWndw *w() { return KLVWndw::instance(); }
+    static void typeInto(QLineEdit *field, const QString &keys);
+    static void chooseRow(QComboBox *menu, int row);
+    static void clickArrow(UpDownArrows *arrows, bool up,
+                           Qt::KeyboardModifiers mods = Qt::NoModifier);
+    int m_beeps = 0;
+    int m_runs = 0;
+    std::function<void()> m_savedAlt;
+};
+
+void TestBiologyPanel::initTestCase()
+{
+    Module1::InitGlobals();
+    App::instance()->setQuitting(false);
+    Msg::setHandler([](const Msg::Request &) { return 1; });
+    Msg::setBeepHandler([this] { ++m_beeps; });
+    w()->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(w()));
+    m_savedAlt = PlanCore::Hooks().calcAltRegimen;
+    PlanCore::Hooks().calcAltRegimen = [this] {
+        ++m_runs;
+        if (m_savedAlt)
+            m_savedAlt();
+    };
+}
+
+void TestBiologyPanel::cleanupTestCase()
+{
+    PlanCore::Hooks().calcAltRegimen = m_savedAlt;
+    Msg::setBeepHandler(nullptr);
+    // The window's other tests open it afresh from their own restore document.
+    Msg::setHandler([](const Msg::Request &) { return 0; });
+    if (KLVWndw::exists())
+        w()->close();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    App::instance()->setQuitting(false);
+    QVERIFY(!KLVWndw::exists());
+}
+
+void TestBiologyPanel::init()
+{
+    KLVClass a;
+    a.name = QStringLiteral("Skin");
+    a.abRatio = 10;
+    a.abRatioMin = 8;
+    a.abRatioMax = 12;
+    a.DT = 6;
+    a.gaRatio = 0.4;
+    a.alpha = 0.35;
+    a.Tpot = 3;
+    a.Thalf = 1.5;
+    a.k = 0.9;
+    a.Tk = 21;
+    a.useK = true;
+    a.KLVdPower = 1.2;
+    a.KLVTNPower = 0.3;
+    a.LateRepair = 0.5;
+    a.useLateRepair = true;
+    KLVClass l;
+    l.name = QStringLiteral("Cord");
+    l.abRatio = 2;
+    l.abRatioMin = 1;
+    l.abRatioMax = 3;
+    l.DT = 4;
+    Module1::gAcute = {a};
+    Module1::gLate = {l};
+    Module1::gNumAcute = 1;
+    Module1::gNumLate = 1;
+    Module1::gFileDataValid = true;
+    Module1::gModel = 0;
+    Module1::gAcuteEffects = true;
+    Module1::gAcuteName = Module1::gLateName = QStringLiteral("none");
+    Module1::gABAcute = 10;
+    Module1::gABLate = 3;
+    Module1::gUse2ABAcute = Module1::gUse2ABLate = false;
+    Module1::gUseTangentAcute = Module1::gUseTangentLate = false;
+    Module1::gLQModeAcute = Module1::gLQModeLate = 0;
+    Module1::gGenericProlif = false;
+    w()->Init();
+    w()->UpdateABMenu();
+    w()->SetBioModel(0);
+    w()->UpdateAB();
+    w()->UpdateDT();
+    w()->UpdateGARatio();
+    w()->UpdateABState();
+    w()->Init();
+    m_beeps = 0;
+    m_runs = 0;
+}
+
+void TestBiologyPanel::typeInto(QLineEdit *field, const QString &keys)
+{
+    field->setFocus();
+    QTest::keyClick(field, Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClicks(field, keys);
+}
+
+void TestBiologyPanel::chooseRow(QComboBox *menu, int row)
+{
+    // The keyboard moves through the rows as the mouse would choose one.
+    menu->setFocus();
+    QTest::keyClick(menu, Qt::Key_Home);
+    for (int i = 0; i < row; ++i)
+        QTest::keyClick(menu, Qt::Key_Down);
+    QCOMPARE(menu->currentIndex(), row);
+}
+
+void TestBiologyPanel::clickArrow(UpDownArrows *arrows, bool up, Qt::KeyboardModifiers mods)
+{
+    const QPoint at(arrows->width() / 2, up ? 1 : arrows->height() - 2);
+    QTest::mouseClick(arrows, Qt::LeftButton, mods, at);
+}
+
+void TestBiologyPanel::choosingASetInstallsItIntoAllCourses()
+{
+    QComboBox *menu = w()->ABMenu();
+    QCOMPARE(menu->count(), 2);
+    QCOMPARE(menu->itemText(1), QStringLiteral("Skin"));
+    chooseRow(menu, 1);
+    QCOMPARE(Module1::gAcuteName, QStringLiteral("Skin"));
+    QCOMPARE(Module1::gABAcute, 10.0);
+    QCOMPARE(Module1::gABLate, 3.0); // the other effect keeps its value
+    QCOMPARE(w()->gABAcuteMin, 8.0);
+    QCOMPARE(w()->gABAcuteMax, 12.0);
+    QCOMPARE(Module1::GetDTDose(true), 6.0);
+    QCOMPARE(Module1::GetGARatio(true), 0.4);
+    for (int i = 0; i < 8; ++i) {
+        const RegimenClass &c = Module1::gCourse[size_t(i)];
+        QCOMPARE(c.Alpha, 0.35);
+        QCOMPARE(c.Tk, 21.0);
+        QCOMPARE(c.LateRepair, 0.5);
+        QVERIFY(c.useK && c.useLateRepair);
+    }
+    QCOMPARE(Module1::gAlt.KLVdPower, 1.2);
+    QVERIFY(Module1::gGenericProlif);
+    QVERIFY(w()->GenericBtn()->isChecked());
+    QCOMPARE(w()->AlphaBetaField()->text(), QStringLiteral("10.00"));
+    QCOMPARE(menu->currentText(), QStringLiteral("Skin"));
+}
+
+void TestBiologyPanel::choosingNoneOnlyRenames()
+{
+    chooseRow(w()->ABMenu(), 1);
+    Module1::gCourse[3].Alpha = 0.7;
+    chooseRow(w()->ABMenu(), 0);
+    QCOMPARE(Module1::gAcuteName, QStringLiteral("none"));
+    QCOMPARE(Module1::gABAcute, 10.0);
+    QCOMPARE(Module1::gCourse[3].Alpha, 0.7);
+    QCOMPARE(w()->gABAcuteMax, 12.0);
+}
+
+void TestBiologyPanel::fieldValidation_data()
+{
+    QTest::addColumn<QString>("field");
+    QTest::addColumn<QString>("keys");
+    QTest::addColumn<QString>("shown");
+    QTest::addColumn<double>("stored");
+    QTest::addColumn<int>("beeps");
+    QTest::newRow("alpha/beta letter swallowed") << "AlphaBetaField"
+                                                 << "x4"
+                                                 << "4" << 4.0 << 0;
+    QTest::newRow("alpha/beta minus swallowed") << "AlphaBetaField"
+                                                << "-2"
+                                                << "2" << 2.0 << 0;
+    QTest::newRow("alpha/beta zero accepted") << "AlphaBetaField"
+                                              << "0"
+                                              << "0" << 0.0 << 0;
+    QTest::newRow("alpha/beta emptied") << "AlphaBetaField"
+                                        << "\b"
+                                        << "10.00" << 10.0 << 1;
+    QTest::newRow("DT large typed") << "DTField"
+                                    << "45"
+                                    << "45" << 45.0 << 0;
+    QTest::newRow("DT emptied") << "DTField"
+                                << "\b"
+                                << "0.00" << 0.0 << 1;
+    QTest::newRow("gamma/alpha typed") << "GARatioField"
+                                       << "0.5"
+                                       << "0.5" << 0.5 << 0;
+    QTest::newRow("gamma/alpha lone point") << "GARatioField"
+                                            << "."
+                                            << "0.00" << 0.0 << 1;
+}
+
+void TestBiologyPanel::fieldValidation()
+{
+    QFETCH(QString, field);
+    QFETCH(QString, keys);
+    QFETCH(QString, shown);
+    QFETCH(double, stored);
+    QFETCH(int, beeps);
+    // The LQ-L fields are editable in LQ-L mode with neither tie.
+    Module1::gLQModeAcute = 1;
+    Module1::gDTAcute = 0;
+    Module1::SetGARatio(0, true);
+    w()->UpdateDT();
+    w()->UpdateGARatio();
+    w()->UpdateABState();
+    auto *edit = w()->content()->findChild<QLineEdit *>(field);
+    QVERIFY(edit && edit->isEnabled());
+    if (keys == QLatin1String("\b")) {
+        edit->setFocus();
+        QTest::keyClick(edit, Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClick(edit, Qt::Key_Backspace);
+    } else {
+        typeInto(edit, keys);
+    }
+    QCOMPARE(edit->text(), shown);
+    QCOMPARE(m_beeps, beeps);
+    const double value = field == QLatin1String("AlphaBetaField") ? Module1::GetABRatio(true)
+        : field == QLatin1String("DTField")                       ? Module1::GetDTDose(true)
+                                                                  : Module1::GetGARatio(true);
+    QCOMPARE_NEAR(value, stored, 1e-12);
+}
+
+void TestBiologyPanel::typingThroughAValueOutsideTheRangeKeepsTheSet_data()
+{
+    QTest::addColumn<QString>("keys");
+    QTest::addColumn<QString>("name");
+    QTest::newRow("10 through 1") << "10"
+                                  << "Skin";
+    QTest::newRow("12 through 1, upper bound") << "12"
+                                               << "Skin";
+    QTest::newRow("8 at the lower bound") << "8"
+                                          << "Skin";
+    QTest::newRow("15 ends outside") << "15"
+                                     << "none";
+    QTest::newRow("1 ends outside") << "1"
+                                    << "none";
+}
+
+void TestBiologyPanel::typingThroughAValueOutsideTheRangeKeepsTheSet()
+{
+    QFETCH(QString, keys);
+    QFETCH(QString, name);
+    chooseRow(w()->ABMenu(), 1);
+    typeInto(w()->AlphaBetaField(), keys);
+    QCOMPARE(Module1::gAcuteName, name);
+    QCOMPARE(w()->ABMenu()->currentText(), name);
+    QCOMPARE(Module1::gABAcute, keys.toDouble());
+    QCOMPARE(Module1::gLateName, QStringLiteral("none"));
+}
+
+void TestBiologyPanel::aFinishedEditOutsideTheRangeDropsTheSet()
+{
+    chooseRow(w()->ABMenu(), 1);
+    typeInto(w()->AlphaBetaField(), QStringLiteral("15"));
+    QTest::keyClick(w()->AlphaBetaField(), Qt::Key_Tab); // leaves the field
+    typeInto(w()->AlphaBetaField(), QStringLiteral("10"));
+    QCOMPARE(Module1::gAcuteName, QStringLiteral("none"));
+}
+
+void TestBiologyPanel::setDefaultABResetsOnlyTheCurrentEffect()
+{
+    chooseRow(w()->ABMenu(), 1);
+    QTest::mouseClick(w()->LateBtn(), Qt::LeftButton);
+    chooseRow(w()->ABMenu(), 1);
+    QCOMPARE(Module1::gLateName, QStringLiteral("Cord"));
+    w()->SetDefaultAB();
+    QCOMPARE(Module1::gLateName, QStringLiteral("none"));
+    QCOMPARE(Module1::gABLate, 3.0);
+    QCOMPARE(w()->gABLateMin, 3.0);
+    QCOMPARE(w()->gABLateMax, 3.0);
+    QCOMPARE(Module1::gAcuteName, QStringLiteral("Skin"));
+    QCOMPARE(Module1::gABAcute, 10.0);
+    QCOMPARE(w()->gABAcuteMax, 12.0);
+}
+
+void TestBiologyPanel::oneEditRunsTheChainOnce_data()
+{
+    QTest::addColumn<bool>("tie");
+    QTest::newRow("DT free") << false;
+    QTest::newRow("DT = 2 alpha/beta") << true;
+}
+
+void TestBiologyPanel::oneEditRunsTheChainOnce()
+{
+    QFETCH(bool, tie);
+    Module1::gLQModeAcute = 1;
+    Module1::gUse2ABAcute = tie;
+    Module1::gDTAcute = 5;
+    w()->UpdateDT();
+    w()->UpdateABState();
+    m_runs = 0;
+    typeInto(w()->AlphaBetaField(), QStringLiteral("4"));
+    QCOMPARE(m_runs, 1);
+    QCOMPARE(Module1::gABAcute, 4.0);
+    QCOMPARE(w()->DTField()->text(), tie ? QStringLiteral("8.00") : QStringLiteral("5.00"));
+    // Turning the tie off shows the DT the tie stored, not the one from before.
+    if (tie) {
+        QTest::mouseClick(w()->Use2ABCheckBox(), Qt::LeftButton);
+        QVERIFY(!Module1::gUse2ABAcute);
+        QCOMPARE(w()->DTField()->text(), QStringLiteral("8.00"));
+        QCOMPARE(m_runs, 2);
+    }
+}
+
+void TestBiologyPanel::zeroAlphaBetaShowsNoNaN()
+{
+    Module1::gLQModeAcute = 1;
+    Module1::gUse2ABAcute = true;
+    Module1::gUseTangentAcute = true;
+    Module1::gCourse[0].include = true;
+    Module1::gCourse[0].simulation = false;
+    typeInto(w()->AlphaBetaField(), QStringLiteral("0"));
+    QCOMPARE(Module1::gABAcute, 0.0);
+    const auto bad = [](const QString &s) {
+        return s.contains(QLatin1String("nan"), Qt::CaseInsensitive)
+            || s.contains(QLatin1String("inf"), Qt::CaseInsensitive);
+    };
+    QVERIFY(!bad(w()->GARatioField()->text()));
+    QVERIFY(!bad(w()->DTField()->text()));
+    const PlanCore::BEDReadoutTexts t = PlanCore::GetBEDReadout();
+    QVERIFY2(!bad(t.mainText) && !bad(t.secondText), qPrintable(t.mainText));
+    QVERIFY(!bad(PlanCore::GetCurrentFormula()));
+    QVERIFY(!bad(w()->AbsDoseInNumDays()->text()));
+    QTreeWidget *list = w()->CourseListBox();
+    for (int r = 0; r < list->topLevelItemCount(); ++r)
+        for (int c = 0; c < list->columnCount(); ++c)
+            QVERIFY2(!bad(list->topLevelItem(r)->text(c)),
+                     qPrintable(list->topLevelItem(r)->text(c)));
+    QVERIFY(std::isfinite(Module1::gAcuteBED) && std::isfinite(Module1::gLateBED));
+    Module1::gCourse[0].include = false;
+}
+
+void TestBiologyPanel::arrowsClampAndStoreTheShownValue_data()
+{
+    QTest::addColumn<QString>("arrows");
+    QTest::addColumn<double>("start");
+    QTest::addColumn<bool>("up");
+    QTest::addColumn<bool>("control");
+    QTest::addColumn<double>("stored");
+    QTest::addColumn<QString>("shown");
+    QTest::newRow("alpha/beta down to the floor")
+        << "AlphaBetaArrows" << 0.15 << false << false << 0.1 << "0.10";
+    QTest::newRow("alpha/beta big step clamps")
+        << "AlphaBetaArrows" << 0.3 << false << true << 0.1 << "0.10";
+    QTest::newRow("alpha/beta from set value")
+        << "AlphaBetaArrows" << 10.123 << true << false << 10.22 << "10.22";
+    QTest::newRow("DT above the top, up") << "DTArrows" << 45.0 << true << false << 30.0 << "30.00";
+    QTest::newRow("DT above the top, down")
+        << "DTArrows" << 45.0 << false << false << 44.9 << "44.90";
+    QTest::newRow("gamma/alpha big step to top")
+        << "GARatioArrows" << 9.99 << true << true << 10.0 << "10.00";
+}
+
+void TestBiologyPanel::arrowsClampAndStoreTheShownValue()
+{
+    QFETCH(QString, arrows);
+    QFETCH(double, start);
+    QFETCH(bool, up);
+    QFETCH(bool, control);
+    QFETCH(double, stored);
+    QFETCH(QString, shown);
+    Module1::gLQModeAcute = 1;
+    QLineEdit *field = nullptr;
+    if (arrows == QLatin1String("AlphaBetaArrows")) {
+        Module1::SetABRatio(start, true);
+        field = w()->AlphaBetaField();
+    } else if (arrows == QLatin1String("DTArrows")) {
+        Module1::SetDTDose(start, true);
+        field = w()->DTField();
+    } else {
+        Module1::SetGARatio(start, true);
+        field = w()->GARatioField();
+    }
+    w()->UpdateABState();
+    auto *a = w()->content()->findChild<UpDownArrows *>(arrows);
+    QVERIFY(a && a->isEnabled());
+    m_runs = 0;
+    clickArrow(a, up, control ? Qt::ControlModifier : Qt::NoModifier);
+    QCOMPARE(field->text(), shown);
+    QCOMPARE(m_runs, 1);
+    const double value = arrows == QLatin1String("AlphaBetaArrows") ? Module1::GetABRatio(true)
+        : arrows == QLatin1String("DTArrows")                       ? Module1::GetDTDose(true)
+                                                                    : Module1::GetGARatio(true);
+    QCOMPARE_NEAR(value, stored, 1e-9);
+}
+
+void TestBiologyPanel::lqModeEnablesTheLqlControls()
+{
+    QVERIFY(w()->AlphaBetaField()->isEnabled());
+    QVERIFY(!w()->DTField()->isEnabled());
+    QVERIFY(!w()->GARatioField()->isEnabled());
+    QVERIFY(!w()->Use2ABCheckBox()->isEnabled());
+    chooseRow(w()->LQModeMenu(), 1);
+    QCOMPARE(Module1::gLQModeAcute, 1);
+    QCOMPARE(Module1::gLQModeLate, 0);
+    QVERIFY(w()->DTField()->isEnabled());
+    QVERIFY(w()->GARatioField()->isEnabled());
+    QTest::mouseClick(w()->UseTangentCheckBox(), Qt::LeftButton);
+    QVERIFY(Module1::gUseTangentAcute);
+    QVERIFY(!w()->GARatioField()->isEnabled());
+    QTest::mouseClick(w()->Use2ABCheckBox(), Qt::LeftButton);
+    QVERIFY(!w()->DTField()->isEnabled());
+    // Tie and tangent with a k factor of 1: gamma/alpha = 2 * 2ab / ab + 1.
+    Module1::SetDTkFactor(1, true);
+    typeInto(w()->AlphaBetaField(), QStringLiteral("7"));
+    QCOMPARE(w()->GARatioField()->text(), QStringLiteral("5.00"));
+}
+
+void TestBiologyPanel::effectSwitchShowsTheOtherColumn()
+{
+    chooseRow(w()->ABMenu(), 1);
+    QTest::mouseClick(w()->LateBtn(), Qt::LeftButton);
+    QVERIFY(!Module1::gAcuteEffects);
+    QCOMPARE(w()->AlphaBetaField()->text(), QStringLiteral("3.00"));
+    QCOMPARE(w()->ABMenu()->count(), 2);
+    QCOMPARE(w()->ABMenu()->itemText(1), QStringLiteral("Cord"));
+    QCOMPARE(Module1::gAcuteName, QStringLiteral("Skin"));
+    chooseRow(w()->ABMenu(), 1);
+    QCOMPARE(Module1::gABLate, 2.0);
+    QCOMPARE(Module1::gABAcute, 10.0);
+    QTest::mouseClick(w()->AcuteBtn(), Qt::LeftButton);
+    QVERIFY(Module1::gAcuteEffects);
+    QCOMPARE(w()->ABMenu()->currentText(), QStringLiteral("Skin"));
+    // Under KLV the panel's choices are disabled but still shown.
+    chooseRow(w()->BioModelMenu(), 1);
+    QCOMPARE(Module1::gModel, 1);
+    QVERIFY(!w()->ABMenu()->isEnabled() && !w()->AcuteBtn()->isEnabled());
+    QVERIFY(w()->AcuteBtn()->isChecked());
+    chooseRow(w()->BioModelMenu(), 0);
+    QVERIFY(w()->ABMenu()->isEnabled());
+    QCOMPARE(Module1::gAcuteName, QStringLiteral("Skin"));
+}
+
+KALVORA_TEST(TestBiologyPanel)
+#include "tst_biology_panel.moc"
