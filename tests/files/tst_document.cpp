@@ -1,4 +1,5 @@
 #include "common/TestMain.h"
+#include "common/ByteLayout.h"
 #include "common/TestUtil.h"
 #include "files/DocumentFixtures.h"
 #include "files/KLVDocument.h"
@@ -43,25 +44,6 @@ bool loadDocument(const QByteArray &bytes)
     buffer.open(QIODevice::ReadOnly);
     QDataStream s(&buffer);
     return Module1::LoadFile(&s);
-}
-
-qint32 int32At(const QByteArray &b, int offset)
-{
-    return qFromBigEndian<qint32>(b.constData() + offset);
-}
-
-double doubleAt(const QByteArray &b, int offset)
-{
-    const quint64 bits = qFromBigEndian<quint64>(b.constData() + offset);
-    double v;
-    std::memcpy(&v, &bits, sizeof v);
-    return v;
-}
-
-QString pstringAt(const QByteArray &b, int offset)
-{
-    const int n = quint8(b.at(offset));
-    return QString::fromUtf8(b.mid(offset + 1, n));
 }
 
 int recordBytes(const RegimenClass &c)

@@ -1,4 +1,5 @@
 #include "common/TestMain.h"
+#include "common/ByteLayout.h"
 #include "common/TestUtil.h"
 #include "model/Module1.h"
 #include "model/RegimenClass.h"
@@ -35,19 +36,6 @@ bool readCourse(RegimenClass &c, const QByteArray &bytes, qint64 *consumed = nul
     if (consumed)
         *consumed = buffer.pos();
     return StreamIO::ok(s);
-}
-
-qint32 int32At(const QByteArray &b, int offset)
-{
-    return qFromBigEndian<qint32>(b.constData() + offset);
-}
-
-double doubleAt(const QByteArray &b, int offset)
-{
-    const quint64 bits = qFromBigEndian<quint64>(b.constData() + offset);
-    double v;
-    std::memcpy(&v, &bits, sizeof v);
-    return v;
 }
 
 QString weekText(const RegimenClass &c)

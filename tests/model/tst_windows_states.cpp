@@ -1,4 +1,5 @@
 #include "common/TestMain.h"
+#include "common/ByteLayout.h"
 #include "common/TestUtil.h"
 #include "model/Msg.h"
 #include "model/Version.h"
@@ -37,16 +38,6 @@ WindowHooks hooksFor(FakeWindow *w, bool sized = false)
         h.minimumSize = [w] { return w->minimum; };
     }
     return h;
-}
-
-qint32 int32At(const QByteArray &bytes, int offset)
-{
-    return qFromBigEndian<qint32>(bytes.constData() + offset);
-}
-
-void putInt32(QByteArray &bytes, int offset, qint32 v)
-{
-    qToBigEndian<qint32>(v, bytes.data() + offset);
 }
 
 // A file of the stored layout, built byte by byte.

@@ -1,4 +1,5 @@
 #include "common/TestMain.h"
+#include "common/ByteLayout.h"
 #include "common/TestUtil.h"
 #include "model/Format.h"
 #include "model/IsoEffectClass.h"
@@ -95,14 +96,6 @@ bool readSet(IsoEffectClass &set, const QByteArray &bytes)
     s.setByteOrder(QDataStream::BigEndian);
     set.Read(s);
     return StreamIO::ok(s) && s.atEnd();
-}
-
-double doubleAt(const QByteArray &b, int offset)
-{
-    const quint64 bits = qFromBigEndian<quint64>(b.constData() + offset);
-    double v;
-    std::memcpy(&v, &bits, sizeof v);
-    return v;
 }
 
 QString rgb(const QColor &c)
