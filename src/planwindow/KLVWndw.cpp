@@ -184,11 +184,6 @@ KLVWndw::~KLVWndw()
 KLV_CONTROLS(KLV_ACCESSOR_DEF)
 #undef KLV_ACCESSOR_DEF
 
-bool KLVWndw::OpenFile(const QString &)
-{
-    return false;
-}
-
 // ---- events --------------------------------------------------------------------------------
 
 void KLVWndw::bindEvents()
@@ -423,6 +418,3 @@ void KLVWndw::BuildCourseTotals()
     list->clear();
     fillRow(new QTreeWidgetItem(list), PlanCore::BuildCourseTotals());
 }
-void KLVWndw::DoNew() { }
-void KLVWndw::DoOpenFile() { }
-void KLVWndw::DoExport() { }

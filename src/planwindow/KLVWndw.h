@@ -120,8 +120,13 @@ public:
     // Alpha/beta range (Gy) of the tissue set last installed for each effect.
     double gABAcuteMin = 0, gABAcuteMax = 0, gABLateMax = 0, gABLateMin = 0;
 
-    // Control handlers. Their work belongs to the course editor, the biology panel and the
-    // patient header; here they are bound by name.
+    // ---- course value fields (KLVWndw_Fields.cpp) ----
+
+    // ---- course selection, lists, title and editor refresh (KLVWndw_Courses.cpp) ----
+
+    // ---- patient header, staff, navigation and plan files (KLVWndw_Patient.cpp) ----
+
+    // Control handlers, bound by name; defined in the file of their theme.
 #define KLV_ACTION(name) void name##_Action();
     KLV_ACTIONS(KLV_ACTION)
 #undef KLV_ACTION
