@@ -363,12 +363,6 @@ void KLVWndw::HandleTRChanged()
     PlanCore::HandleTRChanged();
 }
 
-void KLVWndw::UpdateAllTreatment()
-{
-    if (PlanCore::Hooks().updateAllTreatment)
-        PlanCore::Hooks().updateAllTreatment();
-}
-
 void KLVWndw::InitCourseList()
 {
     CourseListBox()->setHeaderLabels(PlanCore::CourseListHeadings());

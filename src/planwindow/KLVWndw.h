@@ -121,10 +121,47 @@ public:
     double gABAcuteMin = 0, gABAcuteMax = 0, gABLateMax = 0, gABLateMin = 0;
 
     // ---- course value fields (KLVWndw_Fields.cpp) ----
+    // Displays of the active course's values, each in its mask.
+    void UpdateTD();
+    void UpdateNF();
+    void UpdateDpF();
+    void UpdateDpF2();
+    void UpdateTime();
+    void UpdateDoseRate();
+    void UpdateRBE();
+    void UpdateDoseRxPct();
+    void UpdateDoseTxPct();
+    void UpdateThalf();
+    void UpdateCourseTitle();
+    // Recompute and store the active course's total dose from its other values, then show it.
+    void UpdateCourseEBRTTotalDose();
+    void UpdateCourseLDRTotalDose();
+    void UpdateCoursePermTotalDose();
+    // Lock buttons and field enabling by modality and lock.
+    void UpdateLockBtns();
 
     // ---- course selection, lists, title and editor refresh (KLVWndw_Courses.cpp) ----
+    // Registers the course editor's hooks of the recalculation chain.
+    void InstallEditorHooks();
+    void UpdateBtns();
+    void UpdateCourseBtns();
+    void SetCourseType(qint32 type);
+    void SetCourseIsotope(qint32 menuIndex);
+    qint32 GetIsotopeMenuIndex(qint32 isotope) const;
+    void SetSimulation(bool simulation);
 
     // ---- patient header, staff, navigation and plan files (KLVWndw_Patient.cpp) ----
+    // Opens a document of the patients folder by its bare file name.
+    bool DoOpenPatient(const QString &fileName);
+    void UpdateName();
+    void UpdateID();
+    void UpdateRevision();
+    void UpdateMisc();
+    void UpdateSite();
+    void UpdateGender();
+    void UpdateDoctorName();
+    void UpdateResidentName();
+    void UpdatePlannerName();
 
     // Control handlers, bound by name; defined in the file of their theme.
 #define KLV_ACTION(name) void name##_Action();

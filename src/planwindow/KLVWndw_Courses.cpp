@@ -1,4 +1,5 @@
 #include "planwindow/KLVWndw.h"
+#include "planwindow/PlanCalc.h"
 
 #include <QAction>
 #include <QMenu>
@@ -41,4 +42,20 @@ void KLVWndw::CourseListBox_Open()
 void KLVWndw::TotalsListBox_Open()
 {
     BuildCourseTotals();
+}
+void KLVWndw::InstallEditorHooks() { }
+void KLVWndw::UpdateBtns() { }
+void KLVWndw::UpdateCourseBtns() { }
+void KLVWndw::SetCourseType(qint32) { }
+void KLVWndw::SetCourseIsotope(qint32) { }
+qint32 KLVWndw::GetIsotopeMenuIndex(qint32) const
+{
+    return 0;
+}
+void KLVWndw::SetSimulation(bool) { }
+
+void KLVWndw::UpdateAllTreatment()
+{
+    if (PlanCore::Hooks().updateAllTreatment)
+        PlanCore::Hooks().updateAllTreatment();
 }

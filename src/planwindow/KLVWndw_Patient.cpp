@@ -77,3 +77,16 @@ bool KLVWndw::OpenFile(const QString &)
 void KLVWndw::DoNew() { }
 void KLVWndw::DoOpenFile() { }
 void KLVWndw::DoExport() { }
+bool KLVWndw::DoOpenPatient(const QString &)
+{
+    return false;
+}
+void KLVWndw::UpdateName() { }
+void KLVWndw::UpdateID() { }
+void KLVWndw::UpdateRevision() { }
+void KLVWndw::UpdateMisc() { }
+void KLVWndw::UpdateSite() { }
+void KLVWndw::UpdateGender() { }
+void KLVWndw::UpdateDoctorName() { }
+void KLVWndw::UpdateResidentName() { }
+void KLVWndw::UpdatePlannerName() { }
