@@ -2,6 +2,7 @@
 
 #include "app/MenuBar.h"
 #include "app/widgets/WindowFrame.h"
+#include "model/Module1.h"
 #include "model/WindowsStateClass.h"
 
 ESCWndw::ESCWndw()
@@ -21,4 +22,18 @@ ESCWndw::~ESCWndw()
 bool ESCWndw::handleMenuItem(const QString &, int)
 {
     return false;
+}
+
+void ESCWndw::CalcAltRegimen() { }
+
+void ESCWndw::UpdateAlt(bool, bool, bool, bool, bool, bool) { }
+
+void ESCWndw::UpdateAltPresetMenu() { }
+
+bool ESCWndw::_EditCopyCourse_Action()
+{
+    Module1::gAlt.Copy(Module1::gRegimenClipboard, true);
+    Module1::gRegimenClipboard.EBRTLockedField = 1;
+    Module1::gRegimenClipboardValid = true;
+    return true;
 }

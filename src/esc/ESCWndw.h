@@ -15,6 +15,15 @@ public:
 
     bool handleMenuItem(const QString &name, int index) override;
 
+    // Solves the equivalent course against the plan's totals.
+    void CalcAltRegimen();
+    // Refreshes the read-outs; a true flag also rewrites that editable field (fractions,
+    // time, RBE, target BED, Rx isodose, Tx isodose).
+    void UpdateAlt(bool numF, bool time, bool rbe, bool targetBED, bool rxPct, bool txPct);
+    void UpdateAltPresetMenu();
+    // Puts the equivalent course on the course clipboard, fractions locked.
+    bool _EditCopyCourse_Action();
+
 private:
     ESCWndw();
     ~ESCWndw() override;

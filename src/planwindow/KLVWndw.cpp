@@ -1,11 +1,14 @@
 #include "planwindow/KLVWndw.h"
 
+#include "esc/ESCWndw.h"
+
 #include "app/App.h"
 #include "app/AppModule.h"
 #include "app/MenuBar.h"
 #include "app/NumericInput.h"
 #include "app/widgets/SmallControls.h"
 #include "app/widgets/WindowFrame.h"
+#include "esc/ESCWndw.h"
 #include "files/PlanFiles.h"
 #include "model/Module1.h"
 #include "model/Msg.h"
@@ -296,6 +299,10 @@ void KLVWndw::Event_Open()
     InitCourseList();
     UpdateAllTreatment();
     HandleTRChanged();
+    ESCWndw *esc = ESCWndw::instance();
+    esc->UpdateAltPresetMenu();
+    esc->CalcAltRegimen();
+    esc->UpdateAlt(true, true, true, true, true, true);
     if (PlanCore::Hooks().updateDocuments)
         PlanCore::Hooks().updateDocuments();
     Module1::UpdatePlots();

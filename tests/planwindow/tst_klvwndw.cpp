@@ -4,6 +4,7 @@
 #include "app/App.h"
 #include "app/MenuBar.h"
 #include "app/widgets/SmallControls.h"
+#include "esc/ESCWndw.h"
 #include "files/PlanFiles.h"
 #include "model/Module1.h"
 #include "model/Msg.h"
@@ -46,6 +47,7 @@ private slots:
     void quitQuestion();
     void menuCaptionsFollowActiveCourse();
     void copyPasteCourse();
+    void pasteEquivalentCourse();
     void cutCourse();
     void clearCourse();
     void pasteBeforeCopyIsNotHandled();
@@ -398,6 +400,31 @@ void TestKLVWndw::copyPasteCourse()
     Module1::gCourseNum = 5;
     QVERIFY(w->handleMenuItem(QStringLiteral("EditPasteCourse"), -1));
     QCOMPARE(Module1::gCourse[5].name, QStringLiteral("copy of Boost"));
+    Module1::gCourseNum = 0;
+}
+
+void TestKLVWndw::pasteEquivalentCourse()
+{
+    KLVWndw *w = KLVWndw::instance();
+    Module1::gAlt.Init(0);
+    Module1::gAlt.name = QStringLiteral("ESC");
+    Module1::gAlt.numFractions = 5;
+    Module1::gAlt.RxFrac = 800;
+    Module1::gAlt.EBRTLockedField = 0;
+    QVERIFY(ESCWndw::instance()->_EditCopyCourse_Action());
+    QCOMPARE(Module1::gRegimenClipboard.EBRTLockedField, 1);
+    QCOMPARE(Module1::gAlt.EBRTLockedField, 0); // the calculator's course is unchanged
+
+    Module1::gCourseNum = 2;
+    QVERIFY(w->handleMenuItem(QStringLiteral("EditPasteCourse"), -1));
+    const RegimenClass &dest = Module1::gCourse[2];
+    QCOMPARE(dest.name, QStringLiteral("copy of ESC"));
+    QCOMPARE(dest.numFractions, 5);
+    QCOMPARE(dest.RxFrac, 800.0);
+    QCOMPARE(dest.EBRTLockedField, 1);
+    QCOMPARE(dest.courseNum, 2);
+    Module1::gCourse[2].Init(2);
+    Module1::gAlt.Init(0);
     Module1::gCourseNum = 0;
 }
 
