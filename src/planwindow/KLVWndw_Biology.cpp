@@ -2,6 +2,7 @@
 
 #include "app/NumericInput.h"
 #include "app/widgets/SmallControls.h"
+#include "dialogs/BiologyWndw.h"
 #include "model/Format.h"
 #include "model/KLVClass.h"
 #include "model/Module1.h"
@@ -350,7 +351,13 @@ void KLVWndw::GenericBtn_Action()
 
 void KLVWndw::StdBiologyBtn_Action()
 {
-    // The course biology dialog is not built yet.
+    if (Module1::gCourseNum < 0 || Module1::gCourseNum > 7)
+        return;
+    Module1::gActiveCourse = &Module1::gCourse[Module1::gCourseNum];
+    Module1::gBiologyDirty = false;
+    BiologyWndw::instance()->exec();
+    if (Module1::gBiologyDirty)
+        HandleTRChanged();
 }
 
 // ---- alpha/beta and LQ-L values ------------------------------------------------------------

@@ -3,6 +3,7 @@
 
 #include "app/App.h"
 #include "app/widgets/SmallControls.h"
+#include "dialogs/BiologyWndw.h"
 #include "model/KLVClass.h"
 #include "model/Module1.h"
 #include "model/Msg.h"
@@ -14,8 +15,10 @@
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPushButton>
 #include <QRadioButton>
 #include <QTest>
+#include <QTimer>
 #include <QTreeWidget>
 
 class TestBiologyPanel : public QObject
@@ -41,6 +44,8 @@ private slots:
     void arrowsClampAndStoreTheShownValue();
     void lqModeEnablesTheLqlControls();
     void effectSwitchShowsTheOtherColumn();
+    void setButtonRecalculatesOnlyAfterOk_data();
+    void setButtonRecalculatesOnlyAfterOk();
 
 private:
     static KLVWndw *w() { return KLVWndw::instance(); }
@@ -467,6 +472,33 @@ void TestBiologyPanel::effectSwitchShowsTheOtherColumn()
     chooseRow(w()->BioModelMenu(), 0);
     QVERIFY(w()->ABMenu()->isEnabled());
     QCOMPARE(Module1::gAcuteName, QStringLiteral("Skin"));
+}
+
+void TestBiologyPanel::setButtonRecalculatesOnlyAfterOk_data()
+{
+    QTest::addColumn<bool>("ok");
+    QTest::addColumn<int>("runs");
+    QTest::newRow("ok") << true << 1;
+    QTest::newRow("cancel") << false << 0;
+}
+
+void TestBiologyPanel::setButtonRecalculatesOnlyAfterOk()
+{
+    QFETCH(bool, ok);
+    QFETCH(int, runs);
+    Module1::gCourseNum = 2;
+    RegimenClass *edited = nullptr;
+    // The dialog answers as its OK or Cancel would.
+    QTimer::singleShot(0, [&] {
+        edited = Module1::gActiveCourse;
+        Module1::gBiologyDirty = ok;
+        BiologyWndw::instance()->done(ok ? QDialog::Accepted : QDialog::Rejected);
+    });
+    m_runs = 0;
+    QTest::mouseClick(w()->StdBiologyBtn(), Qt::LeftButton);
+    QCOMPARE(edited, &Module1::gCourse[2]);
+    QCOMPARE(m_runs, runs);
+    Module1::gCourseNum = 0;
 }
 
 KALVORA_TEST(TestBiologyPanel)

@@ -1,0 +1,92 @@
+#include "app/App.h"
+#include "model/Module1.h"
+#include "model/Msg.h"
+#include "model/SecretStore.h"
+#include "planwindow/KLVWndw.h"
+#include "radiobiology/ModelParameters.h"
+
+#include <QApplication>
+#include <QLineEdit>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <algorithm>
+#include <benchmark/benchmark.h>
+#include <chrono>
+#include <vector>
+
+namespace {
+
+// Eight included courses of every modality, one after the other, with repopulation on.
+void setUpPlan()
+{
+    const qint32 types[8] = {kEBRT, kSRS, kHDR, kLDR, kPerm, kSBRT, kEBRT, kSRS};
+    const DateTime monday = DateTime::fromYMD(2026, 3, 2, 12);
+    for (int i = 0; i < 8; ++i) {
+        RegimenClass &c = Module1::gCourse[i];
+        c.Init(i);
+        c.include = true;
+        c.type = types[i];
+        c.time = 10;
+        c.startDate = monday.addDays(70 * i);
+    }
+    Module1::gInclProlif = true;
+    Module1::gLQModeAcute = Module1::gLQModeLate = kLQL;
+    Module1::gCourseNum = 0;
+}
+
+double percentile(std::vector<double> v, double p)
+{
+    if (v.empty())
+        return 0;
+    std::sort(v.begin(), v.end());
+    const size_t i = std::min(v.size() - 1, size_t(p * double(v.size() - 1) + 0.5));
+    return v[i];
+}
+
+} // namespace
+
+// One accepted edit of the number of fractions, typed into the plan window's field: the
+// lock rule, the whole recalculation chain and the window's displays, painted. Reports the
+// median and the 99th percentile of one edit in milliseconds.
+static void BM_EditNumberOfFractions(benchmark::State &state)
+{
+    KLVWndw *w = KLVWndw::instance();
+    setUpPlan();
+    w->UpdateAllTreatment();
+    w->HandleTRChanged();
+    QCoreApplication::processEvents();
+    QLineEdit *field = w->CourseNumF();
+    std::vector<double> ms;
+    int n = 0;
+    for (auto _ : state) {
+        const auto start = std::chrono::steady_clock::now();
+        w->courseNFDirty = true;
+        field->setText(QString::number(25 + (n++ % 10)));
+        QCoreApplication::processEvents();
+        const auto end = std::chrono::steady_clock::now();
+        ms.push_back(std::chrono::duration<double, std::milli>(end - start).count());
+    }
+    benchmark::DoNotOptimize(Module1::gAcuteBED);
+    state.counters["median_ms"] = percentile(ms, 0.5);
+    state.counters["p99_ms"] = percentile(ms, 0.99);
+}
+BENCHMARK(BM_EditNumberOfFractions)->Iterations(2000)->Unit(benchmark::kMillisecond);
+
+int main(int argc, char **argv)
+{
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    // Settings and the restore document go to a throw-away home.
+    QTemporaryDir home;
+    qputenv("HOME", home.path().toLocal8Bit());
+    QStandardPaths::setTestModeEnabled(true);
+    SecretStore::setMemoryOnly(true);
+    App app(argc, argv);
+    app.setApplicationName(QStringLiteral("Kalvora"));
+    Msg::setHandler([](const Msg::Request &) { return 0; });
+    Msg::setBeepHandler([] { });
+    Module1::InitGlobals();
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}
