@@ -16,6 +16,12 @@ Module1::SaveDialogHandler &saveDialogRef()
     return h;
 }
 
+Module1::OpenDialogHandler &openDialogRef()
+{
+    static Module1::OpenDialogHandler h;
+    return h;
+}
+
 Module1::PlanTitleHandler &planTitleRef()
 {
     static Module1::PlanTitleHandler h;
@@ -67,6 +73,23 @@ SaveDialogHandler setSaveDialogHandler(SaveDialogHandler handler)
     SaveDialogHandler old = std::move(saveDialogRef());
     saveDialogRef() = std::move(handler);
     return old;
+}
+
+QString ShowSaveDialog(const SaveDialogRequest &request)
+{
+    return saveDialogRef() ? saveDialogRef()(request) : QString();
+}
+
+OpenDialogHandler setOpenDialogHandler(OpenDialogHandler handler)
+{
+    OpenDialogHandler old = std::move(openDialogRef());
+    openDialogRef() = std::move(handler);
+    return old;
+}
+
+QString ShowOpenDialog(const SaveDialogRequest &request)
+{
+    return openDialogRef() ? openDialogRef()(request) : QString();
 }
 
 PlanTitleHandler setPlanTitleHandler(PlanTitleHandler handler)

@@ -23,6 +23,17 @@ namespace Module1 {
 using SaveDialogHandler = std::function<QString(const SaveDialogRequest &)>;
 SaveDialogHandler setSaveDialogHandler(SaveDialogHandler handler);
 
+// Shows the save dialog through the installed handler: the chosen path, or an empty text when
+// it was cancelled or no handler is installed.
+QString ShowSaveDialog(const SaveDialogRequest &request);
+
+// The open dialog of the plan window's Open command, the same way: the handler returns the
+// chosen file's full path or an empty text; without a handler every open counts as cancelled.
+// An empty request folder means the system's default folder.
+using OpenDialogHandler = std::function<QString(const SaveDialogRequest &)>;
+OpenDialogHandler setOpenDialogHandler(OpenDialogHandler handler);
+QString ShowOpenDialog(const SaveDialogRequest &request);
+
 // Called with the plan window's new title ("Kalvora: " and the file name) after a save.
 using PlanTitleHandler = std::function<void(const QString &title)>;
 PlanTitleHandler setPlanTitleHandler(PlanTitleHandler handler);

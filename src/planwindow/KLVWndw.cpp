@@ -166,6 +166,7 @@ KLVWndw::KLVWndw()
     CreateControls();
     bindEvents();
     AddMenuHandlers();
+    InstallFileDialogs();
     WindowFrame::registerPositionHooks(this, WindowsStateClass::kPlanWindow, false);
     // Visible from its creation.
     show();
@@ -175,7 +176,10 @@ KLVWndw::~KLVWndw()
 {
     WindowFrame::unregisterPositionHooks(WindowsStateClass::kPlanWindow);
     PlanCore::Hooks().updateAllTreatment = nullptr;
+    PlanCore::Hooks().updateBtns = nullptr;
+    PlanCore::Hooks().updateDpF2 = nullptr;
     PlanCore::Hooks().updateBED = nullptr;
+    PlanCore::Hooks().updateGARatio = nullptr;
     gInstance = nullptr;
 }
 
@@ -261,6 +265,10 @@ bool KLVWndw::eventFilter(QObject *watched, QEvent *event)
         if (const FlagBinding *b = bindingFor(control)) {
             if (qobject_cast<UpDownArrows *>(control) || qobject_cast<PopupArrow *>(control))
                 return false; // their press signals set the flag
+            // Every key sets the flag, also one the field's filter swallows.
+            this->*(b->flag) = true;
+            if (b->second)
+                this->*(b->second) = true;
             if (type == QEvent::KeyPress) {
                 const auto *key = static_cast<QKeyEvent *>(event);
                 const bool reject = (b->filter == Filter::Numeric && Module1::PosNumeric(*key))
@@ -268,9 +276,6 @@ bool KLVWndw::eventFilter(QObject *watched, QEvent *event)
                 if (reject)
                     return true;
             }
-            this->*(b->flag) = true;
-            if (b->second)
-                this->*(b->second) = true;
         }
     }
     return QMainWindow::eventFilter(watched, event);
@@ -291,6 +296,7 @@ void KLVWndw::Event_Open()
     if (appQuitting())
         return;
     Init();
+    InstallEditorHooks();
     InstallBiologyHooks();
     Module1::LoadRestore();
     namedDataDirty = false;
@@ -370,52 +376,4 @@ void KLVWndw::HandleTRChanged()
     PlanCore::HandleTRChanged();
 }
 
-void KLVWndw::InitCourseList()
-{
-    CourseListBox()->setHeaderLabels(PlanCore::CourseListHeadings());
-}
-
-namespace {
-
-void fillRow(QTreeWidgetItem *item,
-             const std::array<PlanCore::ListCell, PlanCore::kCourseListColumns> &cells)
-{
-    for (int c = 0; c < PlanCore::kCourseListColumns; ++c) {
-        const PlanCore::ListCell &cell = cells[size_t(c)];
-        item->setText(c, cell.text);
-        item->setBackground(c, cell.background);
-        item->setForeground(c, cell.textColour);
-        QFont font = item->font(c);
-        font.setBold(cell.bold);
-        font.setUnderline(cell.underline);
-        item->setFont(c, font);
-    }
-}
-
-} // namespace
-
-void KLVWndw::BuildCourseList()
-{
-    QTreeWidget *list = CourseListBox();
-    const auto rows = PlanCore::BuildCourseList();
-    const QSignalBlocker blocker(list);
-    list->clear();
-    for (const PlanCore::CourseListRow &row : rows) {
-        auto *item = new QTreeWidgetItem(list);
-        fillRow(item, row.cells);
-        item->setData(0, Qt::UserRole, row.course);
-        item->setCheckState(2, row.checked ? Qt::Checked : Qt::Unchecked);
-        if (row.startTag)
-            item->setData(7, Qt::UserRole, *row.startTag);
-        if (row.endTag)
-            item->setData(8, Qt::UserRole, *row.endTag);
-    }
-    BuildCourseTotals();
-}
-
-void KLVWndw::BuildCourseTotals()
-{
-    QTreeWidget *list = TotalsListBox();
-    list->clear();
-    fillRow(new QTreeWidgetItem(list), PlanCore::BuildCourseTotals());
-}
+// InitCourseList, BuildCourseList and BuildCourseTotals: KLVWndw_Courses.cpp.

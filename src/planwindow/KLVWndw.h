@@ -139,6 +139,18 @@ public:
     void UpdateCoursePermTotalDose();
     // Lock buttons and field enabling by modality and lock.
     void UpdateLockBtns();
+    // Each shows and enables its row's controls, or hides and disables them.
+    void EnableCourseTD(bool enable);
+    void EnableCourseNumF(bool enable, bool enableLock, bool enableBID);
+    void EnableCourseRxF(bool enable);
+    void EnableCourseDoseRate(bool enable, bool enableLock);
+    void EnableCourseTime(bool enable);
+    // Clears the eight value fields' user-action flags, so that a click left in a field is not
+    // taken as an edit of what code writes there next. The displays call it by themselves
+    // when they first show another active course.
+    void ClearFieldFlags();
+    // The course whose values the fields last showed (-1 before the first display).
+    qint32 m_fieldsCourse = -1;
 
     // ---- course selection, lists, title and editor refresh (KLVWndw_Courses.cpp) ----
     // Registers the course editor's hooks of the recalculation chain.
@@ -149,6 +161,21 @@ public:
     void SetCourseIsotope(qint32 menuIndex);
     qint32 GetIsotopeMenuIndex(qint32 isotope) const;
     void SetSimulation(bool simulation);
+    // The same on a given course, for windows that edit a course other than the active one
+    // (the single-argument forms act on the active course).
+    void SetCourseType(class RegimenClass &course, qint32 type);
+    void SetCourseIsotope(class RegimenClass &course, qint32 menuIndex);
+    void SetSimulation(class RegimenClass &course, bool simulation);
+    // Course list: a press in a cell (before the list selects the row), the toggled check of
+    // an "Incl." cell, and the row comparison of a sort (false: the list compares the texts).
+    void CourseListBox_CellClick(int row, int column);
+    void CourseListBox_CellAction(int row, int column);
+    bool CourseListBox_CompareRows(int row1, int row2, int column, int &result) const;
+    // The title pop-up's built-in groups, each a name and its titles.
+    static const QList<QPair<QString, QStringList>> &CourseTitleGroups();
+    // Clears the user-action flags of the course editor's controls (a new active course).
+    void ClearCourseEditorFlags();
+    QObject *m_courseListFilter = nullptr;
 
     // ---- patient header, staff, navigation and plan files (KLVWndw_Patient.cpp) ----
     // Opens a document of the patients folder by its bare file name.
@@ -162,6 +189,13 @@ public:
     void UpdateDoctorName();
     void UpdateResidentName();
     void UpdatePlannerName();
+    // The calendar window's patient line, while that window is visible.
+    void UpdateCalendarPatientInfo();
+    // Reads whose plan a document holds into the scan buffers; the open plan is untouched.
+    bool LoadFileScan(class QDataStream *stream);
+    // Installs the file dialogs of the plan file commands and the title of a saved plan,
+    // leaving in place handlers that are already installed (tests install their own).
+    void InstallFileDialogs();
 
     // Control handlers, bound by name; defined in the file of their theme.
 #define KLV_ACTION(name) void name##_Action();

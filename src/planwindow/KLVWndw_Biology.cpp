@@ -94,19 +94,6 @@ void KLVWndw::InstallBiologyHooks()
         if (KLVWndw::exists())
             KLVWndw::instance()->UpdateGARatio();
     };
-    // The course editor owns the full button refresh; until it registers one, the biology
-    // panel's own buttons are refreshed here.
-    if (!hooks.updateBtns)
-        hooks.updateBtns = [] {
-            if (!KLVWndw::exists())
-                return;
-            KLVWndw *w = KLVWndw::instance();
-            w->UpdateAcuteBtns();
-            w->UpdateABMenu();
-            w->UpdateRepopBtns();
-            w->UpdateUse2ABBtn();
-            w->UpdateUseTangentBtn();
-        };
 }
 
 // ---- model, effect and tissue sets ---------------------------------------------------------

@@ -1,37 +1,613 @@
 #include "planwindow/KLVWndw.h"
-#include "planwindow/PlanCalc.h"
+
+#include "app/AppModule.h"
+#include "app/widgets/SmallControls.h"
+#include "model/Module1.h"
+#include "planwindow/PlanCore.h"
+#include "radiobiology/ContinuousBED.h"
+#include "radiobiology/FractionatedBED.h"
+#include "scheduling/PlanCalendar.h"
+#include "scheduling/TreatmentDays.h"
 
 #include <QAction>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
 #include <QMenu>
+#include <QMouseEvent>
 #include <QPainter>
+#include <QRegularExpression>
+#include <QStyledItemDelegate>
+#include <QTextEdit>
+#include <QTreeWidget>
 
 // Course selection, modality and schedule controls, the course and totals lists, the
 // course title and the editor refresh.
 
-void KLVWndw::CourseBIDCheckBox_Action() { }
-void KLVWndw::BevelButton0_Action() { }
-void KLVWndw::BevelButton1_Action() { }
-void KLVWndw::BevelButton2_Action() { }
-void KLVWndw::BevelButton3_Action() { }
-void KLVWndw::BevelButton4_Action() { }
-void KLVWndw::BevelButton5_Action() { }
-void KLVWndw::BevelButton6_Action() { }
-void KLVWndw::BevelButton7_Action() { }
-void KLVWndw::CourseIncludeCheckBox_Action() { }
-void KLVWndw::CourseSimCheckBox_Action() { }
-void KLVWndw::CoursePlanCheckBox_Action() { }
-void KLVWndw::CourseTitle_TextChange() { }
-void KLVWndw::CourseTypeMenu_Change() { }
-void KLVWndw::CourseIsotopeMenu_Change() { }
-void KLVWndw::CourseTxDaysPerWkMenu_Change() { }
-void KLVWndw::CourseListBox_Change() { }
-bool KLVWndw::CourseTitlePopupArrow_ConstructContextualMenu(QMenu *)
+namespace {
+
+constexpr int kFramedRole = Qt::UserRole + 1; // a cell drawn with a black frame
+constexpr int kCheckColumn = PlanCore::kCourseListCheckColumn;
+
+bool validCourse(qint32 index)
 {
-    return true;
+    return index >= 0 && index < qint32(Module1::gCourse.size());
 }
-bool KLVWndw::CourseTitlePopupArrow_ContextualMenuAction(QAction *)
+
+// The active course; course 0 while gCourseNum is out of range.
+RegimenClass &activeCourse()
 {
-    return false;
+    return Module1::gCourse[size_t(validCourse(Module1::gCourseNum) ? Module1::gCourseNum : 0)];
+}
+
+bool activeCourseValid()
+{
+    return validCourse(Module1::gCourseNum);
+}
+
+void setBaseColour(QWidget *w, const QColor &colour)
+{
+    if (!w || w->palette().color(QPalette::Base) == colour)
+        return;
+    QPalette p = w->palette();
+    p.setColor(QPalette::Base, colour);
+    w->setPalette(p);
+}
+
+// Menu item text from data: "&" would otherwise become a mnemonic.
+QString menuText(const QString &text)
+{
+    QString t = text;
+    return t.replace(QLatin1Char('&'), QStringLiteral("&&"));
+}
+
+// The number a cell text starts with ("72.00  LQ" gives 72); 0 when it starts with none.
+double leadingNumber(const QString &text)
+{
+    static const QRegularExpression number(QStringLiteral("^\\s*[-+]?(\\d+\\.?\\d*|\\.\\d+)"));
+    const QRegularExpressionMatch m = number.match(text);
+    if (!m.hasMatch())
+        return 0;
+    bool ok = false;
+    const double v = m.captured(0).trimmed().toDouble(&ok);
+    return ok ? v : 0;
+}
+
+// Course list rows sort through the window's row comparison.
+class CourseListItem : public QTreeWidgetItem
+{
+public:
+    using QTreeWidgetItem::QTreeWidgetItem;
+
+    bool operator<(const QTreeWidgetItem &other) const override
+    {
+        QTreeWidget *list = treeWidget();
+        if (list && KLVWndw::exists() && list == KLVWndw::instance()->CourseListBox()) {
+            int result = 0;
+            const int column = list->sortColumn();
+            if (KLVWndw::instance()->CourseListBox_CompareRows(
+                    list->indexOfTopLevelItem(const_cast<CourseListItem *>(this)),
+                    list->indexOfTopLevelItem(const_cast<QTreeWidgetItem *>(&other)), column,
+                    result))
+                return result < 0;
+        }
+        return QTreeWidgetItem::operator<(other);
+    }
+};
+
+// Draws a cell as the list would and adds the black frame of an intended mark.
+class CourseListDelegate : public QStyledItemDelegate
+{
+public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+
+    void paint(QPainter *painter, const QStyleOptionViewItem &option,
+               const QModelIndex &index) const override
+    {
+        QStyleOptionViewItem opt(option);
+        // The active course is shown by its bold row, not by a focus frame.
+        opt.state &= ~QStyle::State_HasFocus;
+        QStyledItemDelegate::paint(painter, opt, index);
+        if (index.data(kFramedRole).toBool()) {
+            painter->save();
+            painter->setPen(QPen(Qt::black, 1));
+            painter->setBrush(Qt::NoBrush);
+            painter->drawRect(option.rect.adjusted(0, 0, -1, -1));
+            painter->restore();
+        }
+    }
+
+protected:
+    void initStyleOption(QStyleOptionViewItem *option, const QModelIndex &index) const override
+    {
+        QStyledItemDelegate::initStyleOption(option, index);
+        // The tick stands in the middle of its narrow column.
+        if (index.column() == kCheckColumn
+            && (option->features & QStyleOptionViewItem::HasCheckIndicator))
+            option->displayAlignment = Qt::AlignCenter;
+    }
+};
+
+// The course list's presses: marks first, then the list selects the row; a press in the
+// "Incl." cell toggles the course's inclusion instead of selecting.
+class CourseListFilter : public QObject
+{
+public:
+    CourseListFilter(KLVWndw *window, QTreeWidget *list)
+        : QObject(list), m_window(window), m_list(list)
+    { }
+
+    bool eventFilter(QObject *, QEvent *event) override
+    {
+        const QEvent::Type type = event->type();
+        if (type == QEvent::MouseButtonRelease && m_swallowRelease) {
+            m_swallowRelease = false;
+            return true;
+        }
+        // The second click of a double click has come as a press already.
+        if (type == QEvent::MouseButtonDblClick)
+            return true;
+        if (type != QEvent::MouseButtonPress)
+            return false;
+        const auto *mouse = static_cast<QMouseEvent *>(event);
+        m_window->courseListDirty = true;
+        const QModelIndex index = m_list->indexAt(mouse->position().toPoint());
+        if (!index.isValid() || index.parent().isValid())
+            return false;
+        const int row = index.row();
+        const int column = index.column();
+        m_window->CourseListBox_CellClick(row, column);
+        if (column != kCheckColumn || mouse->button() != Qt::LeftButton)
+            return false;
+        if (QTreeWidgetItem *item = m_list->topLevelItem(row)) {
+            {
+                const QSignalBlocker blocker(m_list);
+                item->setCheckState(
+                    column, item->checkState(column) == Qt::Checked ? Qt::Unchecked : Qt::Checked);
+            }
+            m_swallowRelease = true;
+            m_window->CourseListBox_CellAction(row, column);
+            return true;
+        }
+        return false;
+    }
+
+private:
+    KLVWndw *m_window;
+    QTreeWidget *m_list;
+    bool m_swallowRelease = false;
+};
+
+void fillRow(QTreeWidgetItem *item,
+             const std::array<PlanCore::ListCell, PlanCore::kCourseListColumns> &cells)
+{
+    for (int c = 0; c < PlanCore::kCourseListColumns; ++c) {
+        const PlanCore::ListCell &cell = cells[size_t(c)];
+        item->setText(c, cell.text);
+        item->setBackground(c, cell.background);
+        item->setForeground(c, cell.textColour);
+        QFont font = item->font(c);
+        font.setBold(cell.bold);
+        font.setUnderline(cell.underline);
+        item->setFont(c, font);
+        item->setData(c, kFramedRole, cell.framed);
+    }
+}
+
+} // namespace
+
+// ---- hooks and refreshes -------------------------------------------------------------------
+
+void KLVWndw::InstallEditorHooks()
+{
+    PlanCore::PlanHooks &hooks = PlanCore::Hooks();
+    hooks.updateBtns = [] {
+        if (KLVWndw::exists())
+            KLVWndw::instance()->UpdateBtns();
+    };
+    hooks.updateDpF2 = [] {
+        if (KLVWndw::exists())
+            KLVWndw::instance()->UpdateDpF2();
+    };
+    // Called when a course becomes the active one: a press left in a control of the
+    // course before must not act on the new one.
+    hooks.updateAllTreatment = [] {
+        if (!KLVWndw::exists())
+            return;
+        KLVWndw *w = KLVWndw::instance();
+        w->ClearCourseEditorFlags();
+        w->UpdateAllTreatment();
+    };
+}
+
+void KLVWndw::ClearCourseEditorFlags()
+{
+    for (bool *flag : {&courseTDDirty,
+                       &courseNFDirty,
+                       &CourseRxFDirty,
+                       &courseDoseRxPctDirty,
+                       &courseDRDirty,
+                       &courseTimeDirty,
+                       &courseRBEDirty,
+                       &courseDoseTxPctDirty,
+                       &courseTDLockDirty,
+                       &courseNFLockDirty,
+                       &CourseRxFLockDirty,
+                       &courseTimeLockDirty,
+                       &courseDRLockDirty,
+                       &courseTypeDirty,
+                       &courseIsotopeDirty,
+                       &courseBIDDirty,
+                       &courseTxDaysPerWkDirty,
+                       &courseIncludeDirty,
+                       &courseSimDirty,
+                       &coursePlanDirty,
+                       &courseListDirty,
+                       &courseTitleDirty,
+                       &courseTitleDisclosureDirty})
+        *flag = false;
+}
+
+void KLVWndw::UpdateAllTreatment()
+{
+    UpdateBioModel();
+    UpdateLQMode();
+    UpdateDoseRxPct();
+    UpdateDoseTxPct();
+    UpdateRBE();
+    UpdateABState();
+    UpdateAB();
+    UpdateDT();
+    UpdateGARatio();
+    UpdateName();
+    UpdateID();
+    UpdateRevision();
+    UpdateMisc();
+    UpdateSite();
+    UpdateGender();
+    UpdateDoctorName();
+    UpdateResidentName();
+    UpdatePlannerName();
+    if (!activeCourseValid())
+        return;
+    switch (activeCourse().type) {
+    case kEBRT:
+    case kSBRT:
+    case kSRS:
+    case kHDR:
+        UpdateCourseEBRTTotalDose();
+        UpdateNF();
+        UpdateDpF();
+        break;
+    case kLDR:
+        UpdateCourseLDRTotalDose();
+        UpdateNF();
+        UpdateDpF();
+        UpdateDoseRate();
+        UpdateTime();
+        break;
+    case kPerm:
+        UpdateCoursePermTotalDose();
+        UpdateDoseRate();
+        break;
+    default:
+        break;
+    }
+}
+
+void KLVWndw::UpdateBtns()
+{
+    UpdateAcuteBtns();
+    UpdateABMenu();
+    UpdateRepopBtns();
+    UpdateCourseBtns();
+    UpdateUse2ABBtn();
+    UpdateUseTangentBtn();
+}
+
+void KLVWndw::UpdateCourseBtns()
+{
+    if (!activeCourseValid())
+        return;
+    const RegimenClass &course = activeCourse();
+    BevelButton *selectors[] = {BevelButton0(), BevelButton1(), BevelButton2(), BevelButton3(),
+                                BevelButton4(), BevelButton5(), BevelButton6(), BevelButton7()};
+    for (int k = 0; k < 8; ++k)
+        Module1::Update1CourseBtn(selectors[k], k);
+
+    const QString label = QStringLiteral("Course ") + QString::number(Module1::gCourseNum + 1);
+    QString incl;
+    if (course.include && course.simulation)
+        incl = label
+            + QStringLiteral(" is included as a simulation and will NOT be included in "
+                             "scheduling, calculation of total dose or total BED.");
+    else if (course.include)
+        incl = QStringLiteral("BEDn from ") + label
+            + QStringLiteral(" will be summed with BEDn from other included courses in the "
+                             "calculation of total BED.");
+    else
+        incl = label
+            + QStringLiteral(" is currently NOT included in scheduling or the calculation of "
+                             "total BED. To include this course click the 'include' checkbox.");
+    if (InclText()->toPlainText() != incl)
+        InclText()->setPlainText(incl);
+
+    const QColor colour = Module1::gCourseColor[size_t(Module1::gCourseNum)];
+    for (QWidget *field : std::initializer_list<QWidget *> {
+             CourseTD(), CourseRxF(), CourseDoseRate(), CourseTime(), CourseRBE(), CourseTitle(),
+             CourseDoseRxPct(), CourseDoseTxPct(), InclText()})
+        setBaseColour(field, colour);
+
+    const auto &typeToMenu = Module1::gCourseTypeToMenu;
+    const int typeRow
+        = course.type >= 0 && course.type < typeToMenu.size() ? typeToMenu[course.type] : -1;
+    CourseTypeMenu()->setCurrentIndex(typeRow);
+    CourseIsotopeMenu()->setCurrentIndex(GetIsotopeMenuIndex(course.isotope));
+    CourseBIDCheckBox()->setChecked(course.BID);
+
+    CourseSequence()->setText(Module1::GetCourseSequence(course.sequence));
+    QPalette p = CourseSequence()->palette();
+    p.setColor(QPalette::WindowText, Module1::GetCourseSequenceColor(course.sequence));
+    CourseSequence()->setPalette(p);
+
+    CourseSimCheckBox()->setChecked(course.simulation);
+    CourseIncludeCheckBox()->setChecked(course.include);
+    CoursePlanCheckBox()->setChecked(course.planComplete);
+
+    // A count outside 1..7 selects no row rather than a wrong one.
+    const int daysRow = course.TxDaysPerWk - 1;
+    CourseTxDaysPerWkMenu()->setCurrentIndex(
+        daysRow >= 0 && daysRow < CourseTxDaysPerWkMenu()->count() ? daysRow : -1);
+
+    UpdateThalf();
+    UpdateCourseTitle();
+    UpdateLockBtns();
+}
+
+// ---- course operations ---------------------------------------------------------------------
+
+void KLVWndw::SetCourseType(qint32 type)
+{
+    if (activeCourseValid())
+        SetCourseType(activeCourse(), type);
+}
+
+void KLVWndw::SetCourseType(RegimenClass &course, qint32 type)
+{
+    course.type = type;
+    switch (type) {
+    case kHDR:
+    case kLDR:
+    case kPerm:
+        course.RBE = Module1::GetIsotopeRBE(course.isotope);
+        break;
+    default: // EBRT, SRS, SBRT and unknown codes
+        course.RBE = 1.0;
+        break;
+    }
+    UpdateRBE();
+}
+
+void KLVWndw::SetCourseIsotope(qint32 menuIndex)
+{
+    if (activeCourseValid())
+        SetCourseIsotope(activeCourse(), menuIndex);
+}
+
+void KLVWndw::SetCourseIsotope(RegimenClass &course, qint32 menuIndex)
+{
+    const auto &table = Module1::gIsotope;
+    course.isotope = menuIndex >= 0 && menuIndex < table.size() ? table[menuIndex] : 0;
+    course.RBE = Module1::GetIsotopeRBE(course.isotope);
+}
+
+qint32 KLVWndw::GetIsotopeMenuIndex(qint32 isotope) const
+{
+    switch (isotope) {
+    case 60:
+        return 0;
+    case 103:
+        return 1;
+    case 125:
+        return 2;
+    case 137:
+        return 3;
+    case 192:
+        return 4;
+    case 198:
+        return 5;
+    case 222:
+        return 6;
+    case 226:
+        return 7;
+    default:
+        return 0;
+    }
+}
+
+void KLVWndw::SetSimulation(bool simulation)
+{
+    if (activeCourseValid())
+        SetSimulation(activeCourse(), simulation);
+}
+
+void KLVWndw::SetSimulation(RegimenClass &course, bool simulation)
+{
+    course.simulation = simulation;
+    UpdateBtns();
+    HandleTRChanged();
+}
+
+// ---- course selectors, menus and check boxes -----------------------------------------------
+
+#define KLV_COURSE_BUTTON(k)                                                                       \
+    void KLVWndw::BevelButton##k##_Action()                                                        \
+    {                                                                                              \
+        if (!course##k##BtnDirty)                                                                  \
+            return;                                                                                \
+        course##k##BtnDirty = false;                                                               \
+        PlanCore::SetActiveCourse(k);                                                              \
+    }
+KLV_COURSE_BUTTON(0)
+KLV_COURSE_BUTTON(1)
+KLV_COURSE_BUTTON(2)
+KLV_COURSE_BUTTON(3)
+KLV_COURSE_BUTTON(4)
+KLV_COURSE_BUTTON(5)
+KLV_COURSE_BUTTON(6)
+KLV_COURSE_BUTTON(7)
+#undef KLV_COURSE_BUTTON
+
+void KLVWndw::CourseTypeMenu_Change()
+{
+    if (!courseTypeDirty)
+        return;
+    courseTypeDirty = false;
+    const int row = CourseTypeMenu()->currentIndex();
+    const auto &menuToType = Module1::gCourseMenuToType;
+    if (row < 0 || row >= menuToType.size() || !activeCourseValid())
+        return;
+    SetCourseType(menuToType[row]);
+    HandleTRChanged();
+    UpdateWindow();
+}
+
+void KLVWndw::CourseIsotopeMenu_Change()
+{
+    if (!courseIsotopeDirty)
+        return;
+    courseIsotopeDirty = false;
+    const int row = CourseIsotopeMenu()->currentIndex();
+    if (row < 0 || !activeCourseValid())
+        return;
+    SetCourseIsotope(row);
+    UpdateAllTreatment();
+    HandleTRChanged();
+    UpdateWindow();
+}
+
+void KLVWndw::CourseBIDCheckBox_Action()
+{
+    if (!courseBIDDirty)
+        return;
+    courseBIDDirty = false;
+    if (!activeCourseValid())
+        return;
+    RegimenClass &course = activeCourse();
+    course.BID = !course.BID;
+    course.numDays = Module1::CalcNumDays(course);
+    HandleTRChanged();
+    UpdateWindow();
+}
+
+void KLVWndw::CourseTxDaysPerWkMenu_Change()
+{
+    if (!courseTxDaysPerWkDirty)
+        return;
+    courseTxDaysPerWkDirty = false;
+    const int row = CourseTxDaysPerWkMenu()->currentIndex();
+    if (row < 0 || !activeCourseValid())
+        return;
+    RegimenClass &course = activeCourse();
+    Module1::SetCourseFrac(course, row + 1);
+    course.numDays = Module1::CalcNumDays(course);
+    UpdateAllTreatment();
+    HandleTRChanged();
+    UpdateWindow();
+}
+
+void KLVWndw::CourseIncludeCheckBox_Action()
+{
+    if (!courseIncludeDirty)
+        return;
+    courseIncludeDirty = false;
+    if (!activeCourseValid())
+        return;
+    activeCourse().include = !activeCourse().include;
+    HandleTRChanged();
+    UpdateWindow();
+}
+
+void KLVWndw::CourseSimCheckBox_Action()
+{
+    if (!courseSimDirty)
+        return;
+    courseSimDirty = false;
+    if (!activeCourseValid())
+        return;
+    SetSimulation(!activeCourse().simulation);
+    UpdateWindow();
+}
+
+void KLVWndw::CoursePlanCheckBox_Action()
+{
+    if (!coursePlanDirty)
+        return;
+    coursePlanDirty = false;
+    if (!activeCourseValid())
+        return;
+    activeCourse().planComplete = !activeCourse().planComplete;
+    HandleTRChanged();
+    UpdateWindow();
+}
+
+// ---- course list and totals ----------------------------------------------------------------
+
+void KLVWndw::InitCourseList()
+{
+    QTreeWidget *list = CourseListBox();
+    list->setHeaderLabels(PlanCore::CourseListHeadings());
+    list->setSortingEnabled(false);
+    list->header()->setSortIndicatorShown(false);
+    list->header()->setSectionsClickable(false);
+    // All eight rows are always in view; the current row must not scroll them.
+    list->setAutoScroll(false);
+    if (!m_courseListFilter) {
+        list->setItemDelegate(new CourseListDelegate(list));
+        m_courseListFilter = new CourseListFilter(this, list);
+        list->viewport()->installEventFilter(m_courseListFilter);
+    }
+}
+
+void KLVWndw::BuildCourseList()
+{
+    QTreeWidget *list = CourseListBox();
+    const QStringList headings = PlanCore::CourseListHeadings();
+    for (int c = 10; c <= 12; ++c)
+        list->headerItem()->setText(c, headings.value(c));
+    const auto rows = PlanCore::BuildCourseList();
+    const QSignalBlocker blocker(list);
+    list->clear();
+    for (const PlanCore::CourseListRow &row : rows) {
+        auto *item = new CourseListItem(list);
+        fillRow(item, row.cells);
+        // Only the list's own press handling toggles the tick.
+        item->setFlags(item->flags() & ~Qt::ItemIsUserCheckable);
+        item->setData(0, Qt::UserRole, row.course);
+        item->setCheckState(kCheckColumn, row.checked ? Qt::Checked : Qt::Unchecked);
+        if (row.startTag)
+            item->setData(7, Qt::UserRole, *row.startTag);
+        if (row.endTag)
+            item->setData(8, Qt::UserRole, *row.endTag);
+    }
+    list->clearSelection();
+    // No row selected, but the keyboard goes on from the active course's row.
+    if (QTreeWidgetItem *current = list->topLevelItem(Module1::gCourseNum))
+        list->selectionModel()->setCurrentIndex(list->indexFromItem(current),
+                                                QItemSelectionModel::NoUpdate);
+    BuildCourseTotals();
+}
+
+void KLVWndw::BuildCourseTotals()
+{
+    QTreeWidget *list = TotalsListBox();
+    if (list->topLevelItemCount() != 1) {
+        list->clear();
+        new QTreeWidgetItem(list);
+    }
+    fillRow(list->topLevelItem(0), PlanCore::BuildCourseTotals());
 }
 
 void KLVWndw::CourseListBox_Open()
@@ -43,19 +619,188 @@ void KLVWndw::TotalsListBox_Open()
 {
     BuildCourseTotals();
 }
-void KLVWndw::InstallEditorHooks() { }
-void KLVWndw::UpdateBtns() { }
-void KLVWndw::UpdateCourseBtns() { }
-void KLVWndw::SetCourseType(qint32) { }
-void KLVWndw::SetCourseIsotope(qint32) { }
-qint32 KLVWndw::GetIsotopeMenuIndex(qint32) const
-{
-    return 0;
-}
-void KLVWndw::SetSimulation(bool) { }
 
-void KLVWndw::UpdateAllTreatment()
+void KLVWndw::CourseListBox_Change()
 {
-    if (PlanCore::Hooks().updateAllTreatment)
-        PlanCore::Hooks().updateAllTreatment();
+    if (!courseListDirty)
+        return;
+    courseListDirty = false;
+    const QList<QTreeWidgetItem *> selected = CourseListBox()->selectedItems();
+    if (selected.isEmpty())
+        return;
+    const int row = CourseListBox()->indexOfTopLevelItem(selected.first());
+    if (!validCourse(row))
+        return;
+    PlanCore::SetActiveCourse(row);
+    UpdateWindow();
+}
+
+void KLVWndw::CourseListBox_CellClick(int row, int column)
+{
+    if (!courseListDirty || (column != 10 && column != 11))
+        return;
+    QTreeWidgetItem *item = CourseListBox()->topLevelItem(row);
+    if (!item)
+        return;
+    bool ok = false;
+    const int c = item->data(0, Qt::UserRole).toInt(&ok);
+    if (!ok || !validCourse(c))
+        return;
+    // At most one intended mark in the plan, acute or late.
+    bool RegimenClass::*mark
+        = column == 10 ? &RegimenClass::AcuteIntended : &RegimenClass::LateIntended;
+    RegimenClass &course = Module1::gCourse[size_t(c)];
+    if (course.*mark) {
+        course.*mark = false;
+        return;
+    }
+    for (RegimenClass &other : Module1::gCourse) {
+        other.AcuteIntended = false;
+        other.LateIntended = false;
+    }
+    course.*mark = true;
+}
+
+void KLVWndw::CourseListBox_CellAction(int row, int column)
+{
+    QTreeWidgetItem *item = CourseListBox()->topLevelItem(row);
+    if (!item)
+        return;
+    bool ok = false;
+    const int c = item->data(0, Qt::UserRole).toInt(&ok);
+    if (!courseListDirty) {
+        // Not the user's: the tick goes back to the stored inclusion.
+        if (ok && validCourse(c) && column == kCheckColumn) {
+            const QSignalBlocker blocker(CourseListBox());
+            item->setCheckState(column,
+                                Module1::gCourse[size_t(c)].include ? Qt::Checked : Qt::Unchecked);
+        }
+        return;
+    }
+    courseListDirty = false;
+    if (!ok || !validCourse(c) || column != kCheckColumn)
+        return;
+    Module1::gCourse[size_t(c)].include = item->checkState(column) == Qt::Checked;
+    HandleTRChanged();
+    UpdateWindow();
+}
+
+bool KLVWndw::CourseListBox_CompareRows(int row1, int row2, int column, int &result) const
+{
+    result = 0;
+    const QTreeWidget *list = CourseListBox();
+    const QTreeWidgetItem *item1 = list->topLevelItem(row1);
+    const QTreeWidgetItem *item2 = list->topLevelItem(row2);
+    if (!item1 || !item2)
+        return false;
+    const int t1 = item1->data(0, Qt::UserRole).toInt();
+    const int t2 = item2->data(0, Qt::UserRole).toInt();
+    auto greater = [&result](bool firstIsGreater) {
+        result = firstIsGreater ? 1 : -1; // equal values give -1
+        return true;
+    };
+    if (t1 > 7) {
+        result = 1;
+        return true;
+    }
+    if (t2 > 7) {
+        result = -1;
+        return true;
+    }
+    // Courses that are not included keep course order against every row.
+    if (validCourse(t1) && !Module1::gCourse[size_t(t1)].include)
+        return greater(t1 > t2);
+    if (validCourse(t2) && !Module1::gCourse[size_t(t2)].include)
+        return greater(t1 > t2);
+    switch (column) {
+    case 0:
+        return greater(t1 > t2);
+    case 4:
+    case 5:
+    case 6:
+    case 9:
+    case 10:
+    case 11:
+    case 12:
+        return greater(leadingNumber(item1->text(column)) > leadingNumber(item2->text(column)));
+    case 7:
+    case 8:
+        return greater(item1->data(column, Qt::UserRole).toDouble()
+                       > item2->data(column, Qt::UserRole).toDouble());
+    default:
+        return false;
+    }
+}
+
+// ---- course title --------------------------------------------------------------------------
+
+const QList<QPair<QString, QStringList>> &KLVWndw::CourseTitleGroups()
+{
+    static const QList<QPair<QString, QStringList>> groups = {
+        {QStringLiteral("Course #"),
+         {QStringLiteral("Course #1"), QStringLiteral("Course #2"), QStringLiteral("Course #3"),
+          QStringLiteral("Course #4"), QStringLiteral("Course #5"), QStringLiteral("Course #6"),
+          QStringLiteral("Course #7"), QStringLiteral("Course #8")}},
+        {QStringLiteral("External Beam"),
+         {QStringLiteral("Primary"), QStringLiteral("3D Conformal"), QStringLiteral("Arc"),
+          QStringLiteral("Cone Down"), QStringLiteral("Electron"), QStringLiteral("EBRT"),
+          QStringLiteral("IGRT"), QStringLiteral("IMRT"), QStringLiteral("Proton")}},
+        {QStringLiteral("Boosts"),
+         {QStringLiteral("Boost 1"), QStringLiteral("Boost 2"), QStringLiteral("Concomitant Boost"),
+          QStringLiteral("CyberKnife Boost"), QStringLiteral("Electron Boost"),
+          QStringLiteral("IMRT Boost")}},
+        {QStringLiteral("Radiosurgery"),
+         {QStringLiteral("Radiosurgery"), QStringLiteral("CyberKnife"),
+          QStringLiteral("GammaKnife"), QStringLiteral("BrainLab")}},
+        {QStringLiteral("Brachytherapy"),
+         {QStringLiteral("HDR"), QStringLiteral("LDR"), QStringLiteral("Mammosite"),
+          QStringLiteral("Permanent Implant")}},
+        {QStringLiteral("Planning"),
+         {QStringLiteral("Simulation"), QStringLiteral("CT"), QStringLiteral("MR"),
+          QStringLiteral("PET")}},
+        {QStringLiteral("Misc"), {QStringLiteral("Hyperfractionation")}},
+    };
+    return groups;
+}
+
+void KLVWndw::CourseTitle_TextChange()
+{
+    if (!courseTitleDirty)
+        return;
+    courseTitleDirty = false;
+    CourseTitle()->update();
+    if (!activeCourseValid())
+        return;
+    RegimenClass &course = activeCourse();
+    course.name = CourseTitle()->text();
+    BuildCourseList();
+    if (course.include)
+        PlanCore::UpdateCalendarCourse();
+    if (PlanCore::PreviewFollowsPlan(Module1::gWhichPreview) && PlanCore::Hooks().updateDocuments)
+        PlanCore::Hooks().updateDocuments();
+    UpdateWindow();
+}
+
+bool KLVWndw::CourseTitlePopupArrow_ConstructContextualMenu(QMenu *base)
+{
+    for (const auto &group : CourseTitleGroups()) {
+        QMenu *sub = base->addMenu(menuText(group.first));
+        for (const QString &title : group.second)
+            sub->addAction(menuText(title))->setData(title);
+    }
+    return true;
+}
+
+bool KLVWndw::CourseTitlePopupArrow_ContextualMenuAction(QAction *item)
+{
+    if (!courseTitleDisclosureDirty || !item)
+        return false;
+    courseTitleDisclosureDirty = false;
+    courseTitleDirty = true;
+    const QString title = item->data().isValid()
+        ? item->data().toString()
+        : item->text().replace(QStringLiteral("&&"), QStringLiteral("&"));
+    CourseTitle()->setText(title);
+    UpdateWindow();
+    return false;
 }

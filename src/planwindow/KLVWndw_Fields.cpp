@@ -1,52 +1,604 @@
 #include "planwindow/KLVWndw.h"
 
+#include "app/NumericInput.h"
+#include "app/widgets/SmallControls.h"
+#include "model/Format.h"
+#include "model/Module1.h"
+#include "model/Msg.h"
+#include "planwindow/CourseEdit.h"
+#include "radiobiology/FractionatedBED.h"
+#include "radiobiology/ModelParameters.h"
+
 #include <QAction>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QGuiApplication>
+#include <QLabel>
+#include <QLineEdit>
 #include <QMenu>
 #include <QPainter>
+#include <QRadioButton>
 
 // The active course's value fields: entry, lock rule, displays and arrows.
 
-void KLVWndw::CourseTDLock_Action() { }
-void KLVWndw::CourseNumFLock_Action() { }
-void KLVWndw::CourseRxFLock_Action() { }
-void KLVWndw::CourseTimeLock_Action() { }
-void KLVWndw::CourseDRLock_Action() { }
-void KLVWndw::CourseTD_TextChange() { }
-void KLVWndw::CourseNumF_TextChange() { }
-void KLVWndw::CourseRxF_TextChange() { }
-void KLVWndw::CourseDoseRxPct_TextChange() { }
-void KLVWndw::CourseDoseRate_TextChange() { }
-void KLVWndw::CourseTime_TextChange() { }
-void KLVWndw::CourseRBE_TextChange() { }
-void KLVWndw::CourseDoseTxPct_TextChange() { }
-void KLVWndw::CourseTDArrows_Up() { }
-void KLVWndw::CourseTDArrows_Down() { }
-void KLVWndw::CourseNumFArrows_Up() { }
-void KLVWndw::CourseNumFArrows_Down() { }
-void KLVWndw::CourseRxFArrows_Up() { }
-void KLVWndw::CourseRxFArrows_Down() { }
-void KLVWndw::CourseTimeArrows_Up() { }
-void KLVWndw::CourseTimeArrows_Down() { }
-void KLVWndw::CourseDRArrows_Up() { }
-void KLVWndw::CourseDRArrows_Down() { }
-void KLVWndw::CourseRBEArrows_Up() { }
-void KLVWndw::CourseRBEArrows_Down() { }
-void KLVWndw::CourseDoseRxPctArrows_Up() { }
-void KLVWndw::CourseDoseRxPctArrows_Down() { }
-void KLVWndw::CourseDoseTxPctArrows_Up() { }
-void KLVWndw::CourseDoseTxPctArrows_Down() { }
-void KLVWndw::UpdateTD() { }
-void KLVWndw::UpdateNF() { }
-void KLVWndw::UpdateDpF() { }
-void KLVWndw::UpdateDpF2() { }
-void KLVWndw::UpdateTime() { }
-void KLVWndw::UpdateDoseRate() { }
-void KLVWndw::UpdateRBE() { }
-void KLVWndw::UpdateDoseRxPct() { }
-void KLVWndw::UpdateDoseTxPct() { }
-void KLVWndw::UpdateThalf() { }
-void KLVWndw::UpdateCourseTitle() { }
-void KLVWndw::UpdateCourseEBRTTotalDose() { }
-void KLVWndw::UpdateCourseLDRTotalDose() { }
-void KLVWndw::UpdateCoursePermTotalDose() { }
-void KLVWndw::UpdateLockBtns() { }
+using CourseEdit::Outcome;
+using CourseEdit::Shown;
+
+namespace {
+
+RegimenClass *activeCourse()
+{
+    const qint32 i = Module1::gCourseNum;
+    if (i < 0 || i >= qint32(Module1::gCourse.size()))
+        return nullptr;
+    return &Module1::gCourse[size_t(i)];
+}
+
+bool controlHeld()
+{
+    return QGuiApplication::keyboardModifiers().testFlag(Qt::ControlModifier);
+}
+
+// A click left in a field belongs to the course it was made on: once the fields show another
+// course, no flag may turn the refill into an edit of it.
+void followActiveCourse(KLVWndw *w)
+{
+    if (w->m_fieldsCourse != Module1::gCourseNum) {
+        w->ClearFieldFlags();
+        w->m_fieldsCourse = Module1::gCourseNum;
+    }
+}
+
+void setText(QLineEdit *field, double value, const char *mask)
+{
+    field->setText(Format(value, QLatin1String(mask)));
+}
+
+void setTextColour(QWidget *w, const QColor &colour)
+{
+    QPalette p = w->palette();
+    p.setColor(QPalette::Active, QPalette::Text, colour);
+    p.setColor(QPalette::Inactive, QPalette::Text, colour);
+    w->setPalette(p);
+}
+
+void show(KLVWndw *w, const QList<Shown> &fields)
+{
+    for (Shown s : fields) {
+        switch (s) {
+        case Shown::TotalDose:
+            w->UpdateTD();
+            break;
+        case Shown::NumFractions:
+            w->UpdateNF();
+            break;
+        case Shown::RxFrac:
+            w->UpdateDpF();
+            break;
+        case Shown::Time:
+            w->UpdateTime();
+            break;
+        case Shown::DoseRate:
+            w->UpdateDoseRate();
+            break;
+        }
+    }
+}
+
+struct FieldSpec
+{
+    QLineEdit *(KLVWndw::*field)() const;
+    bool KLVWndw::*flag;
+    void (KLVWndw::*restore)(); // nullptr: an invalid text stays (the percentages)
+};
+
+// The common text change: validate, then act only on the user's edit.
+template<typename Rule>
+void fieldChanged(KLVWndw *w, const FieldSpec &spec, bool integer, Rule rule)
+{
+    RegimenClass *course = activeCourse();
+    QLineEdit *field = (w->*spec.field)();
+    if (!course || !field)
+        return;
+    const QString text = field->text();
+    double value = 0;
+    qint32 count = 0;
+    const bool valid
+        = integer ? Module1::IsPosInteger(text, count) : Module1::IsPosNumeric(text, value);
+    if (!valid) {
+        Msg::beep();
+        if (spec.restore) {
+            // The stored value comes back as it is: showing it is not an edit.
+            w->*spec.flag = false;
+            (w->*spec.restore)();
+        }
+        return;
+    }
+    if (!(w->*spec.flag))
+        return;
+    // The displays of this edit must not count as edits of the other fields either.
+    w->ClearFieldFlags();
+    if (spec.restore)
+        field->update();
+    const Outcome outcome = integer ? rule(*course, double(count)) : rule(*course, value);
+    if (!outcome.recalculate)
+        return;
+    show(w, outcome.show);
+    w->HandleTRChanged();
+    w->UpdateWindow();
+}
+
+// An arrow stores the stepped value and has the field's change handler take it as typed.
+template<typename Step>
+void arrowStep(KLVWndw *w, bool KLVWndw::*flag, void (KLVWndw::*display)(), Step step)
+{
+    followActiveCourse(w);
+    RegimenClass *course = activeCourse();
+    if (!course)
+        return;
+    step(*course, controlHeld());
+    w->*flag = true;
+    (w->*display)();
+    // At a limit the text stays the same and no handler ran: the flag must not outlive the click.
+    w->*flag = false;
+}
+
+// Steps one real course value: small and large (Control) steps within its limits.
+template<typename Member>
+void arrowReal(KLVWndw *w, bool up, Member member, double step, double largeStep, double low,
+               double high, bool KLVWndw::*flag, void (KLVWndw::*display)())
+{
+    arrowStep(w, flag, display, [=](RegimenClass &c, bool large) {
+        c.*member = CourseEdit::Stepped(c.*member, up, large ? largeStep : step, low, high);
+    });
+}
+
+void enableRow(std::initializer_list<QWidget *> controls, bool enable)
+{
+    for (QWidget *c : controls) {
+        c->setEnabled(enable);
+        c->setVisible(enable);
+    }
+}
+
+} // namespace
+
+void KLVWndw::ClearFieldFlags()
+{
+    courseTDDirty = false;
+    courseNFDirty = false;
+    CourseRxFDirty = false;
+    courseDoseRxPctDirty = false;
+    courseDRDirty = false;
+    courseTimeDirty = false;
+    courseRBEDirty = false;
+    courseDoseTxPctDirty = false;
+}
+
+// ---- lock buttons --------------------------------------------------------------------------
+
+void KLVWndw::CourseTDLock_Action()
+{
+    if (!courseTDLockDirty)
+        return;
+    courseTDLockDirty = false;
+    if (RegimenClass *c = activeCourse())
+        c->EBRTLockedField = kLockTotalDose;
+    UpdateLockBtns();
+}
+
+void KLVWndw::CourseNumFLock_Action()
+{
+    if (!courseNFLockDirty)
+        return;
+    courseNFLockDirty = false;
+    if (RegimenClass *c = activeCourse())
+        c->EBRTLockedField = kLockNumFractions;
+    UpdateLockBtns();
+}
+
+void KLVWndw::CourseRxFLock_Action()
+{
+    if (!CourseRxFLockDirty)
+        return;
+    CourseRxFLockDirty = false;
+    if (RegimenClass *c = activeCourse()) {
+        switch (c->type) {
+        case kEBRT:
+        case kSRS:
+        case kHDR:
+        case kSBRT:
+            c->EBRTLockedField = kLockDosePerFraction;
+            break;
+        case kLDR:
+            c->LDRLockedField = kLockDosePerFraction;
+            break;
+        default:
+            break;
+        }
+    }
+    UpdateLockBtns();
+}
+
+void KLVWndw::CourseTimeLock_Action()
+{
+    if (!courseTimeLockDirty)
+        return;
+    courseTimeLockDirty = false;
+    if (RegimenClass *c = activeCourse())
+        c->LDRLockedField = kLockTime;
+    UpdateLockBtns();
+}
+
+void KLVWndw::CourseDRLock_Action()
+{
+    if (!courseDRLockDirty)
+        return;
+    courseDRLockDirty = false;
+    if (RegimenClass *c = activeCourse())
+        c->LDRLockedField = kLockDoseRate;
+    UpdateLockBtns();
+}
+
+// ---- entry fields --------------------------------------------------------------------------
+
+void KLVWndw::CourseTD_TextChange()
+{
+    fieldChanged(this, {&KLVWndw::CourseTD, &KLVWndw::courseTDDirty, &KLVWndw::UpdateTD}, false,
+                 [](RegimenClass &c, double v) { return CourseEdit::TotalDoseEdited(c, v); });
+}
+
+void KLVWndw::CourseNumF_TextChange()
+{
+    fieldChanged(
+        this, {&KLVWndw::CourseNumF, &KLVWndw::courseNFDirty, &KLVWndw::UpdateNF}, true,
+        [](RegimenClass &c, double n) { return CourseEdit::NumFractionsEdited(c, qint32(n)); });
+}
+
+void KLVWndw::CourseRxF_TextChange()
+{
+    fieldChanged(this, {&KLVWndw::CourseRxF, &KLVWndw::CourseRxFDirty, &KLVWndw::UpdateDpF}, false,
+                 [](RegimenClass &c, double v) { return CourseEdit::RxFracEdited(c, v); });
+}
+
+void KLVWndw::CourseDoseRxPct_TextChange()
+{
+    fieldChanged(this, {&KLVWndw::CourseDoseRxPct, &KLVWndw::courseDoseRxPctDirty, nullptr}, false,
+                 [](RegimenClass &c, double v) { return CourseEdit::DoseRxPctEdited(c, v); });
+}
+
+void KLVWndw::CourseDoseRate_TextChange()
+{
+    fieldChanged(this,
+                 {&KLVWndw::CourseDoseRate, &KLVWndw::courseDRDirty, &KLVWndw::UpdateDoseRate},
+                 false, [](RegimenClass &c, double v) { return CourseEdit::DoseRateEdited(c, v); });
+}
+
+void KLVWndw::CourseTime_TextChange()
+{
+    fieldChanged(this, {&KLVWndw::CourseTime, &KLVWndw::courseTimeDirty, &KLVWndw::UpdateTime},
+                 false, [](RegimenClass &c, double v) { return CourseEdit::TimeEdited(c, v); });
+}
+
+void KLVWndw::CourseRBE_TextChange()
+{
+    fieldChanged(this, {&KLVWndw::CourseRBE, &KLVWndw::courseRBEDirty, &KLVWndw::UpdateRBE}, false,
+                 [](RegimenClass &c, double v) { return CourseEdit::RBEEdited(c, v); });
+}
+
+void KLVWndw::CourseDoseTxPct_TextChange()
+{
+    fieldChanged(this, {&KLVWndw::CourseDoseTxPct, &KLVWndw::courseDoseTxPctDirty, nullptr}, false,
+                 [](RegimenClass &c, double v) { return CourseEdit::DoseTxPctEdited(c, v); });
+}
+
+// ---- entry arrows --------------------------------------------------------------------------
+
+void KLVWndw::CourseTDArrows_Up()
+{
+    arrowReal(this, true, &RegimenClass::totalDose, 20, 100, 0, 99999.9, &KLVWndw::courseTDDirty,
+              &KLVWndw::UpdateTD);
+}
+
+void KLVWndw::CourseTDArrows_Down()
+{
+    arrowReal(this, false, &RegimenClass::totalDose, 20, 100, 0, 99999.9, &KLVWndw::courseTDDirty,
+              &KLVWndw::UpdateTD);
+}
+
+static void fractionsArrow(KLVWndw *w, bool up)
+{
+    arrowStep(w, &KLVWndw::courseNFDirty, &KLVWndw::UpdateNF, [up](RegimenClass &c, bool large) {
+        Module1::SetNumFractions(
+            c, CourseEdit::SteppedFractions(Module1::GetNumFractions(c), up, large));
+    });
+}
+
+void KLVWndw::CourseNumFArrows_Up()
+{
+    fractionsArrow(this, true);
+}
+
+void KLVWndw::CourseNumFArrows_Down()
+{
+    fractionsArrow(this, false);
+}
+
+void KLVWndw::CourseRxFArrows_Up()
+{
+    arrowReal(this, true, &RegimenClass::RxFrac, 1, 5, 0, 9999.9, &KLVWndw::CourseRxFDirty,
+              &KLVWndw::UpdateDpF);
+}
+
+void KLVWndw::CourseRxFArrows_Down()
+{
+    arrowReal(this, false, &RegimenClass::RxFrac, 1, 5, 0, 9999.9, &KLVWndw::CourseRxFDirty,
+              &KLVWndw::UpdateDpF);
+}
+
+void KLVWndw::CourseTimeArrows_Up()
+{
+    arrowReal(this, true, &RegimenClass::time, 1, 5, 0, 999, &KLVWndw::courseTimeDirty,
+              &KLVWndw::UpdateTime);
+}
+
+void KLVWndw::CourseTimeArrows_Down()
+{
+    arrowReal(this, false, &RegimenClass::time, 1, 5, 0, 999, &KLVWndw::courseTimeDirty,
+              &KLVWndw::UpdateTime);
+}
+
+static void doseRateArrow(KLVWndw *w, bool up)
+{
+    // A permanent implant's initial dose rate moves in tenths.
+    const RegimenClass *c = activeCourse();
+    const bool perm = c && c->type == kPerm;
+    arrowReal(w, up, &RegimenClass::doseRate, perm ? 0.1 : 1, perm ? 0.5 : 5, 0, 9999,
+              &KLVWndw::courseDRDirty, &KLVWndw::UpdateDoseRate);
+}
+
+void KLVWndw::CourseDRArrows_Up()
+{
+    doseRateArrow(this, true);
+}
+
+void KLVWndw::CourseDRArrows_Down()
+{
+    doseRateArrow(this, false);
+}
+
+void KLVWndw::CourseRBEArrows_Up()
+{
+    arrowReal(this, true, &RegimenClass::RBE, 0.1, 0.5, 0, 999, &KLVWndw::courseRBEDirty,
+              &KLVWndw::UpdateRBE);
+}
+
+void KLVWndw::CourseRBEArrows_Down()
+{
+    arrowReal(this, false, &RegimenClass::RBE, 0.1, 0.5, 0, 999, &KLVWndw::courseRBEDirty,
+              &KLVWndw::UpdateRBE);
+}
+
+void KLVWndw::CourseDoseRxPctArrows_Up()
+{
+    arrowReal(this, true, &RegimenClass::doseRxPct, 1, 5, 1, 200, &KLVWndw::courseDoseRxPctDirty,
+              &KLVWndw::UpdateDoseRxPct);
+}
+
+void KLVWndw::CourseDoseRxPctArrows_Down()
+{
+    arrowReal(this, false, &RegimenClass::doseRxPct, 1, 5, 1, 200, &KLVWndw::courseDoseRxPctDirty,
+              &KLVWndw::UpdateDoseRxPct);
+}
+
+void KLVWndw::CourseDoseTxPctArrows_Up()
+{
+    arrowReal(this, true, &RegimenClass::doseTxPct, 1, 5, 1, 200, &KLVWndw::courseDoseTxPctDirty,
+              &KLVWndw::UpdateDoseTxPct);
+}
+
+void KLVWndw::CourseDoseTxPctArrows_Down()
+{
+    arrowReal(this, false, &RegimenClass::doseTxPct, 1, 5, 1, 200, &KLVWndw::courseDoseTxPctDirty,
+              &KLVWndw::UpdateDoseTxPct);
+}
+
+// ---- displays ------------------------------------------------------------------------------
+
+void KLVWndw::UpdateTD()
+{
+    followActiveCourse(this);
+    if (const RegimenClass *c = activeCourse())
+        setText(CourseTD(), c->totalDose, "#####.0");
+}
+
+void KLVWndw::UpdateNF()
+{
+    followActiveCourse(this);
+    if (const RegimenClass *c = activeCourse())
+        setText(CourseNumF(), Module1::GetNumFractions(*c), "###");
+}
+
+void KLVWndw::UpdateDpF()
+{
+    followActiveCourse(this);
+    const RegimenClass *c = activeCourse();
+    if (!c)
+        return;
+    switch (CourseEdit::RxFracColour(*c, Module1::GetDTDose(Module1::gAcuteEffects))) {
+    case CourseEdit::DoseColour::Warning:
+        setTextColour(CourseRxF(), QColor(0xC0, 0x40, 0x40));
+        break;
+    case CourseEdit::DoseColour::Normal:
+        setTextColour(CourseRxF(), Module1::gBlackC);
+        break;
+    case CourseEdit::DoseColour::Unchanged:
+        break;
+    }
+    setText(CourseRxF(), c->RxFrac, "####.0");
+    // The text's handler has run by now: the label shows the dose after the edit.
+    UpdateDpF2();
+}
+
+void KLVWndw::UpdateDpF2()
+{
+    followActiveCourse(this);
+    if (const RegimenClass *c = activeCourse())
+        CourseRxF2Label()->setText(
+            QStringLiteral("Dose/frac = ")
+            + Format(Module1::GetDosePerFraction(*c), QStringLiteral("####.0"))
+            + QStringLiteral(" cGy"));
+}
+
+void KLVWndw::UpdateTime()
+{
+    followActiveCourse(this);
+    if (const RegimenClass *c = activeCourse())
+        setText(CourseTime(), c->time, "###.00");
+}
+
+void KLVWndw::UpdateDoseRate()
+{
+    followActiveCourse(this);
+    if (const RegimenClass *c = activeCourse())
+        setText(CourseDoseRate(), c->doseRate, "###.00");
+}
+
+void KLVWndw::UpdateRBE()
+{
+    followActiveCourse(this);
+    if (const RegimenClass *c = activeCourse())
+        setText(CourseRBE(), c->RBE, "##.00");
+}
+
+void KLVWndw::UpdateDoseRxPct()
+{
+    followActiveCourse(this);
+    if (const RegimenClass *c = activeCourse())
+        setText(CourseDoseRxPct(), c->doseRxPct, "###.0");
+}
+
+void KLVWndw::UpdateDoseTxPct()
+{
+    followActiveCourse(this);
+    if (const RegimenClass *c = activeCourse())
+        setText(CourseDoseTxPct(), c->doseTxPct, "###.0");
+}
+
+void KLVWndw::UpdateThalf()
+{
+    if (const RegimenClass *c = activeCourse())
+        CourseThalfText()->setText(CourseEdit::ThalfText(c->isotope));
+}
+
+void KLVWndw::UpdateCourseTitle()
+{
+    if (const RegimenClass *c = activeCourse())
+        CourseTitle()->setText(c->name);
+}
+
+void KLVWndw::UpdateCourseEBRTTotalDose()
+{
+    if (RegimenClass *c = activeCourse())
+        c->totalDose = CourseEdit::FractionatedTotalDose(*c);
+    UpdateTD();
+}
+
+void KLVWndw::UpdateCourseLDRTotalDose()
+{
+    UpdateCourseEBRTTotalDose();
+}
+
+void KLVWndw::UpdateCoursePermTotalDose()
+{
+    if (RegimenClass *c = activeCourse())
+        c->totalDose = CourseEdit::PermTotalDose(*c);
+    UpdateTD();
+}
+
+// ---- field enabling ------------------------------------------------------------------------
+
+void KLVWndw::EnableCourseTD(bool enable)
+{
+    // The label and the field stay visible.
+    CourseTD()->setReadOnly(!enable);
+    CourseTD()->setEnabled(enable);
+    enableRow({CourseTDArrows(), CourseTDLock()}, enable);
+}
+
+void KLVWndw::EnableCourseNumF(bool enable, bool enableLock, bool enableBID)
+{
+    enableRow({CourseNumFLabel(), CourseNumF(), CourseNumFArrows()}, enable);
+    enableRow({CourseNumFLock()}, enableLock);
+    enableRow({CourseBIDCheckBox()}, enableBID);
+}
+
+void KLVWndw::EnableCourseRxF(bool enable)
+{
+    enableRow({CourseRxFLabel(), CourseRxF(), CourseRxFArrows(), CourseRxFLock()}, enable);
+}
+
+void KLVWndw::EnableCourseDoseRate(bool enable, bool enableLock)
+{
+    enableRow({CourseDRLabel(), CourseDoseRate(), CourseDRArrows()}, enable);
+    enableRow({CourseDRLock()}, enableLock);
+}
+
+void KLVWndw::EnableCourseTime(bool enable)
+{
+    enableRow({CourseTimeLabel(), CourseTime(), CourseTimeArrows(), CourseTimeLock()}, enable);
+}
+
+void KLVWndw::UpdateLockBtns()
+{
+    const RegimenClass *c = activeCourse();
+    CourseEdit::Rows rows;
+    if (!c || !CourseEdit::RowsFor(c->type, rows))
+        return;
+    for (QWidget *w :
+         {static_cast<QWidget *>(CourseRadionuclideLabel()),
+          static_cast<QWidget *>(CourseIsotopeMenu()), static_cast<QWidget *>(CourseThalfText())})
+        w->setVisible(rows.radionuclide);
+    // The fractions lock and BID go with the total dose row, the dose rate lock with time.
+    EnableCourseTD(rows.totalDose);
+    EnableCourseNumF(rows.numFractions, rows.totalDose, rows.totalDose);
+    EnableCourseRxF(rows.rxFrac);
+    EnableCourseDoseRate(rows.doseRate, rows.time);
+    EnableCourseTime(rows.time);
+    CourseTxDaysLabel()->setVisible(rows.schedule);
+    CourseTxDaysPerWkMenu()->setVisible(rows.schedule);
+
+    const bool warn = CourseEdit::FractionsWarning(*c);
+    QPalette p = CourseNumF()->palette();
+    const QColor text = warn ? Module1::gWhiteC : Module1::gBlackC;
+    p.setColor(QPalette::Active, QPalette::Text, text);
+    p.setColor(QPalette::Inactive, QPalette::Text, text);
+    p.setColor(QPalette::Base,
+               warn ? Module1::gLightRedC : Module1::gCourseColor[size_t(Module1::gCourseNum)]);
+    CourseNumF()->setPalette(p);
+
+    struct LockRow
+    {
+        qint32 code;
+        QRadioButton *lock;
+        QLineEdit *field;
+        UpDownArrows *arrows;
+    };
+    const qint32 locked = CourseEdit::LockInUse(*c);
+    if (locked < 0)
+        return;
+    const bool ldr = c->type == kLDR;
+    const LockRow family[2][3]
+        = {{{kLockTotalDose, CourseTDLock(), CourseTD(), CourseTDArrows()},
+            {kLockNumFractions, CourseNumFLock(), CourseNumF(), CourseNumFArrows()},
+            {kLockDosePerFraction, CourseRxFLock(), CourseRxF(), CourseRxFArrows()}},
+           {{kLockDosePerFraction, CourseRxFLock(), CourseRxF(), CourseRxFArrows()},
+            {kLockDoseRate, CourseDRLock(), CourseDoseRate(), CourseDRArrows()},
+            {kLockTime, CourseTimeLock(), CourseTime(), CourseTimeArrows()}}};
+    for (const LockRow &row : family[ldr ? 1 : 0]) {
+        // The buttons form one exclusive group: checking the locked one clears the others.
+        row.lock->setChecked(row.code == locked);
+        row.field->setEnabled(row.code != locked);
+        row.arrows->setEnabled(row.code != locked);
+    }
+}

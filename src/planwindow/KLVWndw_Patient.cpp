@@ -1,92 +1,540 @@
 #include "planwindow/KLVWndw.h"
 
+#include "app/AppModule.h"
+#include "app/MenuBar.h"
+#include "app/widgets/WindowFrame.h"
+#include "calendar/CalendarWndw.h"
+#include "dialogs/MakeupWndw.h"
+#include "esc/ESCWndw.h"
+#include "files/FileTypes.h"
+#include "files/PlanFiles.h"
+#include "model/Module1.h"
+#include "model/Msg.h"
+#include "patientdb/PatientDatabaseWndw.h"
+#include "planwindow/PlanCore.h"
+#include "planwindow/PlanDocuments.h"
+#include "plots/PlotWndw.h"
+#include "printing/PreviewWndw.h"
+#include "scheduling/PlanCalendar.h"
+#include "tolerance/ToleranceWndw.h"
+
 #include <QAction>
+#include <QFileDialog>
+#include <QLineEdit>
 #include <QMenu>
-#include <QPainter>
+#include <QRadioButton>
 
 // Patient header, staff fields, navigation buttons and the plan file commands.
 
+namespace {
+
+// The preview, when it shows a document the plan window feeds.
+void updateDocuments()
+{
+    if (PlanCore::PreviewFollowsPlan(Module1::gWhichPreview) && PlanCore::Hooks().updateDocuments)
+        PlanCore::Hooks().updateDocuments();
+}
+
+// A menu item showing text from data; the text itself travels in data().
+QAction *addDataItem(QMenu *menu, const QString &text)
+{
+    QAction *item = menu->addAction(MenuBar::escapeText(text));
+    item->setData(text);
+    return item;
+}
+
+QString itemText(const QAction *item)
+{
+    return item ? item->data().toString() : QString();
+}
+
+struct SiteGroup
+{
+    const char *title;
+    QStringList sites; // empty: the title itself is the choice
+};
+
+const QList<SiteGroup> &siteGroups()
+{
+    static const QList<SiteGroup> groups = {
+        {"Head+Neck",
+         {"Lip", "Oral Cavity", "Pharynx", "Oropharynx", "Hypopharynx", "Larynx",
+          "Paranasal Sinuses", "Salivary Glands", "Thyroid Gland"}},
+        {"Digestive System",
+         {"Esophagus", "Stomach", "Small Intestine", "Colon", "Rectum", "Anal Canal", "Liver",
+          "Gallbladder", "Extrahepatic Bile Ducts", "Ampulla of Vater", "Pancreas"}},
+        {"Thorax", {"Lung", "Pleural Mesothelioma"}},
+        {"Musculoskeletal", {"Bone", "Soft Tissue Sarcoma"}},
+        {"Skin", {"Carcinoma of the Skin", "Melanoma of the Skin"}},
+        {"Breast", {}},
+        {"Gynecologic",
+         {"Vulva", "Vagina", "Cervix Uteri", "Corpus Uteri", "Ovary", "Fallopian Tube",
+          "Gestational Trophoblastic Tumor"}},
+        {"Genitourinary",
+         {"Penis", "Prostate", "Testis", "Kidney", "Renal Pelvis", "Ureter", "Urinary Bladder",
+          "Urethra"}},
+        {"Ophthalmic",
+         {"Uveal Melanoma", "Retinoblastoma", "Eyelid Carcinoma", "Conjunctival Carcinoma",
+          "Lacrimal Gland Carcinoma", "Conjunctival Melanoma", "Sarcoma of the Orbit"}},
+        {"CNS", {"Brain", "Spinal Cord"}},
+        {"Lymphomas", {"Hodgkin's Disease", "Non-Hodgkin's Lymphoma"}},
+    };
+    return groups;
+}
+
+void fillStaffMenu(QMenu *menu, const PersonsListClass &list)
+{
+    for (const PersonClass &person : list.persons)
+        addDataItem(menu, person.name);
+}
+
+QString showSaveDialog(const SaveDialogRequest &request)
+{
+    QFileDialog dialog(KLVWndw::exists() ? KLVWndw::instance() : nullptr, request.title,
+                       request.folder);
+    dialog.setAcceptMode(QFileDialog::AcceptSave);
+    dialog.setFileMode(QFileDialog::AnyFile);
+    if (!request.type.name.isEmpty())
+        dialog.setNameFilter(request.type.nameFilter());
+    if (!request.type.extension.isEmpty())
+        dialog.setDefaultSuffix(request.type.extension);
+    dialog.selectFile(request.suggestedName);
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+        return QString();
+    return dialog.selectedFiles().constFirst();
+}
+
+QString showOpenDialog(const SaveDialogRequest &request)
+{
+    QFileDialog dialog(KLVWndw::exists() ? KLVWndw::instance() : nullptr, request.title,
+                       request.folder);
+    dialog.setAcceptMode(QFileDialog::AcceptOpen);
+    dialog.setFileMode(QFileDialog::ExistingFile);
+    dialog.setNameFilter(request.type.nameFilter());
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+        return QString();
+    return dialog.selectedFiles().constFirst();
+}
+
+} // namespace
+
+void KLVWndw::InstallFileDialogs()
+{
+    if (Module1::SaveDialogHandler old = Module1::setSaveDialogHandler(showSaveDialog))
+        Module1::setSaveDialogHandler(std::move(old));
+    if (Module1::OpenDialogHandler old = Module1::setOpenDialogHandler(showOpenDialog))
+        Module1::setOpenDialogHandler(std::move(old));
+    Module1::PlanTitleHandler title = [](const QString &text) {
+        if (KLVWndw::exists())
+            KLVWndw::instance()->setWindowTitle(text);
+    };
+    if (Module1::PlanTitleHandler old = Module1::setPlanTitleHandler(std::move(title)))
+        Module1::setPlanTitleHandler(std::move(old));
+}
+
+// ---- patient fields and gender -------------------------------------------------------------
+
+void KLVWndw::PatientName_TextChange()
+{
+    if (!nameDirty)
+        return;
+    nameDirty = false;
+    Module1::gPatient.name = PatientName()->text();
+    UpdateCalendarPatientInfo();
+    updateDocuments();
+    Module1::UpdatePlots();
+}
+
+void KLVWndw::PatientID_TextChange()
+{
+    if (!idDirty)
+        return;
+    idDirty = false;
+    Module1::gPatient.ID = PatientID()->text();
+    UpdateCalendarPatientInfo();
+    updateDocuments();
+    Module1::UpdatePlots();
+}
+
+void KLVWndw::PatientSite_TextChange()
+{
+    if (!patientSiteDirty)
+        return;
+    patientSiteDirty = false;
+    Module1::gPatient.site = PatientSite()->text();
+    UpdateCalendarPatientInfo();
+    updateDocuments();
+    Module1::UpdatePlots();
+}
+
+void KLVWndw::PatientMisc_TextChange()
+{
+    if (!miscDirty)
+        return;
+    miscDirty = false;
+    Module1::gPatient.misc = PatientMisc()->text();
+    updateDocuments();
+}
+
+void KLVWndw::PatientRevision_TextChange()
+{
+    if (!revisionDirty)
+        return;
+    revisionDirty = false;
+    Module1::gPatient.revision = PatientRevision()->text();
+    updateDocuments();
+    Module1::UpdatePlots();
+}
+
+void KLVWndw::PatientMaleBtn_Action()
+{
+    if (!maleDirty)
+        return;
+    maleDirty = false;
+    Module1::gPatient.gender = QStringLiteral("M");
+    UpdateGender();
+    updateDocuments();
+    UpdateWindow();
+}
+
+void KLVWndw::PatientFemaleBtn_Action()
+{
+    if (!femaleDirty)
+        return;
+    femaleDirty = false;
+    Module1::gPatient.gender = QStringLiteral("F");
+    UpdateGender();
+    updateDocuments();
+    UpdateWindow();
+}
+
+void KLVWndw::UpdateName()
+{
+    PatientName()->setText(Module1::gPatient.name);
+}
+
+void KLVWndw::UpdateID()
+{
+    PatientID()->setText(Module1::gPatient.ID);
+}
+
+void KLVWndw::UpdateRevision()
+{
+    PatientRevision()->setText(Module1::gPatient.revision);
+}
+
+void KLVWndw::UpdateMisc()
+{
+    PatientMisc()->setText(Module1::gPatient.misc);
+}
+
+void KLVWndw::UpdateSite()
+{
+    PatientSite()->setText(Module1::gPatient.site);
+}
+
+void KLVWndw::UpdateGender()
+{
+    const QString &gender = Module1::gPatient.gender;
+    const bool male = gender.startsWith(QLatin1Char('M'), Qt::CaseInsensitive);
+    // One of an exclusive pair: turning the right one on turns the other off.
+    PatientMaleBtn()->setChecked(male);
+    PatientFemaleBtn()->setChecked(!male);
+}
+
+void KLVWndw::UpdateCalendarPatientInfo() { }
+
+// ---- recent patients, treatment site and "More..." -----------------------------------------
+
+bool KLVWndw::PatientPopupArrow_ConstructContextualMenu(QMenu *base)
+{
+    for (const QString &name : PlanDocuments::RecentPatientDocuments())
+        addDataItem(base, name);
+    return true;
+}
+
+bool KLVWndw::PatientPopupArrow_ContextualMenuAction(QAction *item)
+{
+    if (!patientDisclosureDirty)
+        return false;
+    patientDisclosureDirty = false;
+    DoOpenPatient(itemText(item));
+    UpdateWindow();
+    return false;
+}
+
+bool KLVWndw::PatientSitePopup_ConstructContextualMenu(QMenu *base)
+{
+    for (const SiteGroup &group : siteGroups()) {
+        const QString title = QString::fromLatin1(group.title);
+        if (group.sites.isEmpty()) {
+            addDataItem(base, title);
+            continue;
+        }
+        QMenu *sub = base->addMenu(MenuBar::escapeText(title));
+        for (const QString &site : group.sites)
+            addDataItem(sub, site);
+    }
+    return true;
+}
+
+bool KLVWndw::PatientSitePopup_ContextualMenuAction(QAction *item)
+{
+    if (!sitePopupDirty)
+        return false;
+    sitePopupDirty = false;
+    patientSiteDirty = true;
+    PatientSite()->setText(itemText(item));
+    UpdateWindow();
+    return false;
+}
+
 void KLVWndw::PatientInfoBtn_Action() { }
-void KLVWndw::PatientMaleBtn_Action() { }
-void KLVWndw::PatientFemaleBtn_Action() { }
-void KLVWndw::ESCBtn_Action() { }
-void KLVWndw::GraphBtn_Action() { }
-void KLVWndw::ToleranceBtn_Action() { }
-void KLVWndw::MakeupBtn_Action() { }
-void KLVWndw::ResetBtn_Action() { }
-void KLVWndw::HelpBtn_Action() { }
+
+// ---- staff fields and pop-ups --------------------------------------------------------------
+
+void KLVWndw::DoctorName_TextChange()
+{
+    if (!doctorDirty)
+        return;
+    doctorDirty = false;
+    Module1::gDoctorName = DoctorName()->text();
+    UpdateCalendarPatientInfo();
+    updateDocuments();
+}
+
+void KLVWndw::ResidentName_TextChange()
+{
+    if (!residentDirty)
+        return;
+    residentDirty = false;
+    Module1::gResidentName = ResidentName()->text();
+    updateDocuments();
+}
+
+void KLVWndw::PlannerName_TextChange()
+{
+    if (!plannerNameDirty)
+        return;
+    plannerNameDirty = false;
+    Module1::gPlannerName = PlannerName()->text();
+    updateDocuments();
+}
+
+bool KLVWndw::DoctorPopupArrow_ConstructContextualMenu(QMenu *base)
+{
+    fillStaffMenu(base, Module1::gDoctors);
+    return true;
+}
+
+bool KLVWndw::DoctorPopupArrow_ContextualMenuAction(QAction *item)
+{
+    if (!doctorDisclosureDirty)
+        return false;
+    doctorDisclosureDirty = false;
+    doctorDirty = true;
+    DoctorName()->setText(itemText(item));
+    UpdateWindow();
+    return false;
+}
+
+bool KLVWndw::ResidentPopupArrow_ConstructContextualMenu(QMenu *base)
+{
+    fillStaffMenu(base, Module1::gResidents);
+    return true;
+}
+
+bool KLVWndw::ResidentPopupArrow_ContextualMenuAction(QAction *item)
+{
+    if (!residentDisclosureDirty)
+        return false;
+    residentDisclosureDirty = false;
+    residentDirty = true;
+    ResidentName()->setText(itemText(item));
+    UpdateWindow();
+    return false;
+}
+
+bool KLVWndw::UserPopupArrow_ConstructContextualMenu(QMenu *base)
+{
+    fillStaffMenu(base, Module1::gPlanners);
+    return true;
+}
+
+bool KLVWndw::UserPopupArrow_ContextualMenuAction(QAction *item)
+{
+    if (!plannerDisclosureDirty)
+        return false;
+    plannerDisclosureDirty = false;
+    plannerNameDirty = true;
+    PlannerName()->setText(itemText(item));
+    UpdateWindow();
+    return false;
+}
+
+void KLVWndw::UpdateDoctorName()
+{
+    DoctorName()->setText(Module1::gDoctorName);
+}
+
+void KLVWndw::UpdateResidentName()
+{
+    ResidentName()->setText(Module1::gResidentName);
+}
+
+void KLVWndw::UpdatePlannerName()
+{
+    PlannerName()->setText(Module1::gPlannerName);
+}
+
+// ---- navigation buttons --------------------------------------------------------------------
+
+void KLVWndw::ESCBtn_Action()
+{
+    WindowFrame::showInFront(ESCWndw::instance());
+}
+
+void KLVWndw::GraphBtn_Action()
+{
+    WindowFrame::showInFront(PlotWndw::instance());
+}
+
+void KLVWndw::ToleranceBtn_Action()
+{
+    ToleranceWndw::instance()->exec();
+}
+
+void KLVWndw::MakeupBtn_Action()
+{
+    MakeupWndw::instance()->exec();
+}
+
+void KLVWndw::HelpBtn_Action()
+{
+    Module1::DoHelp();
+}
+
 void KLVWndw::PrintBtn_Action() { }
-void KLVWndw::CalendarBtn_Action() { }
-void KLVWndw::PreviewBtn_Action() { }
-void KLVWndw::SaveBtn_Action() { }
-void KLVWndw::PatientDatabaseBtn_Action() { }
-void KLVWndw::PatientName_TextChange() { }
-void KLVWndw::PatientID_TextChange() { }
-void KLVWndw::PatientSite_TextChange() { }
-void KLVWndw::PatientMisc_TextChange() { }
-void KLVWndw::PatientRevision_TextChange() { }
-void KLVWndw::DoctorName_TextChange() { }
-void KLVWndw::ResidentName_TextChange() { }
-void KLVWndw::PlannerName_TextChange() { }
-bool KLVWndw::PatientPopupArrow_ConstructContextualMenu(QMenu *)
+
+void KLVWndw::CalendarBtn_Action()
 {
-    return true;
-}
-bool KLVWndw::PatientPopupArrow_ContextualMenuAction(QAction *)
-{
-    return false;
-}
-bool KLVWndw::PatientSitePopup_ConstructContextualMenu(QMenu *)
-{
-    return true;
-}
-bool KLVWndw::PatientSitePopup_ContextualMenuAction(QAction *)
-{
-    return false;
-}
-bool KLVWndw::DoctorPopupArrow_ConstructContextualMenu(QMenu *)
-{
-    return true;
-}
-bool KLVWndw::DoctorPopupArrow_ContextualMenuAction(QAction *)
-{
-    return false;
-}
-bool KLVWndw::UserPopupArrow_ConstructContextualMenu(QMenu *)
-{
-    return true;
-}
-bool KLVWndw::UserPopupArrow_ContextualMenuAction(QAction *)
-{
-    return false;
-}
-bool KLVWndw::ResidentPopupArrow_ConstructContextualMenu(QMenu *)
-{
-    return true;
-}
-bool KLVWndw::ResidentPopupArrow_ContextualMenuAction(QAction *)
-{
-    return false;
+    Module1::gCalendarChanged = false;
+    WindowFrame::showInFront(CalendarWndw::instance());
 }
 
-bool KLVWndw::OpenFile(const QString &)
+void KLVWndw::PreviewBtn_Action()
 {
-    return false;
+    PreviewWndw *preview = PreviewWndw::instance();
+    WindowFrame::showInFront(preview);
+    if (Module1::gWhichPreview != 0) {
+        Module1::gWhichPreview = 0;
+        preview->repaint();
+    }
 }
 
-void KLVWndw::DoNew() { }
-void KLVWndw::DoOpenFile() { }
-void KLVWndw::DoExport() { }
-bool KLVWndw::DoOpenPatient(const QString &)
+void KLVWndw::PatientDatabaseBtn_Action()
 {
-    return false;
+    WindowFrame::showInFront(PatientDatabaseWndw::instance());
 }
-void KLVWndw::UpdateName() { }
-void KLVWndw::UpdateID() { }
-void KLVWndw::UpdateRevision() { }
-void KLVWndw::UpdateMisc() { }
-void KLVWndw::UpdateSite() { }
-void KLVWndw::UpdateGender() { }
-void KLVWndw::UpdateDoctorName() { }
-void KLVWndw::UpdateResidentName() { }
-void KLVWndw::UpdatePlannerName() { }
+
+// ---- plan documents ------------------------------------------------------------------------
+
+void KLVWndw::ResetBtn_Action()
+{
+    Msg::Request request;
+    request.text = QStringLiteral("You are about to reset the calculators to default "
+                                  "conditions. Proceed?");
+    request.icon = Msg::Icon::Warning;
+    request.buttons = {QStringLiteral("Yes"), QStringLiteral("No")};
+    request.defaultButton = 0;
+    request.cancelButton = 1;
+    if (Msg::ask(request) == 0)
+        DoNew();
+}
+
+void KLVWndw::SaveBtn_Action()
+{
+    PlanDocuments::SavePatientToDatabase();
+}
+
+void KLVWndw::DoNew()
+{
+    PlanDocuments::ResetPlan();
+    setWindowTitle(PlanDocuments::PlanTitle());
+    // The window's alpha/beta range of the effect shown follows the reset tissue.
+    SetDefaultAB();
+    UpdateABMenu();
+    UpdateBtns();
+    UpdateAllTreatment();
+    HandleTRChanged();
+
+    ESCWndw *esc = ESCWndw::instance();
+    esc->UpdateAltPresetMenu();
+    esc->CalcAltRegimen();
+    esc->UpdateAlt(true, true, true, true, true, true);
+
+    Module1::UpdateCalendarWndw();
+    updateDocuments();
+    Module1::UpdatePlots();
+}
+
+void KLVWndw::DoOpenFile()
+{
+    SaveDialogRequest request;
+    request.folder = Module1::GetPatientFolder();
+    request.prompt = QStringLiteral("Open a .klv file...");
+    request.title = QStringLiteral("Select a Kalvora file");
+    request.type = FileTypes::Klv();
+    const QString path = Module1::ShowOpenDialog(request);
+    if (!path.isEmpty())
+        OpenFile(path);
+}
+
+bool KLVWndw::OpenFile(const QString &path)
+{
+    if (path.isEmpty())
+        return false;
+    // A document that cannot be read leaves the plan, its name and the title as they were.
+    const bool loaded = PlanDocuments::OpenDocument(path);
+    if (loaded)
+        setWindowTitle(PlanDocuments::PlanTitle());
+
+    namedDataDirty = false;
+    UpdateBtns();
+    UpdateAllTreatment();
+    HandleTRChanged();
+
+    if (ESCWndw::exists() && ESCWndw::instance()->isVisible()) {
+        ESCWndw *esc = ESCWndw::instance();
+        esc->UpdateAltPresetMenu();
+        esc->CalcAltRegimen();
+        esc->UpdateAlt(true, true, true, true, true, true);
+    }
+    updateDocuments();
+    Module1::UpdatePlots();
+    return loaded;
+}
+
+bool KLVWndw::DoOpenPatient(const QString &fileName)
+{
+    const QString path = PlanDocuments::PatientDocumentPath(fileName);
+    if (path.isEmpty())
+        return false;
+    return OpenFile(path);
+}
+
+bool KLVWndw::LoadFileScan(QDataStream *stream)
+{
+    return PlanDocuments::LoadFileScan(stream);
+}
+
+void KLVWndw::DoExport()
+{
+    SaveDialogRequest request;
+    request.suggestedName = QLatin1String(PlanDocuments::kBEDExportName);
+    request.type = FileType(); // no filter
+    const QString path = Module1::ShowSaveDialog(request);
+    if (path.isEmpty())
+        return;
+    PlanDocuments::ExportBEDTable(path);
+}

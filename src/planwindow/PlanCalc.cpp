@@ -246,9 +246,8 @@ void UpdateBED()
     Module1::gTotalDose = finiteOr0(dose);
     Module1::gTotalAcutePC = finiteOr0(acutePC);
     Module1::gTotalLatePC = finiteOr0(latePC);
-    Module1::gTotalNumFractions
-        = qint32(std::clamp<qint64>(fractions, std::numeric_limits<qint32>::min(),
-                                    std::numeric_limits<qint32>::max()));
+    Module1::gTotalNumFractions = qint32(std::clamp<qint64>(
+        fractions, std::numeric_limits<qint32>::min(), std::numeric_limits<qint32>::max()));
     call(Hooks().updateBED);
 }
 

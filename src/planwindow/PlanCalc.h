@@ -11,9 +11,9 @@ namespace PlanCore {
 struct PlanHooks
 {
     // Plan window (course editor and biology panel), in the order the chain calls them.
-    std::function<void()> updateDpF2;       // treated dose-per-fraction label
-    std::function<void()> updateBtns;       // buttons, check boxes and menus from the data
-    std::function<void()> updateGARatio;    // gamma/alpha field
+    std::function<void()> updateDpF2; // treated dose-per-fraction label
+    std::function<void()> updateBtns; // buttons, check boxes and menus from the data
+    std::function<void()> updateGARatio; // gamma/alpha field
     std::function<void()> updateCourseDays; // the active course's day-count text
     // Read-outs after the totals: repaint BEDCanvas and StdFormula, BuildCourseList (which
     // also fills the totals row) and the AbsDoseInNumDays label (GetAbsDoseText).
@@ -22,7 +22,7 @@ struct PlanHooks
 
     // Equivalent single course window, called on every run whether it is visible or not.
     std::function<void()> calcAltRegimen; // solve gAlt against the new plan totals
-    std::function<void()> updateAlt;      // UpdateAlt with all six field flags true
+    std::function<void()> updateAlt; // UpdateAlt with all six field flags true
 
     // Preview: validate and repaint when visible. Called only while the previewed document
     // depends on the plan window (PreviewFollowsPlan).

@@ -244,6 +244,27 @@ bool OpenDatabaseImage(const QByteArray &image)
     return OpenDocument(path);
 }
 
+namespace {
+SaveToDatabaseHandler &saveToDatabaseRef()
+{
+    static SaveToDatabaseHandler h;
+    return h;
+}
+} // namespace
+
+SaveToDatabaseHandler setSaveToDatabaseHandler(SaveToDatabaseHandler handler)
+{
+    SaveToDatabaseHandler old = std::move(saveToDatabaseRef());
+    saveToDatabaseRef() = std::move(handler);
+    return old;
+}
+
+void SavePatientToDatabase()
+{
+    if (saveToDatabaseRef())
+        saveToDatabaseRef()();
+}
+
 bool LoadFileScan(QDataStream *stream)
 {
     if (!stream)

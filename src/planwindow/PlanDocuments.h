@@ -4,6 +4,7 @@
 #include <QDataStream>
 #include <QString>
 #include <QStringList>
+#include <functional>
 
 // The plan window's plan-wide file commands without widgets: a new plan, opening plan
 // documents, the document scan, the BED table export and the recent-documents list. The
@@ -48,6 +49,12 @@ bool OpenPatientDocument(const QString &fileName);
 // temporary folder under kTempImageName and opened from there, so the plan is named after
 // its patient. False when the image could not be written or read.
 bool OpenDatabaseImage(const QByteArray &image);
+
+// "Save to Database": hands the open plan to the patient database through the handler the
+// database layer installs; without one the command does nothing. Returns the handler before.
+using SaveToDatabaseHandler = std::function<void()>;
+SaveToDatabaseHandler setSaveToDatabaseHandler(SaveToDatabaseHandler handler);
+void SavePatientToDatabase();
 
 // Reads whose plan a document holds into the scan buffers (gTempPatientName,
 // gTempDoctorName, gTempPatientID, gTempCourse, gTempHolidays), which are cleared first;

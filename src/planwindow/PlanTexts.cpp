@@ -114,8 +114,7 @@ QString GetFormula(const RegimenClass &course)
                 f = kLQFormula;
                 break;
             case kLQL:
-                f = QStringLiteral(
-                    "LQ-L: BED=N*(DT*[RBE+(DT/(a/b))] + [(g/a)*(d-DT)]) for d > DT");
+                f = QStringLiteral("LQ-L: BED=N*(DT*[RBE+(DT/(a/b))] + [(g/a)*(d-DT)]) for d > DT");
                 break;
             default:
                 break;
@@ -143,10 +142,8 @@ QString GetFormula(const RegimenClass &course)
         case kHDR:
             // The exponents are the course's own.
             return QStringLiteral("KLV=1e-3*N*d^")
-                   + Format(course.KLVdPower, QStringLiteral("-#.000"))
-                   + QStringLiteral("*(T/N)^")
-                   + Format(course.KLVTNPower, QStringLiteral("-#.000"))
-                   + QStringLiteral("*RBE");
+                + Format(course.KLVdPower, QStringLiteral("-#.000")) + QStringLiteral("*(T/N)^")
+                + Format(course.KLVTNPower, QStringLiteral("-#.000")) + QStringLiteral("*RBE");
         case kLDR:
             return QStringLiteral("KLV=4.76e-3*r^1.35*Teq*RBE where Teq=(1-e^-1.35LT)/(1.35*L)");
         case kPerm:
@@ -169,7 +166,7 @@ QString GetCurrentFormula()
 QString GetAbsDoseText()
 {
     QString text = Format(Module1::gTotalDose, QStringLiteral("#####")) + QStringLiteral(" cGy in ")
-                   + Format(Module1::gTotalDays, QStringLiteral("###")) + QStringLiteral(" day");
+        + Format(Module1::gTotalDays, QStringLiteral("###")) + QStringLiteral(" day");
     if (Module1::gTotalDays > 1)
         text += QLatin1Char('s');
     return text;
@@ -177,13 +174,12 @@ QString GetAbsDoseText()
 
 QStringList CourseListHeadings()
 {
-    QStringList h{QStringLiteral("#"),          QStringLiteral("Course Title"),
-                  QStringLiteral("Incl."),      QStringLiteral("Modality"),
-                  QStringLiteral("Total Dose"), QStringLiteral("# Frac."),
-                  QStringLiteral("Rx Frac."),   QStringLiteral("Start Date"),
-                  QStringLiteral("End Date"),   QStringLiteral("# Days"),
-                  QStringLiteral("A BEDn"),     QStringLiteral("L BEDn"),
-                  QStringLiteral("Repop."),     QStringLiteral("Gap")};
+    QStringList h {
+        QStringLiteral("#"),        QStringLiteral("Course Title"), QStringLiteral("Incl."),
+        QStringLiteral("Modality"), QStringLiteral("Total Dose"),   QStringLiteral("# Frac."),
+        QStringLiteral("Rx Frac."), QStringLiteral("Start Date"),   QStringLiteral("End Date"),
+        QStringLiteral("# Days"),   QStringLiteral("A BEDn"),       QStringLiteral("L BEDn"),
+        QStringLiteral("Repop."),   QStringLiteral("Gap")};
     if (Module1::gModel == kModelLQ) {
         h[12] = Module1::gAcuteEffects ? QStringLiteral("Repop.") : QStringLiteral("Repair");
     } else if (Module1::gModel == kModelKLV) {
@@ -269,8 +265,8 @@ std::array<ListCell, kCourseListColumns> BuildCourseTotals()
     t[10].text = Format(gAcuteBED, QStringLiteral("####.00"));
     t[11].text = Format(gLateBED, QStringLiteral("####.00"));
     if (gModel == kModelLQ && gInclProlif) {
-        t[12].text = Format(-(gAcuteEffects ? gTotalAcutePC : gTotalLatePC),
-                            QStringLiteral("-####.00"));
+        t[12].text
+            = Format(-(gAcuteEffects ? gTotalAcutePC : gTotalLatePC), QStringLiteral("-####.00"));
     }
     return t;
 }

@@ -19,7 +19,7 @@ struct BEDReadoutTexts
     QString title;
     QString mainText, mainSubscript;
     QString secondText, secondSubscript;
-    QColor valueColour{0, 0, 0}; // of the main text and its subscript
+    QColor valueColour {0, 0, 0}; // of the main text and its subscript
 };
 BEDReadoutTexts GetBEDReadout();
 
@@ -36,15 +36,15 @@ QString GetAbsDoseText();
 
 constexpr int kCourseListColumns = 14;
 constexpr int kCourseListCheckColumn = 2; // "Incl.", a check-box column
-constexpr std::array<int, kCourseListColumns> kCourseListColumnWidths{
-    30, 178, 30, 55, 65, 45, 65, 90, 90, 45, 75, 75, 50, 41};
+constexpr std::array<int, kCourseListColumns> kCourseListColumnWidths {30, 178, 30, 55, 65, 45, 65,
+                                                                       90, 90,  45, 75, 75, 50, 41};
 
 // One cell of the course list or the totals row, as it is painted.
 struct ListCell
 {
     QString text;
-    QColor background{255, 255, 255};
-    QColor textColour{0, 0, 0};
+    QColor background {255, 255, 255};
+    QColor textColour {0, 0, 0};
     bool bold = false;
     bool underline = false;
     bool framed = false; // a black frame round the cell
@@ -53,7 +53,7 @@ struct ListCell
 // Row r of the course list shows course r.
 struct CourseListRow
 {
-    qint32 course = 0;    // the tag of the first cell
+    qint32 course = 0; // the tag of the first cell
     bool checked = false; // the "Incl." check box
     std::array<ListCell, kCourseListColumns> cells;
     // Tags of columns 7 and 8, the start and end date in seconds; included courses only.

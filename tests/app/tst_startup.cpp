@@ -100,7 +100,12 @@ void TestStartup::firstStart()
             shown << m;
     }
     QCOMPARE(shown.filter("WARNING"), warnings);
-    QVERIFY2(shown.size() == 2, qPrintable(shown.join(" | ")));
+    // The documents asked for during the start-up (neither exists) are opened after it, in
+    // the order of the requests.
+    QCOMPARE(shown.filter("plan document"),
+             (QStringList {"The plan document \"plan.klv\" could not be read.",
+                           "The plan document \"other.klv\" could not be read."}));
+    QVERIFY2(shown.size() == 4, qPrintable(shown.join(" | ")));
 
     // A missing settings file is written with the defaults; it then counts as loaded.
     QVERIFY(QFile::exists(Paths::prefsFolder() + QStringLiteral("/KLVPreferences")));

@@ -41,8 +41,9 @@ private slots:
     void texts();
     void keyFiltersAndFlags_data();
     void keyFiltersAndFlags();
+    void swallowedKeySetsTheFlag();
     void tabOrderOfValueFields();
-    void courseButtonOnStateIsSetByCodeOnly();
+    void courseButtonMakesItsCourseActive();
     void quitQuestion_data();
     void quitQuestion();
     void menuCaptionsFollowActiveCourse();
@@ -202,9 +203,6 @@ void TestKLVWndw::texts_data()
     QTest::newRow("sequence") << "CourseSequence"
                               << "Concomitant"
                               << "";
-    QTest::newRow("dose/frac") << "CourseRxF2Label"
-                               << "Dose/frac=000.0 cGy"
-                               << "";
     QTest::newRow("RBE arrows") << "CourseRBEArrows"
                                 << ""
                                 << "";
@@ -233,12 +231,12 @@ void TestKLVWndw::keyFiltersAndFlags_data()
     QTest::addColumn<QString>("field");
     QTest::addColumn<QString>("keys");
     QTest::addColumn<QString>("result");
-    QTest::newRow("letter in total dose") << "CourseTD"
-                                          << "5a0"
-                                          << "50";
-    QTest::newRow("point in total dose") << "CourseTD"
-                                         << "2.5"
-                                         << "2.5";
+    QTest::newRow("letter in dose per fraction") << "CourseRxF"
+                                                 << "2a5"
+                                                 << "25";
+    QTest::newRow("point in dose per fraction") << "CourseRxF"
+                                                << "2.5"
+                                                << "2.5";
     QTest::newRow("point in fractions") << "CourseNumF"
                                         << "2.5"
                                         << "25";
@@ -247,6 +245,7 @@ void TestKLVWndw::keyFiltersAndFlags_data()
                                       << "Bo.st";
 }
 
+// Typed text passes the field's key filter and reaches the course as the user's edit.
 void TestKLVWndw::keyFiltersAndFlags()
 {
     QFETCH(QString, field);
@@ -255,17 +254,31 @@ void TestKLVWndw::keyFiltersAndFlags()
     KLVWndw *w = KLVWndw::instance();
     auto *edit = w->content()->findChild<QLineEdit *>(field);
     QVERIFY(edit);
+    Module1::gCourseNum = 0;
     w->Init(); // every flag clear
-    edit->setText(QString());
-    QVERIFY(!w->courseTDDirty && !w->courseNFDirty && !w->courseTitleDirty && !w->abRatioDirty);
+    edit->selectAll();
     QTest::keyClicks(edit, keys);
     QCOMPARE(edit->text(), result);
-    const bool flag = field == QLatin1String("CourseTD") ? w->courseTDDirty
-        : field == QLatin1String("CourseNumF")           ? w->courseNFDirty
-        : field == QLatin1String("CourseTitle")          ? w->courseTitleDirty
-                                                         : w->abRatioDirty;
-    QVERIFY(flag);
-    edit->setText(QString());
+    const RegimenClass &c = Module1::gCourse[0];
+    if (field == QLatin1String("CourseRxF"))
+        QCOMPARE(c.RxFrac, result.toDouble());
+    else if (field == QLatin1String("CourseNumF"))
+        QCOMPARE(c.numFractions, result.toInt());
+    else
+        QCOMPARE(c.name, result);
+    Module1::gCourse[0].Init(0);
+    w->UpdateAllTreatment();
+    w->HandleTRChanged();
+}
+
+void TestKLVWndw::swallowedKeySetsTheFlag()
+{
+    KLVWndw *w = KLVWndw::instance();
+    w->Init();
+    const QString before = w->CourseNumF()->text();
+    QTest::keyClick(w->CourseNumF(), Qt::Key_A);
+    QCOMPARE(w->CourseNumF()->text(), before);
+    QVERIFY(w->courseNFDirty);
     w->Init();
 }
 
@@ -278,7 +291,9 @@ void TestKLVWndw::tabOrderOfValueFields()
         at = at->nextInFocusChain();
         if (at == w->CourseTitle())
             break;
-        if ((at->focusPolicy() & Qt::TabFocus) && at->isEnabled() && at->isVisibleTo(w))
+        // Rows hidden or locked for the course's modality keep their place in the chain.
+        if (at->focusPolicy() & Qt::TabFocus && qobject_cast<QLineEdit *>(at)
+            && at->objectName().startsWith(QLatin1String("Course")))
             order << at->objectName();
     }
     QCOMPARE(order,
@@ -286,24 +301,19 @@ void TestKLVWndw::tabOrderOfValueFields()
                            "CourseDoseRate", "CourseTime", "CourseRBE", "CourseDoseTxPct"}));
 }
 
-void TestKLVWndw::courseButtonOnStateIsSetByCodeOnly()
+void TestKLVWndw::courseButtonMakesItsCourseActive()
 {
     KLVWndw *w = KLVWndw::instance();
-    BevelButton *button = w->BevelButton2();
-    button->setChecked(false);
-    QTest::mouseClick(button, Qt::LeftButton);
-    QVERIFY(!button->isChecked());
-    QVERIFY(w->course2BtnDirty); // its mouse-down set the flag
-    button->setChecked(true);
-    QTest::mouseClick(button, Qt::LeftButton);
-    QVERIFY(button->isChecked());
-    QCOMPARE(button->focusPolicy(), Qt::NoFocus);
-    button->setChecked(false);
-    w->Init();
-    // A click in the course list sets its flag too.
-    QTest::mouseClick(w->CourseListBox()->viewport(), Qt::LeftButton, {}, QPoint(5, 5));
-    QVERIFY(w->courseListDirty);
-    w->Init();
+    QTest::mouseClick(w->BevelButton2(), Qt::LeftButton);
+    QCOMPARE(Module1::gCourseNum, 2);
+    QVERIFY(w->BevelButton2()->isChecked());
+    QVERIFY(!w->BevelButton0()->isChecked());
+    // A click on the active course's button leaves it on.
+    QTest::mouseClick(w->BevelButton2(), Qt::LeftButton);
+    QVERIFY(w->BevelButton2()->isChecked());
+    QCOMPARE(w->BevelButton2()->focusPolicy(), Qt::NoFocus);
+    QTest::mouseClick(w->BevelButton0(), Qt::LeftButton);
+    QCOMPARE(Module1::gCourseNum, 0);
 }
 
 void TestKLVWndw::quitQuestion_data()
@@ -375,7 +385,8 @@ void TestKLVWndw::copyPasteCourse()
     KLVWndw *w = KLVWndw::instance();
     RegimenClass &source = Module1::gCourse[1];
     source.name = QStringLiteral("Boost");
-    source.totalDose = 1000;
+    source.numFractions = 5;
+    source.RxFrac = 200;
     source.include = true;
     Module1::gCourse[4].AcuteIntended = true;
     Module1::gCourseNum = 1;

@@ -1,0 +1,73 @@
+#pragma once
+
+#include "model/RegimenClass.h"
+
+#include <QList>
+#include <QString>
+#include <QtGlobal>
+
+// The course editor's arithmetic, without widgets: the lock rule that an edit of one course
+// quantity applies to the others, the recomputed total doses, the entry arrows' steps and the
+// editor's row layout by modality. Doses in cGy, times in hours, dose rates in cGy per hour.
+// No value written into a course is NaN or infinite.
+namespace CourseEdit {
+
+// A course field whose display an edit refreshes.
+enum class Shown { TotalDose, NumFractions, RxFrac, Time, DoseRate };
+
+struct Outcome
+{
+    QList<Shown> show; // displays to refresh, in this order
+    bool recalculate = true; // false: the edit is ignored and the plan is not recalculated
+};
+
+// The edit rules: each stores the typed value and what the course's lock derives from it.
+// EBRT, SRS, HDR and SBRT courses follow EBRTLockedField, LDR courses LDRLockedField.
+Outcome TotalDoseEdited(RegimenClass &course, double value);
+Outcome NumFractionsEdited(RegimenClass &course, qint32 value);
+Outcome RxFracEdited(RegimenClass &course, double value);
+Outcome DoseRateEdited(RegimenClass &course, double value);
+Outcome TimeEdited(RegimenClass &course, double value);
+Outcome RBEEdited(RegimenClass &course, double value);
+Outcome DoseRxPctEdited(RegimenClass &course, double value);
+Outcome DoseTxPctEdited(RegimenClass &course, double value);
+
+// numFractions x the treated dose per fraction; 0 when that overflows.
+double FractionatedTotalDose(const RegimenClass &course);
+// Half-life (hours) x initial dose rate x 1.44; 0 when that overflows.
+double PermTotalDose(const RegimenClass &course);
+// The whole part of a fraction count quotient: 0 when not finite or not positive, held
+// within the 32-bit range.
+qint32 TruncFractions(double quotient);
+// Stores the treated dose per fraction (RxFrac := dose x doseRxPct / 100); 0 on overflow.
+void SetDose(RegimenClass &course, double dose);
+
+// The entry arrows. An Up step tests only the upper limit, a Down step only the lower one,
+// so a value outside the limits moves by one step towards them. A value that is not finite
+// starts from the lower limit.
+double Stepped(double value, bool up, double step, double low, double high);
+// Number of fractions: steps 1 and 5 (large), limits 0 and 999, in integer arithmetic.
+qint32 SteppedFractions(qint32 value, bool up, bool large);
+
+// The editor rows in use for a modality.
+struct Rows
+{
+    bool radionuclide = false, totalDose = false, numFractions = false, rxFrac = false,
+         doseRate = false, time = false, schedule = false;
+};
+// False for a type outside 0..5.
+bool RowsFor(qint32 type, Rows &rows);
+// The locked field that applies to the course (LockedField), or -1: a permanent implant, a
+// type outside 0..5, or a code outside its family's values.
+qint32 LockInUse(const RegimenClass &course);
+// SRS and SBRT courses of 6 fractions or more show the count as a warning.
+bool FractionsWarning(const RegimenClass &course);
+
+// Colour of the prescribed dose per fraction against the transition dose DT (Gy).
+enum class DoseColour { Unchanged, Normal, Warning };
+DoseColour RxFracColour(const RegimenClass &course, double dtGy);
+
+// The radionuclide's half-life as shown beside its menu: "73.8 days", "5.26 years".
+QString ThalfText(qint32 isotope);
+
+} // namespace CourseEdit

@@ -1,0 +1,976 @@
+#include "common/TestMain.h"
+#include "common/TestUtil.h"
+
+#include "app/App.h"
+#include "app/widgets/SmallControls.h"
+#include "model/Module1.h"
+#include "model/Msg.h"
+#include "planwindow/KLVWndw.h"
+#include "planwindow/PlanCore.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QClipboard>
+#include <QComboBox>
+#include <QDir>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QRadioButton>
+#include <QStyleOptionFrame>
+#include <QTest>
+#include <cmath>
+
+// The course editor's value fields, lock buttons and arrows, driven as a user would.
+class CourseFieldsTest : public QObject
+{
+    Q_OBJECT
+private slots:
+    void initTestCase();
+    void cleanupTestCase();
+    void init();
+
+    void lockRule_data();
+    void lockRule();
+    void validation_data();
+    void validation();
+    void restoredValueIsNotApplied();
+    void hiddenDoseRateStoresNothing();
+    void arrows_data();
+    void arrows();
+    void rowsByModalityAndLock_data();
+    void rowsByModalityAndLock();
+    void lockClickStoresTheCodeOnly_data();
+    void lockClickStoresTheCodeOnly();
+    void lockSelectedByCodeWritesNothing();
+    void fractionsColour_data();
+    void fractionsColour();
+    void doseColour_data();
+    void doseColour();
+    void displaysStoreTheTotalDose();
+    void clickLeftInAFieldDoesNotEditAnotherCourse();
+    void clickLeftInAFieldDoesNotEditAfterAnotherEdit();
+    void editorRowsShowTheirWholeText();
+
+private:
+    static KLVWndw *w() { return KLVWndw::instance(); }
+    static RegimenClass &course() { return Module1::gCourse[size_t(Module1::gCourseNum)]; }
+    static QLineEdit *field(const QString &name);
+    static void typeInto(QLineEdit *edit, const QString &keys);
+    static void clickArrow(UpDownArrows *arrows, bool up, bool control);
+    // Shows the active course in every value field without recomputing anything.
+    static void showCourse();
+    static void setCourse(int type, int lock);
+    int m_beeps = 0;
+    int m_runs = 0;
+    std::function<void()> m_savedAlt;
+};
+
+void CourseFieldsTest::initTestCase()
+{
+    Module1::InitGlobals();
+    App::instance()->setQuitting(false);
+    Msg::setHandler([](const Msg::Request &) { return 1; });
+    Msg::setBeepHandler([this] { ++m_beeps; });
+    w()->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(w()));
+    // Counts the plan's recalculations.
+    m_savedAlt = PlanCore::Hooks().calcAltRegimen;
+    PlanCore::Hooks().calcAltRegimen = [this] {
+        ++m_runs;
+        if (m_savedAlt)
+            m_savedAlt();
+    };
+}
+
+void CourseFieldsTest::cleanupTestCase()
+{
+    PlanCore::Hooks().calcAltRegimen = m_savedAlt;
+    Msg::setBeepHandler(nullptr);
+    Msg::setHandler([](const Msg::Request &) { return 0; });
+    if (KLVWndw::exists())
+        w()->close();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    App::instance()->setQuitting(false);
+    Msg::setHandler(nullptr);
+    QVERIFY(!KLVWndw::exists());
+}
+
+void CourseFieldsTest::init()
+{
+    Module1::gModel = 0;
+    Module1::gAcuteEffects = true;
+    Module1::gABAcute = 10;
+    Module1::gUse2ABAcute = false;
+    Module1::gDTAcute = 10;
+    Module1::gCourseNum = 0;
+    for (int i = 0; i < 8; ++i)
+        Module1::gCourse[size_t(i)].Init(i);
+    w()->Init();
+    showCourse();
+    m_beeps = 0;
+    m_runs = 0;
+}
+
+QLineEdit *CourseFieldsTest::field(const QString &name)
+{
+    return w()->content()->findChild<QLineEdit *>(name);
+}
+
+void CourseFieldsTest::typeInto(QLineEdit *edit, const QString &keys)
+{
+    edit->setFocus();
+    QTest::keyClick(edit, Qt::Key_A, Qt::ControlModifier);
+    if (keys == QLatin1String("\b")) {
+        QTest::keyClick(edit, Qt::Key_Backspace);
+    } else if (keys.startsWith(QLatin1String("paste:"))) {
+        QApplication::clipboard()->setText(keys.mid(6));
+        QTest::keyClick(edit, Qt::Key_V, Qt::ControlModifier);
+    } else {
+        QTest::keyClicks(edit, keys);
+    }
+}
+
+void CourseFieldsTest::clickArrow(UpDownArrows *arrows, bool up, bool control)
+{
+    const QPoint at(arrows->width() / 2, up ? 1 : arrows->height() - 2);
+    QTest::mouseClick(arrows, Qt::LeftButton, control ? Qt::ControlModifier : Qt::NoModifier, at);
+    // The next event must not see the Control key still held.
+    QTest::mouseMove(arrows, at);
+}
+
+void CourseFieldsTest::showCourse()
+{
+    w()->UpdateTD();
+    w()->UpdateNF();
+    w()->UpdateDpF();
+    w()->UpdateDoseRate();
+    w()->UpdateTime();
+    w()->UpdateRBE();
+    w()->UpdateDoseRxPct();
+    w()->UpdateDoseTxPct();
+    w()->UpdateThalf();
+    w()->UpdateLockBtns();
+}
+
+void CourseFieldsTest::setCourse(int type, int lock)
+{
+    RegimenClass &c = course();
+    c.type = type;
+    if (type == 3)
+        c.LDRLockedField = lock;
+    else
+        c.EBRTLockedField = lock;
+}
+
+// ---- the lock rule -------------------------------------------------------------------------
+
+void CourseFieldsTest::lockRule_data()
+{
+    // The course before the edit; every value not named is the new course's.
+    QTest::addColumn<int>("type");
+    QTest::addColumn<int>("lock");
+    QTest::addColumn<double>("total");
+    QTest::addColumn<int>("fractions");
+    QTest::addColumn<double>("rxFrac");
+    QTest::addColumn<double>("rate");
+    QTest::addColumn<double>("time");
+    QTest::addColumn<double>("rxPct");
+    QTest::addColumn<double>("txPct");
+    // The edit, then the course after it and the derived field's text.
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QString>("keys");
+    QTest::addColumn<double>("expTotal");
+    QTest::addColumn<int>("expFractions");
+    QTest::addColumn<double>("expRxFrac");
+    QTest::addColumn<double>("expRate");
+    QTest::addColumn<double>("expTime");
+    QTest::addColumn<QString>("shownField");
+    QTest::addColumn<QString>("shownText");
+
+    // EBRT family: lock 0 total dose, 1 fractions, 2 dose per fraction.
+    QTest::newRow("EBRT dose/frac locked: total dose sets fractions, keeps the typed total")
+        << 0 << 2 << 5400.0 << 30 << 180.0 << 50.0 << 0.0 << 100.0 << 100.0 << "CourseTD"
+        << "5000" << 5000.0 << 27 << 180.0 << 50.0 << 0.0 << "CourseNumF"
+        << "27";
+    QTest::newRow("EBRT fractions locked: total dose sets dose/frac")
+        << 0 << 1 << 5000.0 << 30 << 180.0 << 50.0 << 0.0 << 100.0 << 100.0 << "CourseTD"
+        << "6000" << 6000.0 << 30 << 200.0 << 50.0 << 0.0 << "CourseRxF"
+        << "200.0";
+    QTest::newRow("EBRT fractions locked, Rx to 80 %: the Rx dose is 80 % of the treated")
+        << 0 << 1 << 5000.0 << 30 << 180.0 << 50.0 << 0.0 << 80.0 << 100.0 << "CourseTD"
+        << "6000" << 6000.0 << 30 << 160.0 << 50.0 << 0.0 << "CourseRxF"
+        << "160.0";
+    QTest::newRow("EBRT fractions locked, BED at 90 %: total dose ignores the BED %")
+        << 0 << 1 << 5000.0 << 30 << 180.0 << 50.0 << 0.0 << 100.0 << 90.0 << "CourseTD"
+        << "6000" << 6000.0 << 30 << 200.0 << 50.0 << 0.0 << "CourseRxF"
+        << "200.0";
+    QTest::newRow("EBRT fractions locked, BED at 90 %: dose/frac sets the treated total")
+        << 0 << 1 << 6000.0 << 30 << 180.0 << 50.0 << 0.0 << 100.0 << 90.0 << "CourseRxF"
+        << "200" << 5400.0 << 30 << 200.0 << 50.0 << 0.0 << "CourseTD"
+        << "5400.0";
+    QTest::newRow("EBRT total locked: fractions set dose/frac")
+        << 0 << 0 << 6000.0 << 30 << 200.0 << 50.0 << 0.0 << 100.0 << 100.0 << "CourseNumF"
+        << "25" << 6000.0 << 25 << 240.0 << 50.0 << 0.0 << "CourseRxF"
+        << "240.0";
+    QTest::newRow("EBRT total locked: 0 fractions give dose/frac 0")
+        << 0 << 0 << 6000.0 << 30 << 200.0 << 50.0 << 0.0 << 100.0 << 100.0 << "CourseNumF"
+        << "0" << 6000.0 << 0 << 0.0 << 50.0 << 0.0 << "CourseRxF"
+        << "0.0";
+    QTest::newRow("EBRT total locked: dose/frac sets fractions")
+        << 0 << 0 << 6000.0 << 30 << 200.0 << 50.0 << 0.0 << 100.0 << 100.0 << "CourseRxF"
+        << "250" << 6000.0 << 24 << 250.0 << 50.0 << 0.0 << "CourseNumF"
+        << "24";
+    QTest::newRow("EBRT dose/frac locked: fractions set total")
+        << 0 << 2 << 6000.0 << 30 << 200.0 << 50.0 << 0.0 << 100.0 << 100.0 << "CourseNumF"
+        << "25" << 5000.0 << 25 << 200.0 << 50.0 << 0.0 << "CourseTD"
+        << "5000.0";
+    QTest::newRow("EBRT dose/frac locked at 0: total dose gives 0 fractions")
+        << 0 << 2 << 6000.0 << 30 << 0.0 << 50.0 << 0.0 << 100.0 << 100.0 << "CourseTD"
+        << "3000" << 3000.0 << 0 << 0.0 << 50.0 << 0.0 << "CourseNumF"
+        << "0";
+    QTest::newRow("EBRT dose/frac locked, BED at 0 %: total dose gives 0 fractions")
+        << 0 << 2 << 6000.0 << 30 << 200.0 << 50.0 << 0.0 << 100.0 << 0.0 << "CourseTD"
+        << "3000" << 3000.0 << 0 << 200.0 << 50.0 << 0.0 << "CourseNumF"
+        << "0";
+    QTest::newRow("SBRT fractions locked: dose/frac sets total")
+        << 5 << 1 << 5000.0 << 5 << 1000.0 << 50.0 << 0.0 << 100.0 << 100.0 << "CourseRxF"
+        << "1200" << 6000.0 << 5 << 1200.0 << 50.0 << 0.0 << "CourseTD"
+        << "6000.0";
+    QTest::newRow("SRS total locked: fractions set dose/frac")
+        << 1 << 0 << 2400.0 << 1 << 2400.0 << 50.0 << 0.0 << 100.0 << 100.0 << "CourseNumF"
+        << "3" << 2400.0 << 3 << 800.0 << 50.0 << 0.0 << "CourseRxF"
+        << "800.0";
+    QTest::newRow("HDR dose/frac locked: fractions set total")
+        << 2 << 2 << 3000.0 << 5 << 600.0 << 50.0 << 0.0 << 100.0 << 100.0 << "CourseNumF"
+        << "4" << 2400.0 << 4 << 600.0 << 50.0 << 0.0 << "CourseTD"
+        << "2400.0";
+    // LDR: lock 2 dose per fraction, 3 dose rate, 4 time; the total follows every edit.
+    QTest::newRow("LDR dose rate locked: dose/frac sets time")
+        << 3 << 3 << 0.0 << 2 << 500.0 << 50.0 << 10.0 << 100.0 << 100.0 << "CourseRxF"
+        << "1000" << 2000.0 << 2 << 1000.0 << 50.0 << 20.0 << "CourseTime"
+        << "20.00";
+    QTest::newRow("LDR time locked: dose/frac sets dose rate")
+        << 3 << 4 << 0.0 << 2 << 500.0 << 50.0 << 10.0 << 100.0 << 100.0 << "CourseRxF"
+        << "600" << 1200.0 << 2 << 600.0 << 60.0 << 10.0 << "CourseDoseRate"
+        << "60.00";
+    QTest::newRow("LDR time locked at 0: dose/frac gives dose rate 0")
+        << 3 << 4 << 0.0 << 2 << 500.0 << 50.0 << 0.0 << 100.0 << 100.0 << "CourseRxF"
+        << "600" << 1200.0 << 2 << 600.0 << 0.0 << 0.0 << "CourseDoseRate"
+        << "0.00";
+    QTest::newRow("LDR dose/frac locked: dose rate sets time")
+        << 3 << 2 << 0.0 << 2 << 1000.0 << 50.0 << 20.0 << 100.0 << 100.0 << "CourseDoseRate"
+        << "40" << 2000.0 << 2 << 1000.0 << 40.0 << 25.0 << "CourseTime"
+        << "25.00";
+    QTest::newRow("LDR dose/frac locked: time sets dose rate")
+        << 3 << 2 << 0.0 << 2 << 1000.0 << 40.0 << 25.0 << 100.0 << 100.0 << "CourseTime"
+        << "20" << 2000.0 << 2 << 1000.0 << 50.0 << 20.0 << "CourseDoseRate"
+        << "50.00";
+    QTest::newRow("LDR dose rate locked: time sets dose/frac")
+        << 3 << 3 << 0.0 << 2 << 1000.0 << 50.0 << 20.0 << 100.0 << 100.0 << "CourseTime"
+        << "12" << 1200.0 << 2 << 600.0 << 50.0 << 12.0 << "CourseRxF"
+        << "600.0";
+    QTest::newRow("LDR time locked: dose rate sets dose/frac, Rx to 80 %")
+        << 3 << 4 << 0.0 << 2 << 1000.0 << 50.0 << 10.0 << 80.0 << 100.0 << "CourseDoseRate"
+        << "60" << 1200.0 << 2 << 480.0 << 60.0 << 10.0 << "CourseRxF"
+        << "480.0";
+    QTest::newRow("LDR fractions under any lock: the total follows")
+        << 3 << 3 << 0.0 << 2 << 1000.0 << 50.0 << 20.0 << 100.0 << 100.0 << "CourseNumF"
+        << "4" << 4000.0 << 4 << 1000.0 << 50.0 << 20.0 << "CourseTD"
+        << "4000.0";
+    // A permanent implant: only the dose rate, and the total from the half-life (I-125).
+    QTest::newRow("Perm dose rate sets total from the half-life")
+        << 4 << 0 << 0.0 << 30 << 200.0 << 5.0 << 0.0 << 100.0 << 100.0 << "CourseDoseRate"
+        << "7" << 1425.6 * 7 * 1.44 << 30 << 200.0 << 7.0 << 0.0 << "CourseTD"
+        << "14370.0";
+    // The percentages and RBE.
+    QTest::newRow("BED at 105 %: the total follows")
+        << 0 << 0 << 6000.0 << 30 << 200.0 << 50.0 << 0.0 << 100.0 << 100.0 << "CourseDoseTxPct"
+        << "105" << 6300.0 << 30 << 200.0 << 50.0 << 0.0 << "CourseTD"
+        << "6300.0";
+    QTest::newRow("Rx to 0 %: accepted, nothing else moves")
+        << 0 << 0 << 6000.0 << 30 << 200.0 << 50.0 << 0.0 << 100.0 << 100.0 << "CourseDoseRxPct"
+        << "0" << 6000.0 << 30 << 200.0 << 50.0 << 0.0 << "CourseTD"
+        << "6000.0";
+    QTest::newRow("Rx to 250 %: accepted, nothing else moves")
+        << 0 << 1 << 6000.0 << 30 << 200.0 << 50.0 << 0.0 << 100.0 << 100.0 << "CourseDoseRxPct"
+        << "250" << 6000.0 << 30 << 200.0 << 50.0 << 0.0 << "CourseRxF"
+        << "200.0";
+    QTest::newRow("RBE is stored alone")
+        << 3 << 2 << 2000.0 << 2 << 1000.0 << 50.0 << 20.0 << 100.0 << 100.0 << "CourseRBE"
+        << "1.4" << 2000.0 << 2 << 1000.0 << 50.0 << 20.0 << "CourseTD"
+        << "2000.0";
+}
+
+void CourseFieldsTest::lockRule()
+{
+    QFETCH(int, type);
+    QFETCH(int, lock);
+    QFETCH(double, total);
+    QFETCH(int, fractions);
+    QFETCH(double, rxFrac);
+    QFETCH(double, rate);
+    QFETCH(double, time);
+    QFETCH(double, rxPct);
+    QFETCH(double, txPct);
+    QFETCH(QString, typed);
+    QFETCH(QString, keys);
+    QFETCH(double, expTotal);
+    QFETCH(int, expFractions);
+    QFETCH(double, expRxFrac);
+    QFETCH(double, expRate);
+    QFETCH(double, expTime);
+    QFETCH(QString, shownField);
+    QFETCH(QString, shownText);
+
+    setCourse(type, lock);
+    RegimenClass &c = course();
+    c.totalDose = total;
+    c.numFractions = fractions;
+    c.RxFrac = rxFrac;
+    c.doseRate = rate;
+    c.time = time;
+    c.doseRxPct = rxPct;
+    c.doseTxPct = txPct;
+    showCourse();
+    m_runs = 0;
+
+    QLineEdit *edit = field(typed);
+    QVERIFY2(edit->isEnabled() && edit->isVisibleTo(w()), "the typed field is not editable");
+    typeInto(edit, keys);
+
+    QCOMPARE(edit->text(), keys);
+    QCOMPARE(m_beeps, 0);
+    QVERIFY2(m_runs > 0, "the edit did not recalculate the plan");
+    QCOMPARE_NEAR(c.totalDose, expTotal, 1e-9);
+    QCOMPARE(c.numFractions, expFractions);
+    QCOMPARE_NEAR(c.RxFrac, expRxFrac, 1e-9);
+    QCOMPARE_NEAR(c.doseRate, expRate, 1e-9);
+    QCOMPARE_NEAR(c.time, expTime, 1e-9);
+    QCOMPARE(field(shownField)->text(), shownText);
+    for (double v : {c.AcuteBED, c.LateBED, Module1::gAcuteBED, Module1::gLateBED})
+        QVERIFY2(std::isfinite(v), "a BED is not finite");
+    QVERIFY(!w()->courseTDDirty && !w()->courseNFDirty && !w()->CourseRxFDirty
+            && !w()->courseDRDirty && !w()->courseTimeDirty && !w()->courseRBEDirty
+            && !w()->courseDoseRxPctDirty && !w()->courseDoseTxPctDirty);
+}
+
+// ---- validation ----------------------------------------------------------------------------
+
+void CourseFieldsTest::validation_data()
+{
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QString>("keys");
+    QTest::addColumn<QString>("shown");
+    QTest::addColumn<int>("beeps");
+    QTest::addColumn<bool>("recalculated");
+
+    QTest::newRow("total dose emptied: beep, stored value shown") << "CourseTD"
+                                                                  << "\b"
+                                                                  << "6000.0" << 1 << false;
+    QTest::newRow("fractions emptied: beep, stored value shown") << "CourseNumF"
+                                                                 << "\b"
+                                                                 << "30" << 1 << false;
+    QTest::newRow("lone point in dose/frac") << "CourseRxF"
+                                             << "."
+                                             << "200.0" << 1 << false;
+    QTest::newRow("pasted text that is not a number") << "CourseRBE"
+                                                      << "paste:1,5"
+                                                      << "1.00" << 1 << false;
+    QTest::newRow("pasted negative number") << "CourseTD"
+                                            << "paste:-20"
+                                            << "6000.0" << 1 << false;
+    QTest::newRow("Rx % emptied: beep, the text stays empty") << "CourseDoseRxPct"
+                                                              << "\b"
+                                                              << "" << 1 << false;
+    QTest::newRow("BED % emptied: beep, the text stays empty") << "CourseDoseTxPct"
+                                                               << "\b"
+                                                               << "" << 1 << false;
+    QTest::newRow("letter swallowed without a sound") << "CourseTD"
+                                                      << "a"
+                                                      << "6000.0" << 0 << false;
+    QTest::newRow("minus swallowed in fractions") << "CourseNumF"
+                                                  << "-"
+                                                  << "30" << 0 << false;
+    QTest::newRow("point swallowed in fractions") << "CourseNumF"
+                                                  << "2.5"
+                                                  << "25" << 0 << true;
+    QTest::newRow("space swallowed in the BED %") << "CourseDoseTxPct"
+                                                  << "1 0"
+                                                  << "10" << 0 << true;
+    QTest::newRow("decimal dose/frac accepted") << "CourseRxF"
+                                                << "187.5"
+                                                << "187.5" << 0 << true;
+}
+
+void CourseFieldsTest::validation()
+{
+    QFETCH(QString, typed);
+    QFETCH(QString, keys);
+    QFETCH(QString, shown);
+    QFETCH(int, beeps);
+    QFETCH(bool, recalculated);
+
+    setCourse(0, 1); // fractions locked: dose/frac and total editable
+    if (typed == QLatin1String("CourseNumF"))
+        setCourse(0, 0);
+    showCourse();
+    const RegimenClass before = course();
+    QLineEdit *edit = field(typed);
+    typeInto(edit, keys);
+
+    QCOMPARE(edit->text(), shown);
+    QCOMPARE(m_beeps, beeps);
+    QCOMPARE(m_runs > 0, recalculated);
+    if (!recalculated) {
+        const RegimenClass &c = course();
+        QCOMPARE(c.totalDose, before.totalDose);
+        QCOMPARE(c.numFractions, before.numFractions);
+        QCOMPARE(c.RxFrac, before.RxFrac);
+        QCOMPARE(c.RBE, before.RBE);
+        QCOMPARE(c.doseRxPct, before.doseRxPct);
+        QCOMPARE(c.doseTxPct, before.doseTxPct);
+    }
+}
+
+void CourseFieldsTest::restoredValueIsNotApplied()
+{
+    // A stored total that its one-decimal text rounds: showing it again must not store the
+    // rounded value, nor move the dose per fraction by it.
+    setCourse(0, 1);
+    course().totalDose = 5999.96;
+    course().RxFrac = 199.9987;
+    showCourse();
+    QCOMPARE(w()->CourseTD()->text(), QStringLiteral("6000.0"));
+    typeInto(w()->CourseTD(), QStringLiteral("\b"));
+    QCOMPARE(m_beeps, 1);
+    QCOMPARE(w()->CourseTD()->text(), QStringLiteral("6000.0"));
+    QCOMPARE(course().totalDose, 5999.96);
+    QCOMPARE(course().RxFrac, 199.9987);
+    QCOMPARE(m_runs, 0);
+    QVERIFY(!w()->courseTDDirty);
+    // The next keystroke is an edit again.
+    QTest::keyClick(w()->CourseTD(), Qt::Key_Backspace);
+    QCOMPARE(w()->CourseTD()->text(), QStringLiteral("6000."));
+    QCOMPARE(course().totalDose, 6000.0);
+    QCOMPARE(course().RxFrac, 200.0);
+}
+
+void CourseFieldsTest::hiddenDoseRateStoresNothing()
+{
+    // An EBRT course: the dose-rate field is hidden, a flagged change of it is dropped.
+    QVERIFY(!w()->CourseDoseRate()->isVisibleTo(w()));
+    w()->courseDRDirty = true;
+    w()->CourseDoseRate()->setText(QStringLiteral("75"));
+    QCOMPARE(course().doseRate, 50.0);
+    QCOMPARE(m_runs, 0);
+    QVERIFY(!w()->courseDRDirty);
+}
+
+// ---- arrows --------------------------------------------------------------------------------
+
+void CourseFieldsTest::arrows_data()
+{
+    QTest::addColumn<QString>("arrows");
+    QTest::addColumn<int>("type");
+    QTest::addColumn<int>("lock");
+    QTest::addColumn<double>("start");
+    QTest::addColumn<bool>("up");
+    QTest::addColumn<bool>("control");
+    QTest::addColumn<double>("stored");
+    QTest::addColumn<QString>("shown");
+
+    QTest::newRow("total up stops at 99999.9")
+        << "CourseTDArrows" << 0 << 1 << 99990.0 << true << false << 99999.9 << "99999.9";
+    QTest::newRow("total Ctrl-up stops at 99999.9")
+        << "CourseTDArrows" << 0 << 1 << 99950.0 << true << true << 99999.9 << "99999.9";
+    QTest::newRow("total down stops at 0")
+        << "CourseTDArrows" << 0 << 1 << 10.0 << false << false << 0.0 << "0.0";
+    QTest::newRow("total Ctrl-down by 100")
+        << "CourseTDArrows" << 0 << 2 << 150.0 << false << true << 50.0 << "50.0";
+    QTest::newRow("total up by 20")
+        << "CourseTDArrows" << 0 << 1 << 6000.0 << true << false << 6020.0 << "6020.0";
+    QTest::newRow("fractions Ctrl-down stops at 0")
+        << "CourseNumFArrows" << 0 << 2 << 3.0 << false << true << 0.0 << "0";
+    QTest::newRow("fractions Ctrl-up stops at 999")
+        << "CourseNumFArrows" << 0 << 0 << 997.0 << true << true << 999.0 << "999";
+    QTest::newRow("fractions up by 1")
+        << "CourseNumFArrows" << 3 << 2 << 2.0 << true << false << 3.0 << "3";
+    QTest::newRow("fractions above 999 come down one step")
+        << "CourseNumFArrows" << 0 << 2 << 1500.0 << false << false << 1499.0 << "1499";
+    QTest::newRow("dose/frac up by 1")
+        << "CourseRxFArrows" << 0 << 1 << 200.0 << true << false << 201.0 << "201.0";
+    QTest::newRow("dose/frac Ctrl-up stops at 9999.9")
+        << "CourseRxFArrows" << 0 << 0 << 9998.0 << true << true << 9999.9 << "9999.9";
+    QTest::newRow("dose/frac Ctrl-down stops at 0")
+        << "CourseRxFArrows" << 3 << 3 << 3.0 << false << true << 0.0 << "0.0";
+    QTest::newRow("LDR dose rate up by 1")
+        << "CourseDRArrows" << 3 << 2 << 7.0 << true << false << 8.0 << "8.00";
+    QTest::newRow("permanent implant dose rate up by 0.1")
+        << "CourseDRArrows" << 4 << 0 << 7.0 << true << false << 7.1 << "7.10";
+    QTest::newRow("permanent implant dose rate Ctrl-down by 0.5")
+        << "CourseDRArrows" << 4 << 0 << 7.0 << false << true << 6.5 << "6.50";
+    QTest::newRow("LDR dose rate Ctrl-up stops at 9999")
+        << "CourseDRArrows" << 3 << 4 << 9997.0 << true << true << 9999.0 << "9999.00";
+    QTest::newRow("time up by 1") << "CourseTimeArrows" << 3 << 3 << 1.0 << true << false << 2.0
+                                  << "2.00";
+    QTest::newRow("time Ctrl-up stops at 999")
+        << "CourseTimeArrows" << 3 << 2 << 998.0 << true << true << 999.0 << "999.00";
+    QTest::newRow("RBE up by 0.1")
+        << "CourseRBEArrows" << 0 << 0 << 1.0 << true << false << 1.1 << "1.10";
+    QTest::newRow("RBE Ctrl-up stops at 999")
+        << "CourseRBEArrows" << 0 << 0 << 998.8 << true << true << 999.0 << "999.00";
+    QTest::newRow("RBE above 999 comes down one step")
+        << "CourseRBEArrows" << 0 << 0 << 1500.0 << false << false << 1499.9 << "1499.90";
+    QTest::newRow("Rx % down stops at 1")
+        << "CourseDoseRxPctArrows" << 0 << 0 << 1.5 << false << false << 1.0 << "1.0";
+    QTest::newRow("Rx % Ctrl-up stops at 200")
+        << "CourseDoseRxPctArrows" << 0 << 0 << 199.0 << true << true << 200.0 << "200.0";
+    QTest::newRow("Rx % below 1 goes up one step")
+        << "CourseDoseRxPctArrows" << 0 << 0 << 0.5 << true << false << 1.5 << "1.5";
+    QTest::newRow("BED % Ctrl-down stops at 1")
+        << "CourseDoseTxPctArrows" << 0 << 0 << 3.0 << false << true << 1.0 << "1.0";
+    QTest::newRow("BED % up by 1")
+        << "CourseDoseTxPctArrows" << 0 << 0 << 100.0 << true << false << 101.0 << "101.0";
+}
+
+void CourseFieldsTest::arrows()
+{
+    QFETCH(QString, arrows);
+    QFETCH(int, type);
+    QFETCH(int, lock);
+    QFETCH(double, start);
+    QFETCH(bool, up);
+    QFETCH(bool, control);
+    QFETCH(double, stored);
+    QFETCH(QString, shown);
+
+    struct Target
+    {
+        const char *arrows, *field;
+        double RegimenClass::*member;
+    };
+    static const Target kTargets[]
+        = {{"CourseTDArrows", "CourseTD", &RegimenClass::totalDose},
+           {"CourseNumFArrows", "CourseNumF", nullptr},
+           {"CourseRxFArrows", "CourseRxF", &RegimenClass::RxFrac},
+           {"CourseDRArrows", "CourseDoseRate", &RegimenClass::doseRate},
+           {"CourseTimeArrows", "CourseTime", &RegimenClass::time},
+           {"CourseRBEArrows", "CourseRBE", &RegimenClass::RBE},
+           {"CourseDoseRxPctArrows", "CourseDoseRxPct", &RegimenClass::doseRxPct},
+           {"CourseDoseTxPctArrows", "CourseDoseTxPct", &RegimenClass::doseTxPct}};
+    const Target *target = nullptr;
+    for (const Target &t : kTargets)
+        if (arrows == QLatin1String(t.arrows))
+            target = &t;
+    QVERIFY(target);
+
+    setCourse(type, lock);
+    RegimenClass &c = course();
+    if (target->member)
+        c.*(target->member) = start;
+    else
+        c.numFractions = qint32(start);
+    showCourse();
+    m_runs = 0;
+    auto *arrowsControl = w()->content()->findChild<UpDownArrows *>(arrows);
+    QVERIFY2(arrowsControl->isEnabled() && arrowsControl->isVisibleTo(w()),
+             "the arrows are not in use");
+    clickArrow(arrowsControl, up, control);
+
+    const double value = target->member ? c.*(target->member) : double(c.numFractions);
+    QCOMPARE_NEAR(value, stored, 1e-12);
+    QCOMPARE(field(QLatin1String(target->field))->text(), shown);
+    QVERIFY2(m_runs > 0, "the step did not recalculate the plan");
+    QCOMPARE(m_beeps, 0);
+}
+
+// ---- rows by modality and lock -------------------------------------------------------------
+
+void CourseFieldsTest::rowsByModalityAndLock_data()
+{
+    // Row states: "on" editable, "locked" shown but disabled, "readonly" the computed total,
+    // "hidden".
+    QTest::addColumn<int>("type");
+    QTest::addColumn<int>("lock");
+    QTest::addColumn<QString>("td");
+    QTest::addColumn<QString>("nf");
+    QTest::addColumn<QString>("rxf");
+    QTest::addColumn<QString>("dr");
+    QTest::addColumn<QString>("time");
+    QTest::addColumn<QString>("checked");
+    QTest::addColumn<bool>("radionuclide");
+    QTest::addColumn<bool>("schedule");
+    QTest::addColumn<bool>("fractionsLockAndBID");
+    QTest::addColumn<bool>("doseRateLock");
+
+    QTest::newRow("EBRT total dose locked") << 0 << 0 << "locked"
+                                            << "on"
+                                            << "on"
+                                            << "hidden"
+                                            << "hidden"
+                                            << "CourseTDLock" << false << true << true << false;
+    QTest::newRow("EBRT fractions locked") << 0 << 1 << "on"
+                                           << "locked"
+                                           << "on"
+                                           << "hidden"
+                                           << "hidden"
+                                           << "CourseNumFLock" << false << true << true << false;
+    QTest::newRow("EBRT dose/frac locked") << 0 << 2 << "on"
+                                           << "on"
+                                           << "locked"
+                                           << "hidden"
+                                           << "hidden"
+                                           << "CourseRxFLock" << false << true << true << false;
+    QTest::newRow("SRS total dose locked") << 1 << 0 << "locked"
+                                           << "on"
+                                           << "on"
+                                           << "hidden"
+                                           << "hidden"
+                                           << "CourseTDLock" << false << true << true << false;
+    QTest::newRow("SBRT dose/frac locked") << 5 << 2 << "on"
+                                           << "on"
+                                           << "locked"
+                                           << "hidden"
+                                           << "hidden"
+                                           << "CourseRxFLock" << false << true << true << false;
+    QTest::newRow("HDR fractions locked, with radionuclide")
+        << 2 << 1 << "on"
+        << "locked"
+        << "on"
+        << "hidden"
+        << "hidden"
+        << "CourseNumFLock" << true << true << true << false;
+    QTest::newRow("LDR dose/frac locked") << 3 << 2 << "readonly"
+                                          << "on"
+                                          << "locked"
+                                          << "on"
+                                          << "on"
+                                          << "CourseRxFLock" << true << false << false << true;
+    QTest::newRow("LDR dose rate locked") << 3 << 3 << "readonly"
+                                          << "on"
+                                          << "on"
+                                          << "locked"
+                                          << "on"
+                                          << "CourseDRLock" << true << false << false << true;
+    QTest::newRow("LDR time locked") << 3 << 4 << "readonly"
+                                     << "on"
+                                     << "on"
+                                     << "on"
+                                     << "locked"
+                                     << "CourseTimeLock" << true << false << false << true;
+    // No lock step: the buttons keep the state before (EBRT, fractions locked).
+    QTest::newRow("permanent implant: dose rate only")
+        << 4 << 0 << "readonly"
+        << "hidden"
+        << "hidden"
+        << "on"
+        << "hidden"
+        << "CourseNumFLock" << true << false << false << false;
+    QTest::newRow("EBRT lock code 3 from a document: all three rows editable")
+        << 0 << 3 << "on"
+        << "on"
+        << "on"
+        << "hidden"
+        << "hidden"
+        << "CourseNumFLock" << false << true << true << false;
+    QTest::newRow("LDR lock code 0: all four rows editable")
+        << 3 << 0 << "readonly"
+        << "on"
+        << "on"
+        << "on"
+        << "on"
+        << "CourseNumFLock" << true << false << false << true;
+    QTest::newRow("modality code 9 leaves the editor as it was")
+        << 9 << 0 << "on"
+        << "locked"
+        << "on"
+        << "hidden"
+        << "hidden"
+        << "CourseNumFLock" << false << true << true << false;
+}
+
+void CourseFieldsTest::rowsByModalityAndLock()
+{
+    QFETCH(int, type);
+    QFETCH(int, lock);
+    QFETCH(QString, td);
+    QFETCH(QString, nf);
+    QFETCH(QString, rxf);
+    QFETCH(QString, dr);
+    QFETCH(QString, time);
+    QFETCH(QString, checked);
+    QFETCH(bool, radionuclide);
+    QFETCH(bool, schedule);
+    QFETCH(bool, fractionsLockAndBID);
+    QFETCH(bool, doseRateLock);
+
+    // Start from an EBRT course with its fractions locked.
+    setCourse(0, 1);
+    w()->UpdateLockBtns();
+    setCourse(type, lock);
+    w()->UpdateLockBtns();
+
+    KLVWndw *win = w();
+    auto state = [win](QLineEdit *f, QWidget *arrows) {
+        const bool shown = f->isVisibleTo(win);
+        if (arrows->isVisibleTo(win) != (shown && !f->isReadOnly()))
+            return QStringLiteral("arrows shown wrongly");
+        if (!shown)
+            return f->isEnabled() ? QStringLiteral("hidden but enabled") : QStringLiteral("hidden");
+        if (f->isReadOnly())
+            return f->isEnabled() ? QStringLiteral("readonly but enabled")
+                                  : QStringLiteral("readonly");
+        if (arrows->isEnabled() != f->isEnabled())
+            return QStringLiteral("arrows enabled wrongly");
+        return f->isEnabled() ? QStringLiteral("on") : QStringLiteral("locked");
+    };
+    QCOMPARE(state(win->CourseTD(), win->CourseTDArrows()), td);
+    QCOMPARE(state(win->CourseNumF(), win->CourseNumFArrows()), nf);
+    QCOMPARE(state(win->CourseRxF(), win->CourseRxFArrows()), rxf);
+    QCOMPARE(state(win->CourseDoseRate(), win->CourseDRArrows()), dr);
+    QCOMPARE(state(win->CourseTime(), win->CourseTimeArrows()), time);
+    QVERIFY(win->StaticText12()->isVisibleTo(win));
+    QCOMPARE(win->CourseNumFLabel()->isVisibleTo(win), nf != QLatin1String("hidden"));
+    QCOMPARE(win->CourseRxFLabel()->isVisibleTo(win), rxf != QLatin1String("hidden"));
+    QCOMPARE(win->CourseDRLabel()->isVisibleTo(win), dr != QLatin1String("hidden"));
+    QCOMPARE(win->CourseTimeLabel()->isVisibleTo(win), time != QLatin1String("hidden"));
+
+    QCOMPARE(win->CourseTDLock()->isVisibleTo(win), td != QLatin1String("readonly"));
+    QCOMPARE(win->CourseNumFLock()->isVisibleTo(win), fractionsLockAndBID);
+    QCOMPARE(win->CourseBIDCheckBox()->isVisibleTo(win), fractionsLockAndBID);
+    QCOMPARE(win->CourseRxFLock()->isVisibleTo(win), rxf != QLatin1String("hidden"));
+    QCOMPARE(win->CourseDRLock()->isVisibleTo(win), doseRateLock);
+    QCOMPARE(win->CourseTimeLock()->isVisibleTo(win), time != QLatin1String("hidden"));
+    QStringList on;
+    for (QRadioButton *b : {win->CourseTDLock(), win->CourseNumFLock(), win->CourseRxFLock(),
+                            win->CourseDRLock(), win->CourseTimeLock()})
+        if (b->isChecked())
+            on << b->objectName();
+    QCOMPARE(on, QStringList {checked});
+
+    QCOMPARE(win->CourseRadionuclideLabel()->isVisibleTo(win), radionuclide);
+    QCOMPARE(win->CourseIsotopeMenu()->isVisibleTo(win), radionuclide);
+    QCOMPARE(win->CourseThalfText()->isVisibleTo(win), radionuclide);
+    QCOMPARE(win->CourseTxDaysLabel()->isVisibleTo(win), schedule);
+    QCOMPARE(win->CourseTxDaysPerWkMenu()->isVisibleTo(win), schedule);
+}
+
+// ---- lock buttons --------------------------------------------------------------------------
+
+void CourseFieldsTest::lockClickStoresTheCodeOnly_data()
+{
+    QTest::addColumn<int>("type");
+    QTest::addColumn<QString>("button");
+    QTest::addColumn<int>("ebrtLock");
+    QTest::addColumn<int>("ldrLock");
+    QTest::addColumn<QString>("disabledField");
+
+    // Before the click: EBRT lock 1, LDR lock 4.
+    QTest::newRow("EBRT dose/frac lock") << 0 << "CourseRxFLock" << 2 << 4 << "CourseRxF";
+    QTest::newRow("EBRT total dose lock") << 0 << "CourseTDLock" << 0 << 4 << "CourseTD";
+    QTest::newRow("SBRT dose/frac lock") << 5 << "CourseRxFLock" << 2 << 4 << "CourseRxF";
+    QTest::newRow("LDR dose/frac lock keeps the EBRT lock")
+        << 3 << "CourseRxFLock" << 1 << 2 << "CourseRxF";
+    QTest::newRow("LDR dose rate lock") << 3 << "CourseDRLock" << 1 << 3 << "CourseDoseRate";
+}
+
+void CourseFieldsTest::lockClickStoresTheCodeOnly()
+{
+    QFETCH(int, type);
+    QFETCH(QString, button);
+    QFETCH(int, ebrtLock);
+    QFETCH(int, ldrLock);
+    QFETCH(QString, disabledField);
+
+    RegimenClass &c = course();
+    c.type = type;
+    c.EBRTLockedField = 1;
+    c.LDRLockedField = 4;
+    showCourse();
+    m_runs = 0;
+    const RegimenClass before = c;
+    auto *radio = w()->content()->findChild<QRadioButton *>(button);
+    QVERIFY(radio->isVisibleTo(w()) && radio->isEnabled());
+    QTest::mouseClick(radio, Qt::LeftButton);
+
+    QCOMPARE(c.EBRTLockedField, ebrtLock);
+    QCOMPARE(c.LDRLockedField, ldrLock);
+    QVERIFY(radio->isChecked());
+    QVERIFY(!field(disabledField)->isEnabled());
+    QCOMPARE(m_runs, 0);
+    QCOMPARE(c.totalDose, before.totalDose);
+    QCOMPARE(c.numFractions, before.numFractions);
+    QCOMPARE(c.RxFrac, before.RxFrac);
+    QCOMPARE(c.doseRate, before.doseRate);
+    QCOMPARE(c.time, before.time);
+}
+
+void CourseFieldsTest::lockSelectedByCodeWritesNothing()
+{
+    setCourse(0, 0);
+    w()->UpdateLockBtns();
+    w()->CourseRxFLock()->click(); // no mouse-down first
+    QCOMPARE(course().EBRTLockedField, 0);
+}
+
+// ---- colours -------------------------------------------------------------------------------
+
+void CourseFieldsTest::fractionsColour_data()
+{
+    QTest::addColumn<int>("type");
+    QTest::addColumn<int>("fractions");
+    QTest::addColumn<bool>("warning");
+    QTest::newRow("SRS 5 fractions") << 1 << 5 << false;
+    QTest::newRow("SRS 6 fractions") << 1 << 6 << true;
+    QTest::newRow("SBRT 8 fractions") << 5 << 8 << true;
+    QTest::newRow("EBRT 30 fractions") << 0 << 30 << false;
+    QTest::newRow("HDR 6 fractions") << 2 << 6 << false;
+}
+
+void CourseFieldsTest::fractionsColour()
+{
+    QFETCH(int, type);
+    QFETCH(int, fractions);
+    QFETCH(bool, warning);
+    Module1::gCourseNum = 2;
+    RegimenClass &c = course();
+    c.type = type;
+    c.numFractions = fractions;
+    w()->UpdateLockBtns();
+    const QPalette p = w()->CourseNumF()->palette();
+    QCOMPARE(p.color(QPalette::Active, QPalette::Text),
+             warning ? QColor(255, 255, 255) : QColor(0, 0, 0));
+    QCOMPARE(p.color(QPalette::Active, QPalette::Base),
+             warning ? QColor(255, 128, 128) : QColor(192, 224, 255));
+}
+
+void CourseFieldsTest::doseColour_data()
+{
+    QTest::addColumn<int>("type");
+    QTest::addColumn<double>("rxFrac");
+    QTest::addColumn<bool>("warning");
+    // DT is 10 Gy: the warning starts at 1000 cGy.
+    QTest::newRow("EBRT at the transition dose") << 0 << 1000.0 << true;
+    QTest::newRow("EBRT 0.1 cGy below it") << 0 << 999.9 << false;
+    QTest::newRow("SBRT above it") << 5 << 1800.0 << true;
+    QTest::newRow("LDR above it") << 3 << 5000.0 << false;
+    QTest::newRow("permanent implant above it") << 4 << 5000.0 << false;
+}
+
+void CourseFieldsTest::doseColour()
+{
+    QFETCH(int, type);
+    QFETCH(double, rxFrac);
+    QFETCH(bool, warning);
+    course().type = type;
+    course().RxFrac = rxFrac;
+    w()->UpdateDpF();
+    QCOMPARE(w()->CourseRxF()->palette().color(QPalette::Active, QPalette::Text),
+             warning ? QColor(0xC0, 0x40, 0x40) : QColor(0, 0, 0));
+}
+
+// ---- displays ------------------------------------------------------------------------------
+
+void CourseFieldsTest::displaysStoreTheTotalDose()
+{
+    RegimenClass &c = course();
+    c.doseTxPct = 105;
+    w()->UpdateCourseEBRTTotalDose();
+    w()->UpdateDpF();
+    QCOMPARE(c.totalDose, 6300.0);
+    QCOMPARE(w()->CourseTD()->text(), QStringLiteral("6300.0"));
+    QCOMPARE(w()->CourseRxF()->text(), QStringLiteral("200.0"));
+    QCOMPARE(w()->CourseRxF2Label()->text(), QStringLiteral("Dose/frac = 210.0 cGy"));
+
+    c.type = 4;
+    c.isotope = 198;
+    c.doseRate = 10;
+    w()->CourseTime()->setText(QStringLiteral("1.00"));
+    w()->UpdateCoursePermTotalDose();
+    QCOMPARE_NEAR(c.totalDose, 933.12, 1e-12);
+    QCOMPARE(w()->CourseTD()->text(), QStringLiteral("933.1"));
+    QCOMPARE(w()->CourseTime()->text(), QStringLiteral("1.00"));
+    QCOMPARE(m_runs, 0); // displays recalculate nothing
+}
+
+// ---- flags left by a click -----------------------------------------------------------------
+
+void CourseFieldsTest::clickLeftInAFieldDoesNotEditAnotherCourse()
+{
+    // Course 2 shows a total that its one-decimal text rounds: taken as an edit under the
+    // dose-per-fraction lock it would lose a fraction.
+    setCourse(0, 1);
+    showCourse();
+    RegimenClass &other = Module1::gCourse[1];
+    other.EBRTLockedField = 2;
+    other.RxFrac = 33.34;
+    other.numFractions = 3;
+    other.totalDose = 100.02;
+    QTest::mouseClick(w()->CourseTD(), Qt::LeftButton);
+    QVERIFY(w()->courseTDDirty);
+    // Whichever way course 2 became active, the editor's refill shows it.
+    Module1::gCourseNum = 1;
+    showCourse();
+    QCOMPARE(w()->CourseTD()->text(), QStringLiteral("100.0"));
+    QCOMPARE(other.numFractions, 3);
+    QCOMPARE(other.totalDose, 100.02);
+    QVERIFY(!w()->courseTDDirty);
+}
+
+void CourseFieldsTest::clickLeftInAFieldDoesNotEditAfterAnotherEdit()
+{
+    setCourse(0, 2);
+    course().RxFrac = 33.34;
+    showCourse();
+    QTest::mouseClick(w()->CourseTD(), Qt::LeftButton);
+    typeInto(w()->CourseNumF(), QStringLiteral("3"));
+    QCOMPARE(course().numFractions, 3);
+    QCOMPARE_NEAR(course().totalDose, 100.02, 1e-12);
+    QCOMPARE(w()->CourseTD()->text(), QStringLiteral("100.0"));
+    QVERIFY(!w()->courseTDDirty);
+}
+
+// ---- layout --------------------------------------------------------------------------------
+
+void CourseFieldsTest::editorRowsShowTheirWholeText()
+{
+    // The widest values each field shows, for the course types whose rows differ.
+    const QRect rows(0, 240, 960, 160); // the editor rows inside the course group box
+    for (int type : {0, 3}) {
+        RegimenClass &c = course();
+        c.type = type;
+        c.totalDose = 99999.9;
+        c.numFractions = 999;
+        c.RxFrac = 9999.9;
+        c.doseRate = 9999;
+        c.time = 999;
+        c.RBE = 999;
+        c.doseRxPct = 200;
+        c.doseTxPct = 200;
+        c.isotope = 192;
+        showCourse();
+        QStringList clipped;
+        for (QLineEdit *f : w()->IMRGroupBox()->findChildren<QLineEdit *>()) {
+            if (!f->isVisibleTo(w()) || f == w()->CourseTitle())
+                continue;
+            QStyleOptionFrame option;
+            option.initFrom(f);
+            const int room = f->width()
+                - 2 * f->style()->pixelMetric(QStyle::PM_DefaultFrameWidth, &option, f) - 4;
+            if (QFontMetrics(f->font()).horizontalAdvance(f->text()) > room)
+                clipped << f->objectName() + QLatin1Char('=') + f->text();
+        }
+        QLabel *dose = w()->CourseRxF2Label();
+        if (QFontMetrics(dose->font()).horizontalAdvance(dose->text()) > dose->width())
+            clipped << dose->objectName() + QLatin1Char('=') + dose->text();
+        QVERIFY2(clipped.isEmpty(), qPrintable(clipped.join(QLatin1Char(' '))));
+        const QString out
+            = QDir::temp().filePath(type == 0 ? QStringLiteral("course_fields_ebrt.png")
+                                              : QStringLiteral("course_fields_ldr.png"));
+        QVERIFY(w()->IMRGroupBox()->grab(rows).save(out));
+    }
+}
+
+KALVORA_TEST(CourseFieldsTest)
+#include "tst_course_fields.moc"
