@@ -46,8 +46,9 @@ double percentile(std::vector<double> v, double p)
 } // namespace
 
 // One accepted edit of the number of fractions, typed into the plan window's field: the
-// lock rule, the whole recalculation chain and the window's displays, painted. Reports the
-// median and the 99th percentile of one edit in milliseconds.
+// lock rule, the whole recalculation chain and the window's displays, painted (painted:1) or
+// only written (painted:0). Reports the median and the 99th percentile of one edit in
+// milliseconds.
 static void BM_EditNumberOfFractions(benchmark::State &state)
 {
     KLVWndw *w = KLVWndw::instance();
@@ -62,7 +63,8 @@ static void BM_EditNumberOfFractions(benchmark::State &state)
         const auto start = std::chrono::steady_clock::now();
         w->courseNFDirty = true;
         field->setText(QString::number(25 + (n++ % 10)));
-        QCoreApplication::processEvents();
+        if (state.range(0))
+            QCoreApplication::processEvents();
         const auto end = std::chrono::steady_clock::now();
         ms.push_back(std::chrono::duration<double, std::milli>(end - start).count());
     }
@@ -70,7 +72,12 @@ static void BM_EditNumberOfFractions(benchmark::State &state)
     state.counters["median_ms"] = percentile(ms, 0.5);
     state.counters["p99_ms"] = percentile(ms, 0.99);
 }
-BENCHMARK(BM_EditNumberOfFractions)->Iterations(2000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_EditNumberOfFractions)
+    ->ArgName("painted")
+    ->Arg(1)
+    ->Arg(0)
+    ->Iterations(2000)
+    ->Unit(benchmark::kMillisecond);
 
 int main(int argc, char **argv)
 {
@@ -83,7 +90,7 @@ int main(int argc, char **argv)
     App app(argc, argv);
     app.setApplicationName(QStringLiteral("Kalvora"));
     Msg::setHandler([](const Msg::Request &) { return 0; });
-    Msg::setBeepHandler([] { });
+    Msg::setBeepHandler([] {});
     Module1::InitGlobals();
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();

@@ -248,6 +248,8 @@ private:
     // Set name dropped by an alpha/beta edit that left the range, per effect (0 acute, 1
     // late); given back while the same edit returns into the range.
     QString m_droppedSetName[2];
+    // The formula the formula line shows.
+    QString m_shownFormula;
 
     QWidget *m_content = nullptr;
     QList<QPair<int, QWidget *>> m_tabs;

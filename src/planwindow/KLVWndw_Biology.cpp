@@ -107,7 +107,6 @@ void KLVWndw::SetBioModel(int model)
     UpdateABMenu();
     UpdateAllTreatment();
     HandleTRChanged();
-    update();
 }
 
 void KLVWndw::UpdateBioModel()
@@ -143,20 +142,28 @@ void KLVWndw::UpdateABMenu()
         ABMenuTitle()->setEnabled(Module1::gModel == 0);
     }
     QComboBox *menu = ABMenu();
-    menu->clear();
-    menu->addItem(kNone);
+    QStringList items {kNone};
+    const bool acute = Module1::gAcuteEffects;
+    const QString name = GetName(acute);
+    int chosen = 0;
+    if (Module1::gFileDataValid) {
+        for (const KLVClass &set : acute ? Module1::gAcute : Module1::gLate) {
+            items << set.name;
+            if (set.name == name)
+                chosen = int(items.size()) - 1;
+        }
+    }
+    // Refilled only when the rows differ: every recalculation comes through here.
+    QStringList shown;
+    for (int i = 0; i < menu->count(); ++i)
+        shown << menu->itemText(i);
+    if (shown != items) {
+        menu->clear();
+        menu->addItems(items);
+    }
     if (!Module1::gFileDataValid) {
         menu->setCurrentIndex(-1);
         return;
-    }
-    const bool acute = Module1::gAcuteEffects;
-    const QList<KLVClass> &sets = acute ? Module1::gAcute : Module1::gLate;
-    const QString name = GetName(acute);
-    int chosen = 0;
-    for (const KLVClass &set : sets) {
-        menu->addItem(set.name);
-        if (set.name == name)
-            chosen = menu->count() - 1;
     }
     menu->setCurrentIndex(chosen);
     SetName(menu->itemText(chosen), acute);
@@ -270,7 +277,6 @@ static void changeEffect(KLVWndw *w, bool acute)
     w->UpdateGARatio();
     w->UpdateABState();
     w->HandleTRChanged();
-    w->update();
 }
 
 void KLVWndw::AcuteBtn_Action()
@@ -307,7 +313,6 @@ void KLVWndw::ABMenu_Change()
     callBtns();
     UpdateAllTreatment();
     HandleTRChanged();
-    update();
 }
 
 void KLVWndw::ProlifCheckBox_Action()
@@ -320,7 +325,6 @@ void KLVWndw::ProlifCheckBox_Action()
     Module1::gInclProlif = !Module1::gInclProlif;
     UpdateRepopBtns();
     HandleTRChanged();
-    update();
 }
 
 void KLVWndw::GenericBtn_Action()
@@ -333,7 +337,6 @@ void KLVWndw::GenericBtn_Action()
     Module1::gGenericProlif = !Module1::gGenericProlif;
     UpdateRepopBtns();
     HandleTRChanged();
-    update();
 }
 
 void KLVWndw::StdBiologyBtn_Action()
@@ -395,7 +398,6 @@ void KLVWndw::SetLQMode(qint32 mode)
     UpdateABMenu();
     UpdateAllTreatment();
     HandleTRChanged();
-    update();
 }
 
 void KLVWndw::UpdateABState()
@@ -444,7 +446,6 @@ void KLVWndw::AlphaBetaField_TextChange()
     }
     UpdateGARatio();
     HandleTRChanged();
-    update();
 }
 
 void KLVWndw::DTField_TextChange()
@@ -461,7 +462,6 @@ void KLVWndw::DTField_TextChange()
     Module1::SetDTDose(value, Module1::gAcuteEffects);
     UpdateGARatio();
     HandleTRChanged();
-    update();
 }
 
 void KLVWndw::GARatioField_TextChange()
@@ -477,7 +477,6 @@ void KLVWndw::GARatioField_TextChange()
     gaRatioDirty = false;
     Module1::SetGARatio(value, Module1::gAcuteEffects);
     HandleTRChanged();
-    update();
 }
 
 static void abArrow(KLVWndw *w, bool up)
@@ -551,7 +550,6 @@ void KLVWndw::Use2ABCheckBox_Action()
     UpdateGARatio();
     UpdateABState();
     HandleTRChanged();
-    update();
 }
 
 void KLVWndw::UseTangentCheckBox_Action()
@@ -567,7 +565,6 @@ void KLVWndw::UseTangentCheckBox_Action()
     UpdateGARatio();
     UpdateABState();
     HandleTRChanged();
-    update();
 }
 
 void KLVWndw::LQModeMenu_Change()
@@ -590,47 +587,81 @@ void KLVWndw::UpdateBED()
 
 void KLVWndw::UpdateFormula()
 {
+    // Most edits leave the formula as it was; only a new one is repainted.
+    const QString formula = PlanCore::GetCurrentFormula();
+    if (formula == m_shownFormula)
+        return;
+    m_shownFormula = formula;
     StdFormula()->update();
 }
 
 void KLVWndw::UpdateBED2(QPainter &g)
 {
     const PlanCore::BEDReadoutTexts t = PlanCore::GetBEDReadout();
-    const int width = BEDCanvas()->width();
-    QFont font = g.font();
-    auto line = [&](const QString &text, const QString &sub, int size, int baseline,
-                    const QColor &colour) {
-        QFont f = font;
-        f.setPointSize(size);
-        g.setFont(f);
-        g.setPen(colour);
-        const QFontMetrics m(f);
-        QFont sf = font;
-        sf.setPointSize(std::max(6, size / 2));
-        const QFontMetrics sm(sf);
-        const int total = m.horizontalAdvance(text) + sm.horizontalAdvance(sub);
-        int x = std::max(0, (width - total) / 2);
-        g.drawText(x, baseline, text);
-        x += m.horizontalAdvance(text);
-        g.setFont(sf);
-        g.drawText(x, baseline + sm.ascent() / 2, sub);
+    const int w = BEDCanvas()->width();
+    const int h = BEDCanvas()->height();
+    const int m = h / 2;
+    const QFont base = g.font();
+    auto sized = [&](int points, bool bold) {
+        QFont f = base;
+        f.setPointSize(points);
+        f.setBold(bold);
+        f.setItalic(false);
+        return f;
     };
-    line(t.title, QString(), 12, 16, Qt::black);
-    line(t.mainText, t.mainSubscript, 28, 54, t.valueColour);
-    if (!t.secondText.isEmpty())
-        line(t.secondText, t.secondSubscript, 12, 78, Qt::black);
-    g.setFont(font);
+    auto draw
+        = [&](const QFont &f, const QColor &colour, int x, int baseline, const QString &text) {
+              g.setFont(f);
+              g.setPen(colour);
+              g.drawText(x, baseline, text);
+          };
+    const QFont titleFont = sized(12, true);
+    const QFontMetrics titleM(titleFont);
+    draw(titleFont, Qt::black, (w - titleM.horizontalAdvance(t.title)) / 2, 8 + titleM.ascent(),
+         t.title);
+
+    const QFont mainFont = sized(20, true), mainSubFont = sized(18, true);
+    const QFontMetrics mainM(mainFont), mainSubM(mainSubFont);
+    const int x1
+        = (w - mainM.horizontalAdvance(t.mainText) - mainSubM.horizontalAdvance(t.mainSubscript))
+        / 2;
+    draw(mainFont, t.valueColour, x1, m + mainM.ascent() / 2, t.mainText);
+    draw(mainSubFont, t.valueColour, x1 + mainM.horizontalAdvance(t.mainText),
+         m + mainSubM.ascent(), t.mainSubscript);
+
+    if (!t.secondText.isEmpty() || !t.secondSubscript.isEmpty()) {
+        const QFont secondFont = sized(12, false), secondSubFont = sized(10, false);
+        const QFontMetrics secondM(secondFont), secondSubM(secondSubFont);
+        const int b = h - 8 - secondSubM.height() + secondSubM.ascent();
+        const int x2 = (w - secondM.horizontalAdvance(t.secondText)
+                        - secondSubM.horizontalAdvance(t.secondSubscript))
+            / 2;
+        draw(secondFont, Qt::black, x2, b - secondM.height() + secondM.ascent(), t.secondText);
+        draw(secondSubFont, Qt::black, x2 + secondM.horizontalAdvance(t.secondText), b,
+             t.secondSubscript);
+    }
+    g.setFont(base);
 }
 
 void KLVWndw::DrawFormula(QPainter &g)
 {
     const QString formula = PlanCore::GetCurrentFormula();
-    const QFontMetrics m(g.font());
-    const int width = StdFormula()->width();
-    // One line only: a formula wider than the canvas is shortened, never wrapped.
-    const QString shown = m.elidedText(formula, Qt::ElideRight, width);
+    m_shownFormula = formula;
+    QFont f = g.font();
+    f.setPointSize(9);
+    f.setBold(false);
+    f.setItalic(false);
+    const int room = StdFormula()->width() - 1;
+    // One line only: a formula wider than the canvas is condensed to fit, never wrapped.
+    const int natural = QFontMetrics(f).horizontalAdvance(formula);
+    if (natural > room && natural > 0)
+        f.setStretch(std::max(1, room * 100 / natural));
+    const QFontMetrics m(f);
+    g.setFont(f);
     g.setPen(Qt::black);
-    g.drawText(std::max(0, (width - m.horizontalAdvance(shown)) / 2), m.ascent(), shown);
+    g.drawText(0, m.ascent(),
+               m.horizontalAdvance(formula) > room ? m.elidedText(formula, Qt::ElideRight, room)
+                                                   : formula);
 }
 
 void KLVWndw::BEDCanvas_Paint(QPainter &g)

@@ -106,10 +106,14 @@ public:
     void paint(QPainter *painter, const QStyleOptionViewItem &option,
                const QModelIndex &index) const override
     {
-        QStyleOptionViewItem opt(option);
-        // The active course is shown by its bold row, not by a focus frame.
-        opt.state &= ~QStyle::State_HasFocus;
-        QStyledItemDelegate::paint(painter, opt, index);
+        if (index.column() == kCheckColumn) {
+            QStyleOptionViewItem opt(option);
+            // The active course is shown by its bold row, not by a focus frame.
+            opt.state &= ~QStyle::State_HasFocus;
+            QStyledItemDelegate::paint(painter, opt, index);
+        } else {
+            paintText(painter, option, index);
+        }
         if (index.data(kFramedRole).toBool()) {
             painter->save();
             painter->setPen(QPen(Qt::black, 1));
@@ -117,6 +121,46 @@ public:
             painter->drawRect(option.rect.adjusted(0, 0, -1, -1));
             painter->restore();
         }
+    }
+
+private:
+    // A text cell drawn directly: the style's item painting lays the text out anew for
+    // every cell and made one repaint of the list cost milliseconds.
+    static void paintText(QPainter *painter, const QStyleOptionViewItem &option,
+                          const QModelIndex &index)
+    {
+        const bool selected = option.state & QStyle::State_Selected;
+        const QVariant background = index.data(Qt::BackgroundRole);
+        if (selected)
+            painter->fillRect(option.rect, option.palette.highlight());
+        else if (background.canConvert<QBrush>())
+            painter->fillRect(option.rect, background.value<QBrush>());
+        const QVariant font = index.data(Qt::FontRole);
+        const QFont f = font.canConvert<QFont>() ? font.value<QFont>() : option.font;
+        const QVariant foreground = index.data(Qt::ForegroundRole);
+        QColor pen = option.palette.text().color();
+        if (selected)
+            pen = option.palette.highlightedText().color();
+        else if (foreground.canConvert<QBrush>())
+            pen = foreground.value<QBrush>().color();
+        const QWidget *widget = option.widget;
+        const QStyle *style = widget ? widget->style() : nullptr;
+        const int margin
+            = (style ? style->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, widget) : 2) + 1;
+        const QRect r = option.rect.adjusted(margin, 0, -margin, 0);
+        const QFontMetrics fm(f);
+        QString text = index.data(Qt::DisplayRole).toString();
+        if (fm.horizontalAdvance(text) > r.width())
+            text = fm.elidedText(text, Qt::ElideRight, r.width());
+        const QVariant align = index.data(Qt::TextAlignmentRole);
+        const Qt::Alignment h = align.isValid()
+            ? Qt::Alignment(align.toInt()) & Qt::AlignHorizontal_Mask
+            : Qt::AlignLeft;
+        painter->save();
+        painter->setFont(f);
+        painter->setPen(pen);
+        painter->drawText(r, int(h | Qt::AlignVCenter), text);
+        painter->restore();
     }
 
 protected:
@@ -183,16 +227,28 @@ private:
 void fillRow(QTreeWidgetItem *item,
              const std::array<PlanCore::ListCell, PlanCore::kCourseListColumns> &cells)
 {
+    // Each attribute is written only when it changes: a write is a model change the view
+    // handles, and most cells stay the same from one recalculation to the next.
     for (int c = 0; c < PlanCore::kCourseListColumns; ++c) {
         const PlanCore::ListCell &cell = cells[size_t(c)];
-        item->setText(c, cell.text);
-        item->setBackground(c, cell.background);
-        item->setForeground(c, cell.textColour);
+        if (item->text(c) != cell.text)
+            item->setText(c, cell.text);
+        if (item->background(c).color() != cell.background
+            || item->background(c).style() != Qt::SolidPattern)
+            item->setBackground(c, cell.background);
+        if (item->foreground(c).color() != cell.textColour
+            || item->foreground(c).style() != Qt::SolidPattern)
+            item->setForeground(c, cell.textColour);
         QFont font = item->font(c);
-        font.setBold(cell.bold);
-        font.setUnderline(cell.underline);
-        item->setFont(c, font);
-        item->setData(c, kFramedRole, cell.framed);
+        if (font.bold() != cell.bold || font.underline() != cell.underline
+            || !item->data(c, Qt::FontRole).isValid()) {
+            font.setBold(cell.bold);
+            font.setUnderline(cell.underline);
+            item->setFont(c, font);
+        }
+        if (item->data(c, kFramedRole).toBool() != cell.framed
+            || !item->data(c, kFramedRole).isValid())
+            item->setData(c, kFramedRole, cell.framed);
     }
 }
 
@@ -471,7 +527,6 @@ void KLVWndw::CourseTypeMenu_Change()
         return;
     SetCourseType(menuToType[row]);
     HandleTRChanged();
-    UpdateWindow();
 }
 
 void KLVWndw::CourseIsotopeMenu_Change()
@@ -485,7 +540,6 @@ void KLVWndw::CourseIsotopeMenu_Change()
     SetCourseIsotope(row);
     UpdateAllTreatment();
     HandleTRChanged();
-    UpdateWindow();
 }
 
 void KLVWndw::CourseBIDCheckBox_Action()
@@ -499,7 +553,6 @@ void KLVWndw::CourseBIDCheckBox_Action()
     course.BID = !course.BID;
     course.numDays = Module1::CalcNumDays(course);
     HandleTRChanged();
-    UpdateWindow();
 }
 
 void KLVWndw::CourseTxDaysPerWkMenu_Change()
@@ -515,7 +568,6 @@ void KLVWndw::CourseTxDaysPerWkMenu_Change()
     course.numDays = Module1::CalcNumDays(course);
     UpdateAllTreatment();
     HandleTRChanged();
-    UpdateWindow();
 }
 
 void KLVWndw::CourseIncludeCheckBox_Action()
@@ -527,7 +579,6 @@ void KLVWndw::CourseIncludeCheckBox_Action()
         return;
     activeCourse().include = !activeCourse().include;
     HandleTRChanged();
-    UpdateWindow();
 }
 
 void KLVWndw::CourseSimCheckBox_Action()
@@ -538,7 +589,6 @@ void KLVWndw::CourseSimCheckBox_Action()
     if (!activeCourseValid())
         return;
     SetSimulation(!activeCourse().simulation);
-    UpdateWindow();
 }
 
 void KLVWndw::CoursePlanCheckBox_Action()
@@ -550,7 +600,6 @@ void KLVWndw::CoursePlanCheckBox_Action()
         return;
     activeCourse().planComplete = !activeCourse().planComplete;
     HandleTRChanged();
-    UpdateWindow();
 }
 
 // ---- course list and totals ----------------------------------------------------------------
@@ -579,18 +628,23 @@ void KLVWndw::BuildCourseList()
         list->headerItem()->setText(c, headings.value(c));
     const auto rows = PlanCore::BuildCourseList();
     const QSignalBlocker blocker(list);
-    list->clear();
-    for (const PlanCore::CourseListRow &row : rows) {
-        auto *item = new CourseListItem(list);
+    // The rows are rewritten in place, so only cells whose content changed are repainted.
+    if (list->topLevelItemCount() != int(rows.size())) {
+        list->clear();
+        for (size_t r = 0; r < rows.size(); ++r) {
+            auto *item = new CourseListItem(list);
+            // Only the list's own press handling toggles the tick.
+            item->setFlags(item->flags() & ~Qt::ItemIsUserCheckable);
+        }
+    }
+    for (int r = 0; r < int(rows.size()); ++r) {
+        const PlanCore::CourseListRow &row = rows[size_t(r)];
+        QTreeWidgetItem *item = list->topLevelItem(r);
         fillRow(item, row.cells);
-        // Only the list's own press handling toggles the tick.
-        item->setFlags(item->flags() & ~Qt::ItemIsUserCheckable);
         item->setData(0, Qt::UserRole, row.course);
         item->setCheckState(kCheckColumn, row.checked ? Qt::Checked : Qt::Unchecked);
-        if (row.startTag)
-            item->setData(7, Qt::UserRole, *row.startTag);
-        if (row.endTag)
-            item->setData(8, Qt::UserRole, *row.endTag);
+        item->setData(7, Qt::UserRole, row.startTag ? QVariant(*row.startTag) : QVariant());
+        item->setData(8, Qt::UserRole, row.endTag ? QVariant(*row.endTag) : QVariant());
     }
     list->clearSelection();
     // No row selected, but the keyboard goes on from the active course's row.
@@ -632,7 +686,6 @@ void KLVWndw::CourseListBox_Change()
     if (!validCourse(row))
         return;
     PlanCore::SetActiveCourse(row);
-    UpdateWindow();
 }
 
 void KLVWndw::CourseListBox_CellClick(int row, int column)
@@ -682,7 +735,6 @@ void KLVWndw::CourseListBox_CellAction(int row, int column)
         return;
     Module1::gCourse[size_t(c)].include = item->checkState(column) == Qt::Checked;
     HandleTRChanged();
-    UpdateWindow();
 }
 
 bool KLVWndw::CourseListBox_CompareRows(int row1, int row2, int column, int &result) const
@@ -778,7 +830,6 @@ void KLVWndw::CourseTitle_TextChange()
         PlanCore::UpdateCalendarCourse();
     if (PlanCore::PreviewFollowsPlan(Module1::gWhichPreview) && PlanCore::Hooks().updateDocuments)
         PlanCore::Hooks().updateDocuments();
-    UpdateWindow();
 }
 
 bool KLVWndw::CourseTitlePopupArrow_ConstructContextualMenu(QMenu *base)
@@ -801,6 +852,5 @@ bool KLVWndw::CourseTitlePopupArrow_ContextualMenuAction(QAction *item)
         ? item->data().toString()
         : item->text().replace(QStringLiteral("&&"), QStringLiteral("&"));
     CourseTitle()->setText(title);
-    UpdateWindow();
     return false;
 }

@@ -125,7 +125,6 @@ void fieldChanged(KLVWndw *w, const FieldSpec &spec, bool integer, Rule rule)
         return;
     show(w, outcome.show);
     w->HandleTRChanged();
-    w->UpdateWindow();
 }
 
 // An arrow stores the stepped value and has the field's change handler take it as typed.

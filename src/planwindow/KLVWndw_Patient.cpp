@@ -194,7 +194,6 @@ void KLVWndw::PatientMaleBtn_Action()
     Module1::gPatient.gender = QStringLiteral("M");
     UpdateGender();
     updateDocuments();
-    UpdateWindow();
 }
 
 void KLVWndw::PatientFemaleBtn_Action()
@@ -205,7 +204,6 @@ void KLVWndw::PatientFemaleBtn_Action()
     Module1::gPatient.gender = QStringLiteral("F");
     UpdateGender();
     updateDocuments();
-    UpdateWindow();
 }
 
 void KLVWndw::UpdateName()
@@ -259,7 +257,6 @@ bool KLVWndw::PatientPopupArrow_ContextualMenuAction(QAction *item)
         return false;
     patientDisclosureDirty = false;
     DoOpenPatient(itemText(item));
-    UpdateWindow();
     return false;
 }
 
@@ -285,7 +282,6 @@ bool KLVWndw::PatientSitePopup_ContextualMenuAction(QAction *item)
     sitePopupDirty = false;
     patientSiteDirty = true;
     PatientSite()->setText(itemText(item));
-    UpdateWindow();
     return false;
 }
 
@@ -334,7 +330,6 @@ bool KLVWndw::DoctorPopupArrow_ContextualMenuAction(QAction *item)
     doctorDisclosureDirty = false;
     doctorDirty = true;
     DoctorName()->setText(itemText(item));
-    UpdateWindow();
     return false;
 }
 
@@ -351,7 +346,6 @@ bool KLVWndw::ResidentPopupArrow_ContextualMenuAction(QAction *item)
     residentDisclosureDirty = false;
     residentDirty = true;
     ResidentName()->setText(itemText(item));
-    UpdateWindow();
     return false;
 }
 
@@ -368,7 +362,6 @@ bool KLVWndw::UserPopupArrow_ContextualMenuAction(QAction *item)
     plannerDisclosureDirty = false;
     plannerNameDirty = true;
     PlannerName()->setText(itemText(item));
-    UpdateWindow();
     return false;
 }
 

@@ -40,6 +40,7 @@ private slots:
     void oneEditRunsTheChainOnce_data();
     void oneEditRunsTheChainOnce();
     void zeroAlphaBetaShowsNoNaN();
+    void widestReadoutFitsItsCanvas();
     void arrowsClampAndStoreTheShownValue_data();
     void arrowsClampAndStoreTheShownValue();
     void lqModeEnablesTheLqlControls();
@@ -371,6 +372,27 @@ void TestBiologyPanel::zeroAlphaBetaShowsNoNaN()
                      qPrintable(list->topLevelItem(r)->text(c)));
     QVERIFY(std::isfinite(Module1::gAcuteBED) && std::isfinite(Module1::gLateBED));
     Module1::gCourse[0].include = false;
+}
+
+// The read-out's main line at its widest (four-digit negative BED, two-digit alpha/beta) in
+// the fonts of this machine: 20-point bold text and 18-point bold subscript.
+void TestBiologyPanel::widestReadoutFitsItsCanvas()
+{
+    const double bed = Module1::gAcuteBED, ab = Module1::gABAcute;
+    Module1::gAcuteBED = -9999.99;
+    Module1::gABAcute = 99.9;
+    const PlanCore::BEDReadoutTexts t = PlanCore::GetBEDReadout();
+    Module1::gAcuteBED = bed;
+    Module1::gABAcute = ab;
+    QVERIFY(t.mainText.endsWith(QLatin1String("Gy?")));
+    QFont text = w()->BEDCanvas()->font(), sub = text;
+    text.setPointSize(20);
+    text.setBold(true);
+    sub.setPointSize(18);
+    sub.setBold(true);
+    const int width = QFontMetrics(text).horizontalAdvance(t.mainText)
+        + QFontMetrics(sub).horizontalAdvance(t.mainSubscript);
+    QVERIFY2(width <= w()->BEDCanvas()->width(), qPrintable(QString::number(width)));
 }
 
 void TestBiologyPanel::arrowsClampAndStoreTheShownValue_data()
