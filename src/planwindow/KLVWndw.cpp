@@ -305,13 +305,18 @@ void KLVWndw::Event_Open()
     InitCourseList();
     UpdateAllTreatment();
     HandleTRChanged();
+    RefreshEquivalentCourse();
+    if (PlanCore::Hooks().updateDocuments)
+        PlanCore::Hooks().updateDocuments();
+    Module1::UpdatePlots();
+}
+
+void KLVWndw::RefreshEquivalentCourse()
+{
     ESCWndw *esc = ESCWndw::instance();
     esc->UpdateAltPresetMenu();
     esc->CalcAltRegimen();
     esc->UpdateAlt(true, true, true, true, true, true);
-    if (PlanCore::Hooks().updateDocuments)
-        PlanCore::Hooks().updateDocuments();
-    Module1::UpdatePlots();
 }
 
 void KLVWndw::Event_Close()

@@ -65,6 +65,9 @@ public:
     // True cancels the close; appQuitting is true when the close is part of quitting.
     bool Event_CancelClose(bool appQuitting);
     void UpdateWindow();
+    // The equivalent course calculator's presets, solution and fields, after the plan changed
+    // as a whole.
+    void RefreshEquivalentCourse();
 
     // Menus.
     void AddMenuHandlers();

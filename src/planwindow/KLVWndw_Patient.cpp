@@ -461,10 +461,7 @@ void KLVWndw::DoNew()
     UpdateAllTreatment();
     HandleTRChanged();
 
-    ESCWndw *esc = ESCWndw::instance();
-    esc->UpdateAltPresetMenu();
-    esc->CalcAltRegimen();
-    esc->UpdateAlt(true, true, true, true, true, true);
+    RefreshEquivalentCourse();
 
     Module1::UpdateCalendarWndw();
     updateDocuments();
@@ -498,10 +495,7 @@ bool KLVWndw::OpenFile(const QString &path)
     HandleTRChanged();
 
     if (ESCWndw::exists() && ESCWndw::instance()->isVisible()) {
-        ESCWndw *esc = ESCWndw::instance();
-        esc->UpdateAltPresetMenu();
-        esc->CalcAltRegimen();
-        esc->UpdateAlt(true, true, true, true, true, true);
+        RefreshEquivalentCourse();
     }
     updateDocuments();
     Module1::UpdatePlots();
