@@ -453,6 +453,8 @@ void KLVWndw::SaveBtn_Action()
 void KLVWndw::DoNew()
 {
     PlanDocuments::ResetPlan();
+    // A press left in a course control must not act on the new plan.
+    ClearCourseEditorFlags();
     setWindowTitle(PlanDocuments::PlanTitle());
     // The window's alpha/beta range of the effect shown follows the reset tissue.
     SetDefaultAB();
@@ -486,8 +488,10 @@ bool KLVWndw::OpenFile(const QString &path)
         return false;
     // A document that cannot be read leaves the plan, its name and the title as they were.
     const bool loaded = PlanDocuments::OpenDocument(path);
-    if (loaded)
+    if (loaded) {
         setWindowTitle(PlanDocuments::PlanTitle());
+        ClearCourseEditorFlags();
+    }
 
     namedDataDirty = false;
     UpdateBtns();
