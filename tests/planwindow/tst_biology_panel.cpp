@@ -9,6 +9,7 @@
 #include "model/Msg.h"
 #include "planwindow/KLVWndw.h"
 #include "planwindow/PlanCore.h"
+#include "planwindow/PlanWindowDriver.h"
 #include "radiobiology/ModelParameters.h"
 
 #include <QCheckBox>
@@ -50,42 +51,27 @@ private slots:
 
 private:
     static KLVWndw *w() { return KLVWndw::instance(); }
-    static void typeInto(QLineEdit *field, const QString &keys);
-    static void chooseRow(QComboBox *menu, int row);
-    static void clickArrow(UpDownArrows *arrows, bool up,
-                           Qt::KeyboardModifiers mods = Qt::NoModifier);
     int m_beeps = 0;
-    int m_runs = 0;
-    std::function<void()> m_savedAlt;
+    PlanWindowDriver::RecalcCounter m_recalcs;
 };
+
+using PlanWindowDriver::chooseRowByKeys;
+using PlanWindowDriver::clickArrow;
+using PlanWindowDriver::typeInto;
 
 void TestBiologyPanel::initTestCase()
 {
-    Module1::InitGlobals();
-    App::instance()->setQuitting(false);
-    Msg::setHandler([](const Msg::Request &) { return 1; });
     Msg::setBeepHandler([this] { ++m_beeps; });
-    w()->activateWindow();
-    QVERIFY(QTest::qWaitForWindowActive(w()));
-    m_savedAlt = PlanCore::Hooks().calcAltRegimen;
-    PlanCore::Hooks().calcAltRegimen = [this] {
-        ++m_runs;
-        if (m_savedAlt)
-            m_savedAlt();
-    };
+    QVERIFY(PlanWindowDriver::openWindow());
+    m_recalcs.install();
 }
 
 void TestBiologyPanel::cleanupTestCase()
 {
-    PlanCore::Hooks().calcAltRegimen = m_savedAlt;
+    m_recalcs.remove();
     Msg::setBeepHandler(nullptr);
     // The window's other tests open it afresh from their own restore document.
-    Msg::setHandler([](const Msg::Request &) { return 0; });
-    if (KLVWndw::exists())
-        w()->close();
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    App::instance()->setQuitting(false);
-    QVERIFY(!KLVWndw::exists());
+    QVERIFY(PlanWindowDriver::closeWindow());
 }
 
 void TestBiologyPanel::init()
@@ -136,30 +122,7 @@ void TestBiologyPanel::init()
     w()->UpdateABState();
     w()->Init();
     m_beeps = 0;
-    m_runs = 0;
-}
-
-void TestBiologyPanel::typeInto(QLineEdit *field, const QString &keys)
-{
-    field->setFocus();
-    QTest::keyClick(field, Qt::Key_A, Qt::ControlModifier);
-    QTest::keyClicks(field, keys);
-}
-
-void TestBiologyPanel::chooseRow(QComboBox *menu, int row)
-{
-    // The keyboard moves through the rows as the mouse would choose one.
-    menu->setFocus();
-    QTest::keyClick(menu, Qt::Key_Home);
-    for (int i = 0; i < row; ++i)
-        QTest::keyClick(menu, Qt::Key_Down);
-    QCOMPARE(menu->currentIndex(), row);
-}
-
-void TestBiologyPanel::clickArrow(UpDownArrows *arrows, bool up, Qt::KeyboardModifiers mods)
-{
-    const QPoint at(arrows->width() / 2, up ? 1 : arrows->height() - 2);
-    QTest::mouseClick(arrows, Qt::LeftButton, mods, at);
+    m_recalcs.runs = 0;
 }
 
 void TestBiologyPanel::choosingASetInstallsItIntoAllCourses()
@@ -167,7 +130,7 @@ void TestBiologyPanel::choosingASetInstallsItIntoAllCourses()
     QComboBox *menu = w()->ABMenu();
     QCOMPARE(menu->count(), 2);
     QCOMPARE(menu->itemText(1), QStringLiteral("Skin"));
-    chooseRow(menu, 1);
+    chooseRowByKeys(menu, 1);
     QCOMPARE(Module1::gAcuteName, QStringLiteral("Skin"));
     QCOMPARE(Module1::gABAcute, 10.0);
     QCOMPARE(Module1::gABLate, 3.0); // the other effect keeps its value
@@ -191,9 +154,9 @@ void TestBiologyPanel::choosingASetInstallsItIntoAllCourses()
 
 void TestBiologyPanel::choosingNoneOnlyRenames()
 {
-    chooseRow(w()->ABMenu(), 1);
+    chooseRowByKeys(w()->ABMenu(), 1);
     Module1::gCourse[3].Alpha = 0.7;
-    chooseRow(w()->ABMenu(), 0);
+    chooseRowByKeys(w()->ABMenu(), 0);
     QCOMPARE(Module1::gAcuteName, QStringLiteral("none"));
     QCOMPARE(Module1::gABAcute, 10.0);
     QCOMPARE(Module1::gCourse[3].Alpha, 0.7);
@@ -249,13 +212,7 @@ void TestBiologyPanel::fieldValidation()
     w()->UpdateABState();
     auto *edit = w()->content()->findChild<QLineEdit *>(field);
     QVERIFY(edit && edit->isEnabled());
-    if (keys == QLatin1String("\b")) {
-        edit->setFocus();
-        QTest::keyClick(edit, Qt::Key_A, Qt::ControlModifier);
-        QTest::keyClick(edit, Qt::Key_Backspace);
-    } else {
-        typeInto(edit, keys);
-    }
+    typeInto(edit, keys); // "\b" empties the field
     QCOMPARE(edit->text(), shown);
     QCOMPARE(m_beeps, beeps);
     const double value = field == QLatin1String("AlphaBetaField") ? Module1::GetABRatio(true)
@@ -284,7 +241,7 @@ void TestBiologyPanel::typingThroughAValueOutsideTheRangeKeepsTheSet()
 {
     QFETCH(QString, keys);
     QFETCH(QString, name);
-    chooseRow(w()->ABMenu(), 1);
+    chooseRowByKeys(w()->ABMenu(), 1);
     typeInto(w()->AlphaBetaField(), keys);
     QCOMPARE(Module1::gAcuteName, name);
     QCOMPARE(w()->ABMenu()->currentText(), name);
@@ -294,7 +251,7 @@ void TestBiologyPanel::typingThroughAValueOutsideTheRangeKeepsTheSet()
 
 void TestBiologyPanel::aFinishedEditOutsideTheRangeDropsTheSet()
 {
-    chooseRow(w()->ABMenu(), 1);
+    chooseRowByKeys(w()->ABMenu(), 1);
     typeInto(w()->AlphaBetaField(), QStringLiteral("15"));
     QTest::keyClick(w()->AlphaBetaField(), Qt::Key_Tab); // leaves the field
     typeInto(w()->AlphaBetaField(), QStringLiteral("10"));
@@ -303,9 +260,9 @@ void TestBiologyPanel::aFinishedEditOutsideTheRangeDropsTheSet()
 
 void TestBiologyPanel::setDefaultABResetsOnlyTheCurrentEffect()
 {
-    chooseRow(w()->ABMenu(), 1);
+    chooseRowByKeys(w()->ABMenu(), 1);
     QTest::mouseClick(w()->LateBtn(), Qt::LeftButton);
-    chooseRow(w()->ABMenu(), 1);
+    chooseRowByKeys(w()->ABMenu(), 1);
     QCOMPARE(Module1::gLateName, QStringLiteral("Cord"));
     w()->SetDefaultAB();
     QCOMPARE(Module1::gLateName, QStringLiteral("none"));
@@ -332,9 +289,9 @@ void TestBiologyPanel::oneEditRunsTheChainOnce()
     Module1::gDTAcute = 5;
     w()->UpdateDT();
     w()->UpdateABState();
-    m_runs = 0;
+    m_recalcs.runs = 0;
     typeInto(w()->AlphaBetaField(), QStringLiteral("4"));
-    QCOMPARE(m_runs, 1);
+    QCOMPARE(m_recalcs.runs, 1);
     QCOMPARE(Module1::gABAcute, 4.0);
     QCOMPARE(w()->DTField()->text(), tie ? QStringLiteral("8.00") : QStringLiteral("5.00"));
     // Turning the tie off shows the DT the tie stored, not the one from before.
@@ -342,7 +299,7 @@ void TestBiologyPanel::oneEditRunsTheChainOnce()
         QTest::mouseClick(w()->Use2ABCheckBox(), Qt::LeftButton);
         QVERIFY(!Module1::gUse2ABAcute);
         QCOMPARE(w()->DTField()->text(), QStringLiteral("8.00"));
-        QCOMPARE(m_runs, 2);
+        QCOMPARE(m_recalcs.runs, 2);
     }
 }
 
@@ -439,10 +396,10 @@ void TestBiologyPanel::arrowsClampAndStoreTheShownValue()
     w()->UpdateABState();
     auto *a = w()->content()->findChild<UpDownArrows *>(arrows);
     QVERIFY(a && a->isEnabled());
-    m_runs = 0;
+    m_recalcs.runs = 0;
     clickArrow(a, up, control ? Qt::ControlModifier : Qt::NoModifier);
     QCOMPARE(field->text(), shown);
-    QCOMPARE(m_runs, 1);
+    QCOMPARE(m_recalcs.runs, 1);
     const double value = arrows == QLatin1String("AlphaBetaArrows") ? Module1::GetABRatio(true)
         : arrows == QLatin1String("DTArrows")                       ? Module1::GetDTDose(true)
                                                                     : Module1::GetGARatio(true);
@@ -455,7 +412,7 @@ void TestBiologyPanel::lqModeEnablesTheLqlControls()
     QVERIFY(!w()->DTField()->isEnabled());
     QVERIFY(!w()->GARatioField()->isEnabled());
     QVERIFY(!w()->Use2ABCheckBox()->isEnabled());
-    chooseRow(w()->LQModeMenu(), 1);
+    chooseRowByKeys(w()->LQModeMenu(), 1);
     QCOMPARE(Module1::gLQModeAcute, 1);
     QCOMPARE(Module1::gLQModeLate, 0);
     QVERIFY(w()->DTField()->isEnabled());
@@ -473,25 +430,25 @@ void TestBiologyPanel::lqModeEnablesTheLqlControls()
 
 void TestBiologyPanel::effectSwitchShowsTheOtherColumn()
 {
-    chooseRow(w()->ABMenu(), 1);
+    chooseRowByKeys(w()->ABMenu(), 1);
     QTest::mouseClick(w()->LateBtn(), Qt::LeftButton);
     QVERIFY(!Module1::gAcuteEffects);
     QCOMPARE(w()->AlphaBetaField()->text(), QStringLiteral("3.00"));
     QCOMPARE(w()->ABMenu()->count(), 2);
     QCOMPARE(w()->ABMenu()->itemText(1), QStringLiteral("Cord"));
     QCOMPARE(Module1::gAcuteName, QStringLiteral("Skin"));
-    chooseRow(w()->ABMenu(), 1);
+    chooseRowByKeys(w()->ABMenu(), 1);
     QCOMPARE(Module1::gABLate, 2.0);
     QCOMPARE(Module1::gABAcute, 10.0);
     QTest::mouseClick(w()->AcuteBtn(), Qt::LeftButton);
     QVERIFY(Module1::gAcuteEffects);
     QCOMPARE(w()->ABMenu()->currentText(), QStringLiteral("Skin"));
     // Under KLV the panel's choices are disabled but still shown.
-    chooseRow(w()->BioModelMenu(), 1);
+    chooseRowByKeys(w()->BioModelMenu(), 1);
     QCOMPARE(Module1::gModel, 1);
     QVERIFY(!w()->ABMenu()->isEnabled() && !w()->AcuteBtn()->isEnabled());
     QVERIFY(w()->AcuteBtn()->isChecked());
-    chooseRow(w()->BioModelMenu(), 0);
+    chooseRowByKeys(w()->BioModelMenu(), 0);
     QVERIFY(w()->ABMenu()->isEnabled());
     QCOMPARE(Module1::gAcuteName, QStringLiteral("Skin"));
 }
@@ -516,10 +473,10 @@ void TestBiologyPanel::setButtonRecalculatesOnlyAfterOk()
         Module1::gBiologyDirty = ok;
         BiologyWndw::instance()->done(ok ? QDialog::Accepted : QDialog::Rejected);
     });
-    m_runs = 0;
+    m_recalcs.runs = 0;
     QTest::mouseClick(w()->StdBiologyBtn(), Qt::LeftButton);
     QCOMPARE(edited, &Module1::gCourse[2]);
-    QCOMPARE(m_runs, runs);
+    QCOMPARE(m_recalcs.runs, runs);
     Module1::gCourseNum = 0;
 }
 

@@ -7,10 +7,9 @@
 #include "model/Msg.h"
 #include "planwindow/KLVWndw.h"
 #include "planwindow/PlanCore.h"
+#include "planwindow/PlanWindowDriver.h"
 
-#include <QApplication>
 #include <QCheckBox>
-#include <QClipboard>
 #include <QComboBox>
 #include <QDir>
 #include <QGroupBox>
@@ -56,44 +55,31 @@ private:
     static KLVWndw *w() { return KLVWndw::instance(); }
     static RegimenClass &course() { return Module1::gCourse[size_t(Module1::gCourseNum)]; }
     static QLineEdit *field(const QString &name);
-    static void typeInto(QLineEdit *edit, const QString &keys);
-    static void clickArrow(UpDownArrows *arrows, bool up, bool control);
     // Shows the active course in every value field without recomputing anything.
     static void showCourse();
     static void setCourse(int type, int lock);
     int m_beeps = 0;
-    int m_runs = 0;
-    std::function<void()> m_savedAlt;
+    // Counts the plan's recalculations.
+    PlanWindowDriver::RecalcCounter m_recalcs;
 };
+
+using PlanWindowDriver::clickArrow;
+using PlanWindowDriver::typeInto;
 
 void CourseFieldsTest::initTestCase()
 {
-    Module1::InitGlobals();
-    App::instance()->setQuitting(false);
-    Msg::setHandler([](const Msg::Request &) { return 1; });
     Msg::setBeepHandler([this] { ++m_beeps; });
-    w()->activateWindow();
-    QVERIFY(QTest::qWaitForWindowActive(w()));
-    // Counts the plan's recalculations.
-    m_savedAlt = PlanCore::Hooks().calcAltRegimen;
-    PlanCore::Hooks().calcAltRegimen = [this] {
-        ++m_runs;
-        if (m_savedAlt)
-            m_savedAlt();
-    };
+    QVERIFY(PlanWindowDriver::openWindow());
+    m_recalcs.install();
 }
 
 void CourseFieldsTest::cleanupTestCase()
 {
-    PlanCore::Hooks().calcAltRegimen = m_savedAlt;
+    m_recalcs.remove();
     Msg::setBeepHandler(nullptr);
-    Msg::setHandler([](const Msg::Request &) { return 0; });
-    if (KLVWndw::exists())
-        w()->close();
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    App::instance()->setQuitting(false);
+    const bool closed = PlanWindowDriver::closeWindow();
     Msg::setHandler(nullptr);
-    QVERIFY(!KLVWndw::exists());
+    QVERIFY(closed);
 }
 
 void CourseFieldsTest::init()
@@ -109,34 +95,12 @@ void CourseFieldsTest::init()
     w()->Init();
     showCourse();
     m_beeps = 0;
-    m_runs = 0;
+    m_recalcs.runs = 0;
 }
 
 QLineEdit *CourseFieldsTest::field(const QString &name)
 {
     return w()->content()->findChild<QLineEdit *>(name);
-}
-
-void CourseFieldsTest::typeInto(QLineEdit *edit, const QString &keys)
-{
-    edit->setFocus();
-    QTest::keyClick(edit, Qt::Key_A, Qt::ControlModifier);
-    if (keys == QLatin1String("\b")) {
-        QTest::keyClick(edit, Qt::Key_Backspace);
-    } else if (keys.startsWith(QLatin1String("paste:"))) {
-        QApplication::clipboard()->setText(keys.mid(6));
-        QTest::keyClick(edit, Qt::Key_V, Qt::ControlModifier);
-    } else {
-        QTest::keyClicks(edit, keys);
-    }
-}
-
-void CourseFieldsTest::clickArrow(UpDownArrows *arrows, bool up, bool control)
-{
-    const QPoint at(arrows->width() / 2, up ? 1 : arrows->height() - 2);
-    QTest::mouseClick(arrows, Qt::LeftButton, control ? Qt::ControlModifier : Qt::NoModifier, at);
-    // The next event must not see the Control key still held.
-    QTest::mouseMove(arrows, at);
 }
 
 void CourseFieldsTest::showCourse()
@@ -333,7 +297,7 @@ void CourseFieldsTest::lockRule()
     c.doseRxPct = rxPct;
     c.doseTxPct = txPct;
     showCourse();
-    m_runs = 0;
+    m_recalcs.runs = 0;
 
     QLineEdit *edit = field(typed);
     QVERIFY2(edit->isEnabled() && edit->isVisibleTo(w()), "the typed field is not editable");
@@ -341,7 +305,7 @@ void CourseFieldsTest::lockRule()
 
     QCOMPARE(edit->text(), keys);
     QCOMPARE(m_beeps, 0);
-    QVERIFY2(m_runs > 0, "the edit did not recalculate the plan");
+    QVERIFY2(m_recalcs.runs > 0, "the edit did not recalculate the plan");
     QCOMPARE_NEAR(c.totalDose, expTotal, 1e-9);
     QCOMPARE(c.numFractions, expFractions);
     QCOMPARE_NEAR(c.RxFrac, expRxFrac, 1e-9);
@@ -421,7 +385,7 @@ void CourseFieldsTest::validation()
 
     QCOMPARE(edit->text(), shown);
     QCOMPARE(m_beeps, beeps);
-    QCOMPARE(m_runs > 0, recalculated);
+    QCOMPARE(m_recalcs.runs > 0, recalculated);
     if (!recalculated) {
         const RegimenClass &c = course();
         QCOMPARE(c.totalDose, before.totalDose);
@@ -447,7 +411,7 @@ void CourseFieldsTest::restoredValueIsNotApplied()
     QCOMPARE(w()->CourseTD()->text(), QStringLiteral("6000.0"));
     QCOMPARE(course().totalDose, 5999.96);
     QCOMPARE(course().RxFrac, 199.9987);
-    QCOMPARE(m_runs, 0);
+    QCOMPARE(m_recalcs.runs, 0);
     QVERIFY(!w()->courseTDDirty);
     // The next keystroke is an edit again.
     QTest::keyClick(w()->CourseTD(), Qt::Key_Backspace);
@@ -463,7 +427,7 @@ void CourseFieldsTest::hiddenDoseRateStoresNothing()
     w()->courseDRDirty = true;
     w()->CourseDoseRate()->setText(QStringLiteral("75"));
     QCOMPARE(course().doseRate, 50.0);
-    QCOMPARE(m_runs, 0);
+    QCOMPARE(m_recalcs.runs, 0);
     QVERIFY(!w()->courseDRDirty);
 }
 
@@ -572,16 +536,16 @@ void CourseFieldsTest::arrows()
     else
         c.numFractions = qint32(start);
     showCourse();
-    m_runs = 0;
+    m_recalcs.runs = 0;
     auto *arrowsControl = w()->content()->findChild<UpDownArrows *>(arrows);
     QVERIFY2(arrowsControl->isEnabled() && arrowsControl->isVisibleTo(w()),
              "the arrows are not in use");
-    clickArrow(arrowsControl, up, control);
+    clickArrow(arrowsControl, up, control ? Qt::ControlModifier : Qt::NoModifier);
 
     const double value = target->member ? c.*(target->member) : double(c.numFractions);
     QCOMPARE_NEAR(value, stored, 1e-12);
     QCOMPARE(field(QLatin1String(target->field))->text(), shown);
-    QVERIFY2(m_runs > 0, "the step did not recalculate the plan");
+    QVERIFY2(m_recalcs.runs > 0, "the step did not recalculate the plan");
     QCOMPARE(m_beeps, 0);
 }
 
@@ -788,7 +752,7 @@ void CourseFieldsTest::lockClickStoresTheCodeOnly()
     c.EBRTLockedField = 1;
     c.LDRLockedField = 4;
     showCourse();
-    m_runs = 0;
+    m_recalcs.runs = 0;
     const RegimenClass before = c;
     auto *radio = w()->content()->findChild<QRadioButton *>(button);
     QVERIFY(radio->isVisibleTo(w()) && radio->isEnabled());
@@ -798,7 +762,7 @@ void CourseFieldsTest::lockClickStoresTheCodeOnly()
     QCOMPARE(c.LDRLockedField, ldrLock);
     QVERIFY(radio->isChecked());
     QVERIFY(!field(disabledField)->isEnabled());
-    QCOMPARE(m_runs, 0);
+    QCOMPARE(m_recalcs.runs, 0);
     QCOMPARE(c.totalDose, before.totalDose);
     QCOMPARE(c.numFractions, before.numFractions);
     QCOMPARE(c.RxFrac, before.RxFrac);
@@ -891,7 +855,7 @@ void CourseFieldsTest::displaysStoreTheTotalDose()
     QCOMPARE_NEAR(c.totalDose, 933.12, 1e-12);
     QCOMPARE(w()->CourseTD()->text(), QStringLiteral("933.1"));
     QCOMPARE(w()->CourseTime()->text(), QStringLiteral("1.00"));
-    QCOMPARE(m_runs, 0); // displays recalculate nothing
+    QCOMPARE(m_recalcs.runs, 0); // displays recalculate nothing
 }
 
 // ---- flags left by a click -----------------------------------------------------------------

@@ -7,9 +7,9 @@
 #include "model/Msg.h"
 #include "planwindow/KLVWndw.h"
 #include "planwindow/PlanCore.h"
+#include "planwindow/PlanWindowDriver.h"
 #include "scheduling/TreatmentDays.h"
 
-#include <QAbstractItemView>
 #include <QAction>
 #include <QApplication>
 #include <QCheckBox>
@@ -62,7 +62,6 @@ private slots:
 
 private:
     static KLVWndw *w() { return KLVWndw::instance(); }
-    static void chooseRow(QComboBox *menu, int row);
     static QRect cellRect(int row, int column);
     static void clickCell(int row, int column);
     // As the window system delivers one: two presses, the second followed by the double click.
@@ -73,14 +72,12 @@ private:
     int m_calendarRefreshes = 0;
 };
 
+using PlanWindowDriver::chooseRowByMouse;
+
 void CourseSelectionTest::initTestCase()
 {
-    Module1::InitGlobals();
-    App::instance()->setQuitting(false);
-    Msg::setHandler([](const Msg::Request &) { return 1; });
     Msg::setBeepHandler([] {});
-    w()->activateWindow();
-    QVERIFY(QTest::qWaitForWindowActive(w()));
+    QVERIFY(PlanWindowDriver::openWindow());
 }
 
 void CourseSelectionTest::cleanupTestCase()
@@ -88,12 +85,7 @@ void CourseSelectionTest::cleanupTestCase()
     PlanCore::Hooks().calendarShowsPlan = nullptr;
     PlanCore::Hooks().refreshCalendarCourses = nullptr;
     Msg::setBeepHandler(nullptr);
-    Msg::setHandler([](const Msg::Request &) { return 0; });
-    if (KLVWndw::exists())
-        w()->close();
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    App::instance()->setQuitting(false);
-    QVERIFY(!KLVWndw::exists());
+    QVERIFY(PlanWindowDriver::closeWindow());
 }
 
 void CourseSelectionTest::init()
@@ -115,18 +107,6 @@ void CourseSelectionTest::init()
     m_calendarRefreshes = 0;
     PlanCore::Hooks().calendarShowsPlan = [] { return true; };
     PlanCore::Hooks().refreshCalendarCourses = [this] { ++m_calendarRefreshes; };
-}
-
-void CourseSelectionTest::chooseRow(QComboBox *menu, int row)
-{
-    // Open the menu with the mouse, point at the row and take it.
-    QTest::mouseClick(menu, Qt::LeftButton);
-    QAbstractItemView *view = menu->view();
-    QTRY_VERIFY(view->isVisible());
-    view->setCurrentIndex(view->model()->index(row, 0));
-    QTest::keyClick(view, Qt::Key_Return);
-    QTRY_VERIFY(!view->isVisible());
-    QCOMPARE(menu->currentIndex(), row);
 }
 
 QRect CourseSelectionTest::cellRect(int row, int column)
@@ -300,7 +280,7 @@ void CourseSelectionTest::modalitySetsTheRBE()
     const double dose = c.totalDose;
     const int fractions = c.numFractions;
     PlanCore::SetActiveCourse(1);
-    chooseRow(w()->CourseTypeMenu(), row);
+    chooseRowByMouse(w()->CourseTypeMenu(), row);
     QCOMPARE(c.type, newType);
     QCOMPARE(c.RBE, rbe);
     QCOMPARE(c.isotope, isotope);
@@ -315,7 +295,7 @@ void CourseSelectionTest::radionuclideSetsCodeAndRBE()
     RegimenClass &c = Module1::gCourse[2];
     QCOMPARE(c.RBE, 1.0);
     PlanCore::SetActiveCourse(2);
-    chooseRow(w()->CourseIsotopeMenu(), 1);
+    chooseRowByMouse(w()->CourseIsotopeMenu(), 1);
     QCOMPARE(c.isotope, 103);
     QCOMPARE(c.RBE, 1.9);
     QCOMPARE(c.type, int(kHDR));
@@ -379,7 +359,7 @@ void CourseSelectionTest::daysPerWeekKeepsTheWeekdays()
     c.TxDaysPerWk = 3;
     PlanCore::SetActiveCourse(0);
     const auto weekdays = c.dayEnabled;
-    chooseRow(w()->CourseTxDaysPerWkMenu(), 4);
+    chooseRowByMouse(w()->CourseTxDaysPerWkMenu(), 4);
     QCOMPARE(c.TxDaysPerWk, 5);
     QVERIFY(c.dayEnabled == weekdays);
     RegimenClass expected = c;
@@ -721,9 +701,7 @@ void CourseSelectionTest::typingTheTitle()
 {
     QLineEdit *field = w()->CourseTitle();
     PlanCore::SetActiveCourse(1);
-    field->setFocus();
-    QTest::keyClick(field, Qt::Key_A, Qt::ControlModifier);
-    QTest::keyClicks(field, QStringLiteral("Cone down & boost"));
+    PlanWindowDriver::typeInto(field, QStringLiteral("Cone down & boost"));
     QCOMPARE(Module1::gCourse[1].name, QStringLiteral("Cone down & boost"));
     QCOMPARE(w()->CourseListBox()->topLevelItem(1)->text(1), QStringLiteral("Cone down & boost"));
     // Clearing the field stores an empty title.

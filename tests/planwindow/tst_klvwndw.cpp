@@ -16,6 +16,7 @@
 #include <QComboBox>
 #include <QDir>
 #include <QFile>
+#include <QFontInfo>
 #include <QFontMetrics>
 #include <QGroupBox>
 #include <QLabel>
@@ -176,6 +177,10 @@ void TestKLVWndw::captionsFitTheirControls()
             clipped << b->objectName();
     }
     QVERIFY2(clipped.isEmpty(), qPrintable(clipped.join(QLatin1Char(' '))));
+    // The fixed layout is measured in the application's font; a missing family would
+    // silently fall back to another with other widths.
+    QCOMPARE(QFontInfo(w->PatientName()->font()).family(), QStringLiteral("Liberation Sans"));
+    QCOMPARE(QFontInfo(w->CourseListBox()->font()).family(), QStringLiteral("Liberation Sans"));
     const QString out = QDir::temp().filePath(QStringLiteral("klvwndw.png"));
     QVERIFY(w->grab().save(out));
 }

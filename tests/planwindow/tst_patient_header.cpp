@@ -7,6 +7,7 @@
 #include "model/Module1.h"
 #include "model/Msg.h"
 #include "planwindow/KLVWndw.h"
+#include "planwindow/PlanWindowDriver.h"
 
 #include <QAction>
 #include <QApplication>
@@ -107,21 +108,13 @@ private:
 
 void PatientHeaderTest::initTestCase()
 {
-    Module1::InitGlobals();
-    App::instance()->setQuitting(false);
-    Msg::setHandler([](const Msg::Request &) { return 1; });
     QVERIFY(m_patients.isValid());
-    w()->activateWindow();
-    QVERIFY(QTest::qWaitForWindowActive(w()));
+    QVERIFY(PlanWindowDriver::openWindow());
 }
 
 void PatientHeaderTest::cleanupTestCase()
 {
-    Msg::setHandler([](const Msg::Request &) { return 0; });
-    if (KLVWndw::exists())
-        w()->close();
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    App::instance()->setQuitting(false);
+    PlanWindowDriver::closeWindow();
     Msg::setHandler(nullptr);
 }
 

@@ -120,9 +120,11 @@ void TestPlanCore::defaultPlan_data()
     QTest::addColumn<QString>("lateText");
 
     QTest::newRow("default course, 30 x 200 cGy")
-        << 30 << 200.0 << 10.0 << 3.0 << "Acute BED = 72.00 Gy" << "Late BED = 100.00 Gy";
+        << 30 << 200.0 << 10.0 << 3.0 << "Acute BED = 72.00 Gy"
+        << "Late BED = 100.00 Gy";
     QTest::newRow("25 x 220 cGy, alpha/beta 8.5 and 2.5")
-        << 25 << 220.0 << 8.5 << 2.5 << "Acute BED = 69.24 Gy" << "Late BED = 103.40 Gy";
+        << 25 << 220.0 << 8.5 << 2.5 << "Acute BED = 69.24 Gy"
+        << "Late BED = 103.40 Gy";
 }
 
 void TestPlanCore::defaultPlan()
@@ -168,8 +170,8 @@ void TestPlanCore::defaultPlan()
     QCOMPARE(r.secondText, lateText);
     QCOMPARE(r.secondSubscript, "(" + Format(abLate, "##.0") + ")");
     QCOMPARE(r.valueColour, QColor(0, 0, 0));
-    QCOMPARE(PlanCore::GetAbsDoseText(), Format(fractions * rxFrac, "#####") + " cGy in "
-                                             + QString::number(numDays) + " days");
+    QCOMPARE(PlanCore::GetAbsDoseText(),
+             Format(fractions * rxFrac, "#####") + " cGy in " + QString::number(numDays) + " days");
 }
 
 void TestPlanCore::gapsAndSequences_data()
@@ -181,29 +183,29 @@ void TestPlanCore::gapsAndSequences_data()
     QTest::addColumn<QList<int>>("gaps");
     QTest::addColumn<QList<int>>("sequences");
 
-    QTest::newRow("two courses, weekend between")
-        << QList<int>{0, 14} << QList<int>{10, 10} << "II" << QList<int>{0, 2}
-        << QList<int>{0, 0};
+    QTest::newRow("two courses, weekend between") << QList<int> {0, 14} << QList<int> {10, 10}
+                                                  << "II" << QList<int> {0, 2} << QList<int> {0, 0};
     QTest::newRow("second starts before the first ends: both overlapping")
-        << QList<int>{0, 3} << QList<int>{5, 5} << "II" << QList<int>{0, 0} << QList<int>{1, 1};
+        << QList<int> {0, 3} << QList<int> {5, 5} << "II" << QList<int> {0, 0} << QList<int> {1, 1};
     QTest::newRow("same days: both concomitant")
-        << QList<int>{0, 0} << QList<int>{5, 5} << "II" << QList<int>{0, 0} << QList<int>{2, 2};
+        << QList<int> {0, 0} << QList<int> {5, 5} << "II" << QList<int> {0, 0} << QList<int> {2, 2};
     QTest::newRow("gaps follow the index, not the dates")
-        << QList<int>{14, 0} << QList<int>{5, 5} << "II" << QList<int>{0, 0} << QList<int>{0, 0};
+        << QList<int> {14, 0} << QList<int> {5, 5} << "II" << QList<int> {0, 0}
+        << QList<int> {0, 0};
     QTest::newRow("three courses: inner course, gap from the latest earlier end")
-        << QList<int>{0, 7, 49} << QList<int>{30, 5, 5} << "III" << QList<int>{0, 0, 9}
-        << QList<int>{1, 2, 0};
+        << QList<int> {0, 7, 49} << QList<int> {30, 5, 5} << "III" << QList<int> {0, 0, 9}
+        << QList<int> {1, 2, 0};
     QTest::newRow("three courses in a row")
-        << QList<int>{0, 14, 35} << QList<int>{10, 10, 5} << "III" << QList<int>{0, 2, 9}
-        << QList<int>{0, 0, 0};
+        << QList<int> {0, 14, 35} << QList<int> {10, 10, 5} << "III" << QList<int> {0, 2, 9}
+        << QList<int> {0, 0, 0};
     QTest::newRow("simulation gets a gap but is no reference")
-        << QList<int>{0, 7, 14} << QList<int>{5, 5, 5} << "ISI" << QList<int>{0, 2, 9}
-        << QList<int>{0, 0, 0};
+        << QList<int> {0, 7, 14} << QList<int> {5, 5, 5} << "ISI" << QList<int> {0, 2, 9}
+        << QList<int> {0, 0, 0};
     QTest::newRow("simulation takes part in the sequence")
-        << QList<int>{0, 0} << QList<int>{5, 5} << "IS" << QList<int>{0, 0} << QList<int>{2, 2};
+        << QList<int> {0, 0} << QList<int> {5, 5} << "IS" << QList<int> {0, 0} << QList<int> {2, 2};
     QTest::newRow("left-out course: no gap, no sequence, no reference")
-        << QList<int>{0, 3, 14} << QList<int>{5, 30, 5} << "I-I" << QList<int>{0, 0, 9}
-        << QList<int>{0, 0, 0};
+        << QList<int> {0, 3, 14} << QList<int> {5, 30, 5} << "I-I" << QList<int> {0, 0, 9}
+        << QList<int> {0, 0, 0};
 }
 
 void TestPlanCore::gapsAndSequences()
@@ -221,11 +223,15 @@ void TestPlanCore::gapsAndSequences()
 
     for (int i = 0; i < starts.size(); ++i) {
         const RegimenClass &c = Module1::gCourse[i];
-        QVERIFY2(c.gap == gaps[i], qPrintable(QStringLiteral("course %1 gap %2, expected %3")
-                                                  .arg(i).arg(c.gap).arg(gaps[i])));
+        QVERIFY2(
+            c.gap == gaps[i],
+            qPrintable(
+                QStringLiteral("course %1 gap %2, expected %3").arg(i).arg(c.gap).arg(gaps[i])));
         QVERIFY2(c.sequence == sequences[i],
                  qPrintable(QStringLiteral("course %1 sequence %2, expected %3")
-                                .arg(i).arg(c.sequence).arg(sequences[i])));
+                                .arg(i)
+                                .arg(c.sequence)
+                                .arg(sequences[i])));
         QCOMPARE(c.startDate.hour(), 12);
         QCOMPARE(c.endDate, c.startDate.addDays(c.numDays - 1));
     }
@@ -285,7 +291,7 @@ void TestPlanCore::totalsCountOnlyCountingCourses()
     setCourse(0, 0, 30);
     setCourse(1, 49, 10);
     setCourse(2, 0, 25, true, true); // simulation
-    setCourse(3, 0, 20, false);      // left out
+    setCourse(3, 0, 20, false); // left out
     Module1::gInclProlif = true;
     PlanCore::HandleTRChanged();
 
@@ -356,9 +362,8 @@ void TestPlanCore::hooksRunInOrderOncePerEdit()
     setCourse(0, 0, 30);
     QStringList log;
     auto &h = PlanCore::Hooks();
-    const auto logger = [&log](const char *name) {
-        return [&log, name] { log << QString::fromLatin1(name); };
-    };
+    const auto logger
+        = [&log](const char *name) { return [&log, name] { log << QString::fromLatin1(name); }; };
     h.updateDpF2 = logger("updateDpF2");
     h.updateBtns = logger("updateBtns");
     h.updateGARatio = logger("updateGARatio");
@@ -382,10 +387,9 @@ void TestPlanCore::hooksRunInOrderOncePerEdit()
     Module1::SetCalendarWndwHooks(cal);
 
     PlanCore::HandleTRChanged();
-    const QStringList expected{"updateDpF2",     "updateBtns", "updateGARatio",
-                               "updateCourseDays", "updateBED", "calcAltRegimen",
-                               "updateAlt",      "calendar",   "updateDocuments",
-                               "updatePlots"};
+    const QStringList expected {
+        "updateDpF2",     "updateBtns", "updateGARatio", "updateCourseDays", "updateBED",
+        "calcAltRegimen", "updateAlt",  "calendar",      "updateDocuments",  "updatePlots"};
     QCOMPARE(log, expected);
     QCOMPARE(Module1::gCourseNum, 0);
     QVERIFY(!PlanCore::IsRecalculating());
@@ -431,7 +435,7 @@ void TestPlanCore::setActiveCourse()
 
     PlanCore::SetActiveCourse(3);
     QCOMPARE(Module1::gCourseNum, 3);
-    QCOMPARE(log, (QStringList{"fields 3", "recalculated"}));
+    QCOMPARE(log, (QStringList {"fields 3", "recalculated"}));
 
     log.clear();
     PlanCore::SetActiveCourse(8);
@@ -479,29 +483,49 @@ void TestPlanCore::readout_data()
     const QColor black(0, 0, 0);
     QTest::newRow("LQ, acute selected")
         << 0 << true << false << 72.0 << 100.0 << 0.0 << bed << "Acute BED = 72.00 Gy"
-        << "(10.0)" << "Late BED = 100.00 Gy" << "(3.0)" << black;
+        << "(10.0)"
+        << "Late BED = 100.00 Gy"
+        << "(3.0)" << black;
     QTest::newRow("LQ, late selected: lines swap")
         << 0 << false << false << 72.0 << 100.0 << 0.0 << bed << "Late BED = 100.00 Gy"
-        << "(3.0)" << "Acute BED = 72.00 Gy" << "(10.0)" << black;
+        << "(3.0)"
+        << "Acute BED = 72.00 Gy"
+        << "(10.0)" << black;
     QTest::newRow("negative late BED without repopulation")
         << 0 << false << false << 72.0 << -5.0 << 0.0 << bed << "Late BED = -5.00 Gy?"
-        << "(3.0)" << "Acute BED = 72.00 Gy" << "(10.0)" << QColor(128, 32, 32);
+        << "(3.0)"
+        << "Acute BED = 72.00 Gy"
+        << "(10.0)" << QColor(128, 32, 32);
     QTest::newRow("negative second line stays black")
         << 0 << true << false << 72.0 << -5.0 << 0.0 << bed << "Acute BED = 72.00 Gy"
-        << "(10.0)" << "Late BED = -5.00 Gy?" << "(3.0)" << black;
+        << "(10.0)"
+        << "Late BED = -5.00 Gy?"
+        << "(3.0)" << black;
     QTest::newRow("repopulation, BED below the correction")
         << 0 << true << true << 10.0 << 100.0 << 12.0 << bed << "Acute BED = 10.00 Gy"
-        << "(10.0)" << "Late BED = 100.00 Gy" << "(3.0)" << QColor(255, 64, 64);
+        << "(10.0)"
+        << "Late BED = 100.00 Gy"
+        << "(3.0)" << QColor(255, 64, 64);
     QTest::newRow("repopulation, BED above the correction")
         << 0 << true << true << 13.0 << 100.0 << 12.0 << bed << "Acute BED = 13.00 Gy"
-        << "(10.0)" << "Late BED = 100.00 Gy" << "(3.0)" << black;
+        << "(10.0)"
+        << "Late BED = 100.00 Gy"
+        << "(3.0)" << black;
     QTest::newRow("KLV model") << 1 << true << false << 1.234 << 1.234 << 0.0 << "KLV"
-                               << "KLV = 1.23" << "" << "" << "" << black;
-    QTest::newRow("KLV model, negative total")
-        << 1 << true << false << -0.5 << -0.5 << 0.0 << "KLV" << "KLV = -0.50?" << "" << ""
-        << "" << QColor(128, 32, 32);
+                               << "KLV = 1.23"
+                               << ""
+                               << ""
+                               << "" << black;
+    QTest::newRow("KLV model, negative total") << 1 << true << false << -0.5 << -0.5 << 0.0 << "KLV"
+                                               << "KLV = -0.50?"
+                                               << ""
+                                               << ""
+                                               << "" << QColor(128, 32, 32);
     QTest::newRow("unknown model") << 7 << true << false << 72.0 << 100.0 << 0.0 << ""
-                                   << "" << "" << "" << "" << black;
+                                   << ""
+                                   << ""
+                                   << ""
+                                   << "" << black;
 }
 
 void TestPlanCore::readout()
@@ -557,17 +581,16 @@ void TestPlanCore::formula_data()
     QTest::newRow("LQ SBRT, unknown mode: term only")
         << 0 << int(kSBRT) << 2 << true << true << "-k(T-Tk)";
     QTest::newRow("LQ LDR") << 0 << int(kLDR) << 0 << false << true << ldr;
-    QTest::newRow("LQ LDR, generic repop") << 0 << int(kLDR) << 0 << true << true
-                                           << ldr + "-k(T-Tk)";
+    QTest::newRow("LQ LDR, generic repop")
+        << 0 << int(kLDR) << 0 << true << true << ldr + "-k(T-Tk)";
     QTest::newRow("LQ LDR, alpha and Tpot repop")
         << 0 << int(kLDR) << 0 << true << false << ldr + "-((0.693*T)/(a*Tpot))";
     QTest::newRow("LQ Perm") << 0 << int(kPerm) << 0 << false << true << perm;
     QTest::newRow("LQ unknown type, no term") << 0 << 9 << 0 << true << true << "";
     QTest::newRow("KLV EBRT, no term") << 1 << int(kEBRT) << 0 << true << true << klv;
     QTest::newRow("KLV SRS") << 1 << int(kSRS) << 1 << false << true << klv;
-    QTest::newRow("KLV LDR")
-        << 1 << int(kLDR) << 0 << true << true
-        << "KLV=4.76e-3*r^1.35*Teq*RBE where Teq=(1-e^-1.35LT)/(1.35*L)";
+    QTest::newRow("KLV LDR") << 1 << int(kLDR) << 0 << true << true
+                             << "KLV=4.76e-3*r^1.35*Teq*RBE where Teq=(1-e^-1.35LT)/(1.35*L)";
     QTest::newRow("KLV Perm") << 1 << int(kPerm) << 0 << false << true
                               << "KLV=4.76e-3*r^1.35*Teq*RBE where Teq=1/(1.35*L)";
     QTest::newRow("KLV unknown type") << 1 << 9 << 0 << false << true << "";
@@ -630,9 +653,9 @@ void TestPlanCore::courseListHeadings_data()
     QTest::addColumn<int>("model");
     QTest::addColumn<bool>("acute");
     QTest::addColumn<QStringList>("expected"); // columns 10 to 12
-    QTest::newRow("LQ, acute") << 0 << true << QStringList{"A BEDn", "L BEDn", "Repop."};
-    QTest::newRow("LQ, late") << 0 << false << QStringList{"A BEDn", "L BEDn", "Repair"};
-    QTest::newRow("KLV") << 1 << true << QStringList{"KLVn", "na", "na"};
+    QTest::newRow("LQ, acute") << 0 << true << QStringList {"A BEDn", "L BEDn", "Repop."};
+    QTest::newRow("LQ, late") << 0 << false << QStringList {"A BEDn", "L BEDn", "Repair"};
+    QTest::newRow("KLV") << 1 << true << QStringList {"KLVn", "na", "na"};
 }
 
 void TestPlanCore::courseListHeadings()
@@ -667,14 +690,25 @@ void TestPlanCore::courseListRows()
     }
 
     const auto &t = rows[0].cells;
-    const QStringList expected{"1",          "Course #1", "",   "EBRT",
-                               "6000.0",     "30",        "200.0",
-                               day(0).shortDate(), day(39).shortDate(), "40",
-                               "72.00  LQ",  "100.00  LQ", "",  "0"};
+    const QStringList expected {"1",
+                                "Course #1",
+                                "",
+                                "EBRT",
+                                "6000.0",
+                                "30",
+                                "200.0",
+                                day(0).shortDate(),
+                                day(39).shortDate(),
+                                "40",
+                                "72.00  LQ",
+                                "100.00  LQ",
+                                "",
+                                "0"};
     for (int col = 0; col < PlanCore::kCourseListColumns; ++col)
         QVERIFY2(t[col].text == expected[col],
                  qPrintable(QStringLiteral("column %1: \"%2\", expected \"%3\"")
-                                .arg(col).arg(t[col].text, expected[col])));
+                                .arg(col)
+                                .arg(t[col].text, expected[col])));
     QVERIFY(rows[0].checked);
     QCOMPARE(*rows[0].startTag, day(0).TotalSeconds());
     QCOMPARE(*rows[0].endTag, day(39).TotalSeconds());
@@ -817,12 +851,13 @@ void TestPlanCore::noNaNWithNonPositiveAlphaBeta()
 
     for (const RegimenClass &c : Module1::gCourse) {
         for (double v : {c.AcuteBED, c.LateBED, c.AcutePC, c.LateRC})
-            QVERIFY2(std::isfinite(v), qPrintable(QStringLiteral("course %1 (type %2): %3")
-                                                      .arg(c.courseNum).arg(c.type).arg(v)));
+            QVERIFY2(
+                std::isfinite(v),
+                qPrintable(
+                    QStringLiteral("course %1 (type %2): %3").arg(c.courseNum).arg(c.type).arg(v)));
     }
-    for (double v : {Module1::gAcuteBED, Module1::gLateBED, Module1::gAcutePC,
-                     Module1::gLateRC, Module1::gKLV, Module1::gTotalAcutePC,
-                     Module1::gTotalLatePC})
+    for (double v : {Module1::gAcuteBED, Module1::gLateBED, Module1::gAcutePC, Module1::gLateRC,
+                     Module1::gKLV, Module1::gTotalAcutePC, Module1::gTotalLatePC})
         QVERIFY(std::isfinite(v));
     if (model == kModelLQ && !prolif) // no quadratic term: N d RBE
         QCOMPARE_NEAR(Module1::gCourse[0].AcuteBED, 5 * 18.0, 1e-12);

@@ -14,6 +14,7 @@
 #include "patientdb/PatientDatabaseWndw.h"
 #include "planwindow/KLVWndw.h"
 #include "planwindow/PlanDocuments.h"
+#include "planwindow/PlanWindowDriver.h"
 #include "plots/PlotWndw.h"
 #include "printing/PreviewWndw.h"
 #include "radiobiology/ModelParameters.h"
@@ -87,16 +88,12 @@ private:
 
 void PlanFilesTest::initTestCase()
 {
-    Module1::InitGlobals();
-    App::instance()->setQuitting(false);
     QVERIFY(m_patients.isValid());
     QVERIFY(m_other.isValid());
-    Msg::setHandler([this](const Msg::Request &) {
+    QVERIFY(PlanWindowDriver::openWindow([this](const Msg::Request &) {
         ++m_asked;
         return m_answer;
-    });
-    w()->activateWindow();
-    QVERIFY(QTest::qWaitForWindowActive(w()));
+    }));
     QDesktopServices::setUrlHandler(QStringLiteral("file"), this, "openUrl");
 }
 
@@ -108,11 +105,7 @@ void PlanFilesTest::cleanupTestCase()
     for (QWidget *other : QApplication::topLevelWidgets())
         if (other != w())
             other->hide();
-    m_answer = 0;
-    if (KLVWndw::exists())
-        w()->close();
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    App::instance()->setQuitting(false);
+    PlanWindowDriver::closeWindow();
     Msg::setHandler(nullptr);
 }
 
@@ -268,7 +261,11 @@ void PlanFilesTest::fileNewDoesNotAsk()
 {
     Module1::gCourse[5].include = true;
     Module1::gFileName = QStringLiteral("Old.klv");
+    // A click left in a value field must not turn the refill of the new plan into an edit.
+    QTest::mouseClick(w()->CourseRxF(), Qt::LeftButton);
+    QVERIFY(w()->CourseRxFDirty);
     QVERIFY(w()->handleMenuItem(QStringLiteral("FileNew"), -1));
+    QVERIFY(!w()->CourseRxFDirty);
     QCOMPARE(m_asked, 0);
     QVERIFY(!Module1::gCourse[5].include);
     QCOMPARE(Module1::gFileName, QString());

@@ -1,0 +1,131 @@
+#pragma once
+
+// Drives the plan window from a test as a user would: opening it for a test class, typing,
+// clicking arrows, choosing menu rows, and counting the plan's recalculations.
+
+#include "app/App.h"
+#include "app/widgets/SmallControls.h"
+#include "model/Module1.h"
+#include "model/Msg.h"
+#include "planwindow/KLVWndw.h"
+#include "planwindow/PlanCore.h"
+
+#include <QAbstractItemView>
+#include <QApplication>
+#include <QClipboard>
+#include <QComboBox>
+#include <QCoreApplication>
+#include <QLineEdit>
+#include <QTest>
+#include <functional>
+
+namespace PlanWindowDriver {
+
+// Fresh globals, then the window shown and active; every message answered by answer (default:
+// button 1). False when the window did not become active.
+inline bool openWindow(Msg::Handler answer = [](const Msg::Request &) { return 1; })
+{
+    Module1::InitGlobals();
+    App::instance()->setQuitting(false);
+    Msg::setHandler(std::move(answer));
+    KLVWndw::instance()->activateWindow();
+    return QTest::qWaitForWindowActive(KLVWndw::instance());
+}
+
+// Closes the window with every message answered 0 (the next test class opens it afresh) and
+// deletes it. True when it is gone. The 0-answering handler stays installed.
+inline bool closeWindow()
+{
+    Msg::setHandler([](const Msg::Request &) { return 0; });
+    if (KLVWndw::exists())
+        KLVWndw::instance()->close();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    App::instance()->setQuitting(false);
+    return !KLVWndw::exists();
+}
+
+// Selects the whole field, then types keys. "\b" clears the field with Backspace instead;
+// "paste:text" pastes text from the clipboard.
+inline void typeInto(QLineEdit *edit, const QString &keys)
+{
+    edit->setFocus();
+    QTest::keyClick(edit, Qt::Key_A, Qt::ControlModifier);
+    if (keys == QLatin1String("\b")) {
+        QTest::keyClick(edit, Qt::Key_Backspace);
+    } else if (keys.startsWith(QLatin1String("paste:"))) {
+        QApplication::clipboard()->setText(keys.mid(6));
+        QTest::keyClick(edit, Qt::Key_V, Qt::ControlModifier);
+    } else {
+        QTest::keyClicks(edit, keys);
+    }
+}
+
+// One click on the up or down arrow of a pair.
+inline void clickArrow(UpDownArrows *arrows, bool up, Qt::KeyboardModifiers mods = Qt::NoModifier)
+{
+    const QPoint at(arrows->width() / 2, up ? 1 : arrows->height() - 2);
+    QTest::mouseClick(arrows, Qt::LeftButton, mods, at);
+    // The next event must not see the Control key still held.
+    QTest::mouseMove(arrows, at);
+}
+
+// Chooses a menu row with the keyboard: Home, then Down row times.
+inline void chooseRowByKeys(QComboBox *menu, int row)
+{
+    menu->setFocus();
+    QTest::keyClick(menu, Qt::Key_Home);
+    for (int i = 0; i < row; ++i)
+        QTest::keyClick(menu, Qt::Key_Down);
+    QCOMPARE(menu->currentIndex(), row);
+}
+
+// Chooses a menu row with the mouse: opens the pop-up, points at the row and takes it.
+inline void chooseRowByMouse(QComboBox *menu, int row)
+{
+    QTest::mouseClick(menu, Qt::LeftButton);
+    QAbstractItemView *view = menu->view();
+    QTRY_VERIFY(view->isVisible());
+    view->setCurrentIndex(view->model()->index(row, 0));
+    QTest::keyClick(view, Qt::Key_Return);
+    QTRY_VERIFY(!view->isVisible());
+    QCOMPARE(menu->currentIndex(), row);
+}
+
+// Counts the plan's recalculations (runs of the calcAltRegimen hook) while installed; the hook
+// found at install() still runs and is put back by remove().
+class RecalcCounter
+{
+public:
+    RecalcCounter() = default;
+    RecalcCounter(const RecalcCounter &) = delete;
+    RecalcCounter &operator=(const RecalcCounter &) = delete;
+    ~RecalcCounter()
+    {
+        if (m_installed)
+            remove();
+    }
+
+    void install()
+    {
+        m_saved = PlanCore::Hooks().calcAltRegimen;
+        PlanCore::Hooks().calcAltRegimen = [this] {
+            ++runs;
+            if (m_saved)
+                m_saved();
+        };
+        m_installed = true;
+    }
+    void remove()
+    {
+        PlanCore::Hooks().calcAltRegimen = m_saved;
+        m_installed = false;
+    }
+
+    int runs = 0;
+
+private:
+    std::function<void()> m_saved;
+    bool m_installed = false;
+};
+
+} // namespace PlanWindowDriver
