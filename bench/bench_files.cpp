@@ -64,7 +64,7 @@ static void BM_LargeBiologyFile(benchmark::State &state)
     QByteArray bytes = "KLVBiology\nnumAcute\t" + QByteArray::number(n) + '\n';
     for (int i = n; i >= 1; --i)
         bytes += "acute" + QByteArray::number(i)
-                 + "\tSet\t10\t8\t12\t0.35\t3\t1.5\t0.66\t28\t1\t1.538\t-0.169\t20\t5\t0\t0\n";
+            + "\tSet\t10\t8\t12\t0.35\t3\t1.5\t0.66\t28\t1\t1.538\t-0.169\t20\t5\t0\t0\n";
     QFile file(dir.path() + QStringLiteral("/KLVData/KLVBiology.txt"));
     if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size()) {
         state.SkipWithError("could not write the fixture");

@@ -1,3 +1,5 @@
+#include "EightCoursePlan.h"
+
 #include "model/Module1.h"
 #include "planwindow/PlanCore.h"
 #include "radiobiology/ModelParameters.h"
@@ -6,24 +8,14 @@
 
 namespace {
 
-// Eight included courses of every modality, one after the other, with repopulation on.
+// The eight-course plan without holidays and without windows.
 void setUpPlan()
 {
     Module1::InitGlobals();
     Module1::gHolidays = HolidayClass();
     Module1::gUserHolidays = HolidayClass();
     PlanCore::Hooks() = {};
-    const qint32 types[8] = {kEBRT, kSRS, kHDR, kLDR, kPerm, kSBRT, kEBRT, kSRS};
-    const DateTime monday = DateTime::fromYMD(2026, 3, 2, 12);
-    for (int i = 0; i < 8; ++i) {
-        RegimenClass &c = Module1::gCourse[i];
-        c.include = true;
-        c.type = types[i];
-        c.time = 10;
-        c.startDate = monday.addDays(70 * i);
-    }
-    Module1::gInclProlif = true;
-    Module1::gLQModeAcute = Module1::gLQModeLate = kLQL;
+    setUpEightCoursePlan();
 }
 
 } // namespace

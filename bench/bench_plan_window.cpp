@@ -1,3 +1,5 @@
+#include "EightCoursePlan.h"
+
 #include "app/App.h"
 #include "model/Module1.h"
 #include "model/Msg.h"
@@ -15,24 +17,6 @@
 #include <vector>
 
 namespace {
-
-// Eight included courses of every modality, one after the other, with repopulation on.
-void setUpPlan()
-{
-    const qint32 types[8] = {kEBRT, kSRS, kHDR, kLDR, kPerm, kSBRT, kEBRT, kSRS};
-    const DateTime monday = DateTime::fromYMD(2026, 3, 2, 12);
-    for (int i = 0; i < 8; ++i) {
-        RegimenClass &c = Module1::gCourse[i];
-        c.Init(i);
-        c.include = true;
-        c.type = types[i];
-        c.time = 10;
-        c.startDate = monday.addDays(70 * i);
-    }
-    Module1::gInclProlif = true;
-    Module1::gLQModeAcute = Module1::gLQModeLate = kLQL;
-    Module1::gCourseNum = 0;
-}
 
 double percentile(std::vector<double> v, double p)
 {
@@ -52,7 +36,7 @@ double percentile(std::vector<double> v, double p)
 static void BM_EditNumberOfFractions(benchmark::State &state)
 {
     KLVWndw *w = KLVWndw::instance();
-    setUpPlan();
+    setUpEightCoursePlan();
     w->UpdateAllTreatment();
     w->HandleTRChanged();
     QCoreApplication::processEvents();

@@ -50,8 +50,7 @@ void BM_PlanBEDPass(benchmark::State &state)
 }
 BENCHMARK(BM_PlanBEDPass)->ArgName("model")->Arg(0)->Arg(1);
 
-template<typename Solve>
-void runSolver(benchmark::State &state, qint32 type, Solve solve)
+template<typename Solve> void runSolver(benchmark::State &state, qint32 type, Solve solve)
 {
     setUpPlan(qint32(state.range(0)));
     RegimenClass course = Module1::gCourse[0];
