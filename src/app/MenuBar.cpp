@@ -229,14 +229,14 @@ void MenuBar::buildFileMenu(const QString &printCaption, int extras)
     QMenu *file = addMenu(QStringLiteral("FileMenu"), QStringLiteral("&File"));
     if (extras & PlanItems) {
         addItem(file, QStringLiteral("FileNew"), QStringLiteral("New"));
-        addSeparator(file, QStringLiteral("UntitledSeparator"));
+        addSeparator(file, QStringLiteral("UntitledSeparator2"));
         addItem(file, QStringLiteral("FileOpen"), QStringLiteral("Open..."));
-        addSeparator(file, QStringLiteral("UntitledSeparator0"));
+        addSeparator(file, QStringLiteral("UntitledSeparator1"));
         addItem(file, QStringLiteral("FileSave"), QStringLiteral("Save"));
         addItem(file, QStringLiteral("FileSaveAs"), QStringLiteral("Save as..."));
-        addSeparator(file, QStringLiteral("UntitledSeparator1"));
+        addSeparator(file, QStringLiteral("UntitledSeparator0"));
         addItem(file, QStringLiteral("FileExport"), QStringLiteral("Export..."));
-        addSeparator(file, QStringLiteral("UntitledSeparator2"));
+        addSeparator(file, QStringLiteral("UntitledSeparator"));
     }
     if (extras & HolidayItems) {
         addItem(file, QStringLiteral("FileOpenHolidays"), QStringLiteral("Open Holidays..."));

@@ -167,6 +167,11 @@ KLVWndw::KLVWndw()
     bindEvents();
     AddMenuHandlers();
     InstallFileDialogs();
+    // The two lists' open events, raised once their window is built.
+    CourseListBox_Open();
+    TotalsListBox_Open();
+    // Its activation refreshes the menu items (see eventFilter).
+    installEventFilter(this);
     WindowFrame::registerPositionHooks(this, WindowsStateClass::kPlanWindow, false);
     // Visible from its creation.
     show();
@@ -257,6 +262,31 @@ void KLVWndw::bindEvents()
 bool KLVWndw::eventFilter(QObject *watched, QEvent *event)
 {
     const QEvent::Type type = event->type();
+    if (watched == this) {
+        // A disabled item ignores its shortcut, so "Paste Course" must be current before a key
+        // is typed, not only when a menu opens: the clipboard may have been filled meanwhile
+        // (here, or by the equivalent course calculator).
+        if (type == QEvent::WindowActivate)
+            Event_EnableMenuItems();
+        return QMainWindow::eventFilter(watched, event);
+    }
+    // The wheel would change a pop-up menu without a press, so without its flag: the menu would
+    // show a choice the plan does not hold. Pop-up menus here ignore the wheel.
+    if (type == QEvent::Wheel && qobject_cast<QComboBox *>(watched))
+        return true;
+    if (type == QEvent::KeyPress && qobject_cast<QRadioButton *>(watched)) {
+        // Arrow keys would move the check to a neighbouring radio button whose flag was never
+        // set, leaving it on while the plan keeps the old choice.
+        switch (static_cast<QKeyEvent *>(event)->key()) {
+        case Qt::Key_Up:
+        case Qt::Key_Down:
+        case Qt::Key_Left:
+        case Qt::Key_Right:
+            return true;
+        default:
+            break;
+        }
+    }
     if (type == QEvent::MouseButtonPress || type == QEvent::KeyPress) {
         QObject *control = watched;
         // The course list's clicks arrive on its viewport.
@@ -265,7 +295,9 @@ bool KLVWndw::eventFilter(QObject *watched, QEvent *event)
         if (const FlagBinding *b = bindingFor(control)) {
             if (qobject_cast<UpDownArrows *>(control) || qobject_cast<PopupArrow *>(control))
                 return false; // their press signals set the flag
-            // Every key sets the flag, also one the field's filter swallows.
+            // Every key sets the flag, also one the field's filter swallows. A key on a check
+            // box, pop-up menu or the course list is the user's own change as much as a click,
+            // so it sets the flag too and the control never shows a choice the plan lacks.
             this->*(b->flag) = true;
             if (b->second)
                 this->*(b->second) = true;

@@ -245,8 +245,6 @@ private:
     void create(const ControlDef *defs, int count);
     void bindEvents();
     void applyTabOrder();
-    // The window's own close of the quit question; false keeps the window open.
-    bool m_closeConfirmed = false;
 
     // Set name dropped by an alpha/beta edit that left the range, per effect (0 acute, 1
     // late); given back while the same edit returns into the range.

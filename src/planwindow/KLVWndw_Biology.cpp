@@ -267,8 +267,18 @@ void KLVWndw::BioModelMenu_Change()
     SetBioModel(BioModelMenu()->currentIndex());
 }
 
+// A click left in a value field marks it; the values shown next for another effect or a new
+// set are not the user's edit and must not be stored back rounded to two decimals.
+static void clearValueMarks(KLVWndw *w)
+{
+    w->abRatioDirty = false;
+    w->DTDirty = false;
+    w->gaRatioDirty = false;
+}
+
 static void changeEffect(KLVWndw *w, bool acute)
 {
+    clearValueMarks(w);
     Module1::gAcuteEffects = acute;
     w->UpdateLQMode();
     w->UpdateABMenu();
@@ -300,6 +310,7 @@ void KLVWndw::ABMenu_Change()
     if (!abMenuDirty)
         return;
     abMenuDirty = false;
+    clearValueMarks(this);
     const bool acute = Module1::gAcuteEffects;
     SetName(ABMenu()->currentText(), acute);
     m_droppedSetName[effectIndex()].clear();
@@ -429,6 +440,8 @@ void KLVWndw::AlphaBetaField_TextChange()
     double value = 0;
     if (!Module1::IsPosNumeric(AlphaBetaField()->text(), value)) {
         Msg::beep();
+        // The mark goes first: the value shown again is rounded and must not be applied.
+        abRatioDirty = false;
         UpdateAB();
         return;
     }
@@ -453,6 +466,7 @@ void KLVWndw::DTField_TextChange()
     double value = 0;
     if (!Module1::IsPosNumeric(DTField()->text(), value)) {
         Msg::beep();
+        DTDirty = false;
         UpdateDT();
         return;
     }
@@ -469,6 +483,7 @@ void KLVWndw::GARatioField_TextChange()
     double value = 0;
     if (!Module1::IsPosNumeric(GARatioField()->text(), value)) {
         Msg::beep();
+        gaRatioDirty = false;
         UpdateGARatio();
         return;
     }
@@ -485,16 +500,23 @@ static void abArrow(KLVWndw *w, bool up)
     Module1::SetABRatio(roundedTo2(stepped(Module1::GetABRatio(a), up, 0.1, 0.5, 0.1, 30)), a);
     w->abRatioDirty = true;
     w->UpdateAB();
+    // A text that already read the value raised no change: apply it all the same, so the
+    // value is recalculated and no mark is left set.
+    if (w->abRatioDirty)
+        w->AlphaBetaField_TextChange();
 }
 
 void KLVWndw::AlphaBetaArrows_Up()
 {
     abArrow(this, true);
+    // Only typing keeps a set through a passing value outside its range.
+    m_droppedSetName[effectIndex()].clear();
 }
 
 void KLVWndw::AlphaBetaArrows_Down()
 {
     abArrow(this, false);
+    m_droppedSetName[effectIndex()].clear();
 }
 
 static void dtArrow(KLVWndw *w, bool up)
@@ -503,6 +525,8 @@ static void dtArrow(KLVWndw *w, bool up)
     Module1::SetDTDose(roundedTo2(stepped(Module1::GetDTDose(a), up, 0.1, 0.5, 0.1, 30)), a);
     w->DTDirty = true;
     w->UpdateDT();
+    if (w->DTDirty)
+        w->DTField_TextChange();
     w->UpdateGARatio();
 }
 
@@ -524,6 +548,8 @@ static void gaArrow(KLVWndw *w, bool up)
     Module1::SetGARatio(roundedTo2(stepped(ga, up, 0.01, 0.05, 0.01, 10)), a);
     w->gaRatioDirty = true;
     w->UpdateGARatio();
+    if (w->gaRatioDirty)
+        w->GARatioField_TextChange();
 }
 
 void KLVWndw::GARatioArrows_Up()
@@ -602,9 +628,10 @@ void KLVWndw::UpdateBED2(QPainter &g)
     const int h = BEDCanvas()->height();
     const int m = h / 2;
     const QFont base = g.font();
+    // Sizes in the layouts' points, one point per pixel as every control of the window.
     auto sized = [&](int points, bool bold) {
         QFont f = base;
-        f.setPointSize(points);
+        f.setPixelSize(points);
         f.setBold(bold);
         f.setItalic(false);
         return f;
@@ -648,7 +675,7 @@ void KLVWndw::DrawFormula(QPainter &g)
     const QString formula = PlanCore::GetCurrentFormula();
     m_shownFormula = formula;
     QFont f = g.font();
-    f.setPointSize(9);
+    f.setPixelSize(9);
     f.setBold(false);
     f.setItalic(false);
     const int room = StdFormula()->width() - 1;

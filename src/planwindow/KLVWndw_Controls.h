@@ -6,16 +6,17 @@
     X(StaticText26, QLabel)                                                                        \
     X(PatientPopupArrow, PopupArrow)                                                               \
     X(StaticText42, QLabel)                                                                        \
-    X(PatientInfoBtn, BevelButton) X(PatientSitePopup, PopupArrow) X(StaticText1, QLabel)          \
-        X(PatientMaleBtn, QRadioButton) X(StaticText2, QLabel) X(PatientFemaleBtn, QRadioButton)   \
-            X(StaticText43, QLabel) X(StaticText63, QLabel) X(PatientName, QLineEdit)              \
-                X(PatientID, QLineEdit) X(PatientSite, QLineEdit) X(PatientMisc, QLineEdit)        \
-                    X(PatientRevision, QLineEdit) X(GroupBox1, QGroupBox) X(StaticText41, QLabel)  \
-                        X(StaticText27, QLabel) X(DoctorPopupArrow, PopupArrow)                    \
-                            X(UserPopupArrow, PopupArrow) X(StaticText28, QLabel)                  \
-                                X(ResidentPopupArrow, PopupArrow) X(DoctorName, QLineEdit)         \
-                                    X(ResidentName, QLineEdit) X(PlannerName, QLineEdit) X(        \
-                                        GroupBox6, QGroupBox) X(ProlifCheckBox, QCheckBox)         \
+    X(PatientInfoBtn, BevelButton)                                                                 \
+    X(PatientSitePopup, PopupArrow) X(StaticText1, QLabel) X(PatientMaleBtn, QRadioButton)         \
+        X(StaticText2, QLabel) X(PatientFemaleBtn, QRadioButton) X(StaticText43, QLabel)           \
+            X(StaticText63, QLabel) X(PatientName, QLineEdit) X(PatientID, QLineEdit)              \
+                X(PatientSite, QLineEdit) X(PatientMisc, QLineEdit) X(PatientRevision, QLineEdit)  \
+                    X(GroupBox1, QGroupBox) X(StaticText41, QLabel) X(StaticText27, QLabel)        \
+                        X(DoctorPopupArrow, PopupArrow) X(UserPopupArrow, PopupArrow)              \
+                            X(StaticText28, QLabel) X(ResidentPopupArrow, PopupArrow)              \
+                                X(DoctorName, QLineEdit) X(ResidentName, QLineEdit) X(PlannerName, \
+                                                                                      QLineEdit)   \
+                                    X(GroupBox6, QGroupBox) X(ProlifCheckBox, QCheckBox)           \
                                         X(ABMenu, QComboBox) /* biology panel and regimen frame */ \
         X(ABMenuTitle, QLabel) X(BioModelMenu, QComboBox) X(StaticText22, QLabel)                  \
             X(AcuteBtn, QRadioButton) X(LateBtn, QRadioButton) X(GenericBtn, QCheckBox) X(         \
@@ -78,24 +79,24 @@
     X(proliferationDirty)                                                                          \
     X(acuteDirty)                                                                                  \
     X(lateDirty)                                                                                   \
-    X(abMenuDirty) X(courseBIDDirty) X(courseTDDirty) X(courseTDLockDirty) X(courseNFDirty)        \
-        X(courseNFLockDirty) X(CourseRxFDirty) X(CourseRxFLockDirty) X(courseTimeDirty)            \
-            X(courseTimeLockDirty) X(courseDRDirty) X(courseDRLockDirty) X(nameDirty) X(           \
-                courseTypeDirty) X(courseIsotopeDirty) X(courseRBEDirty) X(plannerNameDirty)       \
-                X(bioModelDirty) X(genericDirty) X(courseTxDaysPerWkDirty) X(course0BtnDirty) X(   \
-                    course1BtnDirty) X(course2BtnDirty) X(course3BtnDirty) X(course4BtnDirty)      \
-                    X(course5BtnDirty) X(course6BtnDirty) X(course7BtnDirty) X(courseIncludeDirty) \
-                        X(courseSimDirty) X(coursePlanDirty) X(courseTitleDirty)                   \
-                            X(courseTitleDisclosureDirty) X(courseListDirty)                       \
-                                X(courseDoseRxPctDirty) X(courseDoseTxPctDirty) X(lqModelDirty)    \
-                                    X(use2abDirty) X(useTangentDirty) X(gaRatioDirty) X(DTDirty)   \
-                                        X(namedDataDirty) X(doctorDirty) X(doctorDisclosureDirty)  \
-                                            X(residentDirty) X(residentDisclosureDirty)            \
-                                                X(plannerDisclosureDirty)                          \
-                                                    X(patientDisclosureDirty) X(idDirty)           \
-                                                        X(revisionDirty) X(miscDirty)              \
-                                                            X(patientSiteDirty) X(sitePopupDirty)  \
-                                                                X(maleDirty) X(femaleDirty)
+    X(abMenuDirty)                                                                                 \
+    X(courseBIDDirty) X(courseTDDirty) X(courseTDLockDirty) X(courseNFDirty) X(courseNFLockDirty)  \
+        X(CourseRxFDirty) X(CourseRxFLockDirty) X(courseTimeDirty) X(courseTimeLockDirty)          \
+            X(courseDRDirty) X(courseDRLockDirty) X(nameDirty) X(courseTypeDirty) X(               \
+                courseIsotopeDirty) X(courseRBEDirty) X(plannerNameDirty) X(bioModelDirty)         \
+                X(genericDirty) X(courseTxDaysPerWkDirty) X(course0BtnDirty) X(course1BtnDirty) X( \
+                    course2BtnDirty) X(course3BtnDirty) X(course4BtnDirty) X(course5BtnDirty)      \
+                    X(course6BtnDirty) X(course7BtnDirty) X(courseIncludeDirty) X(courseSimDirty)  \
+                        X(coursePlanDirty) X(courseTitleDirty) X(courseTitleDisclosureDirty)       \
+                            X(courseListDirty) X(courseDoseRxPctDirty) X(courseDoseTxPctDirty)     \
+                                X(lqModelDirty) X(use2abDirty) X(useTangentDirty) X(gaRatioDirty)  \
+                                    X(DTDirty) X(namedDataDirty) X(doctorDirty)                    \
+                                        X(doctorDisclosureDirty) X(residentDirty)                  \
+                                            X(residentDisclosureDirty) X(plannerDisclosureDirty)   \
+                                                X(patientDisclosureDirty) X(idDirty)               \
+                                                    X(revisionDirty) X(miscDirty)                  \
+                                                        X(patientSiteDirty) X(sitePopupDirty)      \
+                                                            X(maleDirty) X(femaleDirty)
 
 // Handlers whose work belongs to the course editor, the biology panel and the patient header;
 // bound now by event kind.
@@ -104,7 +105,8 @@
     X(PatientMaleBtn)                                                                              \
     X(PatientFemaleBtn)                                                                            \
     X(ProlifCheckBox)                                                                              \
-    X(AcuteBtn) X(LateBtn) X(GenericBtn) X(StdBiologyBtn) X(Use2ABCheckBox) X(UseTangentCheckBox)  \
+    X(AcuteBtn)                                                                                    \
+    X(LateBtn) X(GenericBtn) X(StdBiologyBtn) X(Use2ABCheckBox) X(UseTangentCheckBox)              \
         X(CourseBIDCheckBox) X(CourseTDLock) X(CourseNumFLock) X(CourseRxFLock) X(CourseTimeLock)  \
             X(CourseDRLock) X(BevelButton0) X(BevelButton1) X(BevelButton2) X(BevelButton3)        \
                 X(BevelButton4) X(BevelButton5) X(BevelButton6) X(BevelButton7)                    \
@@ -117,9 +119,10 @@
     X(PatientID)                                                                                   \
     X(PatientSite)                                                                                 \
     X(PatientMisc)                                                                                 \
-    X(PatientRevision) X(DoctorName) X(ResidentName) X(PlannerName) X(AlphaBetaField) X(DTField)   \
-        X(GARatioField) X(CourseTitle) X(CourseTD) X(CourseNumF) X(CourseRxF) X(CourseDoseRxPct)   \
-            X(CourseDoseRate) X(CourseTime) X(CourseRBE) X(CourseDoseTxPct)
+    X(PatientRevision)                                                                             \
+    X(DoctorName) X(ResidentName) X(PlannerName) X(AlphaBetaField) X(DTField) X(GARatioField)      \
+        X(CourseTitle) X(CourseTD) X(CourseNumF) X(CourseRxF) X(CourseDoseRxPct) X(CourseDoseRate) \
+            X(CourseTime) X(CourseRBE) X(CourseDoseTxPct)
 #define KLV_CHANGES(X)                                                                             \
     X(ABMenu)                                                                                      \
     X(BioModelMenu)                                                                                \
@@ -129,8 +132,9 @@
     X(DTArrows)                                                                                    \
     X(GARatioArrows)                                                                               \
     X(CourseTDArrows)                                                                              \
-    X(CourseNumFArrows) X(CourseRxFArrows) X(CourseTimeArrows) X(CourseDRArrows)                   \
-        X(CourseRBEArrows) X(CourseDoseRxPctArrows) X(CourseDoseTxPctArrows)
+    X(CourseNumFArrows)                                                                            \
+    X(CourseRxFArrows) X(CourseTimeArrows) X(CourseDRArrows) X(CourseRBEArrows)                    \
+        X(CourseDoseRxPctArrows) X(CourseDoseTxPctArrows)
 #define KLV_POPUPS(X)                                                                              \
     X(PatientPopupArrow)                                                                           \
     X(PatientSitePopup)                                                                            \
@@ -144,13 +148,13 @@
     X(FileNew)                                                                                     \
     X(UntitledSeparator2)                                                                          \
     X(FileOpen)                                                                                    \
-    X(UntitledSeparator1) X(FileSave) X(FileSaveAs) X(UntitledSeparator0) X(FileExport)            \
-        X(UntitledSeparator) X(FilePageSetup) X(FilePrint) X(UntitledSeparator3) X(FileAbout)      \
-            X(FileAboutNorvant) X(FilePreferences) X(FileQuit) X(EditUndo) X(UntitledMenu1)        \
-                X(EditCut) X(EditCopy) X(EditPaste) X(EditClear) X(UntitledMenu0) X(EditSelectAll) \
-                    X(UntitledSeparator4) X(EditCutCourse) X(EditCopyCourse) X(EditPasteCourse)    \
-                        X(EditClearCourse) X(WindowKLVPlan) X(WindowESCCalculator)                 \
-                            X(WindowCourseCalendar) X(WindowPatientDatabase)                       \
-                                X(WindowDocumentPreview) X(WindowBEDGraphs) X(HelpReadMe)          \
-                                    X(UntitledSeparator5) X(HelpLocal) X(HelpInternet)             \
-                                        X(UntitledSeparator6) X(HelpUpdates)
+    X(UntitledSeparator1)                                                                          \
+    X(FileSave) X(FileSaveAs) X(UntitledSeparator0) X(FileExport) X(UntitledSeparator)             \
+        X(FilePageSetup) X(FilePrint) X(UntitledSeparator3) X(FileAbout) X(FileAboutNorvant)       \
+            X(FilePreferences) X(FileQuit) X(EditUndo) X(UntitledMenu1) X(EditCut) X(EditCopy)     \
+                X(EditPaste) X(EditClear) X(UntitledMenu0) X(EditSelectAll) X(UntitledSeparator4)  \
+                    X(EditCutCourse) X(EditCopyCourse) X(EditPasteCourse) X(EditClearCourse)       \
+                        X(WindowKLVPlan) X(WindowESCCalculator) X(WindowCourseCalendar)            \
+                            X(WindowPatientDatabase) X(WindowDocumentPreview) X(WindowBEDGraphs)   \
+                                X(HelpReadMe) X(UntitledSeparator5) X(HelpLocal) X(HelpInternet)   \
+                                    X(UntitledSeparator6) X(HelpUpdates)

@@ -61,9 +61,14 @@ void KLVWndw::AddMenuHandlers()
 
 bool KLVWndw::handleMenuItem(const QString &name, int)
 {
-    for (const MenuBinding &b : std::as_const(bindings()))
-        if (b.name == name)
-            return (this->*b.handler)();
+    for (const MenuBinding &b : std::as_const(bindings())) {
+        if (b.name == name) {
+            const bool handled = (this->*b.handler)();
+            // Copy and Cut enable "Paste Course", also for its shortcut.
+            Event_EnableMenuItems();
+            return handled;
+        }
+    }
     return false;
 }
 

@@ -7,6 +7,7 @@
 #include "model/Module1.h"
 #include "model/Msg.h"
 #include "model/Paths.h"
+#include "model/StreamIO.h"
 #include "plots/PlotStyle.h"
 #include "radiobiology/ContinuousBED.h"
 #include "radiobiology/FractionatedBED.h"
@@ -35,8 +36,6 @@ constexpr qint32 kLastWithoutPatientID = 105;
 constexpr qint32 kSixteenCourses = 107;
 constexpr qint32 kOldCourseRecords = 4;
 constexpr qint32 kVersion107CourseRecords = 16;
-// Byte offset of the stored course count: the version and three Int32 before it.
-constexpr qint64 kCourseCountOffset = 16;
 
 constexpr double kBEDColumnStep = 20.0; // cGy
 const QString kCellMask = QStringLiteral("####.00");
@@ -59,23 +58,104 @@ void clearScanBuffers()
     gTempHolidays.Init();
 }
 
-// The version and the stored course count at the start of the document; false when the data
-// is too short to hold them.
-bool peekHeader(QIODevice *device, qint32 &version, qint32 &storedCount)
+void skipItems(QDataStream &s, int count, void (*read)(QDataStream &))
 {
-    if (!device->seek(0))
+    for (int i = 0; i < count; ++i)
+        read(s);
+}
+void skipInt(QDataStream &s)
+{
+    StreamIO::readInt32(s);
+}
+void skipDouble(QDataStream &s)
+{
+    StreamIO::readDouble(s);
+}
+void skipBool(QDataStream &s)
+{
+    StreamIO::readBool(s);
+}
+void skipText(QDataStream &s)
+{
+    StreamIO::readPString(s);
+}
+
+// What the scan takes from a document, collected before any of it reaches the buffers.
+struct ScanResult
+{
+    QString patientName;
+    QString doctorName;
+    QString patientID;
+    std::array<RegimenClass, 8> course;
+    QList<MyDateClass> holidays;
+};
+
+// Reads the document up to the end of its user holidays, each group under the version gate
+// of the full reader (a gate is the last version without that group). The course records are
+// kept as stored: none of the full reader's corrections is applied. False when the data ends
+// early or holds more course records than a document can.
+bool scanStream(QDataStream &s, qint32 version, ScanResult &out)
+{
+    skipItems(s, 3, skipInt);
+    const qint32 storedCount = StreamIO::readInt32(s);
+    skipItems(s, 3, skipInt);
+    for (qint32 gate : {113, 129, 137})
+        if (version > gate)
+            skipItems(s, 8, skipInt);
+
+    skipItems(s, 16, skipDouble);
+    if (version > 135)
+        skipItems(s, 8, skipDouble);
+
+    skipItems(s, 8, skipBool);
+    for (qint32 gate : {124, 128, 131, 138})
+        if (version > gate)
+            skipItems(s, 8, skipBool);
+    for (qint32 gate : {130, 131})
+        if (version > gate)
+            skipItems(s, 16, skipBool);
+
+    skipItems(s, 4, skipText);
+    out.patientName = StreamIO::readPString(s);
+    skipItems(s, 2, skipText);
+    out.doctorName = StreamIO::readPString(s);
+    if (version > kLastWithoutPatientID) {
+        out.patientID = StreamIO::readPString(s);
+        skipItems(s, 7, skipText);
+    }
+    if (version > 112) {
+        skipItems(s, 8, skipText);
+        if (version > 126)
+            skipItems(s, 16, skipText);
+        skipItems(s, 8, skipText);
+    }
+    if (!StreamIO::ok(s))
         return false;
-    const QByteArray head = device->read(kCourseCountOffset + 4);
-    device->seek(0);
-    if (head.size() < 4)
+
+    qint32 records = storedCount;
+    if (version == kSixteenCourses)
+        records = kVersion107CourseRecords;
+    else if (version < kSixteenCourses)
+        records = kOldCourseRecords;
+    if (records > KLVDocument::kMaxCourseRecords)
         return false;
-    QDataStream s(head);
-    s.setByteOrder(QDataStream::BigEndian);
-    s >> version;
-    storedCount = 0;
-    if (head.size() >= kCourseCountOffset + 4) {
-        s.skipRawData(int(kCourseCountOffset - 4));
-        s >> storedCount;
+
+    // The equivalent course goes into element 0, which course record 0 then replaces.
+    out.course[0].Read(s);
+    const qint32 last = qint32(out.course.size()) - 1;
+    for (qint32 i = 0; i < records && StreamIO::ok(s); ++i) {
+        RegimenClass &slot = out.course[std::min(i, last)];
+        slot.Read(s);
+        slot.courseNum = i;
+    }
+    if (!StreamIO::ok(s))
+        return false;
+
+    if (version > kLastWithoutUserHolidays) {
+        HolidayClass holidays;
+        if (!holidays.ReadBinary(s, version) || !StreamIO::ok(s))
+            return false;
+        out.holidays = holidays.dateList;
     }
     return true;
 }
@@ -274,36 +354,27 @@ bool LoadFileScan(QDataStream *stream)
     if (!device)
         return false;
 
+    stream->setByteOrder(QDataStream::BigEndian);
+    StreamIO::prepare(*stream);
     bool ok = false;
-    qint32 version = 0;
-    qint32 storedCount = 0;
-    if (peekHeader(device, version, storedCount)) {
-        if (version <= kLastEmpty) {
+    if (device->isSequential() || device->seek(0)) {
+        const qint32 version = StreamIO::readInt32(*stream);
+        if (!StreamIO::ok(*stream) || version > KLVDocument::kMaxVersionCode) {
+            ok = false;
+        } else if (version <= kLastEmpty) {
             ok = true;
         } else {
-            // A fresh document, so that nothing of the open plan takes part.
-            KLVDocument doc;
-            const KLVDocument::ReadStatus status = doc.read(*stream);
-            if (status == KLVDocument::ReadStatus::Ok) {
+            ScanResult result;
+            result.course = Module1::gTempCourse;
+            if (scanStream(*stream, version, result)) {
                 using namespace Module1;
-                gTempPatientName = doc.patient.name;
-                gTempDoctorName = doc.doctorName;
+                gTempPatientName = result.patientName;
+                gTempDoctorName = result.doctorName;
                 if (version > kLastWithoutPatientID)
-                    gTempPatientID = doc.patient.ID;
-                qint32 records = storedCount;
-                if (version == kSixteenCourses)
-                    records = kVersion107CourseRecords;
-                else if (version < kSixteenCourses)
-                    records = kOldCourseRecords;
-                if (records <= 0)
-                    gTempCourse[0] = doc.alt;
-                const int filled = std::min<qint32>(records, qint32(gTempCourse.size()));
-                for (int i = 0; i < filled; ++i)
-                    gTempCourse[i] = doc.course[i];
-                if (records > qint32(gTempCourse.size()))
-                    gTempCourse.back().courseNum = records - 1;
+                    gTempPatientID = result.patientID;
+                gTempCourse = result.course;
                 if (version > kLastWithoutUserHolidays)
-                    gTempHolidays.dateList = doc.userHolidays.dateList;
+                    gTempHolidays.dateList = result.holidays;
                 ok = true;
             }
         }

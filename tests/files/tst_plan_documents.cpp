@@ -72,6 +72,8 @@ private slots:
     void scanLeavesThePlanAndClearsItsBuffers();
     void scanOldVersions();
     void scanFailures();
+    void scanKeepsRecordsAsStored_data();
+    void scanKeepsRecordsAsStored();
 
     void exportLayout();
     void exportCellsAgainstTheModels();
@@ -397,6 +399,65 @@ void TestPlanDocuments::scanFailures()
     gTempPatientName = QStringLiteral("stale");
     QVERIFY(PlanDocuments::ScanDocument(old));
     QCOMPARE(gTempPatientName, QString());
+    QCOMPARE(planBytes(), before);
+}
+
+void TestPlanDocuments::scanKeepsRecordsAsStored_data()
+{
+    QTest::addColumn<int>("version");
+    QTest::newRow("103, exponents not stored") << 103;
+    QTest::newRow("105, no patient ID") << 105;
+    QTest::newRow("106") << 106;
+    QTest::newRow("113") << 113;
+    QTest::newRow("127") << 127;
+    QTest::newRow("131") << 131;
+    QTest::newRow("138") << 138;
+    QTest::newRow("current") << int(VersionCode);
+}
+
+void TestPlanDocuments::scanKeepsRecordsAsStored()
+{
+    using namespace Module1;
+    QFETCH(int, version);
+    fillPlan();
+    gPatient.name = QStringLiteral("Scanned");
+    gPatient.ID = QStringLiteral("S-7");
+    gDoctorName = QStringLiteral("Dr Scan");
+    gUserHolidays.dateList = {skipDay(2027, 4, 1)};
+    Builder b(version);
+    for (int i = 0; i < b.records.size(); ++i) {
+        b.records[i].numFractions = 60 + i;
+        b.records[i].KLVdPower = 2.25; // the full reader puts the old exponent here up to 103
+        b.records[i].startDate = DateTime::fromTotalSeconds(0); // and today here
+    }
+    // A damaged data-point count after the holidays; the scan stops before it.
+    b.pointCount = KLVDocument::kMaxDataPoints + 1;
+    const QByteArray bytes = b.bytes();
+    if (version > 125) {
+        QByteArray copy = bytes;
+        QBuffer buffer(&copy);
+        buffer.open(QIODevice::ReadOnly);
+        QDataStream s(&buffer);
+        KLVDocument full;
+        QVERIFY(full.read(s) != KLVDocument::ReadStatus::Ok);
+    }
+
+    InitGlobals();
+    const QByteArray before = planBytes();
+    const QString path = QDir(patientsFolder()).filePath(QStringLiteral("Scan.klv"));
+    QVERIFY(writeFile(path, bytes));
+    QVERIFY(PlanDocuments::ScanDocument(path));
+    QCOMPARE(gTempPatientName, QStringLiteral("Scanned"));
+    QCOMPARE(gTempDoctorName, QStringLiteral("Dr Scan"));
+    QCOMPARE(gTempPatientID, version > 105 ? QStringLiteral("S-7") : QString());
+    QCOMPARE(gTempHolidays.dateList.size(), version > 104 ? 1 : 0);
+    const int records = std::min(int(b.records.size()), 8);
+    for (int i = 0; i < records; ++i) {
+        QCOMPARE(gTempCourse[i].numFractions, 60 + i);
+        QCOMPARE(gTempCourse[i].KLVdPower, 2.25);
+        QCOMPARE(gTempCourse[i].startDate.TotalSeconds(), 0.0);
+        QCOMPARE(gTempCourse[i].courseNum, i);
+    }
     QCOMPARE(planBytes(), before);
 }
 

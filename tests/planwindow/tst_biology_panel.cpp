@@ -34,6 +34,8 @@ private slots:
     void choosingNoneOnlyRenames();
     void fieldValidation_data();
     void fieldValidation();
+    void invalidTextStoresNothing_data();
+    void invalidTextStoresNothing();
     void typingThroughAValueOutsideTheRangeKeepsTheSet_data();
     void typingThroughAValueOutsideTheRangeKeepsTheSet();
     void aFinishedEditOutsideTheRangeDropsTheSet();
@@ -42,10 +44,17 @@ private slots:
     void oneEditRunsTheChainOnce();
     void zeroAlphaBetaShowsNoNaN();
     void widestReadoutFitsItsCanvas();
+    void readoutDrawsAtTheLayoutSizes_data();
+    void readoutDrawsAtTheLayoutSizes();
     void arrowsClampAndStoreTheShownValue_data();
     void arrowsClampAndStoreTheShownValue();
+    void arrowAtItsLimitLeavesNoMark_data();
+    void arrowAtItsLimitLeavesNoMark();
+    void arrowsDoNotBringBackADroppedSet();
     void lqModeEnablesTheLqlControls();
     void effectSwitchShowsTheOtherColumn();
+    void shownValuesOfAnotherEffectOrSetAreNoEdit_data();
+    void shownValuesOfAnotherEffectOrSetAreNoEdit();
     void setButtonRecalculatesOnlyAfterOk_data();
     void setButtonRecalculatesOnlyAfterOk();
 
@@ -221,6 +230,45 @@ void TestBiologyPanel::fieldValidation()
     QCOMPARE_NEAR(value, stored, 1e-12);
 }
 
+void TestBiologyPanel::invalidTextStoresNothing_data()
+{
+    QTest::addColumn<QString>("field");
+    QTest::addColumn<double>("stored");
+    QTest::addColumn<QString>("shown");
+    QTest::newRow("alpha/beta") << "AlphaBetaField" << 10.123 << "10.12";
+    QTest::newRow("DT") << "DTField" << 7.456 << "7.46";
+    QTest::newRow("gamma/alpha") << "GARatioField" << 0.789 << "0.79";
+}
+
+// Emptying a field shows the stored value again with two decimals; that rounded text is not
+// taken as an edit, so the stored value keeps its decimals and nothing is recalculated.
+void TestBiologyPanel::invalidTextStoresNothing()
+{
+    QFETCH(QString, field);
+    QFETCH(double, stored);
+    QFETCH(QString, shown);
+    Module1::gLQModeAcute = 1;
+    Module1::gABAcute = 10.123;
+    Module1::gDTAcute = 7.456;
+    Module1::SetGARatio(0.789, true);
+    w()->UpdateAB();
+    w()->UpdateDT();
+    w()->UpdateGARatio();
+    w()->UpdateABState();
+    auto *edit = w()->content()->findChild<QLineEdit *>(field);
+    QVERIFY(edit && edit->isEnabled());
+    m_recalcs.runs = 0;
+    typeInto(edit, QStringLiteral("\b"));
+    QCOMPARE(m_beeps, 1);
+    QCOMPARE(edit->text(), shown);
+    const double value = field == QLatin1String("AlphaBetaField") ? Module1::GetABRatio(true)
+        : field == QLatin1String("DTField")                       ? Module1::GetDTDose(true)
+                                                                  : Module1::GetGARatio(true);
+    QCOMPARE(value, stored);
+    QCOMPARE(m_recalcs.runs, 0);
+    QVERIFY(!w()->abRatioDirty && !w()->DTDirty && !w()->gaRatioDirty);
+}
+
 void TestBiologyPanel::typingThroughAValueOutsideTheRangeKeepsTheSet_data()
 {
     QTest::addColumn<QString>("keys");
@@ -342,14 +390,81 @@ void TestBiologyPanel::widestReadoutFitsItsCanvas()
     Module1::gAcuteBED = bed;
     Module1::gABAcute = ab;
     QVERIFY(t.mainText.endsWith(QLatin1String("Gy?")));
+    // Sizes in the layouts' points, one point per pixel.
     QFont text = w()->BEDCanvas()->font(), sub = text;
-    text.setPointSize(20);
+    text.setPixelSize(20);
     text.setBold(true);
-    sub.setPointSize(18);
+    sub.setPixelSize(18);
     sub.setBold(true);
     const int width = QFontMetrics(text).horizontalAdvance(t.mainText)
         + QFontMetrics(sub).horizontalAdvance(t.mainSubscript);
     QVERIFY2(width <= w()->BEDCanvas()->width(), qPrintable(QString::number(width)));
+}
+
+void TestBiologyPanel::readoutDrawsAtTheLayoutSizes_data()
+{
+    QTest::addColumn<QString>("canvas");
+    QTest::addColumn<int>("band"); // ink band from the top: 0 title, 1 main line
+    QTest::addColumn<int>("size");
+    QTest::addColumn<bool>("bold");
+    QTest::newRow("read-out title, 12 bold") << "BEDCanvas" << 0 << 12 << true;
+    QTest::newRow("read-out KLV main line, 20 bold") << "BEDCanvas" << 1 << 20 << true;
+    QTest::newRow("formula line, 9 plain") << "StdFormula" << 0 << 9 << false;
+}
+
+// The texts are drawn at the sizes of the layout, one point per pixel like every control of
+// the window: the painted ink is as wide as the text set at that many pixels.
+void TestBiologyPanel::readoutDrawsAtTheLayoutSizes()
+{
+    QFETCH(QString, canvas);
+    QFETCH(int, band);
+    QFETCH(int, size);
+    QFETCH(bool, bold);
+    // Under KLV the read-out has a title and a main line only; the formula is plain LQ.
+    Module1::gModel = canvas == QLatin1String("BEDCanvas") ? 1 : 0;
+    Module1::gKLV = Module1::gAcuteBED = 1.23;
+    Module1::gInclProlif = false;
+    Module1::gCourseNum = 0;
+    Module1::gCourse[0].type = kEBRT;
+    const PlanCore::BEDReadoutTexts t = PlanCore::GetBEDReadout();
+    const QString text = canvas == QLatin1String("BEDCanvas") ? (band == 0 ? t.title : t.mainText)
+                                                              : PlanCore::GetCurrentFormula();
+    auto *c = w()->content()->findChild<Canvas *>(canvas);
+    QVERIFY(c);
+    const QImage image = c->grab().toImage();
+    Module1::gModel = 0;
+
+    // Rows holding dark ink, grouped into bands separated by blank rows.
+    QList<QPair<int, int>> bands;
+    for (int y = 0; y < image.height(); ++y) {
+        bool ink = false;
+        for (int x = 0; x < image.width() && !ink; ++x)
+            ink = qGray(image.pixel(x, y)) < 160;
+        if (!ink)
+            continue;
+        if (!bands.isEmpty() && bands.last().second == y - 1)
+            bands.last().second = y;
+        else
+            bands.append({y, y});
+    }
+    QVERIFY2(band < bands.size(), qPrintable(QString::number(bands.size())));
+    int left = image.width(), right = -1;
+    for (int y = bands[band].first; y <= bands[band].second; ++y)
+        for (int x = 0; x < image.width(); ++x)
+            if (qGray(image.pixel(x, y)) < 160) {
+                left = std::min(left, x);
+                right = std::max(right, x);
+            }
+    QFont f = c->font();
+    f.setPixelSize(size);
+    f.setBold(bold);
+    const int expected = QFontMetrics(f).tightBoundingRect(text).width();
+    const int painted = right - left + 1;
+    QVERIFY2(std::abs(painted - expected) <= 3,
+             qPrintable(QStringLiteral("%1: painted %2 px wide, %3 px expected")
+                            .arg(text)
+                            .arg(painted)
+                            .arg(expected)));
 }
 
 void TestBiologyPanel::arrowsClampAndStoreTheShownValue_data()
@@ -406,6 +521,77 @@ void TestBiologyPanel::arrowsClampAndStoreTheShownValue()
     QCOMPARE_NEAR(value, stored, 1e-9);
 }
 
+void TestBiologyPanel::arrowAtItsLimitLeavesNoMark_data()
+{
+    QTest::addColumn<QString>("arrows");
+    QTest::addColumn<double>("start");
+    QTest::addColumn<bool>("up");
+    QTest::addColumn<double>("stored");
+    QTest::addColumn<QString>("shown");
+    QTest::newRow("alpha/beta at the top")
+        << "AlphaBetaArrows" << 29.999 << true << 30.0 << "30.00";
+    QTest::newRow("alpha/beta at the floor")
+        << "AlphaBetaArrows" << 0.101 << false << 0.1 << "0.10";
+    QTest::newRow("DT at the top") << "DTArrows" << 29.999 << true << 30.0 << "30.00";
+    QTest::newRow("gamma/alpha at the top") << "GARatioArrows" << 9.999 << true << 10.0 << "10.00";
+}
+
+// A click that leaves the shown text as it was still stores and recalculates the clamped
+// value, and leaves no mark behind for the next text that code writes into the field.
+void TestBiologyPanel::arrowAtItsLimitLeavesNoMark()
+{
+    QFETCH(QString, arrows);
+    QFETCH(double, start);
+    QFETCH(bool, up);
+    QFETCH(double, stored);
+    QFETCH(QString, shown);
+    Module1::gLQModeAcute = 1;
+    QLineEdit *field = nullptr;
+    if (arrows == QLatin1String("AlphaBetaArrows")) {
+        Module1::SetABRatio(start, true);
+        w()->UpdateAB();
+        field = w()->AlphaBetaField();
+    } else if (arrows == QLatin1String("DTArrows")) {
+        Module1::SetDTDose(start, true);
+        w()->UpdateDT();
+        field = w()->DTField();
+    } else {
+        Module1::SetGARatio(start, true);
+        w()->UpdateGARatio();
+        field = w()->GARatioField();
+    }
+    QCOMPARE(field->text(), shown); // the click below does not change the text
+    w()->UpdateABState();
+    auto *a = w()->content()->findChild<UpDownArrows *>(arrows);
+    QVERIFY(a && a->isEnabled());
+    m_recalcs.runs = 0;
+    clickArrow(a, up);
+    QCOMPARE(field->text(), shown);
+    QCOMPARE(m_recalcs.runs, 1);
+    const double value = arrows == QLatin1String("AlphaBetaArrows") ? Module1::GetABRatio(true)
+        : arrows == QLatin1String("DTArrows")                       ? Module1::GetDTDose(true)
+                                                                    : Module1::GetGARatio(true);
+    QCOMPARE_NEAR(value, stored, 1e-12);
+    QVERIFY(!w()->abRatioDirty && !w()->DTDirty && !w()->gaRatioDirty);
+}
+
+// A set dropped by an arrow click that left its range stays dropped when the next click
+// comes back into the range.
+void TestBiologyPanel::arrowsDoNotBringBackADroppedSet()
+{
+    chooseRowByKeys(w()->ABMenu(), 1);
+    QCOMPARE(Module1::gAcuteName, QStringLiteral("Skin"));
+    Module1::SetABRatio(11.95, true);
+    w()->UpdateAB();
+    clickArrow(w()->AlphaBetaArrows(), true);
+    QCOMPARE(Module1::gABAcute, 12.05);
+    QCOMPARE(Module1::gAcuteName, QStringLiteral("none"));
+    clickArrow(w()->AlphaBetaArrows(), false);
+    QCOMPARE(Module1::gABAcute, 11.95);
+    QCOMPARE(Module1::gAcuteName, QStringLiteral("none"));
+    QCOMPARE(w()->ABMenu()->currentText(), QStringLiteral("none"));
+}
+
 void TestBiologyPanel::lqModeEnablesTheLqlControls()
 {
     QVERIFY(w()->AlphaBetaField()->isEnabled());
@@ -451,6 +637,44 @@ void TestBiologyPanel::effectSwitchShowsTheOtherColumn()
     chooseRowByKeys(w()->BioModelMenu(), 0);
     QVERIFY(w()->ABMenu()->isEnabled());
     QCOMPARE(Module1::gAcuteName, QStringLiteral("Skin"));
+}
+
+void TestBiologyPanel::shownValuesOfAnotherEffectOrSetAreNoEdit_data()
+{
+    QTest::addColumn<bool>("chooseSet");
+    QTest::newRow("effect switched to late") << false;
+    QTest::newRow("tissue set chosen") << true;
+}
+
+// A click left in a value field marks it; the values that the panel then shows for the other
+// effect or for a chosen set keep all their decimals.
+void TestBiologyPanel::shownValuesOfAnotherEffectOrSetAreNoEdit()
+{
+    QFETCH(bool, chooseSet);
+    Module1::gLQModeAcute = Module1::gLQModeLate = 1;
+    Module1::gABLate = 3.123;
+    Module1::gDTLate = 6.789;
+    Module1::SetGARatio(0.456, false);
+    Module1::gAcute[0].abRatio = 10.123;
+    Module1::gAcute[0].DT = 6.789;
+    Module1::gAcute[0].gaRatio = 0.456;
+    w()->UpdateABState();
+    for (QLineEdit *field : {w()->AlphaBetaField(), w()->DTField(), w()->GARatioField()})
+        QTest::mouseClick(field, Qt::LeftButton);
+    QVERIFY(w()->abRatioDirty && w()->DTDirty && w()->gaRatioDirty);
+    if (chooseSet)
+        chooseRowByKeys(w()->ABMenu(), 1);
+    else
+        QTest::mouseClick(w()->LateBtn(), Qt::LeftButton);
+    const bool acute = Module1::gAcuteEffects;
+    QCOMPARE(acute, chooseSet);
+    QCOMPARE(Module1::GetABRatio(acute), acute ? 10.123 : 3.123);
+    QCOMPARE(Module1::GetDTDose(acute), 6.789);
+    QCOMPARE(Module1::GetGARatio(acute), 0.456);
+    QCOMPARE(w()->AlphaBetaField()->text(),
+             acute ? QStringLiteral("10.12") : QStringLiteral("3.12"));
+    QCOMPARE(acute ? Module1::gAcuteName : Module1::gLateName,
+             acute ? QStringLiteral("Skin") : QStringLiteral("none"));
 }
 
 void TestBiologyPanel::setButtonRecalculatesOnlyAfterOk_data()

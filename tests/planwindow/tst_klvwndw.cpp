@@ -12,6 +12,7 @@
 #include "planwindow/KLVWndw.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDir>
@@ -23,8 +24,10 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScrollBar>
 #include <QTest>
 #include <QTreeWidget>
+#include <QWheelEvent>
 
 class TestKLVWndw : public QObject
 {
@@ -53,6 +56,13 @@ private slots:
     void cutCourse();
     void clearCourse();
     void pasteBeforeCopyIsNotHandled();
+    void pasteShortcutFollowsCopy();
+    void windowFrame();
+    void textSizes_data();
+    void textSizes();
+    void courseListShowsEveryRow();
+    void wheelLeavesPopupMenus();
+    void arrowKeysLeaveLockButtons();
     // Closes the window: keep it last.
     void quitSavesPlanAndPosition();
 
@@ -488,6 +498,140 @@ void TestKLVWndw::pasteBeforeCopyIsNotHandled()
     Module1::gRegimenClipboardValid = valid;
 }
 
+// "Paste Course" is disabled while the clipboard is empty, which also blocks its shortcut; a
+// copy must enable it at once, not only at the next opening of the Edit menu.
+void TestKLVWndw::pasteShortcutFollowsCopy()
+{
+    KLVWndw *w = KLVWndw::instance();
+    const bool valid = Module1::gRegimenClipboardValid;
+    Module1::gRegimenClipboardValid = false;
+    w->updateMenus();
+    QVERIFY(!w->EditPasteCourse()->isEnabled());
+    Module1::gCourseNum = 0;
+    QVERIFY(w->handleMenuItem(QStringLiteral("EditCopyCourse"), -1));
+    QVERIFY(w->EditPasteCourse()->isEnabled());
+
+    // A copy made elsewhere (the equivalent course calculator) shows when the window is
+    // activated again.
+    Module1::gRegimenClipboardValid = false;
+    w->updateMenus();
+    Module1::gRegimenClipboardValid = true;
+    QEvent activate(QEvent::WindowActivate);
+    QCoreApplication::sendEvent(w, &activate);
+    QVERIFY(w->EditPasteCourse()->isEnabled());
+    Module1::gRegimenClipboardValid = valid;
+    w->updateMenus();
+}
+
+void TestKLVWndw::windowFrame()
+{
+    KLVWndw *w = KLVWndw::instance();
+    const Qt::WindowFlags flags = w->windowFlags();
+    QVERIFY(flags & Qt::CustomizeWindowHint); // else the platform adds its own buttons
+    QVERIFY(flags & Qt::WindowMinimizeButtonHint);
+    QVERIFY(flags & Qt::WindowCloseButtonHint);
+    QVERIFY(!(flags & Qt::WindowMaximizeButtonHint));
+    QVERIFY(!(flags & Qt::WindowFullscreenButtonHint));
+    // Not resizable: the window's size is fixed to its content and menu bar.
+    QCOMPARE(w->minimumSize(), w->maximumSize());
+    QCOMPARE(w->content()->size(), QSize(1000, 680));
+}
+
+void TestKLVWndw::textSizes_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<int>("pixels"); // 0: the application's default font
+    QTest::addColumn<bool>("bold");
+    QTest::newRow("patient name") << "PatientName" << 12 << false;
+    QTest::newRow("more") << "PatientInfoBtn" << 0 << false;
+    QTest::newRow("set") << "StdBiologyBtn" << 0 << false;
+    QTest::newRow("IMR caption") << "IMRGroupBox" << 12 << false;
+    QTest::newRow("half-life") << "CourseThalfText" << 10 << false;
+    QTest::newRow("course list") << "CourseListBox" << 10 << false;
+    QTest::newRow("totals") << "TotalsListBox" << 10 << false;
+    QTest::newRow("inclusion note") << "InclText" << 10 << false;
+    QTest::newRow("treated dose") << "CourseRxF2Label" << 10 << false;
+    QTest::newRow("course selector") << "BevelButton5" << 12 << true;
+    QTest::newRow("ESC") << "ESCBtn" << 12 << false;
+    QTest::newRow("save to database") << "SaveBtn" << 12 << true;
+    QTest::newRow("new patient") << "ResetBtn" << 12 << false;
+}
+
+void TestKLVWndw::textSizes()
+{
+    QFETCH(QString, name);
+    QFETCH(int, pixels);
+    QFETCH(bool, bold);
+    QWidget *w = KLVWndw::instance()->content()->findChild<QWidget *>(name);
+    QVERIFY(w);
+    if (pixels == 0)
+        QCOMPARE(w->font(), QApplication::font());
+    else
+        QCOMPARE(w->font().pixelSize(), pixels);
+    QCOMPARE(w->font().bold(), bold);
+}
+
+void TestKLVWndw::courseListShowsEveryRow()
+{
+    QTreeWidget *list = KLVWndw::instance()->CourseListBox();
+    QCOMPARE(list->topLevelItemCount(), 8);
+    QVERIFY(!list->isHeaderHidden());
+    QVERIFY(!list->verticalScrollBar()->isVisible());
+    QVERIFY(!list->horizontalScrollBar()->isVisible());
+    const QRect view = list->viewport()->rect();
+    for (int r = 0; r < 8; ++r) {
+        const QRect row = list->visualItemRect(list->topLevelItem(r));
+        QCOMPARE(row.height(), 15);
+        // In full height; the border takes the last column's two outer pixels.
+        QVERIFY2(row.top() >= view.top() && row.bottom() <= view.bottom(),
+                 qPrintable(QString::number(r)));
+    }
+    // The totals row lines up with the list, column by column.
+    QTreeWidget *totals = KLVWndw::instance()->TotalsListBox();
+    for (int c = 0; c < 14; ++c)
+        QCOMPARE(totals->columnWidth(c), list->columnWidth(c));
+}
+
+void TestKLVWndw::wheelLeavesPopupMenus()
+{
+    KLVWndw *w = KLVWndw::instance();
+    Module1::gCourseNum = 0;
+    w->UpdateAllTreatment();
+    QComboBox *menu = w->CourseTypeMenu();
+    const int row = menu->currentIndex();
+    const qint32 type = Module1::gCourse[0].type;
+    const QPoint at = menu->rect().center();
+    QWheelEvent wheel(at, menu->mapToGlobal(at), QPoint(), QPoint(0, -120), Qt::NoButton,
+                      Qt::NoModifier, Qt::NoScrollPhase, false);
+    QCoreApplication::sendEvent(menu, &wheel);
+    QCOMPARE(menu->currentIndex(), row);
+    QCOMPARE(Module1::gCourse[0].type, type);
+}
+
+void TestKLVWndw::arrowKeysLeaveLockButtons()
+{
+    KLVWndw *w = KLVWndw::instance();
+    Module1::gCourseNum = 0;
+    w->UpdateAllTreatment();
+    QRadioButton *on = nullptr;
+    for (QRadioButton *b : {w->CourseTDLock(), w->CourseNumFLock(), w->CourseRxFLock()})
+        if (b->isChecked())
+            on = b;
+    QVERIFY(on);
+    // Arrow keys act on the focused button of an active window only.
+    w->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(w));
+    on->setFocus();
+    QCOMPARE(QApplication::focusWidget(), on);
+    const qint32 locked = Module1::gCourse[0].EBRTLockedField;
+    for (Qt::Key key : {Qt::Key_Down, Qt::Key_Up, Qt::Key_Right, Qt::Key_Left}) {
+        QTest::keyClick(on, key);
+        QVERIFY(on->isChecked());
+        QCOMPARE(Module1::gCourse[0].EBRTLockedField, locked);
+    }
+    w->Init();
+}
+
 void TestKLVWndw::quitSavesPlanAndPosition()
 {
     KLVWndw *w = KLVWndw::instance();
@@ -512,9 +656,30 @@ void TestKLVWndw::quitSavesPlanAndPosition()
     // A window created while the application quits opens nothing.
     Module1::gCourse[2].Init(2);
     Module1::gVersion.clear();
-    KLVWndw::instance();
+    KLVWndw *fresh = KLVWndw::instance();
     QVERIFY(Module1::gVersion.isEmpty());
     QCOMPARE(Module1::gCourse[2].name, QStringLiteral("Course #3"));
+
+    // Without its open event the window shows its creation state, apart from the two lists
+    // that their own open events fill.
+    QCOMPARE(fresh->CourseListBox()->topLevelItemCount(), 8);
+    QCOMPARE(fresh->TotalsListBox()->topLevelItemCount(), 1);
+    for (QLineEdit *field : fresh->content()->findChildren<QLineEdit *>())
+        QVERIFY2(field->text().isEmpty(), qPrintable(field->objectName()));
+    for (QRadioButton *b : fresh->content()->findChildren<QRadioButton *>())
+        QVERIFY2(!b->isChecked(), qPrintable(b->objectName()));
+    for (QCheckBox *b : fresh->content()->findChildren<QCheckBox *>())
+        QVERIFY2(!b->isChecked(), qPrintable(b->objectName()));
+    QCOMPARE(fresh->ABMenu()->count(), 0);
+    QCOMPARE(fresh->BioModelMenu()->currentText(), QStringLiteral("Linear Quadratic"));
+    QCOMPARE(fresh->LQModeMenu()->currentText(), QStringLiteral("LQ"));
+    QCOMPARE(fresh->CourseTypeMenu()->currentText(), QStringLiteral("EBRT"));
+    QCOMPARE(fresh->CourseTxDaysPerWkMenu()->currentText(), QStringLiteral("1"));
+    QCOMPARE(fresh->AbsDoseInNumDays()->text(), QStringLiteral("0000 cGy"));
+    QCOMPARE(fresh->CourseThalfText()->text(), QStringLiteral("73.8 days"));
+    QCOMPARE(fresh->CourseRxF2Label()->text(), QStringLiteral("Dose/frac=000.0 cGy"));
+    QVERIFY(!fresh->TotalsListBox()->isEnabled());
+    QVERIFY(!fresh->abMenuDirty && !fresh->courseTDDirty && !fresh->namedDataDirty);
 }
 
 KALVORA_TEST(TestKLVWndw)
