@@ -148,8 +148,14 @@ private:
         const int margin
             = (style ? style->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, widget) : 2) + 1;
         const QRect r = option.rect.adjusted(margin, 0, -margin, 0);
-        const QFontMetrics fm(f);
+        QFont shown = f;
         QString text = index.data(Qt::DisplayRole).toString();
+        // A text wider than its cell is condensed to fit (down to 60 %), and shortened only
+        // beyond that: a BED with its model name must stay readable in its narrow column.
+        const int natural = QFontMetrics(f).horizontalAdvance(text);
+        if (natural > r.width() && natural > 0)
+            shown.setStretch(std::max(60, r.width() * 100 / natural));
+        const QFontMetrics fm(shown);
         if (fm.horizontalAdvance(text) > r.width())
             text = fm.elidedText(text, Qt::ElideRight, r.width());
         const QVariant align = index.data(Qt::TextAlignmentRole);
@@ -157,7 +163,7 @@ private:
             ? Qt::Alignment(align.toInt()) & Qt::AlignHorizontal_Mask
             : Qt::AlignLeft;
         painter->save();
-        painter->setFont(f);
+        painter->setFont(shown);
         painter->setPen(pen);
         painter->drawText(r, int(h | Qt::AlignVCenter), text);
         painter->restore();

@@ -8,6 +8,7 @@
 #include "planwindow/KLVWndw.h"
 #include "planwindow/PlanCore.h"
 #include "planwindow/PlanWindowDriver.h"
+#include "radiobiology/ModelParameters.h"
 #include "scheduling/TreatmentDays.h"
 
 #include <QAction>
@@ -32,6 +33,7 @@ private slots:
     void init();
 
     void courseButtonMakesTheCourseActive();
+    void widestCellsFitTheirColumns();
     void inclusionText_data();
     void inclusionText();
     void fieldsTakeTheActiveCourseColour();
@@ -721,6 +723,36 @@ void CourseSelectionTest::titleOfAnExcludedCourseLeavesTheCalendarAlone()
     QCOMPARE(Module1::gCourse[6].name, QStringLiteral("IMRT Boost"));
     QCOMPARE(w()->CourseListBox()->topLevelItem(6)->text(1), QStringLiteral("IMRT Boost"));
     QCOMPARE(m_calendarRefreshes, 0);
+}
+
+// Four-digit BEDs with the LQ-L mark, in the active course's bold row, fit their 75-pixel
+// columns once condensed as the list draws them (to 60 % at the most).
+void CourseSelectionTest::widestCellsFitTheirColumns()
+{
+    Module1::gLQModeAcute = Module1::gLQModeLate = kLQL;
+    for (int i = 0; i < 8; ++i) {
+        RegimenClass &c = Module1::gCourse[size_t(i)];
+        c.include = true;
+        c.type = kSRS;
+        c.numFractions = 99;
+        c.RxFrac = 2000;
+    }
+    PlanCore::SetActiveCourse(1);
+    QTreeWidget *list = w()->CourseListBox();
+    bool sawLQL = false;
+    for (int r = 0; r < list->topLevelItemCount(); ++r) {
+        QTreeWidgetItem *item = list->topLevelItem(r);
+        for (int c = 0; c < list->columnCount(); ++c) {
+            QFont f = item->font(c);
+            f.setStretch(60);
+            const int room = list->columnWidth(c) - 6; // the cell's text margins
+            sawLQL = sawLQL || item->text(c).contains(QLatin1String("LQ-L"));
+            QVERIFY2(QFontMetrics(f).horizontalAdvance(item->text(c)) <= room,
+                     qPrintable(item->text(c)));
+        }
+    }
+    QVERIFY(sawLQL);
+    Module1::gLQModeAcute = Module1::gLQModeLate = kLQ;
 }
 
 KALVORA_TEST(CourseSelectionTest)
