@@ -12,14 +12,15 @@ public:
     {
         if (!s_instance)
             new Window();
-        return s_instance;
+        // The cast is made here, never while the base alone is built.
+        return static_cast<Window *>(s_instance);
     }
     static bool exists() { return s_instance != nullptr; }
 
 protected:
-    SingleInstance() { s_instance = static_cast<Window *>(this); }
+    SingleInstance() { s_instance = this; }
     ~SingleInstance() { s_instance = nullptr; }
 
 private:
-    static inline Window *s_instance = nullptr;
+    static inline SingleInstance *s_instance = nullptr;
 };
