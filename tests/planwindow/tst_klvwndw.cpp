@@ -53,6 +53,7 @@ private slots:
     void menuCaptionsFollowActiveCourse();
     void copyPasteCourse();
     void pasteEquivalentCourse();
+    void pasteAfterNew();
     void cutCourse();
     void clearCourse();
     void pasteBeforeCopyIsNotHandled();
@@ -452,6 +453,38 @@ void TestKLVWndw::pasteEquivalentCourse()
     Module1::gCourse[2].Init(2);
     Module1::gAlt.Init(0);
     Module1::gCourseNum = 0;
+}
+
+// New leaves the clipboard as it was: a course copied from the old plan pastes into the new.
+void TestKLVWndw::pasteAfterNew()
+{
+    KLVWndw *w = KLVWndw::instance();
+    RegimenClass &source = Module1::gCourse[1];
+    source.name = QStringLiteral("Old plan boost");
+    source.include = true;
+    source.numFractions = 8;
+    source.RxFrac = 250;
+    Module1::gCourseNum = 1;
+    QVERIFY(w->handleMenuItem(QStringLiteral("EditCopyCourse"), -1));
+    QVERIFY(w->handleMenuItem(QStringLiteral("FileNew"), -1));
+    QCOMPARE(Module1::gCourse[1].name, QStringLiteral("Course #2"));
+    QVERIFY(Module1::gRegimenClipboardValid);
+    QVERIFY(KLVMenuBar::instance()->item("EditPasteCourse")->isEnabled());
+
+    Module1::gCourseNum = 3;
+    QVERIFY(w->handleMenuItem(QStringLiteral("EditPasteCourse"), -1));
+    const RegimenClass &dest = Module1::gCourse[3];
+    QCOMPARE(dest.name, QStringLiteral("copy of Old plan boost"));
+    QCOMPARE(dest.numFractions, 8);
+    QCOMPARE(dest.RxFrac, 250.0);
+    QVERIFY(dest.include);
+    QCOMPARE(w->CourseListBox()->topLevelItem(3)->text(1),
+             QStringLiteral("copy of Old plan boost"));
+    // The pasted course counts in the new plan's totals.
+    QCOMPARE(Module1::gTotalNumFractions, Module1::gCourse[0].include ? 30 + 8 : 8);
+    Module1::gCourse[3].Init(3);
+    Module1::gCourseNum = 0;
+    w->HandleTRChanged();
 }
 
 void TestKLVWndw::cutCourse()
