@@ -314,6 +314,10 @@ void KLVWndw::ClearCourseEditorFlags()
 
 void KLVWndw::UpdateAllTreatment()
 {
+    // Every value field is rewritten from the plan: a press left in one of them must not turn
+    // its rewritten text into an edit, applied rounded to the display.
+    ClearFieldFlags();
+    abRatioDirty = DTDirty = gaRatioDirty = false;
     UpdateBioModel();
     UpdateLQMode();
     UpdateDoseRxPct();

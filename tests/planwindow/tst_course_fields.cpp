@@ -31,6 +31,7 @@ private slots:
 
     void lockRule_data();
     void lockRule();
+    void refillAfterAModelChangeIsNoEdit();
     void validation_data();
     void validation();
     void restoredValueIsNotApplied();
@@ -934,6 +935,28 @@ void CourseFieldsTest::editorRowsShowTheirWholeText()
                                               : QStringLiteral("course_fields_ldr.png"));
         QVERIFY(w()->IMRGroupBox()->grab(rows).save(out));
     }
+}
+
+// A click left in a value field, then a change that rewrites every field from the plan (here
+// the model menu): the rewritten texts are no edits, so nothing is re-applied rounded to the
+// display.
+void CourseFieldsTest::refillAfterAModelChangeIsNoEdit()
+{
+    setCourse(0, 1); // fractions locked: a total dose edit sets the dose per fraction
+    RegimenClass &c = course();
+    c.numFractions = 3;
+    c.include = true;
+    w()->UpdateAllTreatment();
+    QTest::mouseClick(w()->CourseTD(), Qt::LeftButton);
+    QVERIFY(w()->courseTDDirty);
+    // The plan changes behind the field; the refill then shows 3 x 33.3333 as "100.0".
+    c.RxFrac = 33.3333;
+    PlanWindowDriver::chooseRowByKeys(w()->BioModelMenu(), 1);
+    QCOMPARE(Module1::gModel, 1);
+    QCOMPARE(w()->CourseTD()->text(), QStringLiteral("100.0"));
+    QCOMPARE(c.RxFrac, 33.3333);
+    QVERIFY(!w()->courseTDDirty);
+    PlanWindowDriver::chooseRowByKeys(w()->BioModelMenu(), 0);
 }
 
 KALVORA_TEST(CourseFieldsTest)
