@@ -1,5 +1,8 @@
 #pragma once
 
+#include "model/Msg.h"
+#include "model/StreamIO.h"
+
 #include <QByteArray>
 #include <QDataStream>
 #include <QIODevice>
@@ -28,10 +31,44 @@ bool saveAtomically(const QString &path, const std::function<bool(QIODevice &)> 
 bool saveBinary(const QString &path, const std::function<void(QDataStream &)> &write,
                 QString *errorText = nullptr);
 
+// Reads a settings record's layout (readLayout, a member of Record) into a copy and keeps it
+// only when the whole layout was read; a damaged or short file is reported with damagedText
+// and leaves the record as it was. foundClearPassword tells whether the file held a password
+// in the clear.
+template<class Record>
+void readSettingsRecord(Record &record, QDataStream &s, bool *foundClearPassword,
+                        bool (Record::*readLayout)(QDataStream &, bool *), const char *damagedText)
+{
+    if (foundClearPassword)
+        *foundClearPassword = false;
+    StreamIO::prepare(s);
+    Record next = record;
+    bool clearPassword = false;
+    if (!(next.*readLayout)(s, &clearPassword)) {
+        Msg::beep();
+        Msg::show(QString::fromLatin1(damagedText), QString(), Msg::Icon::Warning);
+        return;
+    }
+    record = next;
+    if (foundClearPassword)
+        *foundClearPassword = clearPassword;
+}
+
+// Writes a settings record atomically; a failed save is reported with notSavedText.
+template<class Record>
+bool saveSettingsRecord(Record &record, const QString &path, const char *notSavedText)
+{
+    QString error;
+    if (saveBinary(
+            path, [&record](QDataStream &s) { record.Write(s); }, &error))
+        return true;
+    Msg::show(QString::fromLatin1(notSavedText), error, Msg::Icon::Warning);
+    return false;
+}
+
 // Loads a big-endian settings record. Its Read tells when the file held a password in the
 // clear; such a file is rewritten at once without it.
-template<class Record>
-bool loadSettingsRecord(Record &record, const QString &path)
+template<class Record> bool loadSettingsRecord(Record &record, const QString &path)
 {
     const std::optional<QByteArray> bytes = readAll(path);
     if (!bytes)

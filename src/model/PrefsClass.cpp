@@ -312,20 +312,8 @@ bool PrefsClass::readLayout(QDataStream &s, bool *clearPassword)
 
 void PrefsClass::Read(QDataStream &s, bool *foundClearPassword)
 {
-    if (foundClearPassword)
-        *foundClearPassword = false;
-    StreamIO::prepare(s);
     // Read into a copy so a damaged or short file leaves the record as it was.
-    PrefsClass next = *this;
-    bool clearPassword = false;
-    if (!next.readLayout(s, &clearPassword)) {
-        Msg::beep();
-        Msg::show(QString::fromLatin1(kDamaged), QString(), Msg::Icon::Warning);
-        return;
-    }
-    *this = next;
-    if (foundClearPassword)
-        *foundClearPassword = clearPassword;
+    FileIO::readSettingsRecord(*this, s, foundClearPassword, &PrefsClass::readLayout, kDamaged);
 }
 
 bool PrefsClass::LoadFile(const QString &path)
@@ -335,9 +323,5 @@ bool PrefsClass::LoadFile(const QString &path)
 
 bool PrefsClass::SaveFile(const QString &path)
 {
-    QString error;
-    if (FileIO::saveBinary(path, [this](QDataStream &s) { Write(s); }, &error))
-        return true;
-    Msg::show(QString::fromLatin1(kNotSaved), error, Msg::Icon::Warning);
-    return false;
+    return FileIO::saveSettingsRecord(*this, path, kNotSaved);
 }

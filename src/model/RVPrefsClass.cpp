@@ -128,20 +128,8 @@ bool RVPrefsClass::readLayout(QDataStream &s, bool *clearPassword)
 
 void RVPrefsClass::Read(QDataStream &s, bool *foundClearPassword)
 {
-    if (foundClearPassword)
-        *foundClearPassword = false;
-    StreamIO::prepare(s);
     // Read into a copy so a damaged or short file leaves the record as it was.
-    RVPrefsClass next = *this;
-    bool clearPassword = false;
-    if (!next.readLayout(s, &clearPassword)) {
-        Msg::beep();
-        Msg::show(QString::fromLatin1(kDamaged), QString(), Msg::Icon::Warning);
-        return;
-    }
-    *this = next;
-    if (foundClearPassword)
-        *foundClearPassword = clearPassword;
+    FileIO::readSettingsRecord(*this, s, foundClearPassword, &RVPrefsClass::readLayout, kDamaged);
 }
 
 bool RVPrefsClass::LoadFile(const QString &path)
@@ -151,9 +139,5 @@ bool RVPrefsClass::LoadFile(const QString &path)
 
 bool RVPrefsClass::SaveFile(const QString &path)
 {
-    QString error;
-    if (FileIO::saveBinary(path, [this](QDataStream &s) { Write(s); }, &error))
-        return true;
-    Msg::show(QString::fromLatin1(kNotSaved), error, Msg::Icon::Warning);
-    return false;
+    return FileIO::saveSettingsRecord(*this, path, kNotSaved);
 }
