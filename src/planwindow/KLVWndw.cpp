@@ -338,8 +338,7 @@ void KLVWndw::Event_Open()
     UpdateAllTreatment();
     HandleTRChanged();
     RefreshEquivalentCourse();
-    if (PlanCore::Hooks().updateDocuments)
-        PlanCore::Hooks().updateDocuments();
+    PlanCore::UpdateDocuments();
     Module1::UpdatePlots();
 }
 

@@ -838,8 +838,7 @@ void KLVWndw::CourseTitle_TextChange()
     BuildCourseList();
     if (course.include)
         PlanCore::UpdateCalendarCourse();
-    if (PlanCore::PreviewFollowsPlan(Module1::gWhichPreview) && PlanCore::Hooks().updateDocuments)
-        PlanCore::Hooks().updateDocuments();
+    PlanCore::UpdateDocuments();
 }
 
 bool KLVWndw::CourseTitlePopupArrow_ConstructContextualMenu(QMenu *base)

@@ -28,13 +28,6 @@
 
 namespace {
 
-// The preview, when it shows a document the plan window feeds.
-void updateDocuments()
-{
-    if (PlanCore::PreviewFollowsPlan(Module1::gWhichPreview) && PlanCore::Hooks().updateDocuments)
-        PlanCore::Hooks().updateDocuments();
-}
-
 // A menu item showing text from data; the text itself travels in data().
 QAction *addDataItem(QMenu *menu, const QString &text)
 {
@@ -141,7 +134,7 @@ void KLVWndw::PatientName_TextChange()
     nameDirty = false;
     Module1::gPatient.name = PatientName()->text();
     UpdateCalendarPatientInfo();
-    updateDocuments();
+    PlanCore::UpdateDocuments();
     Module1::UpdatePlots();
 }
 
@@ -152,7 +145,7 @@ void KLVWndw::PatientID_TextChange()
     idDirty = false;
     Module1::gPatient.ID = PatientID()->text();
     UpdateCalendarPatientInfo();
-    updateDocuments();
+    PlanCore::UpdateDocuments();
     Module1::UpdatePlots();
 }
 
@@ -163,7 +156,7 @@ void KLVWndw::PatientSite_TextChange()
     patientSiteDirty = false;
     Module1::gPatient.site = PatientSite()->text();
     UpdateCalendarPatientInfo();
-    updateDocuments();
+    PlanCore::UpdateDocuments();
     Module1::UpdatePlots();
 }
 
@@ -173,7 +166,7 @@ void KLVWndw::PatientMisc_TextChange()
         return;
     miscDirty = false;
     Module1::gPatient.misc = PatientMisc()->text();
-    updateDocuments();
+    PlanCore::UpdateDocuments();
 }
 
 void KLVWndw::PatientRevision_TextChange()
@@ -182,7 +175,7 @@ void KLVWndw::PatientRevision_TextChange()
         return;
     revisionDirty = false;
     Module1::gPatient.revision = PatientRevision()->text();
-    updateDocuments();
+    PlanCore::UpdateDocuments();
     Module1::UpdatePlots();
 }
 
@@ -193,7 +186,7 @@ void KLVWndw::PatientMaleBtn_Action()
     maleDirty = false;
     Module1::gPatient.gender = QStringLiteral("M");
     UpdateGender();
-    updateDocuments();
+    PlanCore::UpdateDocuments();
 }
 
 void KLVWndw::PatientFemaleBtn_Action()
@@ -203,7 +196,7 @@ void KLVWndw::PatientFemaleBtn_Action()
     femaleDirty = false;
     Module1::gPatient.gender = QStringLiteral("F");
     UpdateGender();
-    updateDocuments();
+    PlanCore::UpdateDocuments();
 }
 
 void KLVWndw::UpdateName()
@@ -296,7 +289,7 @@ void KLVWndw::DoctorName_TextChange()
     doctorDirty = false;
     Module1::gDoctorName = DoctorName()->text();
     UpdateCalendarPatientInfo();
-    updateDocuments();
+    PlanCore::UpdateDocuments();
 }
 
 void KLVWndw::ResidentName_TextChange()
@@ -305,7 +298,7 @@ void KLVWndw::ResidentName_TextChange()
         return;
     residentDirty = false;
     Module1::gResidentName = ResidentName()->text();
-    updateDocuments();
+    PlanCore::UpdateDocuments();
 }
 
 void KLVWndw::PlannerName_TextChange()
@@ -314,7 +307,7 @@ void KLVWndw::PlannerName_TextChange()
         return;
     plannerNameDirty = false;
     Module1::gPlannerName = PlannerName()->text();
-    updateDocuments();
+    PlanCore::UpdateDocuments();
 }
 
 bool KLVWndw::DoctorPopupArrow_ConstructContextualMenu(QMenu *base)
@@ -466,7 +459,7 @@ void KLVWndw::DoNew()
     RefreshEquivalentCourse();
 
     Module1::UpdateCalendarWndw();
-    updateDocuments();
+    PlanCore::UpdateDocuments();
     Module1::UpdatePlots();
 }
 
@@ -501,7 +494,7 @@ bool KLVWndw::OpenFile(const QString &path)
     if (ESCWndw::exists() && ESCWndw::instance()->isVisible()) {
         RefreshEquivalentCourse();
     }
-    updateDocuments();
+    PlanCore::UpdateDocuments();
     Module1::UpdatePlots();
     return loaded;
 }

@@ -135,8 +135,7 @@ void HandleTRChanged()
     call(hooks.calcAltRegimen);
     call(hooks.updateAlt);
     Module1::UpdateCalendarWndw();
-    if (PreviewFollowsPlan(Module1::gWhichPreview))
-        call(hooks.updateDocuments);
+    UpdateDocuments();
     call(hooks.updatePlots);
 }
 
@@ -258,6 +257,12 @@ void SetActiveCourse(qint32 index)
     Module1::gCourseNum = index;
     call(Hooks().updateAllTreatment);
     HandleTRChanged();
+}
+
+void UpdateDocuments()
+{
+    if (PreviewFollowsPlan(Module1::gWhichPreview))
+        call(Hooks().updateDocuments);
 }
 
 void UpdateCalendarCourse()

@@ -82,5 +82,7 @@ void UpdateBED();
 // Whether a previewed document (gWhichPreview) depends on the plan window: every document
 // but the patient database list (3) and the graphs (4).
 bool PreviewFollowsPlan(qint32 whichPreview);
+// Validates and repaints the preview (updateDocuments) while it shows such a document.
+void UpdateDocuments();
 
 } // namespace PlanCore
