@@ -149,11 +149,9 @@ public:
     void EnableCourseDoseRate(bool enable, bool enableLock);
     void EnableCourseTime(bool enable);
     // Clears the eight value fields' user-action flags, so that a click left in a field is not
-    // taken as an edit of what code writes there next. The displays call it by themselves
-    // when they first show another active course.
+    // taken as an edit of what code writes there next. Every refill of the fields from the
+    // plan (UpdateAllTreatment, so also a change of the active course) calls it.
     void ClearFieldFlags();
-    // The course whose values the fields last showed (-1 before the first display).
-    qint32 m_fieldsCourse = -1;
 
     // ---- course selection, lists, title and editor refresh (KLVWndw_Courses.cpp) ----
     // Registers the course editor's hooks of the recalculation chain.

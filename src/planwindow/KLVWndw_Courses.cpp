@@ -286,29 +286,12 @@ void KLVWndw::InstallEditorHooks()
 
 void KLVWndw::ClearCourseEditorFlags()
 {
-    for (bool *flag : {&courseTDDirty,
-                       &courseNFDirty,
-                       &CourseRxFDirty,
-                       &courseDoseRxPctDirty,
-                       &courseDRDirty,
-                       &courseTimeDirty,
-                       &courseRBEDirty,
-                       &courseDoseTxPctDirty,
-                       &courseTDLockDirty,
-                       &courseNFLockDirty,
-                       &CourseRxFLockDirty,
-                       &courseTimeLockDirty,
-                       &courseDRLockDirty,
-                       &courseTypeDirty,
-                       &courseIsotopeDirty,
-                       &courseBIDDirty,
-                       &courseTxDaysPerWkDirty,
-                       &courseIncludeDirty,
-                       &courseSimDirty,
-                       &coursePlanDirty,
-                       &courseListDirty,
-                       &courseTitleDirty,
-                       &courseTitleDisclosureDirty})
+    ClearFieldFlags();
+    for (bool *flag :
+         {&courseTDLockDirty, &courseNFLockDirty, &CourseRxFLockDirty, &courseTimeLockDirty,
+          &courseDRLockDirty, &courseTypeDirty, &courseIsotopeDirty, &courseBIDDirty,
+          &courseTxDaysPerWkDirty, &courseIncludeDirty, &courseSimDirty, &coursePlanDirty,
+          &courseListDirty, &courseTitleDirty, &courseTitleDisclosureDirty})
         *flag = false;
 }
 

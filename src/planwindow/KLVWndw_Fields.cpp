@@ -41,14 +41,6 @@ bool controlHeld()
 
 // A click left in a field belongs to the course it was made on: once the fields show another
 // course, no flag may turn the refill into an edit of it.
-void followActiveCourse(KLVWndw *w)
-{
-    if (w->m_fieldsCourse != Module1::gCourseNum) {
-        w->ClearFieldFlags();
-        w->m_fieldsCourse = Module1::gCourseNum;
-    }
-}
-
 void setText(QLineEdit *field, double value, const char *mask)
 {
     field->setText(Format(value, QLatin1String(mask)));
@@ -131,7 +123,6 @@ void fieldChanged(KLVWndw *w, const FieldSpec &spec, bool integer, Rule rule)
 template<typename Step>
 void arrowStep(KLVWndw *w, bool KLVWndw::*flag, void (KLVWndw::*display)(), Step step)
 {
-    followActiveCourse(w);
     RegimenClass *course = activeCourse();
     if (!course)
         return;
@@ -406,21 +397,18 @@ void KLVWndw::CourseDoseTxPctArrows_Down()
 
 void KLVWndw::UpdateTD()
 {
-    followActiveCourse(this);
     if (const RegimenClass *c = activeCourse())
         setText(CourseTD(), c->totalDose, "#####.0");
 }
 
 void KLVWndw::UpdateNF()
 {
-    followActiveCourse(this);
     if (const RegimenClass *c = activeCourse())
         setText(CourseNumF(), Module1::GetNumFractions(*c), "###");
 }
 
 void KLVWndw::UpdateDpF()
 {
-    followActiveCourse(this);
     const RegimenClass *c = activeCourse();
     if (!c)
         return;
@@ -441,7 +429,6 @@ void KLVWndw::UpdateDpF()
 
 void KLVWndw::UpdateDpF2()
 {
-    followActiveCourse(this);
     if (const RegimenClass *c = activeCourse())
         CourseRxF2Label()->setText(
             QStringLiteral("Dose/frac = ")
@@ -451,35 +438,30 @@ void KLVWndw::UpdateDpF2()
 
 void KLVWndw::UpdateTime()
 {
-    followActiveCourse(this);
     if (const RegimenClass *c = activeCourse())
         setText(CourseTime(), c->time, "###.00");
 }
 
 void KLVWndw::UpdateDoseRate()
 {
-    followActiveCourse(this);
     if (const RegimenClass *c = activeCourse())
         setText(CourseDoseRate(), c->doseRate, "###.00");
 }
 
 void KLVWndw::UpdateRBE()
 {
-    followActiveCourse(this);
     if (const RegimenClass *c = activeCourse())
         setText(CourseRBE(), c->RBE, "##.00");
 }
 
 void KLVWndw::UpdateDoseRxPct()
 {
-    followActiveCourse(this);
     if (const RegimenClass *c = activeCourse())
         setText(CourseDoseRxPct(), c->doseRxPct, "###.0");
 }
 
 void KLVWndw::UpdateDoseTxPct()
 {
-    followActiveCourse(this);
     if (const RegimenClass *c = activeCourse())
         setText(CourseDoseTxPct(), c->doseTxPct, "###.0");
 }

@@ -874,9 +874,9 @@ void CourseFieldsTest::clickLeftInAFieldDoesNotEditAnotherCourse()
     other.totalDose = 100.02;
     QTest::mouseClick(w()->CourseTD(), Qt::LeftButton);
     QVERIFY(w()->courseTDDirty);
-    // Whichever way course 2 became active, the editor's refill shows it.
-    Module1::gCourseNum = 1;
-    showCourse();
+    // Course 2 becomes active; the editor's refill shows it.
+    QTest::mouseClick(w()->BevelButton1(), Qt::LeftButton);
+    QCOMPARE(Module1::gCourseNum, 1);
     QCOMPARE(w()->CourseTD()->text(), QStringLiteral("100.0"));
     QCOMPARE(other.numFractions, 3);
     QCOMPARE(other.totalDose, 100.02);
