@@ -160,6 +160,18 @@ QString MenuBar::escapeText(QString text)
     return text.replace(QLatin1Char('&'), QStringLiteral("&&"));
 }
 
+QAction *MenuBar::addDataItem(QMenu *menu, const QString &text)
+{
+    QAction *item = menu->addAction(escapeText(text));
+    item->setData(text);
+    return item;
+}
+
+QString MenuBar::dataText(const QAction *item)
+{
+    return item ? item->data().toString() : QString();
+}
+
 void MenuBar::setRouter(Router router)
 {
     routerRef() = std::move(router);

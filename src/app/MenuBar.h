@@ -47,6 +47,10 @@ public:
 
     // "&" doubled, for a text from data that becomes a caption.
     static QString escapeText(QString text);
+    // Appends an item showing a text from data; the text itself travels in the item's data,
+    // where dataText reads it back (empty for no item).
+    static QAction *addDataItem(QMenu *menu, const QString &text);
+    static QString dataText(const QAction *item);
 
     // Where triggered items go (the application sets it).
     using Router = std::function<void(QAction *)>;

@@ -350,6 +350,16 @@ void KLVWndw::RefreshEquivalentCourse()
     esc->UpdateAlt(true, true, true, true, true, true);
 }
 
+bool KLVWndw::TakePopupChoice(bool &arrowFlag, bool &fieldFlag, QLineEdit *field, QAction *item)
+{
+    if (!arrowFlag || !item)
+        return false;
+    arrowFlag = false;
+    fieldFlag = true;
+    field->setText(MenuBar::dataText(item));
+    return false;
+}
+
 void KLVWndw::Event_Close()
 {
     const QRect g = geometry();

@@ -68,6 +68,10 @@ public:
     // The equivalent course calculator's presets, solution and fields, after the plan changed
     // as a whole.
     void RefreshEquivalentCourse();
+    // A choice from a field's pop-up arrow: acts only while the arrow's flag is set and clears
+    // it, then writes the chosen text into the field as the user's edit. Returns false (the
+    // arrow's own answer to its menu action).
+    bool TakePopupChoice(bool &arrowFlag, bool &fieldFlag, QLineEdit *field, QAction *item);
 
     // Menus.
     void AddMenuHandlers();

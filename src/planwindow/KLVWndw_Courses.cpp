@@ -1,6 +1,7 @@
 #include "planwindow/KLVWndw.h"
 
 #include "app/AppModule.h"
+#include "app/MenuBar.h"
 #include "app/widgets/SmallControls.h"
 #include "model/Module1.h"
 #include "planwindow/PlanCore.h"
@@ -57,12 +58,6 @@ void setBaseColour(QWidget *w, const QColor &colour)
 }
 
 // Menu item text from data: "&" would otherwise become a mnemonic.
-QString menuText(const QString &text)
-{
-    QString t = text;
-    return t.replace(QLatin1Char('&'), QStringLiteral("&&"));
-}
-
 // The number a cell text starts with ("72.00  LQ" gives 72); 0 when it starts with none.
 double leadingNumber(const QString &text)
 {
@@ -827,22 +822,14 @@ void KLVWndw::CourseTitle_TextChange()
 bool KLVWndw::CourseTitlePopupArrow_ConstructContextualMenu(QMenu *base)
 {
     for (const auto &group : CourseTitleGroups()) {
-        QMenu *sub = base->addMenu(menuText(group.first));
+        QMenu *sub = base->addMenu(MenuBar::escapeText(group.first));
         for (const QString &title : group.second)
-            sub->addAction(menuText(title))->setData(title);
+            MenuBar::addDataItem(sub, title);
     }
     return true;
 }
 
 bool KLVWndw::CourseTitlePopupArrow_ContextualMenuAction(QAction *item)
 {
-    if (!courseTitleDisclosureDirty || !item)
-        return false;
-    courseTitleDisclosureDirty = false;
-    courseTitleDirty = true;
-    const QString title = item->data().isValid()
-        ? item->data().toString()
-        : item->text().replace(QStringLiteral("&&"), QStringLiteral("&"));
-    CourseTitle()->setText(title);
-    return false;
+    return TakePopupChoice(courseTitleDisclosureDirty, courseTitleDirty, CourseTitle(), item);
 }

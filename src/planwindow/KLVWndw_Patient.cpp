@@ -28,19 +28,6 @@
 
 namespace {
 
-// A menu item showing text from data; the text itself travels in data().
-QAction *addDataItem(QMenu *menu, const QString &text)
-{
-    QAction *item = menu->addAction(MenuBar::escapeText(text));
-    item->setData(text);
-    return item;
-}
-
-QString itemText(const QAction *item)
-{
-    return item ? item->data().toString() : QString();
-}
-
 struct SiteGroup
 {
     const char *title;
@@ -78,7 +65,7 @@ const QList<SiteGroup> &siteGroups()
 void fillStaffMenu(QMenu *menu, const PersonsListClass &list)
 {
     for (const PersonClass &person : list.persons)
-        addDataItem(menu, person.name);
+        MenuBar::addDataItem(menu, person.name);
 }
 
 QString showSaveDialog(const SaveDialogRequest &request)
@@ -240,7 +227,7 @@ void KLVWndw::UpdateCalendarPatientInfo() { }
 bool KLVWndw::PatientPopupArrow_ConstructContextualMenu(QMenu *base)
 {
     for (const QString &name : PlanDocuments::RecentPatientDocuments())
-        addDataItem(base, name);
+        MenuBar::addDataItem(base, name);
     return true;
 }
 
@@ -249,7 +236,7 @@ bool KLVWndw::PatientPopupArrow_ContextualMenuAction(QAction *item)
     if (!patientDisclosureDirty)
         return false;
     patientDisclosureDirty = false;
-    DoOpenPatient(itemText(item));
+    DoOpenPatient(MenuBar::dataText(item));
     return false;
 }
 
@@ -258,24 +245,19 @@ bool KLVWndw::PatientSitePopup_ConstructContextualMenu(QMenu *base)
     for (const SiteGroup &group : siteGroups()) {
         const QString title = QString::fromLatin1(group.title);
         if (group.sites.isEmpty()) {
-            addDataItem(base, title);
+            MenuBar::addDataItem(base, title);
             continue;
         }
         QMenu *sub = base->addMenu(MenuBar::escapeText(title));
         for (const QString &site : group.sites)
-            addDataItem(sub, site);
+            MenuBar::addDataItem(sub, site);
     }
     return true;
 }
 
 bool KLVWndw::PatientSitePopup_ContextualMenuAction(QAction *item)
 {
-    if (!sitePopupDirty)
-        return false;
-    sitePopupDirty = false;
-    patientSiteDirty = true;
-    PatientSite()->setText(itemText(item));
-    return false;
+    return TakePopupChoice(sitePopupDirty, patientSiteDirty, PatientSite(), item);
 }
 
 void KLVWndw::PatientInfoBtn_Action() { }
@@ -318,12 +300,7 @@ bool KLVWndw::DoctorPopupArrow_ConstructContextualMenu(QMenu *base)
 
 bool KLVWndw::DoctorPopupArrow_ContextualMenuAction(QAction *item)
 {
-    if (!doctorDisclosureDirty)
-        return false;
-    doctorDisclosureDirty = false;
-    doctorDirty = true;
-    DoctorName()->setText(itemText(item));
-    return false;
+    return TakePopupChoice(doctorDisclosureDirty, doctorDirty, DoctorName(), item);
 }
 
 bool KLVWndw::ResidentPopupArrow_ConstructContextualMenu(QMenu *base)
@@ -334,12 +311,7 @@ bool KLVWndw::ResidentPopupArrow_ConstructContextualMenu(QMenu *base)
 
 bool KLVWndw::ResidentPopupArrow_ContextualMenuAction(QAction *item)
 {
-    if (!residentDisclosureDirty)
-        return false;
-    residentDisclosureDirty = false;
-    residentDirty = true;
-    ResidentName()->setText(itemText(item));
-    return false;
+    return TakePopupChoice(residentDisclosureDirty, residentDirty, ResidentName(), item);
 }
 
 bool KLVWndw::UserPopupArrow_ConstructContextualMenu(QMenu *base)
@@ -350,12 +322,7 @@ bool KLVWndw::UserPopupArrow_ConstructContextualMenu(QMenu *base)
 
 bool KLVWndw::UserPopupArrow_ContextualMenuAction(QAction *item)
 {
-    if (!plannerDisclosureDirty)
-        return false;
-    plannerDisclosureDirty = false;
-    plannerNameDirty = true;
-    PlannerName()->setText(itemText(item));
-    return false;
+    return TakePopupChoice(plannerDisclosureDirty, plannerNameDirty, PlannerName(), item);
 }
 
 void KLVWndw::UpdateDoctorName()
