@@ -352,9 +352,10 @@ void KLVWndw::GenericBtn_Action()
 
 void KLVWndw::StdBiologyBtn_Action()
 {
-    if (Module1::gCourseNum < 0 || Module1::gCourseNum > 7)
+    RegimenClass *course = PlanCore::ActiveCourse();
+    if (!course)
         return;
-    Module1::gActiveCourse = &Module1::gCourse[Module1::gCourseNum];
+    Module1::gActiveCourse = course;
     Module1::gBiologyDirty = false;
     BiologyWndw::instance()->exec();
     if (Module1::gBiologyDirty)

@@ -7,17 +7,17 @@
     X(PatientPopupArrow, PopupArrow)                                                               \
     X(StaticText42, QLabel)                                                                        \
     X(PatientInfoBtn, BevelButton)                                                                 \
-    X(PatientSitePopup, PopupArrow) X(StaticText1, QLabel) X(PatientMaleBtn, QRadioButton)         \
-        X(StaticText2, QLabel) X(PatientFemaleBtn, QRadioButton) X(StaticText43, QLabel)           \
-            X(StaticText63, QLabel) X(PatientName, QLineEdit) X(PatientID, QLineEdit)              \
-                X(PatientSite, QLineEdit) X(PatientMisc, QLineEdit) X(PatientRevision, QLineEdit)  \
-                    X(GroupBox1, QGroupBox) X(StaticText41, QLabel) X(StaticText27, QLabel)        \
-                        X(DoctorPopupArrow, PopupArrow) X(UserPopupArrow, PopupArrow)              \
-                            X(StaticText28, QLabel) X(ResidentPopupArrow, PopupArrow)              \
-                                X(DoctorName, QLineEdit) X(ResidentName, QLineEdit) X(PlannerName, \
-                                                                                      QLineEdit)   \
-                                    X(GroupBox6, QGroupBox) X(ProlifCheckBox, QCheckBox)           \
-                                        X(ABMenu, QComboBox) /* biology panel and regimen frame */ \
+    X(PatientSitePopup, PopupArrow)                                                                \
+    X(StaticText1, QLabel) X(PatientMaleBtn, QRadioButton) X(StaticText2, QLabel)                  \
+        X(PatientFemaleBtn, QRadioButton) X(StaticText43, QLabel) X(StaticText63, QLabel)          \
+            X(PatientName, QLineEdit) X(PatientID, QLineEdit) X(PatientSite, QLineEdit)            \
+                X(PatientMisc, QLineEdit) X(PatientRevision, QLineEdit) X(GroupBox1, QGroupBox) X( \
+                    StaticText41, QLabel) X(StaticText27, QLabel) X(DoctorPopupArrow, PopupArrow)  \
+                    X(UserPopupArrow, PopupArrow) X(StaticText28, QLabel)                          \
+                        X(ResidentPopupArrow, PopupArrow) X(DoctorName, QLineEdit)                 \
+                            X(ResidentName, QLineEdit) X(PlannerName, QLineEdit)                   \
+                                X(GroupBox6, QGroupBox) X(ProlifCheckBox, QCheckBox)               \
+                                    X(ABMenu, QComboBox) /* biology panel and regimen frame */     \
         X(ABMenuTitle, QLabel) X(BioModelMenu, QComboBox) X(StaticText22, QLabel)                  \
             X(AcuteBtn, QRadioButton) X(LateBtn, QRadioButton) X(GenericBtn, QCheckBox) X(         \
                 StaticText23, QLabel) X(StdBiologyBtn, BevelButton) X(Separator1, QFrame)          \
@@ -80,23 +80,23 @@
     X(acuteDirty)                                                                                  \
     X(lateDirty)                                                                                   \
     X(abMenuDirty)                                                                                 \
-    X(courseBIDDirty) X(courseTDDirty) X(courseTDLockDirty) X(courseNFDirty) X(courseNFLockDirty)  \
-        X(CourseRxFDirty) X(CourseRxFLockDirty) X(courseTimeDirty) X(courseTimeLockDirty)          \
-            X(courseDRDirty) X(courseDRLockDirty) X(nameDirty) X(courseTypeDirty) X(               \
-                courseIsotopeDirty) X(courseRBEDirty) X(plannerNameDirty) X(bioModelDirty)         \
-                X(genericDirty) X(courseTxDaysPerWkDirty) X(course0BtnDirty) X(course1BtnDirty) X( \
-                    course2BtnDirty) X(course3BtnDirty) X(course4BtnDirty) X(course5BtnDirty)      \
-                    X(course6BtnDirty) X(course7BtnDirty) X(courseIncludeDirty) X(courseSimDirty)  \
-                        X(coursePlanDirty) X(courseTitleDirty) X(courseTitleDisclosureDirty)       \
-                            X(courseListDirty) X(courseDoseRxPctDirty) X(courseDoseTxPctDirty)     \
-                                X(lqModelDirty) X(use2abDirty) X(useTangentDirty) X(gaRatioDirty)  \
-                                    X(DTDirty) X(namedDataDirty) X(doctorDirty)                    \
-                                        X(doctorDisclosureDirty) X(residentDirty)                  \
-                                            X(residentDisclosureDirty) X(plannerDisclosureDirty)   \
-                                                X(patientDisclosureDirty) X(idDirty)               \
-                                                    X(revisionDirty) X(miscDirty)                  \
-                                                        X(patientSiteDirty) X(sitePopupDirty)      \
-                                                            X(maleDirty) X(femaleDirty)
+    X(courseBIDDirty)                                                                              \
+    X(courseTDDirty) X(courseTDLockDirty) X(courseNFDirty) X(courseNFLockDirty) X(CourseRxFDirty)  \
+        X(CourseRxFLockDirty) X(courseTimeDirty) X(courseTimeLockDirty) X(courseDRDirty) X(        \
+            courseDRLockDirty) X(nameDirty) X(courseTypeDirty) X(courseIsotopeDirty)               \
+            X(courseRBEDirty) X(plannerNameDirty) X(bioModelDirty) X(genericDirty) X(              \
+                courseTxDaysPerWkDirty) X(course0BtnDirty) X(course1BtnDirty) X(course2BtnDirty)   \
+                X(course3BtnDirty) X(course4BtnDirty) X(course5BtnDirty) X(course6BtnDirty)        \
+                    X(course7BtnDirty) X(courseIncludeDirty) X(courseSimDirty) X(coursePlanDirty)  \
+                        X(courseTitleDirty) X(courseTitleDisclosureDirty) X(courseListDirty)       \
+                            X(courseDoseRxPctDirty) X(courseDoseTxPctDirty) X(lqModelDirty)        \
+                                X(use2abDirty) X(useTangentDirty) X(gaRatioDirty) X(DTDirty)       \
+                                    X(namedDataDirty) X(doctorDirty) X(doctorDisclosureDirty)      \
+                                        X(residentDirty) X(residentDisclosureDirty)                \
+                                            X(plannerDisclosureDirty) X(patientDisclosureDirty)    \
+                                                X(idDirty) X(revisionDirty) X(miscDirty)           \
+                                                    X(patientSiteDirty) X(sitePopupDirty)          \
+                                                        X(maleDirty) X(femaleDirty)
 
 // Handlers whose work belongs to the course editor, the biology panel and the patient header;
 // bound now by event kind.
@@ -106,23 +106,24 @@
     X(PatientFemaleBtn)                                                                            \
     X(ProlifCheckBox)                                                                              \
     X(AcuteBtn)                                                                                    \
-    X(LateBtn) X(GenericBtn) X(StdBiologyBtn) X(Use2ABCheckBox) X(UseTangentCheckBox)              \
-        X(CourseBIDCheckBox) X(CourseTDLock) X(CourseNumFLock) X(CourseRxFLock) X(CourseTimeLock)  \
-            X(CourseDRLock) X(BevelButton0) X(BevelButton1) X(BevelButton2) X(BevelButton3)        \
-                X(BevelButton4) X(BevelButton5) X(BevelButton6) X(BevelButton7)                    \
-                    X(CourseIncludeCheckBox) X(ESCBtn) X(CourseSimCheckBox) X(CoursePlanCheckBox)  \
-                        X(GraphBtn) X(ToleranceBtn) X(MakeupBtn) X(ResetBtn) X(HelpBtn)            \
-                            X(PrintBtn) X(CalendarBtn) X(PreviewBtn) X(SaveBtn)                    \
-                                X(PatientDatabaseBtn)
+    X(LateBtn)                                                                                     \
+    X(GenericBtn) X(StdBiologyBtn) X(Use2ABCheckBox) X(UseTangentCheckBox) X(CourseBIDCheckBox)    \
+        X(CourseTDLock) X(CourseNumFLock) X(CourseRxFLock) X(CourseTimeLock) X(CourseDRLock)       \
+            X(BevelButton0) X(BevelButton1) X(BevelButton2) X(BevelButton3) X(BevelButton4)        \
+                X(BevelButton5) X(BevelButton6) X(BevelButton7) X(CourseIncludeCheckBox) X(ESCBtn) \
+                    X(CourseSimCheckBox) X(CoursePlanCheckBox) X(GraphBtn) X(ToleranceBtn)         \
+                        X(MakeupBtn) X(ResetBtn) X(HelpBtn) X(PrintBtn) X(CalendarBtn)             \
+                            X(PreviewBtn) X(SaveBtn) X(PatientDatabaseBtn)
 #define KLV_TEXTCHANGES(X)                                                                         \
     X(PatientName)                                                                                 \
     X(PatientID)                                                                                   \
     X(PatientSite)                                                                                 \
     X(PatientMisc)                                                                                 \
     X(PatientRevision)                                                                             \
-    X(DoctorName) X(ResidentName) X(PlannerName) X(AlphaBetaField) X(DTField) X(GARatioField)      \
-        X(CourseTitle) X(CourseTD) X(CourseNumF) X(CourseRxF) X(CourseDoseRxPct) X(CourseDoseRate) \
-            X(CourseTime) X(CourseRBE) X(CourseDoseTxPct)
+    X(DoctorName)                                                                                  \
+    X(ResidentName) X(PlannerName) X(AlphaBetaField) X(DTField) X(GARatioField) X(CourseTitle)     \
+        X(CourseTD) X(CourseNumF) X(CourseRxF) X(CourseDoseRxPct) X(CourseDoseRate) X(CourseTime)  \
+            X(CourseRBE) X(CourseDoseTxPct)
 #define KLV_CHANGES(X)                                                                             \
     X(ABMenu)                                                                                      \
     X(BioModelMenu)                                                                                \
@@ -133,8 +134,9 @@
     X(GARatioArrows)                                                                               \
     X(CourseTDArrows)                                                                              \
     X(CourseNumFArrows)                                                                            \
-    X(CourseRxFArrows) X(CourseTimeArrows) X(CourseDRArrows) X(CourseRBEArrows)                    \
-        X(CourseDoseRxPctArrows) X(CourseDoseTxPctArrows)
+    X(CourseRxFArrows)                                                                             \
+    X(CourseTimeArrows) X(CourseDRArrows) X(CourseRBEArrows) X(CourseDoseRxPctArrows)              \
+        X(CourseDoseTxPctArrows)
 #define KLV_POPUPS(X)                                                                              \
     X(PatientPopupArrow)                                                                           \
     X(PatientSitePopup)                                                                            \
@@ -149,10 +151,11 @@
     X(UntitledSeparator2)                                                                          \
     X(FileOpen)                                                                                    \
     X(UntitledSeparator1)                                                                          \
-    X(FileSave) X(FileSaveAs) X(UntitledSeparator0) X(FileExport) X(UntitledSeparator)             \
-        X(FilePageSetup) X(FilePrint) X(UntitledSeparator3) X(FileAbout) X(FileAboutNorvant)       \
-            X(FilePreferences) X(FileQuit) X(EditUndo) X(UntitledMenu1) X(EditCut) X(EditCopy)     \
-                X(EditPaste) X(EditClear) X(UntitledMenu0) X(EditSelectAll) X(UntitledSeparator4)  \
+    X(FileSave)                                                                                    \
+    X(FileSaveAs) X(UntitledSeparator0) X(FileExport) X(UntitledSeparator) X(FilePageSetup)        \
+        X(FilePrint) X(UntitledSeparator3) X(FileAbout) X(FileAboutNorvant) X(FilePreferences)     \
+            X(FileQuit) X(EditUndo) X(UntitledMenu1) X(EditCut) X(EditCopy) X(EditPaste)           \
+                X(EditClear) X(UntitledMenu0) X(EditSelectAll) X(UntitledSeparator4)               \
                     X(EditCutCourse) X(EditCopyCourse) X(EditPasteCourse) X(EditClearCourse)       \
                         X(WindowKLVPlan) X(WindowESCCalculator) X(WindowCourseCalendar)            \
                             X(WindowPatientDatabase) X(WindowDocumentPreview) X(WindowBEDGraphs)   \

@@ -40,12 +40,13 @@ bool validCourse(qint32 index)
 // The active course; course 0 while gCourseNum is out of range.
 RegimenClass &activeCourse()
 {
-    return Module1::gCourse[size_t(validCourse(Module1::gCourseNum) ? Module1::gCourseNum : 0)];
+    RegimenClass *course = PlanCore::ActiveCourse();
+    return course ? *course : Module1::gCourse[0];
 }
 
 bool activeCourseValid()
 {
-    return validCourse(Module1::gCourseNum);
+    return PlanCore::ActiveCourse() != nullptr;
 }
 
 void setBaseColour(QWidget *w, const QColor &colour)

@@ -6,6 +6,7 @@
 #include "model/Module1.h"
 #include "model/Msg.h"
 #include "planwindow/CourseEdit.h"
+#include "planwindow/PlanCore.h"
 #include "radiobiology/FractionatedBED.h"
 #include "radiobiology/ModelParameters.h"
 
@@ -25,14 +26,6 @@ using CourseEdit::Outcome;
 using CourseEdit::Shown;
 
 namespace {
-
-RegimenClass *activeCourse()
-{
-    const qint32 i = Module1::gCourseNum;
-    if (i < 0 || i >= qint32(Module1::gCourse.size()))
-        return nullptr;
-    return &Module1::gCourse[size_t(i)];
-}
 
 bool controlHeld()
 {
@@ -88,7 +81,7 @@ struct FieldSpec
 template<typename Rule>
 void fieldChanged(KLVWndw *w, const FieldSpec &spec, bool integer, Rule rule)
 {
-    RegimenClass *course = activeCourse();
+    RegimenClass *course = PlanCore::ActiveCourse();
     QLineEdit *field = (w->*spec.field)();
     if (!course || !field)
         return;
@@ -123,7 +116,7 @@ void fieldChanged(KLVWndw *w, const FieldSpec &spec, bool integer, Rule rule)
 template<typename Step>
 void arrowStep(KLVWndw *w, bool KLVWndw::*flag, void (KLVWndw::*display)(), Step step)
 {
-    RegimenClass *course = activeCourse();
+    RegimenClass *course = PlanCore::ActiveCourse();
     if (!course)
         return;
     step(*course, controlHeld());
@@ -172,7 +165,7 @@ void KLVWndw::CourseTDLock_Action()
     if (!courseTDLockDirty)
         return;
     courseTDLockDirty = false;
-    if (RegimenClass *c = activeCourse())
+    if (RegimenClass *c = PlanCore::ActiveCourse())
         c->EBRTLockedField = kLockTotalDose;
     UpdateLockBtns();
 }
@@ -182,7 +175,7 @@ void KLVWndw::CourseNumFLock_Action()
     if (!courseNFLockDirty)
         return;
     courseNFLockDirty = false;
-    if (RegimenClass *c = activeCourse())
+    if (RegimenClass *c = PlanCore::ActiveCourse())
         c->EBRTLockedField = kLockNumFractions;
     UpdateLockBtns();
 }
@@ -192,7 +185,7 @@ void KLVWndw::CourseRxFLock_Action()
     if (!CourseRxFLockDirty)
         return;
     CourseRxFLockDirty = false;
-    if (RegimenClass *c = activeCourse()) {
+    if (RegimenClass *c = PlanCore::ActiveCourse()) {
         switch (c->type) {
         case kEBRT:
         case kSRS:
@@ -215,7 +208,7 @@ void KLVWndw::CourseTimeLock_Action()
     if (!courseTimeLockDirty)
         return;
     courseTimeLockDirty = false;
-    if (RegimenClass *c = activeCourse())
+    if (RegimenClass *c = PlanCore::ActiveCourse())
         c->LDRLockedField = kLockTime;
     UpdateLockBtns();
 }
@@ -225,7 +218,7 @@ void KLVWndw::CourseDRLock_Action()
     if (!courseDRLockDirty)
         return;
     courseDRLockDirty = false;
-    if (RegimenClass *c = activeCourse())
+    if (RegimenClass *c = PlanCore::ActiveCourse())
         c->LDRLockedField = kLockDoseRate;
     UpdateLockBtns();
 }
@@ -341,7 +334,7 @@ void KLVWndw::CourseTimeArrows_Down()
 static void doseRateArrow(KLVWndw *w, bool up)
 {
     // A permanent implant's initial dose rate moves in tenths.
-    const RegimenClass *c = activeCourse();
+    const RegimenClass *c = PlanCore::ActiveCourse();
     const bool perm = c && c->type == kPerm;
     arrowReal(w, up, &RegimenClass::doseRate, perm ? 0.1 : 1, perm ? 0.5 : 5, 0, 9999,
               &KLVWndw::courseDRDirty, &KLVWndw::UpdateDoseRate);
@@ -397,19 +390,19 @@ void KLVWndw::CourseDoseTxPctArrows_Down()
 
 void KLVWndw::UpdateTD()
 {
-    if (const RegimenClass *c = activeCourse())
+    if (const RegimenClass *c = PlanCore::ActiveCourse())
         setText(CourseTD(), c->totalDose, "#####.0");
 }
 
 void KLVWndw::UpdateNF()
 {
-    if (const RegimenClass *c = activeCourse())
+    if (const RegimenClass *c = PlanCore::ActiveCourse())
         setText(CourseNumF(), Module1::GetNumFractions(*c), "###");
 }
 
 void KLVWndw::UpdateDpF()
 {
-    const RegimenClass *c = activeCourse();
+    const RegimenClass *c = PlanCore::ActiveCourse();
     if (!c)
         return;
     switch (CourseEdit::RxFracColour(*c, Module1::GetDTDose(Module1::gAcuteEffects))) {
@@ -429,7 +422,7 @@ void KLVWndw::UpdateDpF()
 
 void KLVWndw::UpdateDpF2()
 {
-    if (const RegimenClass *c = activeCourse())
+    if (const RegimenClass *c = PlanCore::ActiveCourse())
         CourseRxF2Label()->setText(
             QStringLiteral("Dose/frac = ")
             + Format(Module1::GetDosePerFraction(*c), QStringLiteral("####.0"))
@@ -438,49 +431,49 @@ void KLVWndw::UpdateDpF2()
 
 void KLVWndw::UpdateTime()
 {
-    if (const RegimenClass *c = activeCourse())
+    if (const RegimenClass *c = PlanCore::ActiveCourse())
         setText(CourseTime(), c->time, "###.00");
 }
 
 void KLVWndw::UpdateDoseRate()
 {
-    if (const RegimenClass *c = activeCourse())
+    if (const RegimenClass *c = PlanCore::ActiveCourse())
         setText(CourseDoseRate(), c->doseRate, "###.00");
 }
 
 void KLVWndw::UpdateRBE()
 {
-    if (const RegimenClass *c = activeCourse())
+    if (const RegimenClass *c = PlanCore::ActiveCourse())
         setText(CourseRBE(), c->RBE, "##.00");
 }
 
 void KLVWndw::UpdateDoseRxPct()
 {
-    if (const RegimenClass *c = activeCourse())
+    if (const RegimenClass *c = PlanCore::ActiveCourse())
         setText(CourseDoseRxPct(), c->doseRxPct, "###.0");
 }
 
 void KLVWndw::UpdateDoseTxPct()
 {
-    if (const RegimenClass *c = activeCourse())
+    if (const RegimenClass *c = PlanCore::ActiveCourse())
         setText(CourseDoseTxPct(), c->doseTxPct, "###.0");
 }
 
 void KLVWndw::UpdateThalf()
 {
-    if (const RegimenClass *c = activeCourse())
+    if (const RegimenClass *c = PlanCore::ActiveCourse())
         CourseThalfText()->setText(CourseEdit::ThalfText(c->isotope));
 }
 
 void KLVWndw::UpdateCourseTitle()
 {
-    if (const RegimenClass *c = activeCourse())
+    if (const RegimenClass *c = PlanCore::ActiveCourse())
         CourseTitle()->setText(c->name);
 }
 
 void KLVWndw::UpdateCourseEBRTTotalDose()
 {
-    if (RegimenClass *c = activeCourse())
+    if (RegimenClass *c = PlanCore::ActiveCourse())
         c->totalDose = CourseEdit::FractionatedTotalDose(*c);
     UpdateTD();
 }
@@ -492,7 +485,7 @@ void KLVWndw::UpdateCourseLDRTotalDose()
 
 void KLVWndw::UpdateCoursePermTotalDose()
 {
-    if (RegimenClass *c = activeCourse())
+    if (RegimenClass *c = PlanCore::ActiveCourse())
         c->totalDose = CourseEdit::PermTotalDose(*c);
     UpdateTD();
 }
@@ -532,7 +525,7 @@ void KLVWndw::EnableCourseTime(bool enable)
 
 void KLVWndw::UpdateLockBtns()
 {
-    const RegimenClass *c = activeCourse();
+    const RegimenClass *c = PlanCore::ActiveCourse();
     CourseEdit::Rows rows;
     if (!c || !CourseEdit::RowsFor(c->type, rows))
         return;

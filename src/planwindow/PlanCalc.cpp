@@ -259,6 +259,14 @@ void SetActiveCourse(qint32 index)
     HandleTRChanged();
 }
 
+RegimenClass *ActiveCourse()
+{
+    const qint32 i = Module1::gCourseNum;
+    if (i < 0 || i >= qint32(Module1::gCourse.size()))
+        return nullptr;
+    return &Module1::gCourse[size_t(i)];
+}
+
 void UpdateDocuments()
 {
     if (PreviewFollowsPlan(Module1::gWhichPreview))

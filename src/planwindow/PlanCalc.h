@@ -6,6 +6,8 @@
 // The plan's recalculation, without widgets. The plan window's methods of the same names
 // delegate here; the windows that show plan results register hooks, and the chain calls
 // each registered hook at its place in the order and skips the ones that are not set.
+class RegimenClass;
+
 namespace PlanCore {
 
 struct PlanHooks
@@ -58,6 +60,8 @@ void CalcTreatmentBED();
 // Makes course index (0..7) the active course, rewrites the window's fields and
 // recalculates. An index outside 0..7, or a call during a run, changes nothing.
 void SetActiveCourse(qint32 index);
+// The active course, element gCourseNum of gCourse; null while gCourseNum is outside 0..7.
+RegimenClass *ActiveCourse();
 
 // After a title edit: refreshes the calendar's course list when the calendar is visible and
 // shows the plan's courses; otherwise nothing changes, not even gCalendarListDirty.
