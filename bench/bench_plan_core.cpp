@@ -1,7 +1,7 @@
 #include "EightCoursePlan.h"
 
 #include "model/Module1.h"
-#include "planwindow/PlanCore.h"
+#include "planwindow/core/PlanCore.h"
 #include "radiobiology/ModelParameters.h"
 
 #include <benchmark/benchmark.h>

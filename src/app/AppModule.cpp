@@ -1,8 +1,8 @@
 #include "app/AppModule.h"
 
 #include "app/HelpWndw.h"
-#include "app/MakerInfo.h"
-#include "app/VersionCheck.h"
+#include "app/core/MakerInfo.h"
+#include "app/core/VersionCheck.h"
 #include "model/Module1.h"
 #include "model/Msg.h"
 #include "model/Paths.h"

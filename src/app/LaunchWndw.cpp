@@ -1,6 +1,6 @@
 #include "app/LaunchWndw.h"
 
-#include "app/Pictures.h"
+#include "app/core/Pictures.h"
 #include "app/widgets/LayoutFont.h"
 
 #include <QCoreApplication>

@@ -1,7 +1,7 @@
 #include "app/MenuBar.h"
 
 #include "app/MenuHandler.h"
-#include "app/Pictures.h"
+#include "app/core/Pictures.h"
 
 #include <QAction>
 #include <QActionGroup>

@@ -1,8 +1,8 @@
 #include "app/NorvantWndw.h"
 
-#include "app/MakerInfo.h"
+#include "app/core/MakerInfo.h"
 #include "app/MenuBar.h"
-#include "app/Pictures.h"
+#include "app/core/Pictures.h"
 #include "app/widgets/LayoutFont.h"
 #include "app/widgets/WindowFrame.h"
 

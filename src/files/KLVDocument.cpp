@@ -4,7 +4,7 @@
 #include "model/Msg.h"
 #include "model/StreamIO.h"
 #include "model/Version.h"
-#include "plots/PlotStyle.h"
+#include "model/PlotDefaults.h"
 
 #include <QFile>
 #include <QFileInfo>

@@ -1,7 +1,7 @@
 #include "model/IsoEffectClass.h"
 
 #include "model/StreamIO.h"
-#include "plots/PlotStyle.h"
+#include "model/PlotDefaults.h"
 
 void IsoEffectClass::Write(QDataStream &s) const
 {

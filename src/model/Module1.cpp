@@ -1,6 +1,6 @@
 #include "model/Module1.h"
 
-#include "plots/PlotStyle.h"
+#include "model/PlotDefaults.h"
 
 namespace Module1 {
 

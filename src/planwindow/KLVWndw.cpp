@@ -5,7 +5,7 @@
 #include "app/App.h"
 #include "app/AppModule.h"
 #include "app/MenuBar.h"
-#include "app/NumericInput.h"
+#include "app/core/NumericInput.h"
 #include "app/widgets/SmallControls.h"
 #include "app/widgets/WindowFrame.h"
 #include "esc/ESCWndw.h"
@@ -14,7 +14,7 @@
 #include "model/Msg.h"
 #include "model/Version.h"
 #include "model/WindowsStateClass.h"
-#include "planwindow/PlanCore.h"
+#include "planwindow/core/PlanCore.h"
 
 #include <QAction>
 #include <QCheckBox>

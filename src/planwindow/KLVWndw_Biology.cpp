@@ -1,13 +1,13 @@
 #include "planwindow/KLVWndw.h"
 
-#include "app/NumericInput.h"
+#include "app/core/NumericInput.h"
 #include "app/widgets/SmallControls.h"
 #include "dialogs/BiologyWndw.h"
 #include "model/Format.h"
 #include "model/KLVClass.h"
 #include "model/Module1.h"
 #include "model/Msg.h"
-#include "planwindow/PlanCore.h"
+#include "planwindow/core/PlanCore.h"
 #include "radiobiology/ModelParameters.h"
 
 #include <QAction>

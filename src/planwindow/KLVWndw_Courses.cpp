@@ -4,7 +4,7 @@
 #include "app/MenuBar.h"
 #include "app/widgets/SmallControls.h"
 #include "model/Module1.h"
-#include "planwindow/PlanCore.h"
+#include "planwindow/core/PlanCore.h"
 #include "radiobiology/ContinuousBED.h"
 #include "radiobiology/FractionatedBED.h"
 #include "scheduling/PlanCalendar.h"

@@ -1,12 +1,12 @@
 #include "planwindow/KLVWndw.h"
 
-#include "app/NumericInput.h"
+#include "app/core/NumericInput.h"
 #include "app/widgets/SmallControls.h"
 #include "model/Format.h"
 #include "model/Module1.h"
 #include "model/Msg.h"
-#include "planwindow/CourseEdit.h"
-#include "planwindow/PlanCore.h"
+#include "planwindow/core/CourseEdit.h"
+#include "planwindow/core/PlanCore.h"
 #include "radiobiology/FractionatedBED.h"
 #include "radiobiology/ModelParameters.h"
 

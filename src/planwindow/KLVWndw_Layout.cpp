@@ -1,7 +1,7 @@
 #include "planwindow/KLVWndw.h"
 
 #include "app/MenuBar.h"
-#include "app/Pictures.h"
+#include "app/core/Pictures.h"
 #include "app/widgets/LayoutFont.h"
 #include "app/widgets/SmallControls.h"
 #include "app/widgets/WindowFrame.h"

@@ -1,7 +1,7 @@
 #include "scheduling/PlanCalendar.h"
 
 #include "model/Module1.h"
-#include "plots/PlotStyle.h"
+#include "model/PlotDefaults.h"
 
 namespace {
 

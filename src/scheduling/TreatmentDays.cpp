@@ -3,7 +3,7 @@
 #include "model/Module1.h"
 #include "radiobiology/ContinuousBED.h"
 #include "radiobiology/FractionatedBED.h"
-#include "scheduling/HolidayTests.h"
+#include "scheduling/HolidayRules.h"
 
 #include <cmath>
 #include <limits>

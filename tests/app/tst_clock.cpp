@@ -1,7 +1,7 @@
 #include "common/TestMain.h"
 #include "common/TestUtil.h"
 
-#include "app/ClockGeometry.h"
+#include "app/core/ClockGeometry.h"
 #include "app/KLVAboutWndw.h"
 #include "model/Module1.h"
 #include "model/Version.h"

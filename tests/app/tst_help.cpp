@@ -4,7 +4,7 @@
 #include "AppTestUtil.h"
 #include "app/AppModule.h"
 #include "app/HelpWndw.h"
-#include "app/Pictures.h"
+#include "app/core/Pictures.h"
 #include "model/Module1.h"
 #include "model/Msg.h"
 #include "model/Paths.h"

@@ -2,7 +2,7 @@
 #include "common/TestUtil.h"
 
 #include "app/AppModule.h"
-#include "app/NumericInput.h"
+#include "app/core/NumericInput.h"
 #include "model/Module1.h"
 #include "model/Msg.h"
 #include "plots/PlotWndw.h"

@@ -3,8 +3,8 @@
 
 #include "app/AppModule.h"
 #include "app/KLVAboutWndw.h"
-#include "app/MakerInfo.h"
-#include "app/VersionCheck.h"
+#include "app/core/MakerInfo.h"
+#include "app/core/VersionCheck.h"
 #include "app/widgets/ProgressWheel.h"
 #include "model/Module1.h"
 #include "model/Msg.h"

@@ -8,7 +8,7 @@
 #include "model/Module1.h"
 #include "model/Msg.h"
 #include "planwindow/KLVWndw.h"
-#include "planwindow/PlanCore.h"
+#include "planwindow/core/PlanCore.h"
 
 #include <QAbstractItemView>
 #include <QApplication>

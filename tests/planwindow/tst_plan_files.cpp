@@ -13,7 +13,7 @@
 #include "model/Paths.h"
 #include "patientdb/PatientDatabaseWndw.h"
 #include "planwindow/KLVWndw.h"
-#include "planwindow/PlanDocuments.h"
+#include "planwindow/core/PlanDocuments.h"
 #include "planwindow/PlanWindowDriver.h"
 #include "plots/PlotWndw.h"
 #include "printing/PreviewWndw.h"

@@ -5,7 +5,8 @@
 #include "model/IsoEffectClass.h"
 #include "model/Module1.h"
 #include "model/StreamIO.h"
-#include "plots/PlotStyle.h"
+#include "model/PlotDefaults.h"
+#include "plots/core/PlotStyle.h"
 
 #include <QBuffer>
 #include <QDataStream>

@@ -4,7 +4,7 @@
 #include "model/Msg.h"
 #include "model/Paths.h"
 #include "scheduling/HolidayFiles.h"
-#include "scheduling/HolidayTests.h"
+#include "scheduling/HolidayRules.h"
 
 #include <QDir>
 #include <QFile>

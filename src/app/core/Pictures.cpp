@@ -1,4 +1,4 @@
-#include "app/Pictures.h"
+#include "app/core/Pictures.h"
 
 #include "model/Paths.h"
 

@@ -1,102 +1,14 @@
-#include "plots/PlotStyle.h"
+#include "plots/core/PlotStyle.h"
 
 #include "model/Format.h"
 #include "model/Module1.h"
 
-#include <QFontDatabase>
 #include <QFontMetrics>
 #include <QFontMetricsF>
-#include <QGuiApplication>
 #include <QPainter>
 #include <cmath>
 
 namespace Module1 {
-
-void InitBEDPlotColors()
-{
-    gAcuteColor = gBrightRedC;
-    gAcute2Color = gLightRedC;
-    gLateColor = gBrightBlueC;
-    gLate2Color = gLightBlueC;
-    gMajorGridColor = QColor(224, 224, 224);
-    gMinorGridColor = QColor(244, 244, 244);
-    const QColor family[] = {QColor(255, 64, 64),  QColor(128, 16, 16),   QColor(255, 127, 0),
-                             QColor(128, 64, 0),   QColor(64, 255, 64),   QColor(32, 128, 32),
-                             QColor(0, 255, 255),  QColor(96, 150, 255),  QColor(255, 128, 255),
-                             QColor(64, 16, 128),  QColor(255, 175, 32)};
-    int i = 0;
-    for (const QColor &c : family)
-        gBEDColor[i++] = c;
-    for (; i < 16; ++i)
-        gBEDColor[i] = gBlackC;
-}
-
-void InitBEDPlotHeavy()
-{
-    for (int i = 0; i < 16; ++i)
-        gBEDHeavy[i] = false;
-}
-
-void InitBEDPlotDashed()
-{
-    for (int i = 0; i < 16; ++i)
-        gBEDDashed[i] = false;
-}
-
-namespace {
-
-int hexDigit(QChar c)
-{
-    const char16_t u = c.unicode();
-    if (u >= u'0' && u <= u'9')
-        return u - u'0';
-    if (u >= u'a' && u <= u'f')
-        return u - u'a' + 10;
-    if (u >= u'A' && u <= u'F')
-        return u - u'A' + 10;
-    return -1;
-}
-
-// The leading hexadecimal digits of a pair; 0 when there are none.
-int hexPair(const QString &pair)
-{
-    int value = 0;
-    for (const QChar c : pair) {
-        const int digit = hexDigit(c);
-        if (digit < 0)
-            break;
-        value = value * 16 + digit;
-    }
-    return value;
-}
-
-} // namespace
-
-QColor HexToColor(const QString &text)
-{
-    QString t = text;
-    t.remove(QLatin1Char(' '));
-    if (!t.startsWith(QLatin1String("&h"), Qt::CaseInsensitive))
-        return QColor(0, 0, 0);
-    return QColor(hexPair(t.mid(2, 2)), hexPair(t.mid(4, 2)), hexPair(t.mid(6, 2)));
-}
-
-QString FontFamilyAvailable(const QString &name)
-{
-    // The font list needs a GUI application; without one no font is installed.
-    if (!qobject_cast<QGuiApplication *>(QCoreApplication::instance()))
-        return QString();
-    const QStringList families = QFontDatabase::families();
-    for (const QString &family : families)
-        if (family.compare(name, Qt::CaseInsensitive) == 0)
-            return family;
-    return QString();
-}
-
-bool FontAvailable(const QString &name)
-{
-    return !FontFamilyAvailable(name).isEmpty();
-}
 
 namespace {
 

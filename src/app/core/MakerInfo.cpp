@@ -1,4 +1,4 @@
-#include "app/MakerInfo.h"
+#include "app/core/MakerInfo.h"
 
 #ifndef KALVORA_MAKER_SERVER
 #define KALVORA_MAKER_SERVER "https://www.norvant.example"

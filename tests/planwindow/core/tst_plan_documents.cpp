@@ -7,7 +7,7 @@
 #include "model/Module1.h"
 #include "model/Msg.h"
 #include "model/Paths.h"
-#include "planwindow/PlanDocuments.h"
+#include "planwindow/core/PlanDocuments.h"
 #include "radiobiology/ContinuousBED.h"
 #include "radiobiology/FractionatedBED.h"
 

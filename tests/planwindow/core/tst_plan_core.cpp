@@ -2,7 +2,7 @@
 #include "common/TestUtil.h"
 #include "model/Format.h"
 #include "model/Module1.h"
-#include "planwindow/PlanCore.h"
+#include "planwindow/core/PlanCore.h"
 #include "radiobiology/Radiobiology.h"
 #include "scheduling/PlanCalendar.h"
 

@@ -1,4 +1,4 @@
-#include "planwindow/PlanTexts.h"
+#include "planwindow/core/PlanTexts.h"
 
 #include "model/Format.h"
 #include "model/Module1.h"

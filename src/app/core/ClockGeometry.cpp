@@ -1,4 +1,4 @@
-#include "app/ClockGeometry.h"
+#include "app/core/ClockGeometry.h"
 
 #include "model/Module1.h"
 

@@ -1,4 +1,4 @@
-#include "app/NumericInput.h"
+#include "app/core/NumericInput.h"
 
 #include "model/Msg.h"
 

@@ -1,4 +1,4 @@
-#include "planwindow/CourseEdit.h"
+#include "planwindow/core/CourseEdit.h"
 
 #include "model/Format.h"
 #include "radiobiology/ContinuousBED.h"

@@ -1,4 +1,4 @@
-#include "planwindow/PlanDocuments.h"
+#include "planwindow/core/PlanDocuments.h"
 
 #include "files/KLVDocument.h"
 #include "files/PlanFiles.h"
@@ -8,7 +8,7 @@
 #include "model/Msg.h"
 #include "model/Paths.h"
 #include "model/StreamIO.h"
-#include "plots/PlotStyle.h"
+#include "model/PlotDefaults.h"
 #include "radiobiology/ContinuousBED.h"
 #include "radiobiology/FractionatedBED.h"
 #include "radiobiology/ModelParameters.h"

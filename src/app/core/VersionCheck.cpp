@@ -1,4 +1,4 @@
-#include "app/VersionCheck.h"
+#include "app/core/VersionCheck.h"
 
 #include "model/Version.h"
 

@@ -1,4 +1,4 @@
-#include "scheduling/HolidayTests.h"
+#include "scheduling/HolidayRules.h"
 
 #include "model/Module1.h"
 

@@ -1,4 +1,4 @@
-#include "planwindow/PlanCalc.h"
+#include "planwindow/core/PlanCalc.h"
 
 #include "model/Module1.h"
 #include "radiobiology/CourseBED.h"

@@ -2,7 +2,7 @@
 #include "common/TestUtil.h"
 
 #include "model/Module1.h"
-#include "planwindow/CourseEdit.h"
+#include "planwindow/core/CourseEdit.h"
 #include "radiobiology/FractionatedBED.h"
 
 #include <QTest>

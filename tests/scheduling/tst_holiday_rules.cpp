@@ -1,7 +1,7 @@
 #include "SchedulingFixtures.h"
 #include "common/TestMain.h"
 #include "common/TestUtil.h"
-#include "scheduling/HolidayTests.h"
+#include "scheduling/HolidayRules.h"
 
 #include <ctime>
 
@@ -10,7 +10,7 @@ using namespace Fixture;
 // Rules are {year, month, day, rule, status}; skip days {year, month, day, status}.
 using Rows = QList<QList<int>>;
 
-class TestHolidayTests : public QObject
+class TestHolidayRules : public QObject
 {
     Q_OBJECT
 private slots:
@@ -40,7 +40,7 @@ private:
     QByteArray m_oldTz;
 };
 
-void TestHolidayTests::classify_data()
+void TestHolidayRules::classify_data()
 {
     QTest::addColumn<Rows>("rules");
     QTest::addColumn<Rows>("skipDays");
@@ -131,7 +131,7 @@ void TestHolidayTests::classify_data()
         QDate(2009, 3, 3), 0, false, 1, mwf);
 }
 
-void TestHolidayTests::classify()
+void TestHolidayRules::classify()
 {
     QFETCH(Rows, rules);
     QFETCH(Rows, skipDays);
@@ -157,7 +157,7 @@ void TestHolidayTests::classify()
     QCOMPARE(Module1::IsAnyHoliday(c, noon(date)), any);
 }
 
-void TestHolidayTests::ignoreHolidays()
+void TestHolidayRules::ignoreHolidays()
 {
     addRule(0, 3, 2, kHolidayFixedDate, kHolidayClosed);
     addSkipDay(2009, 3, 3);
@@ -170,5 +170,5 @@ void TestHolidayTests::ignoreHolidays()
     QCOMPARE(Module1::IsAnyHoliday(c, noon(2009, 3, 2)), 0);
 }
 
-KALVORA_TEST(TestHolidayTests)
-#include "tst_holiday_tests.moc"
+KALVORA_TEST(TestHolidayRules)
+#include "tst_holiday_rules.moc"

@@ -1,5 +1,5 @@
 #pragma once
 
 // The plan window's widget-free core: the recalculation chain and the texts it shows.
-#include "planwindow/PlanCalc.h"
-#include "planwindow/PlanTexts.h"
+#include "planwindow/core/PlanCalc.h"
+#include "planwindow/core/PlanTexts.h"
