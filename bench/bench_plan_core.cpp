@@ -1,6 +1,7 @@
 #include "EightCoursePlan.h"
 
 #include "model/Module1.h"
+#include "model/WindowHooks.h"
 #include "planwindow/core/PlanCore.h"
 #include "radiobiology/ModelParameters.h"
 
@@ -14,13 +15,13 @@ void setUpPlan()
     Module1::InitGlobals();
     Module1::gHolidays = HolidayClass();
     Module1::gUserHolidays = HolidayClass();
-    PlanCore::Hooks() = {};
+    WindowHooks::clearWindows();
     setUpEightCoursePlan();
 }
 
 } // namespace
 
-// One edit: the whole chain over eight courses (no windows registered).
+// One edit: the whole chain over eight courses (no windows).
 static void BM_PlanRecalculation(benchmark::State &state)
 {
     setUpPlan();

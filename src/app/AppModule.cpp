@@ -6,7 +6,6 @@
 #include "model/Module1.h"
 #include "model/Msg.h"
 #include "model/Paths.h"
-#include "plots/PlotWndw.h"
 
 #include <QAbstractButton>
 #include <QDesktopServices>
@@ -35,14 +34,6 @@ void Update1CourseBtn(QAbstractButton *button, qint32 course)
         button->setChecked(false);
     else if (!button->isChecked() && course == gCourseNum)
         button->setChecked(true);
-}
-
-void UpdatePlots()
-{
-    if (!PlotWndw::exists() || !PlotWndw::instance()->isVisible())
-        return;
-    PlotWndw::instance()->UpdateMenu();
-    PlotWndw::instance()->UpdatePlots();
 }
 
 void DoHelp()

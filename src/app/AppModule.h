@@ -11,9 +11,6 @@ namespace Module1 {
 // (gCourseNum); the button is written only when its state changes.
 void Update1CourseBtn(QAbstractButton *button, qint32 course);
 
-// Refreshes the plot window when it is visible: its plot menu, then its plot.
-void UpdatePlots();
-
 // Opens the local user guide "KLVUserGuide/Index.htm" beside the application in the web
 // browser; when it is missing, says so and shows the read-me window.
 void DoHelp();

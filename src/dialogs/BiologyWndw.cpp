@@ -1,8 +1,6 @@
 #include "dialogs/BiologyWndw.h"
 
-#include "planwindow/KLVWndw.h"
-
-BiologyWndw::BiologyWndw() : QDialog(KLVWndw::instance())
+BiologyWndw::BiologyWndw(QWidget *parent) : QDialog(parent)
 {
     setObjectName(QStringLiteral("BiologyWndw"));
     setWindowTitle(QStringLiteral("LQ and KLV Parameters"));

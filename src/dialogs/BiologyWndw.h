@@ -5,7 +5,7 @@
 #include <QDialog>
 
 // The course biology dialog: edits the biological parameters of Module1::gActiveCourse. Created
-// hidden on first use.
+// hidden on first use, within the parent window given to its accessor.
 class BiologyWndw : public QDialog, public SingleInstance<BiologyWndw>
 {
     Q_OBJECT
@@ -13,6 +13,6 @@ public:
     friend class SingleInstance<BiologyWndw>; // created hidden on first use
 
 private:
-    BiologyWndw();
+    explicit BiologyWndw(QWidget *parent = nullptr);
     ~BiologyWndw() override;
 };

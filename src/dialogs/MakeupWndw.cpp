@@ -1,8 +1,6 @@
 #include "dialogs/MakeupWndw.h"
 
-#include "planwindow/KLVWndw.h"
-
-MakeupWndw::MakeupWndw() : QDialog(KLVWndw::instance())
+MakeupWndw::MakeupWndw(QWidget *parent) : QDialog(parent)
 {
     setObjectName(QStringLiteral("MakeupWndw"));
     setWindowTitle(QStringLiteral("Makeup"));

@@ -4,7 +4,8 @@
 
 #include <QDialog>
 
-// The make-up course dialog, shown modally within the plan window. Created hidden on first use.
+// The make-up course dialog, shown modally within its parent window (the plan window). Created
+// hidden on first use, within the parent window given to its accessor.
 class MakeupWndw : public QDialog, public SingleInstance<MakeupWndw>
 {
     Q_OBJECT
@@ -12,6 +13,6 @@ public:
     friend class SingleInstance<MakeupWndw>; // created hidden on first use
 
 private:
-    MakeupWndw();
+    explicit MakeupWndw(QWidget *parent = nullptr);
     ~MakeupWndw() override;
 };

@@ -3,7 +3,7 @@
 #include "app/MenuBar.h"
 #include "app/widgets/WindowFrame.h"
 #include "model/Module1.h"
-#include "model/WindowsStateClass.h"
+#include "model/WindowHooks.h"
 
 ESCWndw::ESCWndw()
 {
@@ -11,12 +11,19 @@ ESCWndw::ESCWndw()
     setWindowTitle(QStringLiteral("Equivalent Single Course (ESC)"));
     ESCMenuBar::instance()->install(this);
     WindowFrame::setContent(this, 466, 680, true);
-    WindowFrame::registerPositionHooks(this, WindowsStateClass::kESCWindow, false);
+
+    WindowHooks::ESCWindow &hooks = WindowHooks::esc();
+    hooks.calcAltRegimen = WindowFrame::hook(this, &ESCWndw::CalcAltRegimen);
+    hooks.updateAlt = [w = QPointer<ESCWndw>(this)] {
+        if (w)
+            w->UpdateAlt(true, true, true, true, true, true);
+    };
+    hooks.position = WindowFrame::positionHooks(this, false);
 }
 
 ESCWndw::~ESCWndw()
 {
-    WindowFrame::unregisterPositionHooks(WindowsStateClass::kESCWindow);
+    WindowHooks::esc() = {};
 }
 
 bool ESCWndw::handleMenuItem(const QString &, int)
@@ -24,9 +31,17 @@ bool ESCWndw::handleMenuItem(const QString &, int)
     return false;
 }
 
-void ESCWndw::CalcAltRegimen() { }
+void ESCWndw::CalcAltRegimen()
+{
+    ++m_calcAltRegimenRuns;
+}
 
-void ESCWndw::UpdateAlt(bool, bool, bool, bool, bool, bool) { }
+void ESCWndw::UpdateAlt(bool, bool, bool, bool, bool, bool)
+{
+    ++m_updateAltRuns;
+}
+
+void ESCWndw::UpdateAltCourseBtns() { }
 
 void ESCWndw::UpdateAltPresetMenu() { }
 

@@ -4,29 +4,12 @@
 #include "model/Module1.h"
 #include "model/Paths.h"
 #include "model/StreamIO.h"
+#include "model/WindowHooks.h"
 
 #include <QDir>
 #include <QFileInfo>
 
 namespace {
-
-Module1::SaveDialogHandler &saveDialogRef()
-{
-    static Module1::SaveDialogHandler h;
-    return h;
-}
-
-Module1::OpenDialogHandler &openDialogRef()
-{
-    static Module1::OpenDialogHandler h;
-    return h;
-}
-
-Module1::PlanTitleHandler &planTitleRef()
-{
-    static Module1::PlanTitleHandler h;
-    return h;
-}
 
 const QString kPatientsFolderName = QStringLiteral("KLVPatients");
 const QString kRestoreName = QStringLiteral("KLVRestore");
@@ -68,35 +51,17 @@ QString nameStem(const QString &name, const QString &ID, const QString &site,
 
 namespace Module1 {
 
-SaveDialogHandler setSaveDialogHandler(SaveDialogHandler handler)
-{
-    SaveDialogHandler old = std::move(saveDialogRef());
-    saveDialogRef() = std::move(handler);
-    return old;
-}
-
 QString ShowSaveDialog(const SaveDialogRequest &request)
 {
-    return saveDialogRef() ? saveDialogRef()(request) : QString();
-}
-
-OpenDialogHandler setOpenDialogHandler(OpenDialogHandler handler)
-{
-    OpenDialogHandler old = std::move(openDialogRef());
-    openDialogRef() = std::move(handler);
-    return old;
+    // A copy: the dialog's event loop may see the window, and its hooks, go.
+    const auto dialog = WindowHooks::plan().saveDialog;
+    return dialog ? dialog(request) : QString();
 }
 
 QString ShowOpenDialog(const SaveDialogRequest &request)
 {
-    return openDialogRef() ? openDialogRef()(request) : QString();
-}
-
-PlanTitleHandler setPlanTitleHandler(PlanTitleHandler handler)
-{
-    PlanTitleHandler old = std::move(planTitleRef());
-    planTitleRef() = std::move(handler);
-    return old;
+    const auto dialog = WindowHooks::plan().openDialog;
+    return dialog ? dialog(request) : QString();
 }
 
 QString BuildFileName(const QString &name, const QString &ID, const QString &site,
@@ -166,7 +131,7 @@ void DoSaveKLVFile(const QString &suggested)
     request.title = QStringLiteral("Save a Kalvora file");
     request.type = FileTypes::Klv();
 
-    const QString chosen = saveDialogRef() ? saveDialogRef()(request) : QString();
+    const QString chosen = ShowSaveDialog(request);
     if (chosen.isEmpty()) {
         gUserCanceled = true;
         return;
@@ -174,8 +139,8 @@ void DoSaveKLVFile(const QString &suggested)
     if (SaveKLVFile(chosen)) {
         // The title names the file the user actually chose.
         gFileName = QFileInfo(chosen).fileName();
-        if (planTitleRef())
-            planTitleRef()(QStringLiteral("Kalvora: ") + gFileName);
+        if (const auto setTitle = WindowHooks::plan().setTitle)
+            setTitle(QStringLiteral("Kalvora: ") + gFileName);
     }
     gUserCanceled = false;
 }

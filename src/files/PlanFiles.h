@@ -3,7 +3,6 @@
 #include "files/FileTypes.h"
 
 #include <QString>
-#include <functional>
 
 // What the save dialog of the plan document commands shows.
 struct SaveDialogRequest
@@ -17,30 +16,16 @@ struct SaveDialogRequest
 
 namespace Module1 {
 
-// The save dialog. The GUI installs a handler that shows a modal dialog and returns the
-// chosen file's full path, or an empty text when the user cancelled. Without a handler every
-// save counts as cancelled. Returns the handler installed before.
-using SaveDialogHandler = std::function<QString(const SaveDialogRequest &)>;
-SaveDialogHandler setSaveDialogHandler(SaveDialogHandler handler);
-
-// Shows the save dialog through the installed handler: the chosen path, or an empty text when
-// it was cancelled or no handler is installed.
+// Show the plan window's save and open dialogs through its hooks (WindowHooks::plan): the
+// chosen file's full path, or an empty text when the dialog was cancelled or there is no
+// dialog to show. An empty request folder means the system's default folder.
 QString ShowSaveDialog(const SaveDialogRequest &request);
-
-// The open dialog of the plan window's Open command, the same way: the handler returns the
-// chosen file's full path or an empty text; without a handler every open counts as cancelled.
-// An empty request folder means the system's default folder.
-using OpenDialogHandler = std::function<QString(const SaveDialogRequest &)>;
-OpenDialogHandler setOpenDialogHandler(OpenDialogHandler handler);
 QString ShowOpenDialog(const SaveDialogRequest &request);
 
-// Called with the plan window's new title ("Kalvora: " and the file name) after a save.
-using PlanTitleHandler = std::function<void(const QString &title)>;
-PlanTitleHandler setPlanTitleHandler(PlanTitleHandler handler);
-
 // The plan window's File menu Save and Save As: both show the save dialog with the default
-// document name proposed, write the plan to the chosen file and set gFileName to its name.
-// gUserCanceled tells whether the dialog was cancelled.
+// document name proposed, write the plan to the chosen file, set gFileName to its name and
+// give the plan window its new title ("Kalvora: " and the name). gUserCanceled tells whether
+// the dialog was cancelled.
 void DoSave();
 void DoSaveAs();
 // Shows the save dialog in the patients folder with suggested proposed and writes the plan to

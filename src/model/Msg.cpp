@@ -1,18 +1,10 @@
 #include "model/Msg.h"
 
+#include "model/WindowHooks.h"
+
 #include <QDebug>
 
 namespace {
-Msg::Handler &handlerRef()
-{
-    static Msg::Handler h;
-    return h;
-}
-std::function<void()> &beepRef()
-{
-    static std::function<void()> b;
-    return b;
-}
 QList<Msg::Request> &historyRef()
 {
     static QList<Msg::Request> h;
@@ -24,8 +16,8 @@ namespace Msg {
 
 Handler setHandler(Handler handler)
 {
-    Handler old = std::move(handlerRef());
-    handlerRef() = std::move(handler);
+    Handler old = std::move(WindowHooks::messages().ask);
+    WindowHooks::messages().ask = std::move(handler);
     return old;
 }
 
@@ -34,8 +26,9 @@ int ask(const Request &request)
     historyRef().append(request);
     if (historyRef().size() > 1000)
         historyRef().removeFirst();
-    if (handlerRef())
-        return handlerRef()(request);
+    // A copy, so a handler that installs another one cannot pull itself from under the call.
+    if (const Handler handler = WindowHooks::messages().ask)
+        return handler(request);
     qInfo().noquote() << "Kalvora:" << request.text << request.informative;
     return request.defaultButton;
 }
@@ -51,13 +44,12 @@ void show(const QString &text, const QString &informative, Icon icon)
 
 void beep()
 {
-    if (beepRef())
-        beepRef()();
+    WindowHooks::call(WindowHooks::messages().beep);
 }
 
 void setBeepHandler(std::function<void()> handler)
 {
-    beepRef() = std::move(handler);
+    WindowHooks::messages().beep = std::move(handler);
 }
 
 const QList<Request> &history()

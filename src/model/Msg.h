@@ -23,7 +23,7 @@ struct Request
 
 using Handler = std::function<int(const Request &)>;
 
-// Installs a handler; returns the one before.
+// Installs the message boxes' hook (WindowHooks::messages) and returns the one before.
 Handler setHandler(Handler handler);
 // Shows a request and returns the index of the button chosen.
 int ask(const Request &request);

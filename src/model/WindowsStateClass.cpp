@@ -4,10 +4,9 @@
 #include "model/Msg.h"
 #include "model/StreamIO.h"
 #include "model/Version.h"
+#include "model/WindowHooks.h"
 
 #include <array>
-#include <map>
-#include <optional>
 
 namespace {
 
@@ -15,43 +14,37 @@ namespace {
 constexpr qint32 kMinTop = 44;
 constexpr qint32 kMinLeft = 1;
 
-std::map<QString, WindowHooks> &registry()
-{
-    static std::map<QString, WindowHooks> windows;
-    return windows;
-}
-
-// A copy, so a hook that registers or removes a window cannot pull the entry from under us.
-std::optional<WindowHooks> hooksOf(const char *name)
-{
-    const auto it = registry().find(QString::fromLatin1(name));
-    if (it == registry().end())
-        return std::nullopt;
-    return it->second;
-}
+using WindowHooks::Position;
 
 struct Slot
 {
-    const char *name;
+    const Position *hooks; // the window's group lives for the whole run
     qint32 WindowsStateClass::*top;
     qint32 WindowsStateClass::*left;
 };
 
+// clang-format off
 // The windows in the order they are validated, installed and updated.
 const std::array<Slot, 6> kSlots{{
-    {WindowsStateClass::kPlanWindow, &WindowsStateClass::KLVWndwTop,
-     &WindowsStateClass::KLVWndwLeft},
-    {WindowsStateClass::kESCWindow, &WindowsStateClass::ESCWndwTop,
-     &WindowsStateClass::ESCWndwLeft},
-    {WindowsStateClass::kCalendarWindow, &WindowsStateClass::CalendarWndwTop,
-     &WindowsStateClass::CalendarWndwLeft},
-    {WindowsStateClass::kDatabaseWindow, &WindowsStateClass::DatabaseWndwTop,
-     &WindowsStateClass::DatabaseWndwLeft},
-    {WindowsStateClass::kPreviewWindow, &WindowsStateClass::PreviewWndwTop,
-     &WindowsStateClass::PreviewWndwLeft},
-    {WindowsStateClass::kPlotWindow, &WindowsStateClass::PlotWndwTop,
-     &WindowsStateClass::PlotWndwLeft},
+    {&WindowHooks::plan().position,     &WindowsStateClass::KLVWndwTop,      &WindowsStateClass::KLVWndwLeft},
+    {&WindowHooks::esc().position,      &WindowsStateClass::ESCWndwTop,      &WindowsStateClass::ESCWndwLeft},
+    {&WindowHooks::calendar().position, &WindowsStateClass::CalendarWndwTop, &WindowsStateClass::CalendarWndwLeft},
+    {&WindowHooks::database().position, &WindowsStateClass::DatabaseWndwTop, &WindowsStateClass::DatabaseWndwLeft},
+    {&WindowHooks::preview().position,  &WindowsStateClass::PreviewWndwTop,  &WindowsStateClass::PreviewWndwLeft},
+    {&WindowHooks::plot().position,     &WindowsStateClass::PlotWndwTop,     &WindowsStateClass::PlotWndwLeft},
 }};
+// clang-format on
+
+// A copy, so a hook that installs or clears hooks cannot pull a function from under us.
+Position hooksOf(const Slot &slot)
+{
+    return *slot.hooks;
+}
+
+Position plotHooks()
+{
+    return WindowHooks::plot().position;
+}
 
 // The fields in the order of the file.
 constexpr int kFieldCount = 14;
@@ -99,21 +92,21 @@ void WindowsStateClass::Init()
 void WindowsStateClass::Install() const
 {
     for (const Slot &slot : kSlots) {
-        const auto hooks = hooksOf(slot.name);
-        if (hooks && hooks->setTopLeft)
-            hooks->setTopLeft(this->*slot.top, this->*slot.left);
+        const Position hooks = hooksOf(slot);
+        if (hooks.setTopLeft)
+            hooks.setTopLeft(this->*slot.top, this->*slot.left);
     }
-    const auto plot = hooksOf(kPlotWindow);
-    if (plot && plot->setSize) {
+    const Position plot = plotHooks();
+    if (plot.setSize) {
         qint32 width = PlotWndwWidth;
         qint32 height = PlotWndwHeight;
         // A stored size below the window's minimum would squeeze its layout.
-        if (plot->minimumSize) {
-            const QSize minimum = plot->minimumSize();
+        if (plot.minimumSize) {
+            const QSize minimum = plot.minimumSize();
             width = qMax(width, qint32(minimum.width()));
             height = qMax(height, qint32(minimum.height()));
         }
-        plot->setSize(width, height);
+        plot.setSize(width, height);
     }
 }
 
@@ -193,30 +186,30 @@ void WindowsStateClass::ValidateAll(const QSize &screenSize, const QRect &availa
         // A window that is not there yet is kept on screen as a point, so it still opens
         // on the main screen when it later places itself from the record.
         QSize size(0, 0);
-        const auto hooks = hooksOf(slot.name);
-        if (hooks && hooks->geometry)
-            size = hooks->geometry().size();
+        const Position hooks = hooksOf(slot);
+        if (hooks.geometry)
+            size = hooks.geometry().size();
         ValidateTopLeft(size, this->*slot.top, this->*slot.left);
     }
 
-    const auto plot = hooksOf(kPlotWindow);
-    if (plot && plot->geometry && plot->minimumSize && plot->setSize) {
-        const QSize current = plot->geometry().size();
-        const QSize minimum = plot->minimumSize();
+    const Position plot = plotHooks();
+    if (plot.geometry && plot.minimumSize && plot.setSize) {
+        const QSize current = plot.geometry().size();
+        const QSize minimum = plot.minimumSize();
         const QSize wanted(qMax(current.width(), minimum.width()),
                            qMax(current.height(), minimum.height()));
         if (wanted != current)
-            plot->setSize(wanted.width(), wanted.height());
+            plot.setSize(wanted.width(), wanted.height());
     }
 }
 
 void WindowsStateClass::UpdateAll()
 {
     for (const Slot &slot : kSlots) {
-        const auto hooks = hooksOf(slot.name);
-        if (!hooks || !hooks->geometry)
+        const Position hooks = hooksOf(slot);
+        if (!hooks.geometry)
             continue;
-        const QRect g = hooks->geometry();
+        const QRect g = hooks.geometry();
         this->*slot.top = g.top();
         this->*slot.left = g.left();
     }
@@ -231,24 +224,4 @@ bool WindowsStateClass::SaveFile(const QString &path, QString *errorText) const
             return Write(out);
         },
         errorText);
-}
-
-void WindowsStateClass::registerWindow(const QString &name, WindowHooks hooks)
-{
-    registry()[name] = std::move(hooks);
-}
-
-void WindowsStateClass::unregisterWindow(const QString &name)
-{
-    registry().erase(name);
-}
-
-bool WindowsStateClass::isRegistered(const QString &name)
-{
-    return registry().count(name) != 0;
-}
-
-void WindowsStateClass::clearWindows()
-{
-    registry().clear();
 }

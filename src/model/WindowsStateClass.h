@@ -4,31 +4,11 @@
 #include <QRect>
 #include <QSize>
 #include <QString>
-#include <functional>
-
-// What the window positions record needs of one window. Each window registers its hooks under
-// its name; the record then works on whatever windows are registered. Top and left are the
-// window's own position properties and width and height its size, all in pixels.
-struct WindowHooks
-{
-    std::function<QRect()> geometry;                          // left, top, width, height now
-    std::function<void(qint32 top, qint32 left)> setTopLeft;  // sets top, then left
-    std::function<void(qint32 width, qint32 height)> setSize; // only where a size is stored
-    std::function<QSize()> minimumSize;                       // only where a size is stored
-};
 
 // Where six windows stood when the program last ran, and the plot window's size.
 class WindowsStateClass
 {
 public:
-    // Names the windows register under.
-    static constexpr const char *kPlanWindow = "KLVWndw";
-    static constexpr const char *kESCWindow = "ESCWndw";
-    static constexpr const char *kCalendarWindow = "CalendarWndw";
-    static constexpr const char *kDatabaseWindow = "PatientDatabaseWndw";
-    static constexpr const char *kPreviewWindow = "PreviewWndw";
-    static constexpr const char *kPlotWindow = "PlotWndw";
-
     // The settings file in the preferences folder, and the title at its head.
     static QString fileName() { return QStringLiteral("KLVWindowsStates"); }
     static QString title() { return QStringLiteral("KLV Window States"); }
@@ -60,7 +40,8 @@ public:
 
     // The fourteen window fields to their defaults; the screen fields stay.
     void Init();
-    // Moves the registered windows to the stored places and gives the plot window its size.
+    // Moves the windows whose position hooks are set (WindowHooks) to the stored places and
+    // gives the plot window its size.
     void Install() const;
     // Reads the record at the start of the stream. A wrong title or a record that ends early
     // beeps, shows that the file is damaged and changes nothing; then the result is false.
@@ -72,15 +53,9 @@ public:
     // Takes the main screen's size and available area, clamps the stored top and left of all
     // six windows and enforces the plot window's minimum size on the window. Moves nothing.
     void ValidateAll(const QSize &screenSize, const QRect &availableArea);
-    // Copies the current top and left of the registered windows into the record.
+    // Copies the current top and left of the windows whose position hooks are set.
     void UpdateAll();
 
     // Writes the record to path atomically: false on any error, and the old file stays.
     bool SaveFile(const QString &path, QString *errorText = nullptr) const;
-
-    // The window hooks, shared by every instance. Registering a name again replaces its hooks.
-    static void registerWindow(const QString &name, WindowHooks hooks);
-    static void unregisterWindow(const QString &name);
-    static bool isRegistered(const QString &name);
-    static void clearWindows();
 };

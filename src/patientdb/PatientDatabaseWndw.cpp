@@ -2,7 +2,7 @@
 
 #include "app/MenuBar.h"
 #include "app/widgets/WindowFrame.h"
-#include "model/WindowsStateClass.h"
+#include "model/WindowHooks.h"
 
 PatientDatabaseWndw::PatientDatabaseWndw()
 {
@@ -10,15 +10,22 @@ PatientDatabaseWndw::PatientDatabaseWndw()
     setWindowTitle(QStringLiteral("KLV Patient Database"));
     PatientDatabaseMenuBar::instance()->install(this);
     WindowFrame::setContent(this, 1000, 670, true);
-    WindowFrame::registerPositionHooks(this, WindowsStateClass::kDatabaseWindow, false);
+
+    WindowHooks::DatabaseWindow &hooks = WindowHooks::database();
+    hooks.savePlan = WindowFrame::hook(this, &PatientDatabaseWndw::savePlan);
+    hooks.position = WindowFrame::positionHooks(this, false);
 }
 
 PatientDatabaseWndw::~PatientDatabaseWndw()
 {
-    WindowFrame::unregisterPositionHooks(WindowsStateClass::kDatabaseWindow);
+    WindowHooks::database() = {};
 }
 
 bool PatientDatabaseWndw::handleMenuItem(const QString &, int)
 {
     return false;
 }
+
+void PatientDatabaseWndw::UpdateWeekLists() { }
+
+void PatientDatabaseWndw::savePlan() { }

@@ -1,9 +1,6 @@
 #include "planwindow/KLVWndw.h"
 
-#include "esc/ESCWndw.h"
-
 #include "app/App.h"
-#include "app/AppModule.h"
 #include "app/MenuBar.h"
 #include "app/core/NumericInput.h"
 #include "app/widgets/SmallControls.h"
@@ -13,8 +10,9 @@
 #include "model/Module1.h"
 #include "model/Msg.h"
 #include "model/Version.h"
-#include "model/WindowsStateClass.h"
+#include "model/WindowHooks.h"
 #include "planwindow/core/PlanCore.h"
+#include "plots/core/PlotRefresh.h"
 
 #include <QAction>
 #include <QCheckBox>
@@ -172,19 +170,14 @@ KLVWndw::KLVWndw()
     TotalsListBox_Open();
     // Its activation refreshes the menu items (see eventFilter).
     installEventFilter(this);
-    WindowFrame::registerPositionHooks(this, WindowsStateClass::kPlanWindow, false);
+    WindowHooks::plan().position = WindowFrame::positionHooks(this, false);
     // Visible from its creation.
     show();
 }
 
 KLVWndw::~KLVWndw()
 {
-    WindowFrame::unregisterPositionHooks(WindowsStateClass::kPlanWindow);
-    PlanCore::Hooks().updateAllTreatment = nullptr;
-    PlanCore::Hooks().updateBtns = nullptr;
-    PlanCore::Hooks().updateDpF2 = nullptr;
-    PlanCore::Hooks().updateBED = nullptr;
-    PlanCore::Hooks().updateGARatio = nullptr;
+    WindowHooks::plan() = {};
     gInstance = nullptr;
 }
 

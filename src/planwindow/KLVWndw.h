@@ -116,12 +116,12 @@ public:
     void UpdateLQMode();
     void SetLQMode(qint32 mode);
     void UpdateABState();
-    // BED read-out, formula line and absolute-dose label; registered as the updateBED hook.
+    // BED read-out, formula line and absolute-dose label; installed as the updateBED hook.
     void UpdateBED();
     void UpdateFormula();
     void UpdateBED2(QPainter &g);
     void DrawFormula(QPainter &g);
-    // Registers the biology panel's hooks of the recalculation chain.
+    // Installs the biology panel's hooks of the recalculation chain.
     void InstallBiologyHooks();
 
     // Alpha/beta range (Gy) of the tissue set last installed for each effect.
@@ -158,8 +158,10 @@ public:
     void ClearFieldFlags();
 
     // ---- course selection, lists, title and editor refresh (KLVWndw_Courses.cpp) ----
-    // Registers the course editor's hooks of the recalculation chain.
+    // Installs the course editor's hooks of the recalculation chain.
     void InstallEditorHooks();
+    // The active course's day-count text, which the window shows nowhere.
+    void UpdateCourseDays();
     void UpdateBtns();
     void UpdateCourseBtns();
     void SetCourseType(qint32 type);
@@ -198,8 +200,8 @@ public:
     void UpdateCalendarPatientInfo();
     // Reads whose plan a document holds into the scan buffers; the open plan is untouched.
     bool LoadFileScan(class QDataStream *stream);
-    // Installs the file dialogs of the plan file commands and the title of a saved plan,
-    // leaving in place handlers that are already installed (tests install their own).
+    // Installs the hooks of the file dialogs of the plan file commands and of the title of a
+    // saved plan.
     void InstallFileDialogs();
 
     // Control handlers, bound by name; defined in the file of their theme.

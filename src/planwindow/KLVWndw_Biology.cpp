@@ -2,11 +2,13 @@
 
 #include "app/core/NumericInput.h"
 #include "app/widgets/SmallControls.h"
+#include "app/widgets/WindowFrame.h"
 #include "dialogs/BiologyWndw.h"
 #include "model/Format.h"
 #include "model/KLVClass.h"
 #include "model/Module1.h"
 #include "model/Msg.h"
+#include "model/WindowHooks.h"
 #include "planwindow/core/PlanCore.h"
 #include "radiobiology/ModelParameters.h"
 
@@ -54,8 +56,7 @@ void showValue(QLineEdit *field, double value)
 
 void callBtns()
 {
-    if (PlanCore::Hooks().updateBtns)
-        PlanCore::Hooks().updateBtns();
+    WindowHooks::call(WindowHooks::plan().updateBtns);
 }
 
 // One step of an arrow pair: up clamps at the top only, down at the bottom only.
@@ -85,15 +86,9 @@ void KLVWndw::InstallBiologyHooks()
     // Event_Open runs once per window, so this connection is made once.
     connect(AlphaBetaField(), &QLineEdit::editingFinished, this,
             [this] { m_droppedSetName[effectIndex()].clear(); });
-    PlanCore::PlanHooks &hooks = PlanCore::Hooks();
-    hooks.updateBED = [] {
-        if (KLVWndw::exists())
-            KLVWndw::instance()->UpdateBED();
-    };
-    hooks.updateGARatio = [] {
-        if (KLVWndw::exists())
-            KLVWndw::instance()->UpdateGARatio();
-    };
+    WindowHooks::PlanWindow &hooks = WindowHooks::plan();
+    hooks.updateBED = WindowFrame::hook(this, &KLVWndw::UpdateBED);
+    hooks.updateGARatio = WindowFrame::hook(this, &KLVWndw::UpdateGARatio);
 }
 
 // ---- model, effect and tissue sets ---------------------------------------------------------
@@ -357,7 +352,7 @@ void KLVWndw::StdBiologyBtn_Action()
         return;
     Module1::gActiveCourse = course;
     Module1::gBiologyDirty = false;
-    BiologyWndw::instance()->exec();
+    BiologyWndw::instance(this)->exec();
     if (Module1::gBiologyDirty)
         HandleTRChanged();
 }

@@ -3,7 +3,9 @@
 #include "app/AppModule.h"
 #include "app/MenuBar.h"
 #include "app/widgets/SmallControls.h"
+#include "app/widgets/WindowFrame.h"
 #include "model/Module1.h"
+#include "model/WindowHooks.h"
 #include "planwindow/core/PlanCore.h"
 #include "radiobiology/ContinuousBED.h"
 #include "radiobiology/FractionatedBED.h"
@@ -260,25 +262,21 @@ void fillRow(QTreeWidgetItem *item,
 
 void KLVWndw::InstallEditorHooks()
 {
-    PlanCore::PlanHooks &hooks = PlanCore::Hooks();
-    hooks.updateBtns = [] {
-        if (KLVWndw::exists())
-            KLVWndw::instance()->UpdateBtns();
-    };
-    hooks.updateDpF2 = [] {
-        if (KLVWndw::exists())
-            KLVWndw::instance()->UpdateDpF2();
-    };
+    WindowHooks::PlanWindow &hooks = WindowHooks::plan();
+    hooks.updateBtns = WindowFrame::hook(this, &KLVWndw::UpdateBtns);
+    hooks.updateDpF2 = WindowFrame::hook(this, &KLVWndw::UpdateDpF2);
+    hooks.updateCourseDays = WindowFrame::hook(this, &KLVWndw::UpdateCourseDays);
     // Called when a course becomes the active one: a press left in a control of the
     // course before must not act on the new one.
-    hooks.updateAllTreatment = [] {
-        if (!KLVWndw::exists())
+    hooks.updateAllTreatment = [w = QPointer<KLVWndw>(this)] {
+        if (!w)
             return;
-        KLVWndw *w = KLVWndw::instance();
         w->ClearCourseEditorFlags();
         w->UpdateAllTreatment();
     };
 }
+
+void KLVWndw::UpdateCourseDays() { }
 
 void KLVWndw::ClearCourseEditorFlags()
 {

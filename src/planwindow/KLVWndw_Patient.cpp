@@ -10,12 +10,13 @@
 #include "files/PlanFiles.h"
 #include "model/Module1.h"
 #include "model/Msg.h"
+#include "model/WindowHooks.h"
 #include "patientdb/PatientDatabaseWndw.h"
 #include "planwindow/core/PlanCore.h"
 #include "planwindow/core/PlanDocuments.h"
 #include "plots/PlotWndw.h"
+#include "plots/core/PlotRefresh.h"
 #include "printing/PreviewWndw.h"
-#include "scheduling/PlanCalendar.h"
 #include "tolerance/ToleranceWndw.h"
 
 #include <QAction>
@@ -68,10 +69,9 @@ void fillStaffMenu(QMenu *menu, const PersonsListClass &list)
         MenuBar::addDataItem(menu, person.name);
 }
 
-QString showSaveDialog(const SaveDialogRequest &request)
+QString showSaveDialog(QWidget *parent, const SaveDialogRequest &request)
 {
-    QFileDialog dialog(KLVWndw::exists() ? KLVWndw::instance() : nullptr, request.title,
-                       request.folder);
+    QFileDialog dialog(parent, request.title, request.folder);
     dialog.setAcceptMode(QFileDialog::AcceptSave);
     dialog.setFileMode(QFileDialog::AnyFile);
     if (!request.type.name.isEmpty())
@@ -84,10 +84,9 @@ QString showSaveDialog(const SaveDialogRequest &request)
     return dialog.selectedFiles().constFirst();
 }
 
-QString showOpenDialog(const SaveDialogRequest &request)
+QString showOpenDialog(QWidget *parent, const SaveDialogRequest &request)
 {
-    QFileDialog dialog(KLVWndw::exists() ? KLVWndw::instance() : nullptr, request.title,
-                       request.folder);
+    QFileDialog dialog(parent, request.title, request.folder);
     dialog.setAcceptMode(QFileDialog::AcceptOpen);
     dialog.setFileMode(QFileDialog::ExistingFile);
     dialog.setNameFilter(request.type.nameFilter());
@@ -100,16 +99,14 @@ QString showOpenDialog(const SaveDialogRequest &request)
 
 void KLVWndw::InstallFileDialogs()
 {
-    if (Module1::SaveDialogHandler old = Module1::setSaveDialogHandler(showSaveDialog))
-        Module1::setSaveDialogHandler(std::move(old));
-    if (Module1::OpenDialogHandler old = Module1::setOpenDialogHandler(showOpenDialog))
-        Module1::setOpenDialogHandler(std::move(old));
-    Module1::PlanTitleHandler title = [](const QString &text) {
-        if (KLVWndw::exists())
-            KLVWndw::instance()->setWindowTitle(text);
+    WindowHooks::PlanWindow &hooks = WindowHooks::plan();
+    const QPointer<KLVWndw> w(this);
+    hooks.saveDialog = [w](const SaveDialogRequest &r) { return showSaveDialog(w, r); };
+    hooks.openDialog = [w](const SaveDialogRequest &r) { return showOpenDialog(w, r); };
+    hooks.setTitle = [w](const QString &text) {
+        if (w)
+            w->setWindowTitle(text);
     };
-    if (Module1::PlanTitleHandler old = Module1::setPlanTitleHandler(std::move(title)))
-        Module1::setPlanTitleHandler(std::move(old));
 }
 
 // ---- patient fields and gender -------------------------------------------------------------
@@ -173,6 +170,7 @@ void KLVWndw::PatientMaleBtn_Action()
     maleDirty = false;
     Module1::gPatient.gender = QStringLiteral("M");
     UpdateGender();
+    CalendarWndw::instance()->UpdatePatientInfo();
     PlanCore::UpdateDocuments();
 }
 
@@ -183,6 +181,7 @@ void KLVWndw::PatientFemaleBtn_Action()
     femaleDirty = false;
     Module1::gPatient.gender = QStringLiteral("F");
     UpdateGender();
+    CalendarWndw::instance()->UpdatePatientInfo();
     PlanCore::UpdateDocuments();
 }
 
@@ -220,7 +219,11 @@ void KLVWndw::UpdateGender()
     PatientFemaleBtn()->setChecked(!male);
 }
 
-void KLVWndw::UpdateCalendarPatientInfo() { }
+void KLVWndw::UpdateCalendarPatientInfo()
+{
+    if (CalendarWndw::exists() && CalendarWndw::instance()->isVisible())
+        CalendarWndw::instance()->UpdatePatientInfo();
+}
 
 // ---- recent patients, treatment site and "More..." -----------------------------------------
 
@@ -280,6 +283,7 @@ void KLVWndw::ResidentName_TextChange()
         return;
     residentDirty = false;
     Module1::gResidentName = ResidentName()->text();
+    CalendarWndw::instance()->UpdatePatientInfo();
     PlanCore::UpdateDocuments();
 }
 
@@ -289,6 +293,7 @@ void KLVWndw::PlannerName_TextChange()
         return;
     plannerNameDirty = false;
     Module1::gPlannerName = PlannerName()->text();
+    CalendarWndw::instance()->UpdatePatientInfo();
     PlanCore::UpdateDocuments();
 }
 
@@ -354,12 +359,12 @@ void KLVWndw::GraphBtn_Action()
 
 void KLVWndw::ToleranceBtn_Action()
 {
-    ToleranceWndw::instance()->exec();
+    ToleranceWndw::instance(this)->exec();
 }
 
 void KLVWndw::MakeupBtn_Action()
 {
-    MakeupWndw::instance()->exec();
+    MakeupWndw::instance(this)->exec();
 }
 
 void KLVWndw::HelpBtn_Action()
@@ -381,6 +386,7 @@ void KLVWndw::PreviewBtn_Action()
     WindowFrame::showInFront(preview);
     if (Module1::gWhichPreview != 0) {
         Module1::gWhichPreview = 0;
+        preview->Validate();
         preview->repaint();
     }
 }
@@ -421,13 +427,14 @@ void KLVWndw::DoNew()
     UpdateABMenu();
     UpdateBtns();
     UpdateAllTreatment();
+    // Made before the recalculation, which then solves and shows the equivalent course too; it
+    // also refreshes the calendar, the preview and the plots.
+    ESCWndw *esc = ESCWndw::instance();
     HandleTRChanged();
 
-    RefreshEquivalentCourse();
-
-    Module1::UpdateCalendarWndw();
-    PlanCore::UpdateDocuments();
-    Module1::UpdatePlots();
+    esc->UpdateAltPresetMenu();
+    esc->UpdateAltCourseBtns();
+    PatientDatabaseWndw::instance()->UpdateWeekLists();
 }
 
 void KLVWndw::DoOpenFile()
@@ -456,13 +463,14 @@ bool KLVWndw::OpenFile(const QString &path)
     namedDataDirty = false;
     UpdateBtns();
     UpdateAllTreatment();
+    // The recalculation also solves and shows the equivalent course and refreshes the
+    // calendar, the preview and the plots.
     HandleTRChanged();
 
-    if (ESCWndw::exists() && ESCWndw::instance()->isVisible()) {
-        RefreshEquivalentCourse();
-    }
-    PlanCore::UpdateDocuments();
-    Module1::UpdatePlots();
+    if (ESCWndw::exists() && ESCWndw::instance()->isVisible())
+        ESCWndw::instance()->UpdateAltPresetMenu();
+    if (PatientDatabaseWndw::exists() && PatientDatabaseWndw::instance()->isVisible())
+        PatientDatabaseWndw::instance()->UpdateWeekLists();
     return loaded;
 }
 

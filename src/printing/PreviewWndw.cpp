@@ -2,7 +2,7 @@
 
 #include "app/MenuBar.h"
 #include "app/widgets/WindowFrame.h"
-#include "model/WindowsStateClass.h"
+#include "model/WindowHooks.h"
 
 PreviewWndw::PreviewWndw()
 {
@@ -11,15 +11,25 @@ PreviewWndw::PreviewWndw()
     PreviewMenuBar::instance()->install(this);
     WindowFrame::setContent(this, 640, 480, false, QSize(590, 200));
     setMaximumSize(32000, 32000);
-    WindowFrame::registerPositionHooks(this, WindowsStateClass::kPreviewWindow, false);
+
+    WindowHooks::PreviewWindow &hooks = WindowHooks::preview();
+    hooks.visible = WindowFrame::visibleHook(this);
+    hooks.validate = WindowFrame::hook(this, &PreviewWndw::Validate);
+    hooks.update = WindowFrame::hook<QWidget>(this, &QWidget::update);
+    hooks.position = WindowFrame::positionHooks(this, false);
 }
 
 PreviewWndw::~PreviewWndw()
 {
-    WindowFrame::unregisterPositionHooks(WindowsStateClass::kPreviewWindow);
+    WindowHooks::preview() = {};
 }
 
 bool PreviewWndw::handleMenuItem(const QString &, int)
 {
     return false;
+}
+
+void PreviewWndw::Validate()
+{
+    ++m_validateRuns;
 }

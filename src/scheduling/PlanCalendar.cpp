@@ -2,14 +2,9 @@
 
 #include "model/Module1.h"
 #include "model/PlotDefaults.h"
+#include "model/WindowHooks.h"
 
 namespace {
-
-Module1::CalendarWndwHooks &hooksRef()
-{
-    static Module1::CalendarWndwHooks hooks;
-    return hooks;
-}
 
 // Calendar day number of a date (days since the epoch of the date type).
 qint64 dayNumber(const DateTime &d)
@@ -26,12 +21,6 @@ Period periodOf(const RegimenClass &c)
 {
     const qint64 start = dayNumber(c.startDate);
     return {start, c.numDays >= 1 ? start + c.numDays - 1 : start};
-}
-
-void call(const std::function<void()> &f)
-{
-    if (f)
-        f();
 }
 
 } // namespace
@@ -111,29 +100,22 @@ QColor GetCourseSequenceColor(qint32 code)
     }
 }
 
-CalendarWndwHooks SetCalendarWndwHooks(CalendarWndwHooks hooks)
-{
-    CalendarWndwHooks old = std::move(hooksRef());
-    hooksRef() = std::move(hooks);
-    return old;
-}
-
 void UpdateCalendarWndw()
 {
     static bool running = false;
     if (running)
         return;
     // A copy, so a hook that installs new hooks cannot pull the functions from under us.
-    const CalendarWndwHooks hooks = hooksRef();
-    if (!hooks.visible || !hooks.visible())
+    const WindowHooks::CalendarWindow hooks = WindowHooks::calendar();
+    if (!WindowHooks::ask(hooks.visible))
         return;
     running = true;
     gCalendarListDirty = true;
-    call(hooks.buildCalendarCourseList);
-    call(hooks.updateFields);
-    call(hooks.updateButtons);
-    call(hooks.updateMenus);
-    call(hooks.refresh);
+    WindowHooks::call(hooks.buildCourseList);
+    WindowHooks::call(hooks.updateFields);
+    WindowHooks::call(hooks.updateButtons);
+    WindowHooks::call(hooks.updateMenus);
+    WindowHooks::call(hooks.refresh);
     running = false;
 }
 

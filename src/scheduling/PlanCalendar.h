@@ -5,7 +5,6 @@
 #include <QColor>
 #include <QString>
 #include <array>
-#include <functional>
 
 namespace Module1 {
 
@@ -23,23 +22,9 @@ qint32 CalcCourseSequence(int index);
 QString GetCourseSequence(qint32 code);
 QColor GetCourseSequenceColor(qint32 code);
 
-// What the course calendar window registers so the core can bring it up to date without
-// knowing its widgets. Unset members are skipped; without `visible` the window counts as
-// hidden.
-struct CalendarWndwHooks
-{
-    std::function<bool()> visible;
-    std::function<void()> buildCalendarCourseList; // rebuilds only while gCalendarListDirty
-    std::function<void()> updateFields;
-    std::function<void()> updateButtons;
-    std::function<void()> updateMenus;
-    std::function<void()> refresh; // redraw the whole window, background included
-};
-// Installs the hooks and returns the ones before.
-CalendarWndwHooks SetCalendarWndwHooks(CalendarWndwHooks hooks);
-
-// Brings a visible calendar window up to date after a change of the plan; a hidden one is
-// left alone. A call from inside the refresh does nothing.
+// Brings a visible calendar window up to date after a change of the plan through its hooks
+// (WindowHooks::calendar); a hidden one is left alone. A call from inside the refresh does
+// nothing.
 void UpdateCalendarWndw();
 
 // gCalendarFontName when installed, else "System".

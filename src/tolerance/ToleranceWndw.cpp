@@ -1,8 +1,6 @@
 #include "tolerance/ToleranceWndw.h"
 
-#include "planwindow/KLVWndw.h"
-
-ToleranceWndw::ToleranceWndw() : QDialog(KLVWndw::instance())
+ToleranceWndw::ToleranceWndw(QWidget *parent) : QDialog(parent)
 {
     setObjectName(QStringLiteral("ToleranceWndw"));
     setWindowTitle(QStringLiteral("Tolerance Doses"));

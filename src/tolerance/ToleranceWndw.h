@@ -4,8 +4,8 @@
 
 #include <QDialog>
 
-// The normal tissue tolerance window, shown modally within the plan window. Created hidden on first
-// use.
+// The normal tissue tolerance window, shown modally within its parent window (the plan window).
+// Created hidden on first use, within the parent window given to its accessor.
 class ToleranceWndw : public QDialog, public SingleInstance<ToleranceWndw>
 {
     Q_OBJECT
@@ -13,6 +13,6 @@ public:
     friend class SingleInstance<ToleranceWndw>; // created hidden on first use
 
 private:
-    ToleranceWndw();
+    explicit ToleranceWndw(QWidget *parent = nullptr);
     ~ToleranceWndw() override;
 };

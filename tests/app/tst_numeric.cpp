@@ -6,6 +6,7 @@
 #include "model/Module1.h"
 #include "model/Msg.h"
 #include "plots/PlotWndw.h"
+#include "plots/core/PlotRefresh.h"
 
 #include <QKeyEvent>
 #include <QToolButton>
@@ -218,9 +219,14 @@ void TestNumericInput::hiddenPlotWindowIsLeftAlone()
         Module1::UpdatePlots();
         QVERIFY(!PlotWndw::exists());
     }
-    PlotWndw::instance()->hide();
+    PlotWndw *plot = PlotWndw::instance();
+    plot->hide();
+    const int menus = plot->updateMenuRuns();
+    const int plots = plot->updatePlotsRuns();
     Module1::UpdatePlots();
-    QVERIFY(!PlotWndw::instance()->isVisible());
+    QVERIFY(!plot->isVisible());
+    QCOMPARE(plot->updateMenuRuns(), menus);
+    QCOMPARE(plot->updatePlotsRuns(), plots);
 }
 
 KALVORA_TEST(TestNumericInput)

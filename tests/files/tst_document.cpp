@@ -9,6 +9,7 @@
 #include "model/Paths.h"
 #include "model/StreamIO.h"
 #include "model/Version.h"
+#include "model/WindowHooks.h"
 
 #include <QBuffer>
 #include <QDir>
@@ -192,8 +193,7 @@ void TestDocument::init()
 
 void TestDocument::cleanup()
 {
-    Module1::setSaveDialogHandler({});
-    Module1::setPlanTitleHandler({});
+    WindowHooks::clearWindows();
     Paths::setDataRootForTesting(QString());
     Msg::setHandler({});
     delete m_dir;
@@ -202,11 +202,12 @@ void TestDocument::cleanup()
 
 void TestDocument::installDialog()
 {
-    Module1::setSaveDialogHandler([this](const SaveDialogRequest &r) {
+    // In place of the plan window's dialog and title.
+    WindowHooks::plan().saveDialog = [this](const SaveDialogRequest &r) {
         m_requests.append(r);
         return m_answer;
-    });
-    Module1::setPlanTitleHandler([this](const QString &t) { m_titles.append(t); });
+    };
+    WindowHooks::plan().setTitle = [this](const QString &t) { m_titles.append(t); };
 }
 
 void TestDocument::defaultDocumentLayout_data()

@@ -3,6 +3,7 @@
 #include "common/TestUtil.h"
 #include "model/Msg.h"
 #include "model/Version.h"
+#include "model/WindowHooks.h"
 #include "model/WindowsStateClass.h"
 
 #include <QBuffer>
@@ -22,9 +23,9 @@ struct FakeWindow
     QStringList log;
 };
 
-WindowHooks hooksFor(FakeWindow *w, bool sized = false)
+WindowHooks::Position hooksFor(FakeWindow *w, bool sized = false)
 {
-    WindowHooks h;
+    WindowHooks::Position h;
     h.geometry = [w] { return w->geometry; };
     h.setTopLeft = [w](qint32 top, qint32 left) {
         w->geometry.moveTo(left, top);
@@ -146,7 +147,7 @@ void TestWindowsStates::initTestCase()
 
 void TestWindowsStates::init()
 {
-    WindowsStateClass::clearWindows();
+    WindowHooks::clearWindows();
     Msg::clearHistory();
     m_oldHandler = Msg::setHandler([](const Msg::Request &) { return 0; });
     m_beeps = 0;
@@ -157,7 +158,7 @@ void TestWindowsStates::cleanup()
 {
     Msg::setHandler(m_oldHandler);
     Msg::setBeepHandler({});
-    WindowsStateClass::clearWindows();
+    WindowHooks::clearWindows();
 }
 
 void TestWindowsStates::initSetsDefaultsOnly()
@@ -386,8 +387,8 @@ void TestWindowsStates::validateAllUsesEachWindowsSize()
 {
     auto plan = std::make_unique<FakeWindow>(FakeWindow{QRect(5, 5, 600, 500), {}, {}});
     auto esc = std::make_unique<FakeWindow>(FakeWindow{QRect(5, 5, 200, 100), {}, {}});
-    WindowsStateClass::registerWindow(WindowsStateClass::kPlanWindow, hooksFor(plan.get()));
-    WindowsStateClass::registerWindow(WindowsStateClass::kESCWindow, hooksFor(esc.get()));
+    WindowHooks::plan().position = hooksFor(plan.get());
+    WindowHooks::esc().position = hooksFor(esc.get());
 
     WindowsStateClass w;
     w.Init();
@@ -416,8 +417,7 @@ void TestWindowsStates::validateAllEnforcesPlotMinimum()
 {
     auto plot = std::make_unique<FakeWindow>(
         FakeWindow{QRect(10, 50, 300, 600), QSize(490, 560), {}});
-    WindowsStateClass::registerWindow(WindowsStateClass::kPlotWindow,
-                                      hooksFor(plot.get(), true));
+    WindowHooks::plot().position = hooksFor(plot.get(), true);
     WindowsStateClass w;
     w.Init();
     w.PlotWndwWidth = 100; // stored size is never validated
@@ -450,10 +450,9 @@ void TestWindowsStates::installMovesRegisteredWindows()
     auto calendar = std::make_unique<FakeWindow>();
     auto plot =
         std::make_unique<FakeWindow>(FakeWindow{QRect(0, 0, 490, 560), QSize(490, 560), {}});
-    WindowsStateClass::registerWindow(WindowsStateClass::kPlanWindow, hooksFor(plan.get()));
-    WindowsStateClass::registerWindow(WindowsStateClass::kCalendarWindow,
-                                      hooksFor(calendar.get()));
-    WindowsStateClass::registerWindow(WindowsStateClass::kPlotWindow, hooksFor(plot.get(), true));
+    WindowHooks::plan().position = hooksFor(plan.get());
+    WindowHooks::calendar().position = hooksFor(calendar.get());
+    WindowHooks::plot().position = hooksFor(plot.get(), true);
 
     WindowsStateClass w = distinctRecord();
     w.PlotWndwWidth = 800;
@@ -471,15 +470,15 @@ void TestWindowsStates::updateAllCapturesPositionsOnly()
     auto esc = std::make_unique<FakeWindow>(FakeWindow{QRect(300, 200, 10, 10), {}, {}});
     auto plot =
         std::make_unique<FakeWindow>(FakeWindow{QRect(30, 60, 900, 900), QSize(490, 560), {}});
-    WindowsStateClass::registerWindow(WindowsStateClass::kESCWindow, hooksFor(esc.get()));
-    WindowsStateClass::registerWindow(WindowsStateClass::kPlotWindow, hooksFor(plot.get(), true));
+    WindowHooks::esc().position = hooksFor(esc.get());
+    WindowHooks::plot().position = hooksFor(plot.get(), true);
     WindowsStateClass w;
     w.Init();
     w.UpdateAll();
     QCOMPARE(QPoint(w.ESCWndwLeft, w.ESCWndwTop), QPoint(300, 200));
     QCOMPARE(QPoint(w.PlotWndwLeft, w.PlotWndwTop), QPoint(30, 60));
     QCOMPARE(QSize(w.PlotWndwWidth, w.PlotWndwHeight), QSize(490, 560));
-    QCOMPARE(QPoint(w.KLVWndwLeft, w.KLVWndwTop), QPoint(1, 44)); // not registered
+    QCOMPARE(QPoint(w.KLVWndwLeft, w.KLVWndwTop), QPoint(1, 44)); // no hooks set
 }
 
 KALVORA_TEST(TestWindowsStates)

@@ -7,6 +7,7 @@
 #include "app/widgets/SmallControls.h"
 #include "model/Module1.h"
 #include "model/Msg.h"
+#include "model/WindowHooks.h"
 #include "planwindow/KLVWndw.h"
 #include "planwindow/core/PlanCore.h"
 
@@ -107,8 +108,8 @@ public:
 
     void install()
     {
-        m_saved = PlanCore::Hooks().calcAltRegimen;
-        PlanCore::Hooks().calcAltRegimen = [this] {
+        m_saved = WindowHooks::esc().calcAltRegimen;
+        WindowHooks::esc().calcAltRegimen = [this] {
             ++runs;
             if (m_saved)
                 m_saved();
@@ -117,7 +118,7 @@ public:
     }
     void remove()
     {
-        PlanCore::Hooks().calcAltRegimen = m_saved;
+        WindowHooks::esc().calcAltRegimen = m_saved;
         m_installed = false;
     }
 

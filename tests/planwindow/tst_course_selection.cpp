@@ -5,6 +5,7 @@
 #include "app/widgets/SmallControls.h"
 #include "model/Module1.h"
 #include "model/Msg.h"
+#include "model/WindowHooks.h"
 #include "planwindow/KLVWndw.h"
 #include "planwindow/core/PlanCore.h"
 #include "planwindow/PlanWindowDriver.h"
@@ -31,6 +32,7 @@ private slots:
     void initTestCase();
     void cleanupTestCase();
     void init();
+    void cleanup();
 
     void courseButtonMakesTheCourseActive();
     void widestCellsFitTheirColumns();
@@ -72,6 +74,7 @@ private:
     // not offer them.
     static bool chooseTitle(const QString &group, const QString &title);
     int m_calendarRefreshes = 0;
+    WindowHooks::CalendarWindow m_realCalendar;
 };
 
 using PlanWindowDriver::chooseRowByMouse;
@@ -84,8 +87,6 @@ void CourseSelectionTest::initTestCase()
 
 void CourseSelectionTest::cleanupTestCase()
 {
-    PlanCore::Hooks().calendarShowsPlan = nullptr;
-    PlanCore::Hooks().refreshCalendarCourses = nullptr;
     Msg::setBeepHandler(nullptr);
     QVERIFY(PlanWindowDriver::closeWindow());
 }
@@ -107,8 +108,21 @@ void CourseSelectionTest::init()
     PlanCore::SetActiveCourse(0);
     w()->Init();
     m_calendarRefreshes = 0;
-    PlanCore::Hooks().calendarShowsPlan = [] { return true; };
-    PlanCore::Hooks().refreshCalendarCourses = [this] { ++m_calendarRefreshes; };
+    // A visible calendar in plan mode in place of the real one; only the refreshes made outside
+    // a recalculation (the title's own) are counted.
+    m_realCalendar = WindowHooks::calendar();
+    WindowHooks::CalendarWindow &calendar = WindowHooks::calendar();
+    calendar.visible = [] { return true; };
+    calendar.showsPlan = [] { return true; };
+    calendar.refresh = [this] {
+        if (!PlanCore::IsRecalculating())
+            ++m_calendarRefreshes;
+    };
+}
+
+void CourseSelectionTest::cleanup()
+{
+    WindowHooks::calendar() = m_realCalendar;
 }
 
 QRect CourseSelectionTest::cellRect(int row, int column)

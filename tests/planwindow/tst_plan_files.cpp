@@ -11,6 +11,7 @@
 #include "model/Module1.h"
 #include "model/Msg.h"
 #include "model/Paths.h"
+#include "model/WindowHooks.h"
 #include "patientdb/PatientDatabaseWndw.h"
 #include "planwindow/KLVWndw.h"
 #include "planwindow/core/PlanDocuments.h"
@@ -100,8 +101,8 @@ void PlanFilesTest::initTestCase()
 void PlanFilesTest::cleanupTestCase()
 {
     QDesktopServices::unsetUrlHandler(QStringLiteral("file"));
-    Module1::setSaveDialogHandler({});
-    Module1::setOpenDialogHandler({});
+    WindowHooks::plan().saveDialog = {};
+    WindowHooks::plan().openDialog = {};
     for (QWidget *other : QApplication::topLevelWidgets())
         if (other != w())
             other->hide();
@@ -112,8 +113,8 @@ void PlanFilesTest::cleanupTestCase()
 void PlanFilesTest::init()
 {
     Module1::gPrefs.patientsFolder = m_patients.path();
-    Module1::setSaveDialogHandler([](const SaveDialogRequest &) { return QString(); });
-    Module1::setOpenDialogHandler([](const SaveDialogRequest &) { return QString(); });
+    WindowHooks::plan().saveDialog = [](const SaveDialogRequest &) { return QString(); };
+    WindowHooks::plan().openDialog = [](const SaveDialogRequest &) { return QString(); };
     w()->DoNew();
     Msg::clearHistory();
     m_asked = 0;
@@ -166,26 +167,26 @@ void PlanFilesTest::enterEightCourses()
 SaveDialogRequest PlanFilesTest::saveAs(const QString &path)
 {
     SaveDialogRequest seen;
-    Module1::setSaveDialogHandler([&seen, path](const SaveDialogRequest &r) {
+    WindowHooks::plan().saveDialog = [&seen, path](const SaveDialogRequest &r) {
         seen = r;
         return path;
-    });
+    };
     w()->handleMenuItem(QStringLiteral("FileSave"), -1);
-    Module1::setSaveDialogHandler([](const SaveDialogRequest &) { return QString(); });
+    WindowHooks::plan().saveDialog = [](const SaveDialogRequest &) { return QString(); };
     return seen;
 }
 
 void PlanFilesTest::openWithDialog(const QString &path)
 {
-    Module1::setOpenDialogHandler([path](const SaveDialogRequest &r) {
+    WindowHooks::plan().openDialog = [path](const SaveDialogRequest &r) {
         // The dialog starts in the patients folder, for plan documents.
         if (r.folder != Module1::GetPatientFolder() || r.type.extension != QLatin1String("klv")
             || r.title != QLatin1String("Select a Kalvora file"))
             return QString();
         return path;
-    });
+    };
     w()->handleMenuItem(QStringLiteral("FileOpen"), -1);
-    Module1::setOpenDialogHandler([](const SaveDialogRequest &) { return QString(); });
+    WindowHooks::plan().openDialog = [](const SaveDialogRequest &) { return QString(); };
 }
 
 void PlanFilesTest::newPatientAnsweredNoChangesNothing()
@@ -509,10 +510,10 @@ void PlanFilesTest::exportWritesTheTable()
     const QString path = m_other.filePath(QStringLiteral("table.txt"));
     QFile::remove(path);
     SaveDialogRequest seen;
-    Module1::setSaveDialogHandler([&seen, path](const SaveDialogRequest &r) {
+    WindowHooks::plan().saveDialog = [&seen, path](const SaveDialogRequest &r) {
         seen = r;
         return path;
-    });
+    };
     const double before = Module1::gLateBED;
     QVERIFY(w()->handleMenuItem(QStringLiteral("FileExport"), -1));
     QCOMPARE(seen.suggestedName, QStringLiteral("KLVBED.txt"));
@@ -546,7 +547,7 @@ void PlanFilesTest::exportCancelledOrUnwritable()
     QVERIFY(Msg::history().isEmpty());
 
     const QString unwritable = m_other.filePath(QStringLiteral("no/such/folder/KLVBED.txt"));
-    Module1::setSaveDialogHandler([unwritable](const SaveDialogRequest &) { return unwritable; });
+    WindowHooks::plan().saveDialog = [unwritable](const SaveDialogRequest &) { return unwritable; };
     QVERIFY(w()->handleMenuItem(QStringLiteral("FileExport"), -1));
     QCOMPARE(Msg::history().size(), 1);
     QVERIFY(Msg::history().constFirst().text.contains(QLatin1String("KLVBED.txt")));
@@ -555,9 +556,10 @@ void PlanFilesTest::exportCancelledOrUnwritable()
 void PlanFilesTest::saveToDatabaseHandsOver()
 {
     int calls = 0;
-    PlanDocuments::setSaveToDatabaseHandler([&calls] { ++calls; });
+    const std::function<void()> real = WindowHooks::database().savePlan;
+    WindowHooks::database().savePlan = [&calls] { ++calls; };
     QTest::mouseClick(w()->SaveBtn(), Qt::LeftButton);
-    PlanDocuments::setSaveToDatabaseHandler({});
+    WindowHooks::database().savePlan = real;
     QCOMPARE(calls, 1);
     QCOMPARE(m_asked, 0);
 }

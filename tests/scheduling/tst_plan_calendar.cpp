@@ -1,6 +1,7 @@
 #include "SchedulingFixtures.h"
 #include "common/TestMain.h"
 #include "common/TestUtil.h"
+#include "model/WindowHooks.h"
 #include "scheduling/PlanCalendar.h"
 
 using namespace Fixture;
@@ -38,7 +39,7 @@ private slots:
         Module1::InitGlobals();
         clearPlan();
     }
-    void cleanup() { Module1::SetCalendarWndwHooks({}); }
+    void cleanup() { WindowHooks::calendar() = {}; }
 
     void planStartDate();
     void planStartDateWithoutIncludedCourses();
@@ -155,9 +156,9 @@ void TestPlanCalendar::sequenceTextAndColour()
 void TestPlanCalendar::calendarRefreshWhenVisible()
 {
     QStringList log;
-    Module1::CalendarWndwHooks h;
+    WindowHooks::CalendarWindow h;
     h.visible = [] { return true; };
-    h.buildCalendarCourseList = [&log] {
+    h.buildCourseList = [&log] {
         log << QStringLiteral("list %1").arg(Module1::gCalendarListDirty);
         Module1::gCalendarListDirty = false;
     };
@@ -165,7 +166,7 @@ void TestPlanCalendar::calendarRefreshWhenVisible()
     h.updateButtons = [&log] { log << QStringLiteral("buttons"); };
     h.updateMenus = [&log] { log << QStringLiteral("menus"); };
     h.refresh = [&log] { log << QStringLiteral("refresh"); };
-    Module1::SetCalendarWndwHooks(h);
+    WindowHooks::calendar() = h;
     Module1::gCalendarListDirty = false;
     Module1::UpdateCalendarWndw();
     QCOMPARE(log, (QStringList {"list 1", "fields", "buttons", "menus", "refresh"}));
@@ -174,17 +175,17 @@ void TestPlanCalendar::calendarRefreshWhenVisible()
 void TestPlanCalendar::calendarRefreshWhenHidden()
 {
     int calls = 0;
-    Module1::CalendarWndwHooks h;
+    WindowHooks::CalendarWindow h;
     h.visible = [] { return false; };
     h.updateFields = [&calls] { ++calls; };
-    Module1::SetCalendarWndwHooks(h);
+    WindowHooks::calendar() = h;
     Module1::gCalendarListDirty = false;
     Module1::UpdateCalendarWndw();
     QCOMPARE(calls, 0);
     QCOMPARE(Module1::gCalendarListDirty, false);
 
-    // No window registered at all.
-    Module1::SetCalendarWndwHooks({});
+    // No calendar window at all.
+    WindowHooks::calendar() = {};
     Module1::UpdateCalendarWndw();
     QCOMPARE(Module1::gCalendarListDirty, false);
 }
@@ -192,12 +193,12 @@ void TestPlanCalendar::calendarRefreshWhenHidden()
 void TestPlanCalendar::calendarRefreshDoesNotNest()
 {
     int refreshes = 0;
-    Module1::CalendarWndwHooks h;
+    WindowHooks::CalendarWindow h;
     h.visible = [] { return true; };
     // A control written by the refresh runs the plan's change handler, which asks again.
     h.updateButtons = [] { Module1::UpdateCalendarWndw(); };
     h.refresh = [&refreshes] { ++refreshes; };
-    Module1::SetCalendarWndwHooks(h);
+    WindowHooks::calendar() = h;
     Module1::UpdateCalendarWndw();
     QCOMPARE(refreshes, 1);
     Module1::UpdateCalendarWndw();

@@ -1,7 +1,5 @@
 #include "app/widgets/WindowFrame.h"
 
-#include "model/WindowsStateClass.h"
-
 #include <QLayout>
 #include <QMainWindow>
 #include <QMenuBar>
@@ -25,10 +23,10 @@ QWidget *setContent(QMainWindow *window, int width, int height, bool fixed, QSiz
     return content;
 }
 
-void registerPositionHooks(QWidget *window, const char *name, bool sized)
+WindowHooks::Position positionHooks(QWidget *window, bool sized)
 {
     QPointer<QWidget> w(window);
-    WindowHooks hooks;
+    WindowHooks::Position hooks;
     hooks.geometry = [w] { return w ? w->geometry() : QRect(); };
     hooks.setTopLeft = [w](qint32 top, qint32 left) {
         // Client-area coordinates, the same as geometry() reports, so positions do not drift
@@ -47,12 +45,12 @@ void registerPositionHooks(QWidget *window, const char *name, bool sized)
         hooks.minimumSize
             = [w] { return w ? w->minimumSizeHint().expandedTo(w->minimumSize()) : QSize(); };
     }
-    WindowsStateClass::registerWindow(QString::fromLatin1(name), std::move(hooks));
+    return hooks;
 }
 
-void unregisterPositionHooks(const char *name)
+std::function<bool()> visibleHook(QWidget *window)
 {
-    WindowsStateClass::unregisterWindow(QString::fromLatin1(name));
+    return [w = QPointer<QWidget>(window)] { return w && w->isVisible(); };
 }
 
 void showInFront(QWidget *window)

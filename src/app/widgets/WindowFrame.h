@@ -1,6 +1,10 @@
 #pragma once
 
+#include "model/WindowHooks.h"
+
+#include <QPointer>
 #include <QSize>
+#include <functional>
 
 class QMainWindow;
 class QWidget;
@@ -14,10 +18,22 @@ namespace WindowFrame {
 QWidget *setContent(QMainWindow *window, int width, int height, bool fixed,
                     QSize minimum = QSize(64, 64));
 
-// Registers the window's position hooks with the window positions record under name, so the
-// saved places reach it; sized windows also take their stored width and height.
-void registerPositionHooks(QWidget *window, const char *name, bool sized);
-void unregisterPositionHooks(const char *name);
+// The window's position hooks for the window positions record, so the saved places reach it;
+// sized windows also take their stored width and height.
+WindowHooks::Position positionHooks(QWidget *window, bool sized);
+
+// A hook that runs member on window while the window exists and does nothing once it is gone
+// (a copy of a hook may outlive the window's clearing of its group).
+template<class Window>
+std::function<void()> hook(Window *window, void (Window::*member)())
+{
+    return [w = QPointer<Window>(window), member] {
+        if (w)
+            (w.data()->*member)();
+    };
+}
+// A hook answering whether window is shown; false once it is gone.
+std::function<bool()> visibleHook(QWidget *window);
 
 // Makes window visible, raises it and asks for the keyboard focus.
 void showInFront(QWidget *window);

@@ -1,6 +1,8 @@
 #include "planwindow/core/PlanCalc.h"
 
 #include "model/Module1.h"
+#include "model/WindowHooks.h"
+#include "plots/core/PlotRefresh.h"
 #include "radiobiology/CourseBED.h"
 #include "radiobiology/FractionatedBED.h"
 #include "radiobiology/ModelMath.h"
@@ -15,6 +17,7 @@
 namespace {
 
 using Module1::ModelMath::finiteOr0;
+using WindowHooks::call;
 
 bool gRunning = false;
 
@@ -27,12 +30,6 @@ public:
     RunGuard(const RunGuard &) = delete;
     RunGuard &operator=(const RunGuard &) = delete;
 };
-
-void call(const std::function<void()> &f)
-{
-    if (f)
-        f();
-}
 
 bool counts(const RegimenClass &c)
 {
@@ -101,12 +98,6 @@ void calcSequences()
 
 namespace PlanCore {
 
-PlanHooks &Hooks()
-{
-    static PlanHooks hooks;
-    return hooks;
-}
-
 bool IsRecalculating()
 {
     return gRunning;
@@ -122,21 +113,22 @@ void HandleTRChanged()
     if (gRunning)
         return;
     RunGuard guard;
-    // A copy, so a hook that registers or clears hooks cannot pull a function from under us.
-    const PlanHooks hooks = Hooks();
+    // Copies, so a hook that installs or clears hooks cannot pull a function from under us.
+    const WindowHooks::PlanWindow plan = WindowHooks::plan();
+    const WindowHooks::ESCWindow esc = WindowHooks::esc();
 
     Module1::gCalendarChanged = true;
-    call(hooks.updateDpF2);
+    call(plan.updateDpF2);
     UpdateCalendar();
-    call(hooks.updateBtns);
-    call(hooks.updateGARatio);
+    call(plan.updateBtns);
+    call(plan.updateGARatio);
     CalcTreatmentBED();
     UpdateBED();
-    call(hooks.calcAltRegimen);
-    call(hooks.updateAlt);
+    call(esc.calcAltRegimen);
+    call(esc.updateAlt);
     Module1::UpdateCalendarWndw();
     UpdateDocuments();
-    call(hooks.updatePlots);
+    Module1::UpdatePlots();
 }
 
 void RefreshCourseDays()
@@ -210,7 +202,7 @@ void CalcTreatmentBED()
         c.AcuteBED = finiteOr0(c.AcuteBED);
         c.LateBED = finiteOr0(c.LateBED);
     }
-    call(Hooks().updateCourseDays);
+    call(WindowHooks::plan().updateCourseDays);
 
     double acuteBED = 0, lateBED = 0, acutePC = 0, lateRC = 0;
     for (const RegimenClass &c : Module1::gCourse) {
@@ -247,7 +239,7 @@ void UpdateBED()
     Module1::gTotalLatePC = finiteOr0(latePC);
     Module1::gTotalNumFractions = qint32(std::clamp<qint64>(
         fractions, std::numeric_limits<qint32>::min(), std::numeric_limits<qint32>::max()));
-    call(Hooks().updateBED);
+    call(WindowHooks::plan().updateBED);
 }
 
 void SetActiveCourse(qint32 index)
@@ -255,7 +247,7 @@ void SetActiveCourse(qint32 index)
     if (gRunning || index < 0 || index >= qint32(Module1::gCourse.size()))
         return;
     Module1::gCourseNum = index;
-    call(Hooks().updateAllTreatment);
+    call(WindowHooks::plan().updateAllTreatment);
     HandleTRChanged();
 }
 
@@ -269,17 +261,25 @@ RegimenClass *ActiveCourse()
 
 void UpdateDocuments()
 {
-    if (PreviewFollowsPlan(Module1::gWhichPreview))
-        call(Hooks().updateDocuments);
+    if (!PreviewFollowsPlan(Module1::gWhichPreview))
+        return;
+    const WindowHooks::PreviewWindow preview = WindowHooks::preview();
+    if (!WindowHooks::ask(preview.visible))
+        return;
+    call(preview.validate);
+    call(preview.update);
 }
 
 void UpdateCalendarCourse()
 {
-    const PlanHooks hooks = Hooks();
-    if (!hooks.calendarShowsPlan || !hooks.calendarShowsPlan())
+    const WindowHooks::CalendarWindow calendar = WindowHooks::calendar();
+    if (!WindowHooks::ask(calendar.visible) || !WindowHooks::ask(calendar.showsPlan))
         return;
     Module1::gCalendarListDirty = true;
-    call(hooks.refreshCalendarCourses);
+    call(calendar.buildCourseList);
+    call(calendar.updateFields);
+    call(calendar.updateButtons);
+    call(calendar.refresh);
 }
 
 } // namespace PlanCore

@@ -8,6 +8,7 @@
 #include "model/Msg.h"
 #include "model/Paths.h"
 #include "model/StreamIO.h"
+#include "model/WindowHooks.h"
 #include "model/PlotDefaults.h"
 #include "radiobiology/ContinuousBED.h"
 #include "radiobiology/FractionatedBED.h"
@@ -324,25 +325,11 @@ bool OpenDatabaseImage(const QByteArray &image)
     return OpenDocument(path);
 }
 
-namespace {
-SaveToDatabaseHandler &saveToDatabaseRef()
-{
-    static SaveToDatabaseHandler h;
-    return h;
-}
-} // namespace
-
-SaveToDatabaseHandler setSaveToDatabaseHandler(SaveToDatabaseHandler handler)
-{
-    SaveToDatabaseHandler old = std::move(saveToDatabaseRef());
-    saveToDatabaseRef() = std::move(handler);
-    return old;
-}
-
 void SavePatientToDatabase()
 {
-    if (saveToDatabaseRef())
-        saveToDatabaseRef()();
+    // A copy, so a hook that installs or clears hooks cannot pull a function from under us.
+    const auto savePlan = WindowHooks::database().savePlan;
+    WindowHooks::call(savePlan);
 }
 
 bool LoadFileScan(QDataStream *stream)

@@ -4,7 +4,6 @@
 #include <QDataStream>
 #include <QString>
 #include <QStringList>
-#include <functional>
 
 // The plan window's plan-wide file commands without widgets: a new plan, opening plan
 // documents, the document scan, the BED table export and the recent-documents list. The
@@ -50,10 +49,8 @@ bool OpenPatientDocument(const QString &fileName);
 // its patient. False when the image could not be written or read.
 bool OpenDatabaseImage(const QByteArray &image);
 
-// "Save to Database": hands the open plan to the patient database through the handler the
-// database layer installs; without one the command does nothing. Returns the handler before.
-using SaveToDatabaseHandler = std::function<void()>;
-SaveToDatabaseHandler setSaveToDatabaseHandler(SaveToDatabaseHandler handler);
+// "Save to Database": hands the open plan to the patient database window's savePlan hook
+// (WindowHooks::database); without that window the command does nothing.
 void SavePatientToDatabase();
 
 // Reads whose plan a document holds into the scan buffers (gTempPatientName,

@@ -2,6 +2,7 @@
 #include "common/TestUtil.h"
 #include "model/Format.h"
 #include "model/Module1.h"
+#include "model/WindowHooks.h"
 #include "planwindow/core/PlanCore.h"
 #include "radiobiology/Radiobiology.h"
 #include "scheduling/PlanCalendar.h"
@@ -24,8 +25,7 @@ void resetPlan()
     Module1::gHolidays = HolidayClass();
     Module1::gUserHolidays = HolidayClass();
     Module1::gIgnoreHolidays = false;
-    Module1::SetCalendarWndwHooks({});
-    PlanCore::Hooks() = {};
+    WindowHooks::clearWindows();
     for (RegimenClass &c : Module1::gCourse)
         c.startDate = day(0);
 }
@@ -361,7 +361,8 @@ void TestPlanCore::hooksRunInOrderOncePerEdit()
 {
     setCourse(0, 0, 30);
     QStringList log;
-    auto &h = PlanCore::Hooks();
+    auto &h = WindowHooks::plan();
+    auto &esc = WindowHooks::esc();
     const auto logger
         = [&log](const char *name) { return [&log, name] { log << QString::fromLatin1(name); }; };
     h.updateDpF2 = logger("updateDpF2");
@@ -372,19 +373,19 @@ void TestPlanCore::hooksRunInOrderOncePerEdit()
         // The read-outs see the totals of this run.
         log << (Module1::gTotalDays == 40 ? QStringLiteral("updateBED") : QStringLiteral("stale"));
     };
-    h.calcAltRegimen = [&log] {
+    esc.calcAltRegimen = [&log] {
         log << QStringLiteral("calcAltRegimen");
         // A window that recalculates from inside the chain does not start a second run.
         PlanCore::HandleTRChanged();
         PlanCore::SetActiveCourse(5);
     };
-    h.updateAlt = logger("updateAlt");
-    h.updateDocuments = logger("updateDocuments");
-    h.updatePlots = logger("updatePlots");
-    Module1::CalendarWndwHooks cal;
-    cal.visible = [] { return true; };
-    cal.refresh = logger("calendar");
-    Module1::SetCalendarWndwHooks(cal);
+    esc.updateAlt = logger("updateAlt");
+    WindowHooks::preview().visible = [] { return true; };
+    WindowHooks::preview().update = logger("updateDocuments");
+    WindowHooks::plot().visible = [] { return true; };
+    WindowHooks::plot().updatePlots = logger("updatePlots");
+    WindowHooks::calendar().visible = [] { return true; };
+    WindowHooks::calendar().refresh = logger("calendar");
 
     PlanCore::HandleTRChanged();
     const QStringList expected {
@@ -394,9 +395,8 @@ void TestPlanCore::hooksRunInOrderOncePerEdit()
     QCOMPARE(Module1::gCourseNum, 0);
     QVERIFY(!PlanCore::IsRecalculating());
 
-    // With nothing registered the chain still computes.
-    PlanCore::Hooks() = {};
-    Module1::SetCalendarWndwHooks({});
+    // Without windows the chain still computes.
+    WindowHooks::clearWindows();
     Module1::gCourse[0].numFractions = 10;
     PlanCore::HandleTRChanged();
     QCOMPARE(Module1::gCourse[0].numDays, 12);
@@ -419,7 +419,8 @@ void TestPlanCore::previewRefreshFollowsDocument()
     QFETCH(int, document);
     QFETCH(bool, refreshed);
     int calls = 0;
-    PlanCore::Hooks().updateDocuments = [&calls] { ++calls; };
+    WindowHooks::preview().visible = [] { return true; };
+    WindowHooks::preview().update = [&calls] { ++calls; };
     Module1::gWhichPreview = document;
     PlanCore::HandleTRChanged();
     QCOMPARE(calls, refreshed ? 1 : 0);
@@ -429,9 +430,10 @@ void TestPlanCore::setActiveCourse()
 {
     setCourse(0, 0, 30);
     QStringList log;
-    auto &h = PlanCore::Hooks();
-    h.updateAllTreatment = [&log] { log << "fields " + QString::number(Module1::gCourseNum); };
-    h.updatePlots = [&log] { log << QStringLiteral("recalculated"); };
+    WindowHooks::plan().updateAllTreatment
+        = [&log] { log << "fields " + QString::number(Module1::gCourseNum); };
+    WindowHooks::plot().visible = [] { return true; };
+    WindowHooks::plot().updatePlots = [&log] { log << QStringLiteral("recalculated"); };
 
     PlanCore::SetActiveCourse(3);
     QCOMPARE(Module1::gCourseNum, 3);
@@ -446,22 +448,36 @@ void TestPlanCore::setActiveCourse()
 
 void TestPlanCore::updateCalendarCourse()
 {
-    int refreshes = 0;
+    QStringList log;
+    bool visible = false;
     bool showsPlan = false;
-    auto &h = PlanCore::Hooks();
-    h.refreshCalendarCourses = [&refreshes] { ++refreshes; };
+    auto &h = WindowHooks::calendar();
+    const auto logger
+        = [&log](const char *name) { return [&log, name] { log << QString::fromLatin1(name); }; };
+    h.buildCourseList = logger("list");
+    h.updateFields = logger("fields");
+    h.updateButtons = logger("buttons");
+    h.updateMenus = logger("menus");
+    h.refresh = logger("refresh");
 
     Module1::gCalendarListDirty = false;
-    PlanCore::UpdateCalendarCourse(); // no calendar registered
-    h.calendarShowsPlan = [&showsPlan] { return showsPlan; };
-    PlanCore::UpdateCalendarCourse(); // hidden or showing the equivalent course
-    QVERIFY(!Module1::gCalendarListDirty);
-    QCOMPARE(refreshes, 0);
-
+    PlanCore::UpdateCalendarCourse(); // no calendar window
+    h.visible = [&visible] { return visible; };
+    h.showsPlan = [&showsPlan] { return showsPlan; };
+    PlanCore::UpdateCalendarCourse(); // hidden
+    visible = true;
+    PlanCore::UpdateCalendarCourse(); // showing the equivalent course
+    visible = false;
     showsPlan = true;
+    PlanCore::UpdateCalendarCourse(); // hidden, plan mode
+    QVERIFY(!Module1::gCalendarListDirty);
+    QVERIFY(log.isEmpty());
+
+    visible = true;
     PlanCore::UpdateCalendarCourse();
     QVERIFY(Module1::gCalendarListDirty);
-    QCOMPARE(refreshes, 1);
+    // The holiday menu is left alone.
+    QCOMPARE(log, (QStringList {"list", "fields", "buttons", "refresh"}));
 }
 
 void TestPlanCore::readout_data()
