@@ -1,0 +1,402 @@
+#include "common/TestMain.h"
+#include "common/TestUtil.h"
+
+#include "calendar/CalendarWndw.h"
+#include "esc/ESCWndw.h"
+#include "files/KLVDocument.h"
+#include "files/PlanFiles.h"
+#include "model/Module1.h"
+#include "model/WindowHooks.h"
+#include "patientdb/PatientDatabaseWndw.h"
+#include "planwindow/KLVWndw.h"
+#include "planwindow/PlanWindowDriver.h"
+#include "planwindow/core/PlanCore.h"
+#include "plots/PlotWndw.h"
+#include "printing/PreviewWndw.h"
+#include "scheduling/TreatmentDays.h"
+
+#include <QDialog>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+
+// The real windows against the hooks the core calls: each window installs its own group when
+// it is made and clears it when it goes, and one edit in the plan window reaches them all.
+
+namespace {
+
+using WindowHooks::Position;
+
+bool positionSet(const Position &p)
+{
+    return p.geometry && p.setTopLeft;
+}
+
+struct HookRow
+{
+    const char *name;
+    bool (*isSet)();
+};
+
+// clang-format off
+// Every hook a real window installs for itself.
+const HookRow kHooks[] = {
+    {"plan window: updateDpF2",          [] { return bool(WindowHooks::plan().updateDpF2); }},
+    {"plan window: updateBtns",          [] { return bool(WindowHooks::plan().updateBtns); }},
+    {"plan window: updateGARatio",       [] { return bool(WindowHooks::plan().updateGARatio); }},
+    {"plan window: updateCourseDays",    [] { return bool(WindowHooks::plan().updateCourseDays); }},
+    {"plan window: updateBED",           [] { return bool(WindowHooks::plan().updateBED); }},
+    {"plan window: updateAllTreatment",  [] { return bool(WindowHooks::plan().updateAllTreatment); }},
+    {"plan window: setTitle",            [] { return bool(WindowHooks::plan().setTitle); }},
+    {"plan window: saveDialog",          [] { return bool(WindowHooks::plan().saveDialog); }},
+    {"plan window: openDialog",          [] { return bool(WindowHooks::plan().openDialog); }},
+    {"plan window: position",            [] { return positionSet(WindowHooks::plan().position); }},
+    {"calculator: calcAltRegimen",       [] { return bool(WindowHooks::esc().calcAltRegimen); }},
+    {"calculator: updateAlt",            [] { return bool(WindowHooks::esc().updateAlt); }},
+    {"calculator: position",             [] { return positionSet(WindowHooks::esc().position); }},
+    {"calendar: visible",                [] { return bool(WindowHooks::calendar().visible); }},
+    {"calendar: showsPlan",              [] { return bool(WindowHooks::calendar().showsPlan); }},
+    {"calendar: buildCourseList",        [] { return bool(WindowHooks::calendar().buildCourseList); }},
+    {"calendar: updateFields",           [] { return bool(WindowHooks::calendar().updateFields); }},
+    {"calendar: updateButtons",          [] { return bool(WindowHooks::calendar().updateButtons); }},
+    {"calendar: updateMenus",            [] { return bool(WindowHooks::calendar().updateMenus); }},
+    {"calendar: refresh",                [] { return bool(WindowHooks::calendar().refresh); }},
+    {"calendar: position",               [] { return positionSet(WindowHooks::calendar().position); }},
+    {"preview: visible",                 [] { return bool(WindowHooks::preview().visible); }},
+    {"preview: validate",                [] { return bool(WindowHooks::preview().validate); }},
+    {"preview: update",                  [] { return bool(WindowHooks::preview().update); }},
+    {"preview: position",                [] { return positionSet(WindowHooks::preview().position); }},
+    {"plots: visible",                   [] { return bool(WindowHooks::plot().visible); }},
+    {"plots: updateMenu",                [] { return bool(WindowHooks::plot().updateMenu); }},
+    {"plots: updatePlots",               [] { return bool(WindowHooks::plot().updatePlots); }},
+    {"plots: position and size",         [] { const Position &p = WindowHooks::plot().position;
+                                              return positionSet(p) && p.setSize && p.minimumSize; }},
+    {"database: savePlan",               [] { return bool(WindowHooks::database().savePlan); }},
+    {"database: position",               [] { return positionSet(WindowHooks::database().position); }},
+};
+// clang-format on
+
+// Every hook of a group is empty.
+bool cleared(const WindowHooks::PlanWindow &h)
+{
+    return !h.updateDpF2 && !h.updateBtns && !h.updateGARatio && !h.updateCourseDays
+        && !h.updateBED && !h.updateAllTreatment && !h.setTitle && !h.saveDialog
+        && !h.openDialog && !h.position.geometry && !h.position.setTopLeft;
+}
+bool cleared(const WindowHooks::ESCWindow &h)
+{
+    return !h.calcAltRegimen && !h.updateAlt && !h.position.geometry && !h.position.setTopLeft;
+}
+bool cleared(const WindowHooks::CalendarWindow &h)
+{
+    return !h.visible && !h.showsPlan && !h.buildCourseList && !h.updateFields
+        && !h.updateButtons && !h.updateMenus && !h.refresh && !h.position.geometry;
+}
+bool cleared(const WindowHooks::PreviewWindow &h)
+{
+    return !h.visible && !h.validate && !h.update && !h.position.geometry;
+}
+bool cleared(const WindowHooks::PlotWindow &h)
+{
+    return !h.visible && !h.updateMenu && !h.updatePlots && !h.position.geometry
+        && !h.position.setSize;
+}
+bool cleared(const WindowHooks::DatabaseWindow &h)
+{
+    return !h.savePlan && !h.position.geometry;
+}
+
+void makeWindows()
+{
+    ESCWndw::instance();
+    CalendarWndw::instance();
+    PreviewWndw::instance();
+    PlotWndw::instance();
+    PatientDatabaseWndw::instance();
+}
+
+// What the chain has done to the three windows it refreshes with members of their own.
+struct Runs
+{
+    int solves, alts, validates, menus, plots;
+
+    static Runs now()
+    {
+        return {ESCWndw::instance()->calcAltRegimenRuns(), ESCWndw::instance()->updateAltRuns(),
+                PreviewWndw::instance()->validateRuns(), PlotWndw::instance()->updateMenuRuns(),
+                PlotWndw::instance()->updatePlotsRuns()};
+    }
+    Runs since(const Runs &before) const
+    {
+        return {solves - before.solves, alts - before.alts, validates - before.validates,
+                menus - before.menus, plots - before.plots};
+    }
+};
+
+} // namespace
+
+class TestWindowHooks : public QObject
+{
+    Q_OBJECT
+private slots:
+    void initTestCase();
+    void cleanupTestCase();
+    void init();
+    void cleanup();
+
+    void eachWindowInstallsItsHooks_data();
+    void eachWindowInstallsItsHooks();
+    void oneEditReachesEveryWindow();
+    void hiddenWindowsAreNotRedrawn();
+    void newAndOpenRefreshEachWindowOnce_data();
+    void newAndOpenRefreshEachWindowOnce();
+    void previewButtonValidatesThePreview();
+    void dialogsOpenWithinThePlanWindow_data();
+    void dialogsOpenWithinThePlanWindow();
+    void destroyedWindowClearsItsHooks_data();
+    void destroyedWindowClearsItsHooks();
+    // Last: it closes the plan window.
+    void closedPlanWindowClearsItsHooks();
+
+private:
+    static KLVWndw *w() { return KLVWndw::instance(); }
+    // One keystroke into the fractions field, as a user types it.
+    static void editFractions(const QString &digit);
+
+    PlanWindowDriver::RecalcCounter m_recalcs;
+};
+
+void TestWindowHooks::initTestCase()
+{
+    QVERIFY(PlanWindowDriver::openWindow());
+}
+
+void TestWindowHooks::cleanupTestCase()
+{
+    // The last test has closed the plan window; asking for it here would open a new one.
+    for (QWidget *other : QApplication::topLevelWidgets())
+        if (!qobject_cast<KLVWndw *>(other))
+            other->hide();
+    QVERIFY(PlanWindowDriver::closeWindow());
+}
+
+void TestWindowHooks::init()
+{
+    makeWindows();
+    Module1::gWhichPreview = 0;
+    m_recalcs.install();
+}
+
+void TestWindowHooks::cleanup()
+{
+    m_recalcs.remove();
+    for (QWidget *other : {static_cast<QWidget *>(ESCWndw::instance()),
+                           static_cast<QWidget *>(CalendarWndw::instance()),
+                           static_cast<QWidget *>(PreviewWndw::instance()),
+                           static_cast<QWidget *>(PlotWndw::instance()),
+                           static_cast<QWidget *>(PatientDatabaseWndw::instance())})
+        other->hide();
+}
+
+void TestWindowHooks::editFractions(const QString &digit)
+{
+    PlanWindowDriver::typeInto(w()->CourseNumF(), digit);
+}
+
+void TestWindowHooks::eachWindowInstallsItsHooks_data()
+{
+    QTest::addColumn<int>("row");
+    for (int i = 0; i < int(std::size(kHooks)); ++i)
+        QTest::newRow(kHooks[i].name) << i;
+}
+
+void TestWindowHooks::eachWindowInstallsItsHooks()
+{
+    QFETCH(int, row);
+    QVERIFY2(kHooks[row].isSet(), "the real window did not install this hook");
+}
+
+void TestWindowHooks::oneEditReachesEveryWindow()
+{
+    // The calculator is refreshed whether it is shown or not; the preview and the plots while
+    // they are shown.
+    ESCWndw::instance()->hide();
+    PreviewWndw::instance()->show();
+    PlotWndw::instance()->show();
+    const Runs before = Runs::now();
+    m_recalcs.runs = 0;
+
+    editFractions(QStringLiteral("9"));
+    QCOMPARE(Module1::gCourse[0].numFractions, 9);
+    QCOMPARE(m_recalcs.runs, 1);
+    const Runs d = Runs::now().since(before);
+    QCOMPARE(d.solves, 1);
+    QCOMPARE(d.alts, 1);
+    QCOMPARE(d.validates, 1);
+    QCOMPARE(d.menus, 1);
+    QCOMPARE(d.plots, 1);
+}
+
+void TestWindowHooks::hiddenWindowsAreNotRedrawn()
+{
+    const Runs before = Runs::now();
+    editFractions(QStringLiteral("7"));
+    QCOMPARE(Module1::gCourse[0].numFractions, 7);
+    const Runs d = Runs::now().since(before);
+    QCOMPARE(d.solves, 1);
+    QCOMPARE(d.validates, 0);
+    QCOMPARE(d.menus, 0);
+    QCOMPARE(d.plots, 0);
+}
+
+void TestWindowHooks::newAndOpenRefreshEachWindowOnce_data()
+{
+    QTest::addColumn<QString>("command");
+    QTest::newRow("new plan") << QStringLiteral("FileNew");
+    QTest::newRow("open a document") << QStringLiteral("FileOpen");
+}
+
+void TestWindowHooks::newAndOpenRefreshEachWindowOnce()
+{
+    QFETCH(QString, command);
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("plan.klv"));
+    Module1::gCourse[0].numFractions = 12;
+    QVERIFY(Module1::SaveKLVFile(path));
+    const auto realOpen = WindowHooks::plan().openDialog;
+    WindowHooks::plan().openDialog = [path](const SaveDialogRequest &) { return path; };
+
+    ESCWndw::instance()->show();
+    PreviewWndw::instance()->show();
+    PlotWndw::instance()->show();
+    const Runs before = Runs::now();
+    m_recalcs.runs = 0;
+    QVERIFY(w()->handleMenuItem(command, -1));
+    WindowHooks::plan().openDialog = realOpen;
+
+    // The recalculation refreshes each window; the command adds no second refresh of its own.
+    QCOMPARE(m_recalcs.runs, 1);
+    const Runs d = Runs::now().since(before);
+    QCOMPARE(d.solves, 1);
+    QCOMPARE(d.alts, 1);
+    QCOMPARE(d.validates, 1);
+    QCOMPARE(d.menus, 1);
+    QCOMPARE(d.plots, 1);
+}
+
+void TestWindowHooks::previewButtonValidatesThePreview()
+{
+    Module1::gWhichPreview = 2; // the calendar page
+    const int before = PreviewWndw::instance()->validateRuns();
+    QTest::mouseClick(w()->PreviewBtn(), Qt::LeftButton);
+    QCOMPARE(Module1::gWhichPreview, 0);
+    QCOMPARE(PreviewWndw::instance()->validateRuns(), before + 1);
+}
+
+void TestWindowHooks::dialogsOpenWithinThePlanWindow_data()
+{
+    QTest::addColumn<QString>("button");
+    QTest::newRow("course biology") << QStringLiteral("StdBiologyBtn");
+    QTest::newRow("make-up course") << QStringLiteral("MakeupBtn");
+    QTest::newRow("tolerance") << QStringLiteral("ToleranceBtn");
+}
+
+void TestWindowHooks::dialogsOpenWithinThePlanWindow()
+{
+    QFETCH(QString, button);
+    QWidget *parent = nullptr;
+    bool windowModal = false;
+    QTimer::singleShot(0, this, [&] {
+        // A dialog is a window of its own, whatever its parent.
+        for (QWidget *top : QApplication::topLevelWidgets()) {
+            auto *dialog = qobject_cast<QDialog *>(top);
+            if (!dialog || !dialog->isVisible())
+                continue;
+            parent = dialog->parentWidget();
+            windowModal = dialog->windowModality() == Qt::WindowModal;
+            dialog->reject();
+        }
+    });
+    auto *b = w()->content()->findChild<QAbstractButton *>(button);
+    QVERIFY(b);
+    QTest::mouseClick(b, Qt::LeftButton);
+    QCOMPARE(parent, static_cast<QWidget *>(w()));
+    QVERIFY(windowModal);
+}
+
+void TestWindowHooks::destroyedWindowClearsItsHooks_data()
+{
+    QTest::addColumn<QString>("window");
+    QTest::newRow("calculator") << QStringLiteral("ESCWndw");
+    QTest::newRow("calendar") << QStringLiteral("CalendarWndw");
+    QTest::newRow("preview") << QStringLiteral("PreviewWndw");
+    QTest::newRow("plots") << QStringLiteral("PlotWndw");
+    QTest::newRow("patient database") << QStringLiteral("PatientDatabaseWndw");
+}
+
+void TestWindowHooks::destroyedWindowClearsItsHooks()
+{
+    QFETCH(QString, window);
+    m_recalcs.remove(); // it holds a copy of the calculator's hook
+    bool clear = false;
+    if (window == QLatin1String("ESCWndw")) {
+        delete static_cast<QWidget *>(ESCWndw::instance());
+        clear = !ESCWndw::exists() && cleared(WindowHooks::esc());
+    } else if (window == QLatin1String("CalendarWndw")) {
+        CalendarWndw::instance()->show();
+        delete static_cast<QWidget *>(CalendarWndw::instance());
+        clear = !CalendarWndw::exists() && cleared(WindowHooks::calendar());
+    } else if (window == QLatin1String("PreviewWndw")) {
+        PreviewWndw::instance()->show();
+        delete static_cast<QWidget *>(PreviewWndw::instance());
+        clear = !PreviewWndw::exists() && cleared(WindowHooks::preview());
+    } else if (window == QLatin1String("PlotWndw")) {
+        PlotWndw::instance()->show();
+        delete static_cast<QWidget *>(PlotWndw::instance());
+        clear = !PlotWndw::exists() && cleared(WindowHooks::plot());
+    } else {
+        delete static_cast<QWidget *>(PatientDatabaseWndw::instance());
+        clear = !PatientDatabaseWndw::exists() && cleared(WindowHooks::database());
+    }
+    QVERIFY2(clear, "the window left hooks behind");
+
+    // The plan's edits, its commands and the window positions still work without it, and
+    // nothing creates it again behind the user's back.
+    editFractions(QStringLiteral("5"));
+    QCOMPARE(Module1::gCourse[0].numFractions, 5);
+    QTest::mouseClick(w()->SaveBtn(), Qt::LeftButton);
+    Module1::gWindowsStates.UpdateAll();
+    Module1::gWindowsStates.Install();
+    QVERIFY(PlanCore::ActiveCourse());
+    const bool exists = window == QLatin1String("ESCWndw")   ? ESCWndw::exists()
+        : window == QLatin1String("CalendarWndw")            ? CalendarWndw::exists()
+        : window == QLatin1String("PreviewWndw")             ? PreviewWndw::exists()
+        : window == QLatin1String("PlotWndw")                ? PlotWndw::exists()
+                                                             : PatientDatabaseWndw::exists();
+    QVERIFY(!exists);
+    m_recalcs.install(); // for cleanup(), which makes the window again
+}
+
+void TestWindowHooks::closedPlanWindowClearsItsHooks()
+{
+    m_recalcs.remove();
+    QVERIFY(PlanWindowDriver::closeWindow());
+    QVERIFY(cleared(WindowHooks::plan()));
+    // The core still recalculates without a plan window to show it, and a save finds no
+    // dialog to show.
+    RegimenClass &course = Module1::gCourse[0];
+    course.include = true;
+    course.numFractions = 10;
+    course.numDays = 0;
+    PlanCore::HandleTRChanged();
+    QCOMPARE(course.numDays, Module1::CalcNumDays(course));
+    QVERIFY(course.numDays >= 10);
+    QVERIFY(Module1::ShowSaveDialog(SaveDialogRequest()).isEmpty());
+    QVERIFY(!KLVWndw::exists());
+    m_recalcs.install();
+}
+
+KALVORA_TEST(TestWindowHooks)
+#include "tst_window_hooks.moc"
