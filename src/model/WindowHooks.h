@@ -19,79 +19,79 @@ namespace WindowHooks {
 // position properties and width and height its size, all in pixels.
 struct Position
 {
-    std::function<QRect()> geometry;                          // left, top, width, height now
-    std::function<void(qint32 top, qint32 left)> setTopLeft;  // sets top, then left
+    std::function<QRect()> geometry; // left, top, width, height now
+    std::function<void(qint32 top, qint32 left)> setTopLeft; // sets top, then left
     std::function<void(qint32 width, qint32 height)> setSize; // only where a size is stored
-    std::function<QSize()> minimumSize;                       // only where a size is stored
+    std::function<QSize()> minimumSize; // only where a size is stored
 };
 
 // The plan window (KLVWndw). The first six are steps of the recalculation chain, in its order.
 struct PlanWindow
 {
-    std::function<void()> updateDpF2;         // treated dose-per-fraction label
-    std::function<void()> updateBtns;         // buttons, check boxes and menus from the data
-    std::function<void()> updateGARatio;      // gamma/alpha field
-    std::function<void()> updateCourseDays;   // the active course's day-count text
-    std::function<void()> updateBED;          // BED read-out, formula line, course list, dose label
+    std::function<void()> updateDpF2; // treated dose-per-fraction label
+    std::function<void()> updateBtns; // buttons, check boxes and menus from the data
+    std::function<void()> updateGARatio; // gamma/alpha field
+    std::function<void()> updateCourseDays; // the active course's day-count text
+    std::function<void()> updateBED; // BED read-out, formula line, course list, dose label
     std::function<void()> updateAllTreatment; // every field for the active course (SetActiveCourse)
     std::function<void(const QString &title)> setTitle; // the window's title after a save
     // The modal save and open dialogs: the chosen file's full path, empty when cancelled.
     std::function<QString(const SaveDialogRequest &)> saveDialog; // save dialog
     std::function<QString(const SaveDialogRequest &)> openDialog; // open dialog
-    Position position;                                            // window positions record
+    Position position; // window positions record
 };
 
 // The equivalent single course calculator (ESCWndw): run on every recalculation, shown or not.
 struct ESCWindow
 {
     std::function<void()> calcAltRegimen; // CalcAltRegimen: solve gAlt against the plan totals
-    std::function<void()> updateAlt;      // UpdateAlt with all six field flags true
-    Position position;                    // window positions record
+    std::function<void()> updateAlt; // UpdateAlt with all six field flags true
+    Position position; // window positions record
 };
 
 // The course calendar (CalendarWndw). Without `visible` the window counts as hidden.
 struct CalendarWindow
 {
-    std::function<bool()> visible;         // the window is shown
-    std::function<bool()> showsPlan;       // TRCalendar: the plan's courses, not the ESC course
+    std::function<bool()> visible; // the window is shown
+    std::function<bool()> showsPlan; // TRCalendar: the plan's courses, not the ESC course
     std::function<void()> buildCourseList; // BuildCalendarCourseList, only while gCalendarListDirty
-    std::function<void()> updateFields;    // UpdateFields
-    std::function<void()> updateButtons;   // UpdateButtons
-    std::function<void()> updateMenus;     // UpdateMenus (the holiday menu)
-    std::function<void()> refresh;         // redraw the whole window, background included
-    Position position;                     // window positions record
+    std::function<void()> updateFields; // UpdateFields
+    std::function<void()> updateButtons; // UpdateButtons
+    std::function<void()> updateMenus; // UpdateMenus (the holiday menu)
+    std::function<void()> refresh; // redraw the whole window, background included
+    Position position; // window positions record
 };
 
 // The document preview (PreviewWndw). Without `visible` the window counts as hidden.
 struct PreviewWindow
 {
-    std::function<bool()> visible;  // the window is shown
+    std::function<bool()> visible; // the window is shown
     std::function<void()> validate; // Validate: document and page menus for gWhichPreview
-    std::function<void()> update;   // repaint the page shown
-    Position position;              // window positions record
+    std::function<void()> update; // repaint the page shown
+    Position position; // window positions record
 };
 
 // The plot window (PlotWndw). Without `visible` the window counts as hidden.
 struct PlotWindow
 {
-    std::function<bool()> visible;     // the window is shown
-    std::function<void()> updateMenu;  // UpdateMenu: the current plot selected in its menu
+    std::function<bool()> visible; // the window is shown
+    std::function<void()> updateMenu; // UpdateMenu: the current plot selected in its menu
     std::function<void()> updatePlots; // UpdatePlots: redraw the plot
-    Position position;                 // window positions record
+    Position position; // window positions record
 };
 
 // The patient database window (PatientDatabaseWndw).
 struct DatabaseWindow
 {
     std::function<void()> savePlan; // "Save to Database": hands the open plan to the database
-    Position position;              // window positions record
+    Position position; // window positions record
 };
 
 // The message boxes: the application's dialogs, or a test's answers (Msg::setHandler).
 struct MessageBoxes
 {
     std::function<int(const Msg::Request &)> ask; // shows a request, returns the button chosen
-    std::function<void()> beep;                   // the system beep of rejected input
+    std::function<void()> beep; // the system beep of rejected input
 };
 
 PlanWindow &plan();

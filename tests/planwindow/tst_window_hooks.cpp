@@ -81,9 +81,9 @@ const HookRow kHooks[] = {
 // Every hook of a group is empty.
 bool cleared(const WindowHooks::PlanWindow &h)
 {
-    return !h.updateDpF2 && !h.updateBtns && !h.updateGARatio && !h.updateCourseDays
-        && !h.updateBED && !h.updateAllTreatment && !h.setTitle && !h.saveDialog
-        && !h.openDialog && !h.position.geometry && !h.position.setTopLeft;
+    return !h.updateDpF2 && !h.updateBtns && !h.updateGARatio && !h.updateCourseDays && !h.updateBED
+        && !h.updateAllTreatment && !h.setTitle && !h.saveDialog && !h.openDialog
+        && !h.position.geometry && !h.position.setTopLeft;
 }
 bool cleared(const WindowHooks::ESCWindow &h)
 {
@@ -91,8 +91,8 @@ bool cleared(const WindowHooks::ESCWindow &h)
 }
 bool cleared(const WindowHooks::CalendarWindow &h)
 {
-    return !h.visible && !h.showsPlan && !h.buildCourseList && !h.updateFields
-        && !h.updateButtons && !h.updateMenus && !h.refresh && !h.position.geometry;
+    return !h.visible && !h.showsPlan && !h.buildCourseList && !h.updateFields && !h.updateButtons
+        && !h.updateMenus && !h.refresh && !h.position.geometry;
 }
 bool cleared(const WindowHooks::PreviewWindow &h)
 {
@@ -370,11 +370,11 @@ void TestWindowHooks::destroyedWindowClearsItsHooks()
     Module1::gWindowsStates.UpdateAll();
     Module1::gWindowsStates.Install();
     QVERIFY(PlanCore::ActiveCourse());
-    const bool exists = window == QLatin1String("ESCWndw")   ? ESCWndw::exists()
-        : window == QLatin1String("CalendarWndw")            ? CalendarWndw::exists()
-        : window == QLatin1String("PreviewWndw")             ? PreviewWndw::exists()
-        : window == QLatin1String("PlotWndw")                ? PlotWndw::exists()
-                                                             : PatientDatabaseWndw::exists();
+    const bool exists = window == QLatin1String("ESCWndw") ? ESCWndw::exists()
+        : window == QLatin1String("CalendarWndw")          ? CalendarWndw::exists()
+        : window == QLatin1String("PreviewWndw")           ? PreviewWndw::exists()
+        : window == QLatin1String("PlotWndw")              ? PlotWndw::exists()
+                                                           : PatientDatabaseWndw::exists();
     QVERIFY(!exists);
     m_recalcs.install(); // for cleanup(), which makes the window again
 }

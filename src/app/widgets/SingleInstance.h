@@ -12,8 +12,7 @@ class SingleInstance
 public:
     // Arguments reach the constructor of a window this call creates (a dialog's parent window)
     // and are ignored once the window exists.
-    template<class... Args>
-    static Window *instance(Args &&...args)
+    template<class... Args> static Window *instance(Args &&...args)
     {
         if (!s_instance)
             new Window(std::forward<Args>(args)...);

@@ -24,8 +24,7 @@ WindowHooks::Position positionHooks(QWidget *window, bool sized);
 
 // A hook that runs member on window while the window exists and does nothing once it is gone
 // (a copy of a hook may outlive the window's clearing of its group).
-template<class Window>
-std::function<void()> hook(Window *window, void (Window::*member)())
+template<class Window> std::function<void()> hook(Window *window, void (Window::*member)())
 {
     return [w = QPointer<Window>(window), member] {
         if (w)
