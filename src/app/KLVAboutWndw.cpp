@@ -10,7 +10,6 @@
 #include "app/widgets/WindowFrame.h"
 #include "model/DateTime.h"
 #include "model/Module1.h"
-#include "model/Msg.h"
 #include "model/Version.h"
 
 #include <QCloseEvent>
@@ -241,11 +240,17 @@ void KLVAboutWndw::CheckVersion()
     m_urlBtn3->setEnabled(false);
     m_progressWheel->show();
 
+    // Always reported, a current version too; the newer-version text has no full stop.
+    VersionCheck::Messages texts;
+    texts.newer = QStringLiteral("A newer version (%1) of this application is available for "
+                                 "download");
+    texts.download = QStringLiteral("You can download it at %1.");
+    texts.failed = QStringLiteral("This application has detected an error while trying to "
+                                  "connect to the world wide web. Please check your settings and "
+                                  "try again.");
+    texts.reportCurrent = true;
     if (!VersionCheck::NetworkAvailable()) {
-        Msg::show(QStringLiteral("This application has detected an error while trying to connect "
-                                 "to the world wide web. Please check your settings and try "
-                                 "again."),
-                  QString(), Msg::Icon::Warning);
+        VersionCheck::showResult(VersionCheck::Result(), texts);
         finish();
         return;
     }
@@ -255,31 +260,6 @@ void KLVAboutWndw::CheckVersion()
         self->fileName = result.fields.field2;
         self->pathName = result.fields.field3;
     }
-    switch (result.outcome) {
-    case VersionCheck::Outcome::Newer: {
-        Msg::Request r;
-        r.icon = Msg::Icon::Critical;
-        r.buttons = {QStringLiteral("OK")};
-        r.text = QStringLiteral("A newer version (%1) of this application is available for "
-                                "download")
-                     .arg(result.fields.field1);
-        r.informative = QStringLiteral("You can download it at %1.").arg(MakerInfo::webServer());
-        Msg::ask(r);
-        break;
-    }
-    case VersionCheck::Outcome::Prerelease:
-        Msg::show(QStringLiteral("Your version is prerelease, the current release is %1")
-                      .arg(result.fields.field1));
-        break;
-    case VersionCheck::Outcome::UpToDate:
-        Msg::show(QStringLiteral("Your version is up-to-date"));
-        break;
-    case VersionCheck::Outcome::Failed:
-        Msg::show(QStringLiteral("This application has detected an error while trying to connect "
-                                 "to the world wide web. Please check your settings and try "
-                                 "again."),
-                  result.error, Msg::Icon::Warning);
-        break;
-    }
+    VersionCheck::showResult(result, texts);
     finish();
 }
