@@ -5,6 +5,7 @@
 #include "app/MenuBar.h"
 #include "app/core/Pictures.h"
 #include "app/core/VersionCheck.h"
+#include "app/widgets/CentredLabel.h"
 #include "app/widgets/LayoutFont.h"
 #include "app/widgets/ProgressWheel.h"
 #include "app/widgets/WindowFrame.h"
@@ -75,21 +76,6 @@ QToolButton *bevelButton(QWidget *parent, const char *name, const QString &capti
     return button;
 }
 
-QLabel *centredLabel(QWidget *parent, const char *name, const QString &text, int points,
-                     const QRect &geometry)
-{
-    auto *label = new QLabel(text, parent);
-    label->setObjectName(QString::fromLatin1(name));
-    label->setFont(layoutFont(points));
-    label->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
-    label->setWordWrap(true);
-    QPalette palette = label->palette();
-    palette.setColor(QPalette::WindowText, Qt::black);
-    label->setPalette(palette);
-    label->setGeometry(geometry);
-    return label;
-}
-
 } // namespace
 
 KLVAboutWndw::KLVAboutWndw()
@@ -118,7 +104,7 @@ KLVAboutWndw::KLVAboutWndw()
                                                 "Department of Radiation Oncology\n"
                                                 "for clinicians and physicists\n"
                                                 "who plan fractionated radiotherapy"),
-                                 12, QRect(149, 221, 260, 82));
+                                 12, QRect(149, 221, 260, 82), true);
     m_urlBtn = bevelButton(content, "URLBtn", MakerInfo::webSiteCaption(), QRect(360, 310, 170, 24),
                            kWebTag);
     m_staticText2 = centredLabel(
@@ -127,11 +113,11 @@ KLVAboutWndw::KLVAboutWndw()
                        "fractionation regimens may be intercompared. Kalvora implements "
                        "linear-quadratic (LQ), hypothetical linear-quadratic-linear (LQ-L), and "
                        "historic KLV (NSD) models for fitting radiation dose-response curves."),
-        10, QRect(20, 173, 510, 40));
+        10, QRect(20, 173, 510, 40), true);
     m_urlBtn1 = bevelButton(content, "URLBtn1", MakerInfo::institutionCaption(),
                             QRect(20, 310, 150, 24), kWebTag);
     m_version = centredLabel(content, "Version", QStringLiteral("Version 1.1.1"), 12,
-                             QRect(179, 146, 329, 20));
+                             QRect(179, 146, 329, 20), true);
     m_urlBtn3 = bevelButton(content, "URLBtn3", QStringLiteral("Check for updates"),
                             QRect(211, 310, 120, 24),
                             QStringLiteral("Click this button to connect to the Kalvora web site "
