@@ -69,10 +69,15 @@ void CheckForVersionUpdate(bool report)
 {
     if (VersionCheck::Running())
         return;
+    VersionCheck::Messages texts;
+    texts.newer = QStringLiteral("A newer version (%1) of this application is available for "
+                                 "download.");
+    texts.download = QStringLiteral("You can download it from %1.");
+    texts.failed = QStringLiteral("Could not check for updates due to an error while trying to "
+                                  "connect to the world wide web.");
+    texts.reportCurrent = report;
     if (!VersionCheck::NetworkAvailable()) {
-        Msg::show(QStringLiteral("Could not check for updates due to an error while trying to "
-                                 "connect to the world wide web."),
-                  QString(), Msg::Icon::Warning);
+        VersionCheck::showResult(VersionCheck::Result(), texts);
         return;
     }
     VersionCheck::Result result;
@@ -80,33 +85,7 @@ void CheckForVersionUpdate(bool report)
         WaitCursor cursor;
         result = VersionCheck::Check(MakerInfo::versionInfoUrl(), gPrefs.updatesTimeout);
     }
-    switch (result.outcome) {
-    case VersionCheck::Outcome::Newer: {
-        Msg::Request r;
-        r.icon = Msg::Icon::Critical;
-        r.buttons = {QStringLiteral("OK")};
-        r.text = QStringLiteral("A newer version (%1) of this application is available for "
-                                "download.")
-                     .arg(result.fields.field1);
-        r.informative = QStringLiteral("You can download it from %1.").arg(MakerInfo::webServer());
-        Msg::ask(r);
-        break;
-    }
-    case VersionCheck::Outcome::Prerelease:
-        if (report)
-            Msg::show(QStringLiteral("Your version is prerelease, the current release is %1")
-                          .arg(result.fields.field1));
-        break;
-    case VersionCheck::Outcome::UpToDate:
-        if (report)
-            Msg::show(QStringLiteral("Your version is up-to-date"));
-        break;
-    case VersionCheck::Outcome::Failed:
-        Msg::show(QStringLiteral("Could not check for updates due to an error while trying to "
-                                 "connect to the world wide web."),
-                  result.error, Msg::Icon::Warning);
-        break;
-    }
+    VersionCheck::showResult(result, texts);
 }
 
 } // namespace Module1

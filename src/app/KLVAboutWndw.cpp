@@ -5,12 +5,12 @@
 #include "app/MenuBar.h"
 #include "app/core/Pictures.h"
 #include "app/core/VersionCheck.h"
+#include "app/widgets/CentredLabel.h"
 #include "app/widgets/LayoutFont.h"
 #include "app/widgets/ProgressWheel.h"
 #include "app/widgets/WindowFrame.h"
 #include "model/DateTime.h"
 #include "model/Module1.h"
-#include "model/Msg.h"
 #include "model/Version.h"
 
 #include <QCloseEvent>
@@ -76,21 +76,6 @@ QToolButton *bevelButton(QWidget *parent, const char *name, const QString &capti
     return button;
 }
 
-QLabel *centredLabel(QWidget *parent, const char *name, const QString &text, int points,
-                     const QRect &geometry)
-{
-    auto *label = new QLabel(text, parent);
-    label->setObjectName(QString::fromLatin1(name));
-    label->setFont(layoutFont(points));
-    label->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
-    label->setWordWrap(true);
-    QPalette palette = label->palette();
-    palette.setColor(QPalette::WindowText, Qt::black);
-    label->setPalette(palette);
-    label->setGeometry(geometry);
-    return label;
-}
-
 } // namespace
 
 KLVAboutWndw::KLVAboutWndw()
@@ -119,7 +104,7 @@ KLVAboutWndw::KLVAboutWndw()
                                                 "Department of Radiation Oncology\n"
                                                 "for clinicians and physicists\n"
                                                 "who plan fractionated radiotherapy"),
-                                 12, QRect(149, 221, 260, 82));
+                                 12, QRect(149, 221, 260, 82), true);
     m_urlBtn = bevelButton(content, "URLBtn", MakerInfo::webSiteCaption(), QRect(360, 310, 170, 24),
                            kWebTag);
     m_staticText2 = centredLabel(
@@ -128,11 +113,11 @@ KLVAboutWndw::KLVAboutWndw()
                        "fractionation regimens may be intercompared. Kalvora implements "
                        "linear-quadratic (LQ), hypothetical linear-quadratic-linear (LQ-L), and "
                        "historic KLV (NSD) models for fitting radiation dose-response curves."),
-        10, QRect(20, 173, 510, 40));
+        10, QRect(20, 173, 510, 40), true);
     m_urlBtn1 = bevelButton(content, "URLBtn1", MakerInfo::institutionCaption(),
                             QRect(20, 310, 150, 24), kWebTag);
     m_version = centredLabel(content, "Version", QStringLiteral("Version 1.1.1"), 12,
-                             QRect(179, 146, 329, 20));
+                             QRect(179, 146, 329, 20), true);
     m_urlBtn3 = bevelButton(content, "URLBtn3", QStringLiteral("Check for updates"),
                             QRect(211, 310, 120, 24),
                             QStringLiteral("Click this button to connect to the Kalvora web site "
@@ -241,11 +226,17 @@ void KLVAboutWndw::CheckVersion()
     m_urlBtn3->setEnabled(false);
     m_progressWheel->show();
 
+    // Always reported, a current version too; the newer-version text has no full stop.
+    VersionCheck::Messages texts;
+    texts.newer = QStringLiteral("A newer version (%1) of this application is available for "
+                                 "download");
+    texts.download = QStringLiteral("You can download it at %1.");
+    texts.failed = QStringLiteral("This application has detected an error while trying to "
+                                  "connect to the world wide web. Please check your settings and "
+                                  "try again.");
+    texts.reportCurrent = true;
     if (!VersionCheck::NetworkAvailable()) {
-        Msg::show(QStringLiteral("This application has detected an error while trying to connect "
-                                 "to the world wide web. Please check your settings and try "
-                                 "again."),
-                  QString(), Msg::Icon::Warning);
+        VersionCheck::showResult(VersionCheck::Result(), texts);
         finish();
         return;
     }
@@ -255,31 +246,6 @@ void KLVAboutWndw::CheckVersion()
         self->fileName = result.fields.field2;
         self->pathName = result.fields.field3;
     }
-    switch (result.outcome) {
-    case VersionCheck::Outcome::Newer: {
-        Msg::Request r;
-        r.icon = Msg::Icon::Critical;
-        r.buttons = {QStringLiteral("OK")};
-        r.text = QStringLiteral("A newer version (%1) of this application is available for "
-                                "download")
-                     .arg(result.fields.field1);
-        r.informative = QStringLiteral("You can download it at %1.").arg(MakerInfo::webServer());
-        Msg::ask(r);
-        break;
-    }
-    case VersionCheck::Outcome::Prerelease:
-        Msg::show(QStringLiteral("Your version is prerelease, the current release is %1")
-                      .arg(result.fields.field1));
-        break;
-    case VersionCheck::Outcome::UpToDate:
-        Msg::show(QStringLiteral("Your version is up-to-date"));
-        break;
-    case VersionCheck::Outcome::Failed:
-        Msg::show(QStringLiteral("This application has detected an error while trying to connect "
-                                 "to the world wide web. Please check your settings and try "
-                                 "again."),
-                  result.error, Msg::Icon::Warning);
-        break;
-    }
+    VersionCheck::showResult(result, texts);
     finish();
 }

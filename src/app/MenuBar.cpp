@@ -238,8 +238,10 @@ QAction *MenuBar::addFamilyItem(QMenu *menu, const QString &name, const QString 
 
 void MenuBar::buildFileMenu(const QString &printCaption, int extras)
 {
+    const bool plan = extras & PlanItems;
     QMenu *file = addMenu(QStringLiteral("FileMenu"), QStringLiteral("&File"));
-    if (extras & PlanItems) {
+    // clang-format off
+    if (plan) {
         addItem(file, QStringLiteral("FileNew"), QStringLiteral("New"));
         addSeparator(file, QStringLiteral("UntitledSeparator2"));
         addItem(file, QStringLiteral("FileOpen"), QStringLiteral("Open..."));
@@ -255,28 +257,24 @@ void MenuBar::buildFileMenu(const QString &printCaption, int extras)
         addItem(file, QStringLiteral("FileSaveHolidays"), QStringLiteral("Save Holidays..."));
         addSeparator(file, QStringLiteral("UntitledSeparator"));
     }
-    addItem(file, QStringLiteral("FilePageSetup"), QStringLiteral("Page Setup..."),
-            QStringLiteral("Cmd+Shift+P"));
+    addItem(file, QStringLiteral("FilePageSetup"), QStringLiteral("Page Setup..."), QStringLiteral("Cmd+Shift+P"));
     addItem(file, QStringLiteral("FilePrint"), printCaption, QStringLiteral("Cmd+P"));
-    addSeparator(file,
-                 (extras & PlanItems) ? QStringLiteral("UntitledSeparator3")
-                                      : QStringLiteral("UntitledSeparator0"));
-    addItem(file, QStringLiteral("FileAbout"), QStringLiteral("About Kalvora..."), QString(),
-            Kind::About);
-    if (extras & PlanItems)
-        addItem(file, QStringLiteral("FileAboutNorvant"), QStringLiteral("About Norvant..."),
-                QString(), Kind::ApplicationMenu);
-    addItem(file, QStringLiteral("FilePreferences"), QStringLiteral("KLV Preferences..."),
-            QString(), Kind::Preferences);
+    addSeparator(file, plan ? QStringLiteral("UntitledSeparator3") : QStringLiteral("UntitledSeparator0"));
+    addItem(file, QStringLiteral("FileAbout"), QStringLiteral("About Kalvora..."), QString(), Kind::About);
+    if (plan)
+        addItem(file, QStringLiteral("FileAboutNorvant"), QStringLiteral("About Norvant..."), QString(), Kind::ApplicationMenu);
+    addItem(file, QStringLiteral("FilePreferences"), QStringLiteral("KLV Preferences..."), QString(), Kind::Preferences);
     // The plan window's bar has no separator before Quit.
-    if (!(extras & PlanItems))
+    if (!plan)
         addSeparator(file, QStringLiteral("UntitledSeparator1"));
     addItem(file, QStringLiteral("FileQuit"), QStringLiteral("&Quit"), QString(), Kind::Quit);
+    // clang-format on
 }
 
 void MenuBar::buildEditMenu(const QString &clearCaption)
 {
     QMenu *edit = addMenu(QStringLiteral("EditMenu"), QStringLiteral("&Edit"));
+    // clang-format off
     addItem(edit, QStringLiteral("EditUndo"), QStringLiteral("&Undo"), QStringLiteral("Cmd+Z"));
     addSeparator(edit, QStringLiteral("UntitledMenu1"));
     addItem(edit, QStringLiteral("EditCut"), QStringLiteral("Cu&t"), QStringLiteral("Cmd+X"));
@@ -284,44 +282,44 @@ void MenuBar::buildEditMenu(const QString &clearCaption)
     addItem(edit, QStringLiteral("EditPaste"), QStringLiteral("&Paste"), QStringLiteral("Cmd+V"));
     addItem(edit, QStringLiteral("EditClear"), clearCaption);
     addSeparator(edit, QStringLiteral("UntitledMenu0"));
-    addItem(edit, QStringLiteral("EditSelectAll"), QStringLiteral("Select &All"),
-            QStringLiteral("Cmd+A"));
+    addItem(edit, QStringLiteral("EditSelectAll"), QStringLiteral("Select &All"), QStringLiteral("Cmd+A"));
+    // clang-format on
 }
 
 void MenuBar::buildFontAndSizeMenus()
 {
+    // clang-format off
     QMenu *font = addMenu(QStringLiteral("FontMenu"), QStringLiteral("Font"));
     addFamilyItem(font, QStringLiteral("FontFontName"), QStringLiteral("FontName"), 0);
     QMenu *size = addMenu(QStringLiteral("SizeMenu"), QStringLiteral("Size"));
     addFamilyItem(size, QStringLiteral("SizeFontSize"), QStringLiteral("FontSize"), 0);
+    // clang-format on
 }
 
 void MenuBar::buildWindowMenu()
 {
     QMenu *window = addMenu(QStringLiteral("WindowMenu"), QStringLiteral("Window"));
-    addItem(window, QStringLiteral("WindowKLVPlan"), QStringLiteral("Kalvora"), QString(),
-            Kind::Plain, windowIcon("PlanIcon16.png"));
-    addItem(window, QStringLiteral("WindowESCCalculator"), QStringLiteral("ESC Calculator"),
-            QString(), Kind::Plain, windowIcon("CalculatorIcon16.png"));
-    addItem(window, QStringLiteral("WindowCourseCalendar"), QStringLiteral("Course Calendar"),
-            QString(), Kind::Plain, windowIcon("CalendarIcon16.png"));
-    addItem(window, QStringLiteral("WindowPatientDatabase"), QStringLiteral("Patient Database"),
-            QString(), Kind::Plain, windowIcon("DatabaseIcon16.png"));
-    addItem(window, QStringLiteral("WindowDocumentPreview"), QStringLiteral("Document Preview"),
-            QString(), Kind::Plain, windowIcon("PageIcon16.png"));
-    addItem(window, QStringLiteral("WindowBEDGraphs"), QStringLiteral("BED Graphs"), QString(),
-            Kind::Plain, windowIcon("PlotIcon16.png"));
+    // clang-format off
+    addItem(window, QStringLiteral("WindowKLVPlan"), QStringLiteral("Kalvora"), QString(), Kind::Plain, windowIcon("PlanIcon16.png"));
+    addItem(window, QStringLiteral("WindowESCCalculator"), QStringLiteral("ESC Calculator"), QString(), Kind::Plain, windowIcon("CalculatorIcon16.png"));
+    addItem(window, QStringLiteral("WindowCourseCalendar"), QStringLiteral("Course Calendar"), QString(), Kind::Plain, windowIcon("CalendarIcon16.png"));
+    addItem(window, QStringLiteral("WindowPatientDatabase"), QStringLiteral("Patient Database"), QString(), Kind::Plain, windowIcon("DatabaseIcon16.png"));
+    addItem(window, QStringLiteral("WindowDocumentPreview"), QStringLiteral("Document Preview"), QString(), Kind::Plain, windowIcon("PageIcon16.png"));
+    addItem(window, QStringLiteral("WindowBEDGraphs"), QStringLiteral("BED Graphs"), QString(), Kind::Plain, windowIcon("PlotIcon16.png"));
+    // clang-format on
 }
 
 void MenuBar::buildHelpMenu()
 {
     QMenu *help = addMenu(QStringLiteral("HelpMenu"), QStringLiteral("Help"));
+    // clang-format off
     addItem(help, QStringLiteral("HelpReadMe"), QStringLiteral("KLV Read Me..."));
     addSeparator(help, QStringLiteral("UntitledSeparator5"));
     addItem(help, QStringLiteral("HelpLocal"), QStringLiteral("Local User Guide..."));
     addItem(help, QStringLiteral("HelpInternet"), QStringLiteral("Internet User Guide..."));
     addSeparator(help, QStringLiteral("UntitledSeparator6"));
     addItem(help, QStringLiteral("HelpUpdates"), QStringLiteral("Check For Updates..."));
+    // clang-format on
 }
 
 // The bars live for the whole run (their menus are shared by the windows that show them).
@@ -351,14 +349,13 @@ KLVMenuBar::KLVMenuBar() : MenuBar(QStringLiteral("KLVMenuBar"))
     buildFileMenu(QStringLiteral("Print Kalvora..."), PlanItems);
     buildEditMenu(QStringLiteral("Clear"));
     QMenu *edit = menu(QStringLiteral("EditMenu"));
+    // clang-format off
     addSeparator(edit, QStringLiteral("UntitledSeparator4"));
-    addItem(edit, QStringLiteral("EditCutCourse"), QStringLiteral("Cut Course"),
-            QStringLiteral("Cmd+Shift+X"));
-    addItem(edit, QStringLiteral("EditCopyCourse"), QStringLiteral("Copy Course"),
-            QStringLiteral("Cmd+Shift+C"));
-    addItem(edit, QStringLiteral("EditPasteCourse"), QStringLiteral("Paste Course"),
-            QStringLiteral("Cmd+Shift+V"));
+    addItem(edit, QStringLiteral("EditCutCourse"), QStringLiteral("Cut Course"), QStringLiteral("Cmd+Shift+X"));
+    addItem(edit, QStringLiteral("EditCopyCourse"), QStringLiteral("Copy Course"), QStringLiteral("Cmd+Shift+C"));
+    addItem(edit, QStringLiteral("EditPasteCourse"), QStringLiteral("Paste Course"), QStringLiteral("Cmd+Shift+V"));
     addItem(edit, QStringLiteral("EditClearCourse"), QStringLiteral("Clear Course"));
+    // clang-format on
     buildWindowMenu();
     buildHelpMenu();
 }
@@ -374,9 +371,10 @@ ESCMenuBar::ESCMenuBar() : MenuBar(QStringLiteral("ESCMenuBar"))
     buildFileMenu(QStringLiteral("Print ESC Results..."));
     buildEditMenu(QStringLiteral("&Delete"));
     QMenu *edit = menu(QStringLiteral("EditMenu"));
+    // clang-format off
     addSeparator(edit, QStringLiteral("UntitledSeparator4"));
-    addItem(edit, QStringLiteral("EditCopyCourse"), QStringLiteral("Copy ESC"),
-            QStringLiteral("Cmd+Shift+C"));
+    addItem(edit, QStringLiteral("EditCopyCourse"), QStringLiteral("Copy ESC"), QStringLiteral("Cmd+Shift+C"));
+    // clang-format on
     buildWindowMenu();
     buildHelpMenu();
 }
@@ -420,17 +418,17 @@ PatientDatabaseMenuBar::PatientDatabaseMenuBar() : MenuBar(QStringLiteral("Patie
 {
     buildFileMenu(QStringLiteral("Print Database Query..."));
     buildEditMenu(QStringLiteral("&Delete"));
+    // clang-format off
     QMenu *email = addMenu(QStringLiteral("EmailMenu"), QStringLiteral("Email"));
     addItem(email, QStringLiteral("EmailSendToDoctor"), QStringLiteral("Send to Doctor"));
     addItem(email, QStringLiteral("EmailSendtoResident"), QStringLiteral("Send to Resident"));
     addItem(email, QStringLiteral("EmailSendtoPlanner"), QStringLiteral("Send to Planner"));
-    addItem(email, QStringLiteral("EmailSendDailyNow"),
-            QStringLiteral("Send Next Scheduled Mail Now"));
+    addItem(email, QStringLiteral("EmailSendDailyNow"), QStringLiteral("Send Next Scheduled Mail Now"));
     QMenu *options = addMenu(QStringLiteral("OptionsMenu"), QStringLiteral("Options"));
-    QMenu *outlook
-        = addMenu(QStringLiteral("Options2WeekOutlook"), QStringLiteral("2 Week Outlook"), options);
+    QMenu *outlook = addMenu(QStringLiteral("Options2WeekOutlook"), QStringLiteral("2 Week Outlook"), options);
     addItem(outlook, QStringLiteral("WeekOutlookAutomatic"), QStringLiteral("Automatic"));
     addItem(outlook, QStringLiteral("WeekOutlookManual"), QStringLiteral("Manual"));
+    // clang-format on
     buildWindowMenu();
     buildHelpMenu();
 }

@@ -3,6 +3,7 @@
 #include "app/core/MakerInfo.h"
 #include "app/MenuBar.h"
 #include "app/core/Pictures.h"
+#include "app/widgets/CentredLabel.h"
 #include "app/widgets/LayoutFont.h"
 #include "app/widgets/WindowFrame.h"
 
@@ -30,20 +31,6 @@ protected:
     }
 };
 
-QLabel *centredLabel(QWidget *parent, const char *name, const QStringList &lines,
-                     const QRect &geometry)
-{
-    auto *label = new QLabel(lines.join(QLatin1Char('\n')), parent);
-    label->setObjectName(QString::fromLatin1(name));
-    label->setFont(layoutFont(12));
-    label->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
-    QPalette palette = label->palette();
-    palette.setColor(QPalette::WindowText, Qt::black);
-    label->setPalette(palette);
-    label->setGeometry(geometry);
-    return label;
-}
-
 } // namespace
 
 NorvantWndw::NorvantWndw()
@@ -61,10 +48,10 @@ NorvantWndw::NorvantWndw()
     m_canvas->setGeometry(20, 14, 200, 200);
     m_canvas->setFocusPolicy(Qt::NoFocus);
 
-    m_staticText1 = centredLabel(content, "StaticText1",
-                                 {QStringLiteral("Kalvora is distributed by"), QString(),
-                                  MakerInfo::legalName(), MakerInfo::townStateCountry(),
-                                  QStringLiteral("email: ") + MakerInfo::contactEmail()},
+    const QStringList distributor
+        = {QStringLiteral("Kalvora is distributed by"), QString(), MakerInfo::legalName(),
+           MakerInfo::townStateCountry(), QStringLiteral("email: ") + MakerInfo::contactEmail()};
+    m_staticText1 = centredLabel(content, "StaticText1", distributor.join(QLatin1Char('\n')), 12,
                                  QRect(260, 14, 200, 82));
     m_urlBtn = new QToolButton(content);
     m_urlBtn->setObjectName(QStringLiteral("URLBtn"));
@@ -76,7 +63,8 @@ NorvantWndw::NorvantWndw()
     connect(m_urlBtn, &QToolButton::clicked, this,
             [] { QDesktopServices::openUrl(QUrl(MakerInfo::webServer())); });
     m_staticText2
-        = centredLabel(content, "StaticText2", MakerInfo::services(), QRect(260, 108, 200, 82));
+        = centredLabel(content, "StaticText2", MakerInfo::services().join(QLatin1Char('\n')), 12,
+                       QRect(260, 108, 200, 82));
 }
 
 NorvantWndw::~NorvantWndw()

@@ -3,7 +3,6 @@
 #include "files/KeywordFile.h"
 #include "files/ToleranceFile.h"
 #include "model/Module1.h"
-#include "model/Msg.h"
 
 namespace {
 
@@ -43,16 +42,9 @@ QList<KLVClass> readSets(const KeywordFile &file, const QString &countKey, const
 bool readBiologyFile(const QString &path)
 {
     KeywordFile file;
-    switch (file.read(path, QStringLiteral("KLVBiology"))) {
-    case KeywordFile::Status::NotFound:
+    // The message names the folder, not the file.
+    if (!file.readAndReport(path, QStringLiteral("KLVBiology"), QStringLiteral("KLVData")))
         return false;
-    case KeywordFile::Status::Damaged:
-        Msg::beep();
-        Msg::show(QStringLiteral("The KLVData file appears to be damaged."));
-        return false;
-    case KeywordFile::Status::Read:
-        break;
-    }
     file.setBufferBounds();
     Module1::gAcute = readSets(file, QStringLiteral("numAcute"), QStringLiteral("acute"));
     Module1::gLate = readSets(file, QStringLiteral("numLate"), QStringLiteral("late"));

@@ -2,6 +2,7 @@
 
 #include "model/FileIO.h"
 #include "model/Module1.h"
+#include "model/Msg.h"
 #include "model/Paths.h"
 
 #include <QFileInfo>
@@ -69,6 +70,22 @@ KeywordFile::Status KeywordFile::readBytes(const QByteArray &bytes, const QStrin
             m_firstLine.insert(key, i);
     }
     return Status::Read;
+}
+
+bool KeywordFile::readAndReport(const QString &path, const QString &tag,
+                                const QString &shownName)
+{
+    switch (read(path, tag)) {
+    case Status::NotFound:
+        return false;
+    case Status::Damaged:
+        Msg::beep();
+        Msg::show(QStringLiteral("The %1 file appears to be damaged.").arg(shownName));
+        return false;
+    case Status::Read:
+        break;
+    }
+    return true;
 }
 
 void KeywordFile::setBufferBounds() const

@@ -22,6 +22,9 @@ public:
     Status read(const QString &path, const QString &tag);
     // The same for text already in memory (a missing file is never Damaged).
     Status readBytes(const QByteArray &bytes, const QString &tag);
+    // read(), telling the user of a damaged file: a beep and "The <shownName> file appears to
+    // be damaged.". True when the lines are buffered; a missing file is not reported.
+    bool readAndReport(const QString &path, const QString &tag, const QString &shownName);
 
     // Lines 2 to the end; element 0 is line 2. Never empty after a read: a file of one line
     // buffers one empty line.

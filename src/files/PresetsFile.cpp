@@ -2,7 +2,6 @@
 
 #include "files/KeywordFile.h"
 #include "model/Module1.h"
-#include "model/Msg.h"
 
 namespace {
 
@@ -37,17 +36,9 @@ bool LoadAltPresets()
     if (KeywordFile::dataFolder().isEmpty())
         return false;
     KeywordFile file;
-    switch (file.read(KeywordFile::dataFile(QStringLiteral("KLVPresets.txt")),
-                      QStringLiteral("KLVPresets"))) {
-    case KeywordFile::Status::NotFound:
+    if (!file.readAndReport(KeywordFile::dataFile(QStringLiteral("KLVPresets.txt")),
+                            QStringLiteral("KLVPresets"), QStringLiteral("KLVPresets")))
         return false;
-    case KeywordFile::Status::Damaged:
-        Msg::beep();
-        Msg::show(QStringLiteral("The KLVPresets file appears to be damaged."));
-        return false;
-    case KeywordFile::Status::Read:
-        break;
-    }
     file.setBufferBounds();
     QList<PresetClass> presets;
     const qint32 n = file.count(QStringLiteral("numPresets"));

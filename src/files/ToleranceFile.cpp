@@ -3,7 +3,6 @@
 #include "files/KeywordFile.h"
 #include "model/FileIO.h"
 #include "model/Module1.h"
-#include "model/Msg.h"
 #include "model/Version.h"
 
 #include <QStringConverter>
@@ -166,17 +165,9 @@ bool LoadTolerance()
 {
     gToleranceDataValid = false;
     KeywordFile file;
-    switch (file.read(KeywordFile::dataFile(ToleranceFileName()),
-                      QStringLiteral("KLVTolerance"))) {
-    case KeywordFile::Status::NotFound:
+    if (!file.readAndReport(KeywordFile::dataFile(ToleranceFileName()),
+                            QStringLiteral("KLVTolerance"), QStringLiteral("KLVTolerance")))
         return false;
-    case KeywordFile::Status::Damaged:
-        Msg::beep();
-        Msg::show(QStringLiteral("The KLVTolerance file appears to be damaged."));
-        return false;
-    case KeywordFile::Status::Read:
-        break;
-    }
     file.setBufferBounds();
     const qint32 version = file.integer(QStringLiteral("version"), 2);
     const qint32 n = file.count(QStringLiteral("numItems"));

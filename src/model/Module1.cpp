@@ -1,5 +1,6 @@
 #include "model/Module1.h"
 
+#include "model/PlanDefaults.h"
 #include "model/PlotDefaults.h"
 
 namespace Module1 {
@@ -223,10 +224,12 @@ void InitDayAndCourseColors()
 
 void InitGlobals()
 {
-    // 1
+    // Preferences first: every course initialised below copies their treatment week.
     gPrefs = PrefsClass();
     gPrefs.Init();
-    // 2
+    // Plan settings that a new plan gives again; the start-up's own values follow.
+    setPlanDefaults();
+    // Display settings and the background picture
     gIgnoreHolidays = false;
     gPrefsLoaded = false;
     gPrefsListIndex = 0;
@@ -238,22 +241,21 @@ void InitGlobals()
     gBkgPicture = QImage();
     gSrcLeft = 0, gSrcTop = 0, gSrcWidth = 500, gSrcHeight = 500;
     gDestLeft = 0, gDestTop = 0, gDestWidth = 1, gDestHeight = 1;
-    // 3, 4
+    // Record-and-verify preferences and window positions
     gRVPrefs = RVPrefsClass();
     gRVPrefs.Init();
     gRVPrefsLoaded = false;
     gWindowsStates = WindowsStateClass();
     gWindowsStates.Init();
     gWindowsStatesLoaded = false;
-    // 5
+    // Connections
     gConnectionID.clear();
     gConnectionAddress.clear();
     gConnectionUsername.clear();
     gREALSQLServerConnected = false;
     gREALSQLConnected = false;
     gMailSent = false;
-    gFileName.clear();
-    // 6
+    // Constants, tolerance choice and totals
     gD2R = 3.14159 / 180;
     gSecondsPerDay = 86400;
     gGray = 240;
@@ -263,143 +265,117 @@ void InitGlobals()
     gTDColumn = 5;
     gTotalAcutePC = 0;
     gTotalLatePC = 0;
+    // A new plan takes the holiday file of the preferences instead.
     gHolidaysFileName = QStringLiteral("USA");
-    // 7
+    // Flags and plan results; a new plan sets gCalendarChanged instead.
     gSaveLandscape = false;
     gCalendarChanged = false;
     gCalendarDirty = false;
     gCalendarListDirty = false;
     gBiologyDirty = false;
     gFileDataValid = false;
-    gModel = 0;
-    gLQModeAcute = 0;
-    gLQModeLate = 0;
     gAcuteBED = 0, gLateBED = 0, gAcutePC = 0, gLateRC = 0, gKLV = 0;
-    // 8
-    gABAcute = 10;
-    gABLate = 3;
+    // Biology: both effects' tissue (a new plan resets only the effect shown) and the
+    // transition doses, which a new plan keeps.
+    setDefaultTissue(true);
+    setDefaultTissue(false);
     gDTAcute = 20;
     gDTLate = 6;
-    gDTkAcute = 1;
-    gDTkLate = 1;
-    gGARatioAcute = 5;
-    gGARatioLate = 5;
-    gUse2ABAcute = gUse2ABLate = gUseTangentAcute = gUseTangentLate = true;
     gAcuteEffects = true;
-    gInclProlif = false;
-    gGenericProlif = true;
-    gAcuteName = gLateName = gPresetName = QStringLiteral("none");
-    // 9
+    // Plot settings; the automatic x range starts off, where a new plan turns it on.
     gWhichPlot = 0;
     gPlotWidth = 500;
     gPlotHeight = 500;
     gPlotXmajorIncr = 5;
     gPlotXmajor = gPlotXminor = gPlotYmajor = gPlotYminor = true;
     gPlotDpF = false;
-    gPlotAcute = gPlotLate = true;
     gPlotAlpha = gPlotBeta = true;
     gPlotLQ = gPlotLQL = gPlotLQLX = true;
     gPlotN = false;
     gPlotLegend = true;
-    gPlotAutoY = true;
-    gPlotLowY = 0;
-    gPlotHiY = 200;
-    gPlotFirstX = 0;
-    gPlotLastX = 50;
-    gPlotLateFactor = 1;
-    gPlotDivisions = 10;
     gPlotDataPoints = false;
     gAcuteHeavy = gLateHeavy = gAcute2Heavy = gLate2Heavy = false;
     gPlotPic = false;
     gPlotDRF = false;
     gPlotAutoX = false;
-    gPlotNTCPasBED = true;
     gListNTTasBED = false;
     gAcuteDashed = gLateDashed = gAcute2Dashed = gLate2Dashed = false;
-    // 10
+    // Preview and page box
     gWhichPreview = 0;
-    gAuto2WeekOutlook = true;
     gPageLeft = gPageRight = gPageTop = gPageBottom = 0;
     gLeftMargin = gRightMargin = gTopMargin = gBottomMargin = 0;
-    // 11
+    // Tissue set counts
     gNumAcute = 0;
     gNumLate = 0;
-    // 12
-    gPatient = PatientClass();
-    gPatient.Init();
-    gDoctorName.clear();
-    gPlannerName.clear();
-    // 13
+    // Plan dates: two separate dates of today at noon; the outlook starts on the same day
+    // (a new plan gives today at noon directly).
     gMinStartDate = DateTime::now();
     gMinStartDate.setNoon();
     gMaxEndDate = gMinStartDate;
     g2WeekOutlookStartDate = gMinStartDate.TotalSeconds();
-    // 14
-    gFontName = QStringLiteral("System");
-    gFontSizeIndex = 0;
+    // Calendar font, which a new plan keeps
     gCalendarFontName = QStringLiteral("System");
     gCalendarFontSizeIndex = 0;
-    // 15
+    // Constant tables, the month names before the holiday lists that copy them
     InitConstantTables();
-    // 16
+    // Holiday lists
     for (HolidayClass *h : {&gHolidays, &gUserHolidays, &gTempHolidays}) {
         *h = HolidayClass();
         h->Init();
     }
-    // 17
+    // Staff lists
     for (PersonsListClass *p : {&gDoctors, &gResidents, &gPlanners}) {
         *p = PersonsListClass();
         p->Init();
     }
-    // 18
     gUserCanceled = false;
     // Not set at start-up, where storage starts cleared; reset here so tests start clean.
     gCourseNum = 0;
-    gResidentName.clear();
     gPlotYmajorIncr = 0;
     gActiveCourse = nullptr;
     gTotalDose = 0;
     gTotalDays = 0;
-    // 19
+    // Named colours, before the plot defaults that copy them
     InitNamedColors();
-    // 20
+    // Plot curve colours and line styles
     InitBEDPlotColors();
     InitBEDPlotHeavy();
     InitBEDPlotDashed();
-    // 21
+    // Outlook and course colours, before the courses that take theirs
     InitDayAndCourseColors();
-    // 22
+    // Courses and the scan buffer, each a separate record; none is included (a new plan
+    // includes course 1).
     for (int i = 0; i < 8; ++i) {
         gCourse[i] = RegimenClass();
         gCourse[i].Init(i);
         gTempCourse[i] = RegimenClass();
         gTempCourse[i].Init(i);
     }
-    // 23
+    // Isoeffect curve sets, the first one shown
     gIsoEffectPlotData.clear();
     for (int i = 0; i < 16; ++i)
         gIsoEffectPlotData.append(IsoEffectClass());
     gPlotDataIndex = 0;
     gIsoEffectPlotData[gPlotDataIndex].enable = true;
-    // 24
+    // Course clipboard
     gRegimenClipboard = RegimenClass();
     gRegimenClipboard.Init(0);
     gRegimenClipboardValid = false;
-    // 25
+    // Equivalent course, white (a new plan leaves it course 1's colour and gives it course 1's
+    // doses).
     gAlt = RegimenClass();
-    gAlt.Init(0);
-    gAlt.name = QStringLiteral("Equivalent regimen");
+    initEquivalentCourse();
     gAlt.bColor = gWhiteC;
-    // 26
+    // Presets
     gNumPresets = 0;
     gPresets.clear();
-    // 27
+    // Print settings and the reference file's line buffer
     gPrintSettings.clear();
     gBufferNumLines = 0;
     gBufferOffset = 0;
-    // 28
-    gPS = QPageLayout(QPageSize(QPageSize::Letter), QPageLayout::Portrait, QMarginsF(36, 36, 36, 36),
-                      QPageLayout::Point);
+    // Page set-up
+    gPS = QPageLayout(QPageSize(QPageSize::Letter), QPageLayout::Portrait,
+                      QMarginsF(36, 36, 36, 36), QPageLayout::Point);
 }
 
 } // namespace Module1

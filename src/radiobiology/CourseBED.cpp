@@ -87,9 +87,8 @@ void CalcCourseBED(RegimenClass &course)
         course.LateBED = CalcBEDPerm(course, gABLate);
         break;
     default:
-        // Correcting whatever was stored would shrink it again on every recalculation.
-        course.AcuteBED = 0;
-        course.LateBED = 0;
+        // A type without a model leaves both values as they were, and correcting them would
+        // shrink them again on every recalculation.
         return;
     }
     if (gModel == kModelLQ && gInclProlif) {

@@ -15,7 +15,7 @@ double CalcAcutePC(const RegimenClass &course, double referenceDate);
 double CalcLateRepair(const RegimenClass &course, double referenceDate);
 // Writes AcuteBED and LateBED by course type, then, under the LQ family with gInclProlif,
 // subtracts AcutePC and scales LateBED by 1 - LateRC (both kept at 0 or more). Run
-// CalcCoursePC first. A course of an unknown type gets 0 in both, without corrections.
+// CalcCoursePC first. A course of an unknown type keeps both values, uncorrected.
 void CalcCourseBED(RegimenClass &course);
 
 // The plan totals.

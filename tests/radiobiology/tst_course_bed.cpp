@@ -20,8 +20,8 @@ private slots:
     void dispatchByType();
     void corrections_data();
     void corrections();
-    void unknownTypeDoesNotDrift_data();
-    void unknownTypeDoesNotDrift();
+    void unknownTypeKeepsItsBED_data();
+    void unknownTypeKeepsItsBED();
     void repeatedPlanPassIsStable();
     void planTotals();
 };
@@ -240,19 +240,26 @@ void TestCourseBed::corrections()
     }
 }
 
-void TestCourseBed::unknownTypeDoesNotDrift_data()
+void TestCourseBed::unknownTypeKeepsItsBED_data()
 {
     QTest::addColumn<int>("type");
+    QTest::addColumn<int>("model");
     QTest::addColumn<bool>("inclProlif");
-    QTest::newRow("type 6, corrections on") << 6 << true;
-    QTest::newRow("type 6, corrections off") << 6 << false;
-    QTest::newRow("type -3, corrections on") << -3 << true;
+    QTest::newRow("type 6, corrections on") << 6 << int(kModelLQ) << true;
+    QTest::newRow("type 6, corrections off") << 6 << int(kModelLQ) << false;
+    QTest::newRow("type 15, corrections on") << 15 << int(kModelLQ) << true;
+    QTest::newRow("type -3, corrections on") << -3 << int(kModelLQ) << true;
+    QTest::newRow("type 6, KLV model") << 6 << int(kModelKLV) << true;
 }
 
-void TestCourseBed::unknownTypeDoesNotDrift()
+// Neither value is written, and the corrections are not applied to the values left in place,
+// which would shrink them again on every recalculation.
+void TestCourseBed::unknownTypeKeepsItsBED()
 {
     QFETCH(int, type);
+    QFETCH(int, model);
     QFETCH(bool, inclProlif);
+    gModel = model;
     gInclProlif = inclProlif;
     RegimenClass course = makeCourse(type);
     course.AcuteBED = 50;
@@ -261,8 +268,8 @@ void TestCourseBed::unknownTypeDoesNotDrift()
     course.LateRC = 0.1;
     for (int pass = 0; pass < 3; ++pass) {
         CalcCourseBED(course);
-        QCOMPARE(course.AcuteBED, 0.0);
-        QCOMPARE(course.LateBED, 0.0);
+        QCOMPARE(course.AcuteBED, 50.0);
+        QCOMPARE(course.LateBED, 40.0);
     }
 }
 
@@ -303,7 +310,9 @@ void TestCourseBed::repeatedPlanPassIsStable()
     }
     QVERIFY(first[0][2] > 0); // the repopulation and repair corrections were exercised
     QVERIFY(first[0][3] > 0);
-    QCOMPARE(first[6][0], 0.0);
+    // The course of an unknown type keeps what an earlier plan left in it.
+    QCOMPARE(first[6][0], 33.0);
+    QCOMPARE(first[6][1], 44.0);
 }
 
 void TestCourseBed::planTotals()

@@ -1,5 +1,7 @@
 #include "app/core/VersionCheck.h"
 
+#include "app/core/MakerInfo.h"
+#include "model/Msg.h"
 #include "model/Version.h"
 
 #include <QEventLoop>
@@ -155,6 +157,33 @@ Result Check(const QUrl &url, int timeoutSeconds, int running)
     if (r.outcome == Outcome::Failed)
         r.error = QStringLiteral("The server's answer holds no version number.");
     return r;
+}
+
+void showResult(const Result &result, const Messages &texts)
+{
+    switch (result.outcome) {
+    case Outcome::Newer: {
+        Msg::Request r;
+        r.icon = Msg::Icon::Critical;
+        r.buttons = {QStringLiteral("OK")};
+        r.text = texts.newer.arg(result.fields.field1);
+        r.informative = texts.download.arg(MakerInfo::webServer());
+        Msg::ask(r);
+        break;
+    }
+    case Outcome::Prerelease:
+        if (texts.reportCurrent)
+            Msg::show(QStringLiteral("Your version is prerelease, the current release is %1")
+                          .arg(result.fields.field1));
+        break;
+    case Outcome::UpToDate:
+        if (texts.reportCurrent)
+            Msg::show(QStringLiteral("Your version is up-to-date"));
+        break;
+    case Outcome::Failed:
+        Msg::show(texts.failed, result.error, Msg::Icon::Warning);
+        break;
+    }
 }
 
 bool NetworkAvailable()

@@ -58,6 +58,21 @@ struct Result
 // Fetch, split and compare against the running code.
 Result Check(const QUrl &url, int timeoutSeconds, int running = RunningCode());
 
+// The texts of the outcome messages, which differ between the start-up and Help menu check
+// and the about window's.
+struct Messages
+{
+    QString newer; // "%1": field 1 as received
+    QString download; // the explanation under it, "%1": the maker's web server
+    QString failed; // no connection, or no version in the answer
+    bool reportCurrent = true; // also tell of a current or a prerelease version
+};
+
+// Tells the user the outcome: a newer version in a stop dialog with OK alone, a current or
+// prerelease version only when reportCurrent, a failed check as a warning with its error
+// as explanation (a default Result is a failed check without one).
+void showResult(const Result &result, const Messages &texts);
+
 // Whether the system reports a network connection. Without a way to tell, it says yes.
 bool NetworkAvailable();
 // Replaces the network test (tests); an empty function restores the system's.

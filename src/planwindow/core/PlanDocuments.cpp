@@ -7,6 +7,7 @@
 #include "model/Module1.h"
 #include "model/Msg.h"
 #include "model/Paths.h"
+#include "model/PlanDefaults.h"
 #include "model/StreamIO.h"
 #include "model/WindowHooks.h"
 #include "model/PlotDefaults.h"
@@ -214,63 +215,30 @@ QString PlanTitle()
 void ResetPlan()
 {
     using namespace Module1;
-    gInclProlif = false;
-    gGenericProlif = true;
-    gFileName.clear();
-    gPatient.Init();
-    gDoctorName.clear();
-    gResidentName.clear();
-    gPlannerName.clear();
-    gPresetName = QStringLiteral("none");
+    // Where a new plan differs from the start-up: the holiday file comes from the
+    // preferences, the user holidays are cleared in place, the calendar is asked for the gaps
+    // again, the x range of the NTCP plot is automatic, only the effect shown gets its default
+    // tissue back, course 1 is included and the equivalent course keeps course 1's colour
+    // with its doses. The transition doses, the plot choice, the curve styles, the calendar
+    // font and the active course stay as they were.
+    setPlanDefaults();
 
     gHolidaysFileName = gPrefs.holidays;
     ClearUserHolidays();
     gCalendarChanged = true;
 
-    gPlotAcute = true;
-    gPlotLate = true;
-    gPlotLowY = 0.0;
-    gPlotHiY = 200.0;
-    gPlotFirstX = 0;
-    gPlotLastX = 50;
-    gPlotLateFactor = 1.0;
-    gPlotDivisions = 10;
-    gPlotAutoY = true;
     gPlotAutoX = true;
-    gPlotNTCPasBED = true;
-
-    gModel = 0;
-    gLQModeAcute = 0;
-    gLQModeLate = 0;
-    gDTkAcute = 1.0;
-    gDTkLate = 1.0;
-    gGARatioAcute = 5.0;
-    gGARatioLate = 5.0;
-    gUse2ABAcute = true;
-    gUse2ABLate = true;
-    gUseTangentAcute = true;
-    gUseTangentLate = true;
 
     InitBEDPlotColors();
-    gFontName = QStringLiteral("System");
-    gFontSizeIndex = 0;
-    gAuto2WeekOutlook = true;
     g2WeekOutlookStartDate = DateTime::today12().TotalSeconds();
 
-    // Only the effect shown returns to its default tissue; the other keeps its own.
-    if (gAcuteEffects) {
-        gAcuteName = QStringLiteral("none");
-        gABAcute = 10.0;
-    } else {
-        gLateName = QStringLiteral("none");
-        gABLate = 3.0;
-    }
+    setDefaultTissue(gAcuteEffects);
 
     for (int i = 0; i < int(gCourse.size()); ++i)
         gCourse[i].Init(i);
     gCourse[0].include = true;
 
-    gAlt.Init(0);
+    initEquivalentCourse();
     gAlt.BID = false;
     gAlt.totalDose = gCourse[0].totalDose;
     gAlt.numFractions = gCourse[0].numFractions;
@@ -281,7 +249,6 @@ void ResetPlan()
     gAlt.matchTR = true;
     gAlt.autoStart = true;
     gAlt.targetBED = 0.0;
-    gAlt.name = QStringLiteral("Equivalent regimen");
     gAlt.type = 0;
 }
 

@@ -1,3 +1,4 @@
+#include "common/NamedGlobals.h"
 #include "common/TestMain.h"
 #include "common/TestUtil.h"
 #include "files/DocumentFixtures.h"
@@ -37,6 +38,56 @@ QByteArray currentDocument()
     return bytes;
 }
 
+// What a new plan gives each setting it resets; every other plain setting keeps its value.
+// The late effect is the one shown in the test, so only its tissue is reset.
+QMap<QString, QVariant> newPlanTable()
+{
+    // clang-format off
+    return {
+        {"gInclProlif", false},
+        {"gGenericProlif", true},
+        {"gFileName", QString()},
+        {"gPatient.name", QString()},
+        {"gPatient.ID", QString()},
+        {"gPatient.gender", QStringLiteral("M")},
+        {"gPatient.emailOK", true},
+        {"gDoctorName", QString()},
+        {"gResidentName", QString()},
+        {"gPlannerName", QString()},
+        {"gPresetName", QStringLiteral("none")},
+        {"gHolidaysFileName", QStringLiteral("Clinic")},
+        {"gCalendarChanged", true},
+        {"gPlotAcute", true},
+        {"gPlotLate", true},
+        {"gPlotLowY", 0.0},
+        {"gPlotHiY", 200.0},
+        {"gPlotFirstX", 0},
+        {"gPlotLastX", 50},
+        {"gPlotLateFactor", 1.0},
+        {"gPlotDivisions", 10},
+        {"gPlotAutoY", true},
+        {"gPlotAutoX", true},
+        {"gPlotNTCPasBED", true},
+        {"gModel", 0},
+        {"gLQModeAcute", 0},
+        {"gLQModeLate", 0},
+        {"gDTkAcute", 1.0},
+        {"gDTkLate", 1.0},
+        {"gGARatioAcute", 5.0},
+        {"gGARatioLate", 5.0},
+        {"gUse2ABAcute", true},
+        {"gUse2ABLate", true},
+        {"gUseTangentAcute", true},
+        {"gUseTangentLate", true},
+        {"gFontName", QStringLiteral("System")},
+        {"gFontSizeIndex", 0},
+        {"gAuto2WeekOutlook", true},
+        {"gLateName", QStringLiteral("none")},
+        {"gABLate", 3.0},
+    };
+    // clang-format on
+}
+
 MyDateClass skipDay(int year, int month, int day)
 {
     MyDateClass e;
@@ -60,6 +111,9 @@ private slots:
     void cleanup();
 
     void newPlanResets();
+    void newPlanSetsItsSettingsAndKeepsTheRest_data();
+    void newPlanSetsItsSettingsAndKeepsTheRest();
+    void newPlanOutlookStartsToday();
     void newPlanKeepsTheOtherEffect();
     void openSetsNameAndTitle();
     void unreadableDocumentChangesNothing_data();
@@ -149,6 +203,50 @@ void TestPlanDocuments::newPlanResets()
     QCOMPARE(gAlt.time, 0.0);
     QVERIFY(gAlt.matchTR);
     QVERIFY(gAlt.numDays > 0);
+}
+
+void TestPlanDocuments::newPlanSetsItsSettingsAndKeepsTheRest_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QVariant>("reset"); // invalid: kept
+    const QMap<QString, QVariant> table = newPlanTable();
+    for (const NamedGlobals::Entry &e : NamedGlobals::entries()) {
+        const QString name = QString::fromLatin1(e.name);
+        if (name == QLatin1String("g2WeekOutlookStartDate"))
+            continue; // follows the day the test runs
+        QTest::newRow(e.name) << name << table.value(name);
+    }
+}
+
+void TestPlanDocuments::newPlanSetsItsSettingsAndKeepsTheRest()
+{
+    QFETCH(QString, name);
+    QFETCH(QVariant, reset);
+    using namespace Module1;
+    NamedGlobals::scramble();
+    gAcuteEffects = false;
+    gPrefs.holidays = QStringLiteral("Clinic");
+    if (reset.isValid())
+        NamedGlobals::setAwayFrom(name, reset);
+    const QVariant before = NamedGlobals::value(name);
+
+    PlanDocuments::ResetPlan();
+
+    QCOMPARE(NamedGlobals::value(name), reset.isValid() ? reset : before);
+}
+
+void TestPlanDocuments::newPlanOutlookStartsToday()
+{
+    using namespace Module1;
+    g2WeekOutlookStartDate = 0;
+    PlanDocuments::ResetPlan();
+    const DateTime start = DateTime::fromTotalSeconds(g2WeekOutlookStartDate);
+    QCOMPARE(start.hour(), 12);
+    QCOMPARE(start.minute(), 0);
+    QCOMPARE(start.second(), 0);
+    // Across midnight the reset may have seen the day before.
+    const double today = DateTime::today12().TotalSeconds();
+    QVERIFY(g2WeekOutlookStartDate == today || g2WeekOutlookStartDate == today - 86400);
 }
 
 void TestPlanDocuments::newPlanKeepsTheOtherEffect()
