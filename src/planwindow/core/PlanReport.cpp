@@ -42,11 +42,8 @@ class CourseTable
 {
 public:
     CourseTable(QPainter &g, const PageCourseList &list, bool compare)
-        : m_g(g)
-        , m_list(list)
-        , m_compare(compare)
-    {
-    }
+        : m_g(g), m_list(list), m_compare(compare)
+    { }
 
     // Geometry for the current (size 10) font.
     void layOut(int usableWidth)
@@ -136,7 +133,8 @@ public:
             const int x = m_columnX[s + 1];
             m_g.fillRect(QRect(x, y - m_ascent, m_cellWidth, m_lineHeight), c->bColor);
             m_g.setPen(Module1::gBlackC);
-            m_g.drawText(QPoint(x, y), QStringLiteral("Course ") + QString::number(c->courseNum + 1));
+            m_g.drawText(QPoint(x, y),
+                         QStringLiteral("Course ") + QString::number(c->courseNum + 1));
         }
     }
 
@@ -176,7 +174,7 @@ bool isType(const RegimenClass &c, std::initializer_list<qint32> types)
 
 std::optional<Cell> text(const QString &s)
 {
-    return Cell{s, std::nullopt, CellKind::Wrapped};
+    return Cell {s, std::nullopt, CellKind::Wrapped};
 }
 
 QString courseName(qint32 type)
@@ -264,7 +262,7 @@ std::optional<Cell> bedCell(const RegimenClass &c, bool acute)
     const QString s = Format(c.GetBED(acute), QStringLiteral("####.0")) + QStringLiteral(" Gy<sub>")
         + Module1::FormatForSubscript(ab) + QStringLiteral("</sub>  ")
         + Module1::GetLQModeName(acute, c.type);
-    return Cell{s, std::nullopt, CellKind::Subscripted};
+    return Cell {s, std::nullopt, CellKind::Subscripted};
 }
 
 // The course table from "IMR Plan:" down, then one empty line.
@@ -275,7 +273,7 @@ void courseTable(CourseTable &t, bool compare, double DT)
 
     t.courseHeaders();
     t.row(QStringLiteral("Title"), false, [](const RegimenClass &c) {
-        return std::optional<Cell>(Cell{c.name, std::nullopt, CellKind::Condensed});
+        return std::optional<Cell>(Cell {c.name, std::nullopt, CellKind::Condensed});
     });
     t.row(QStringLiteral("Modality"), false,
           [](const RegimenClass &c) { return text(courseName(c.type)); });
@@ -345,8 +343,8 @@ void courseTable(CourseTable &t, bool compare, double DT)
                   return std::nullopt;
               // The comparison leaves an LDR course's value black.
               const bool warns = !compare || c.type != kLDR;
-              Cell cell{Format(c.RxFrac, QStringLiteral("####.0")) + QStringLiteral(" cGy"),
-                        std::nullopt, CellKind::Wrapped};
+              Cell cell {Format(c.RxFrac, QStringLiteral("####.0")) + QStringLiteral(" cGy"),
+                         std::nullopt, CellKind::Wrapped};
               if (warns && c.RxFrac >= DT * 100)
                   cell.color = kWarningRed;
               return cell;
@@ -361,7 +359,8 @@ void courseTable(CourseTable &t, bool compare, double DT)
         if (c.type == kPerm)
             return std::nullopt;
         // 0 for a prescription to the 0 % isodose (never a division by zero).
-        return text(Format(GetDosePerFraction(c), QStringLiteral("####.0")) + QStringLiteral(" cGy"));
+        return text(Format(GetDosePerFraction(c), QStringLiteral("####.0"))
+                    + QStringLiteral(" cGy"));
     });
     t.row(QStringLiteral("Total dose"), true, [](const RegimenClass &c) {
         return text(Format(c.totalDose, QStringLiteral("#####")) + QStringLiteral(" cGy"));
@@ -411,9 +410,8 @@ void totalsBlock(QPainter &g, int y, int usableWidth)
     g.setPen(gBlackC);
     const QString heading = QStringLiteral("Biologically effective dose:");
     blockLine(g, y, usableWidth, heading);
-    const auto headingHeight = [&g, &heading, usableWidth] {
-        return stringHeight(g, heading, usableWidth);
-    };
+    const auto headingHeight
+        = [&g, &heading, usableWidth] { return stringHeight(g, heading, usableWidth); };
     if (gModel == 1) {
         QString line = QStringLiteral("KLV = ") + Format(gKLV, QStringLiteral("-####.00"));
         if (gKLV < 0)
@@ -530,10 +528,10 @@ void DrawCCPage(QPainter *g, int x, int y, int width, int height, int page, int 
 void RegisterReportPages()
 {
     using namespace Printing;
-    registerPageProducer(kPlanWindow, kPlanReportDocument, PageProducer{&DrawPage, &CountPages},
+    registerPageProducer(kPlanWindow, kPlanReportDocument, PageProducer {&DrawPage, &CountPages},
                          true);
     registerPageProducer(kPlanWindow, kCompareCoursesDocument,
-                         PageProducer{&DrawCCPage, &CountPages}, false);
+                         PageProducer {&DrawCCPage, &CountPages}, false);
 }
 
 } // namespace PlanCore

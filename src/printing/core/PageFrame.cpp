@@ -21,8 +21,7 @@ QString orBlank(const QString &value, const QString &blank)
 
 namespace Printing {
 
-void setPageMarginsAt(int x, int y, int width, int height, double hResolution,
-                      double vResolution)
+void setPageMarginsAt(int x, int y, int width, int height, double hResolution, double vResolution)
 {
     using namespace Module1;
     gPageLeft = toCoordinate(double(x) + hResolution * 0.3937);
@@ -130,8 +129,10 @@ int DrawPageHeader(QPainter *g, int left, int top, int width)
     g->drawText(QPoint(left + width - billingWidth - 2, y), billing);
 
     setPageFont(*g, 12, true);
-    const QString patient = headerPatientText();
-    // A long patient line wraps before the billing code on its baseline, not over it.
+    // A long patient line wraps before the billing code on its baseline, not over it, and
+    // keeps "ID:" with its value.
+    const QString patient
+        = headerPatientText().replace(QStringLiteral(" ID: "), QStringLiteral(" ID:\u00a0"));
     const int patientWidth = width - billingWidth - 12 > 0 ? width - billingWidth - 12 : width;
     drawString(*g, patient, left, y, patientWidth);
     y += stringHeight(*g, patient, patientWidth);

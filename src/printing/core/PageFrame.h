@@ -35,8 +35,7 @@ QString GetPatientSite();
 namespace Printing {
 
 // SetPageMargins for a page drawn at hResolution x vResolution units per inch.
-void setPageMarginsAt(int x, int y, int width, int height, double hResolution,
-                      double vResolution);
+void setPageMarginsAt(int x, int y, int width, int height, double hResolution, double vResolution);
 
 // The file of the footer's 32 x 32 logo among the program's pictures.
 inline const QString kFooterLogo = QStringLiteral("KLV logo_32x32.png");

@@ -45,8 +45,7 @@ QList<Line> wrapLines(const QPainter &g, const QString &text, int wrapWidth)
             layout.setTextOption(option);
             layout.beginLayout();
             // Each line takes at least one character, so the loop ends.
-            for (QTextLine line = layout.createLine(); line.isValid();
-                 line = layout.createLine()) {
+            for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
                 line.setLineWidth(wrapWidth);
                 if (line.textLength() <= 0)
                     break;
@@ -104,8 +103,8 @@ int ascent(const QPainter &g)
 
 int stringWidth(const QPainter &g, const QString &text)
 {
-    const QFontMetricsF fm = g.device() ? QFontMetricsF(g.font(), g.device())
-                                        : QFontMetricsF(g.font());
+    const QFontMetricsF fm
+        = g.device() ? QFontMetricsF(g.font(), g.device()) : QFontMetricsF(g.font());
     return toCoordinate(fm.horizontalAdvance(text));
 }
 

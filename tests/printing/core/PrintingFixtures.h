@@ -110,10 +110,8 @@ private:
     {
     public:
         explicit Engine(PageRecorder &owner)
-            : QPaintEngine(QPaintEngine::AllFeatures)
-            , m_owner(owner)
-        {
-        }
+            : QPaintEngine(QPaintEngine::AllFeatures), m_owner(owner)
+        { }
         bool begin(QPaintDevice *) override { return true; }
         bool end() override { return true; }
         void updateState(const QPaintEngineState &state) override
@@ -150,7 +148,7 @@ private:
         QColor m_pen, m_brush;
         QTransform m_transform;
     };
-    mutable Engine m_engine{*this};
+    mutable Engine m_engine {*this};
 };
 
 namespace PrintingFixtures {
@@ -170,9 +168,9 @@ inline void resetPlan()
     Module1::gUserHolidays = HolidayClass();
     Module1::SetCalendarWndwHooks({});
     PlanCore::Hooks() = {};
-    for (const QString &w : {Printing::kPlanWindow, Printing::kESCWindow,
-                             Printing::kCalendarWindow, Printing::kPatientDatabaseWindow,
-                             Printing::kPlotWindow, Printing::kHelpWindow})
+    for (const QString &w :
+         {Printing::kPlanWindow, Printing::kESCWindow, Printing::kCalendarWindow,
+          Printing::kPatientDatabaseWindow, Printing::kPlotWindow, Printing::kHelpWindow})
         Printing::unregisterPageProducers(w);
     PlanCore::RegisterReportPages();
     Module1::gVersion = QStringLiteral("Version 1.6.0");
@@ -236,8 +234,7 @@ inline QByteArray renderPdf(const Printing::PageProducer &producer, int resoluti
 }
 
 // Runs a poppler tool on the PDF; fails the test when poppler-utils is missing.
-inline QString popplerOutput(const QString &tool, const QStringList &options,
-                             const QByteArray &pdf)
+inline QString popplerOutput(const QString &tool, const QStringList &options, const QByteArray &pdf)
 {
     QTemporaryDir dir;
     if (!dir.isValid())
@@ -248,21 +245,26 @@ inline QString popplerOutput(const QString &tool, const QStringList &options,
         return {};
     file.close();
     QProcess process;
-    process.start(tool, options + QStringList{path, QStringLiteral("-")});
+    process.start(tool, options + QStringList {path, QStringLiteral("-")});
     if (!process.waitForStarted(10000)) {
-        qWarning("%s (poppler-utils) cannot be run", qPrintable(tool));
-        return QStringLiteral("<missing tool>");
+        // Missing tools fail the test: the page texts are what it checks.
+        QTest::qFail(qPrintable(tool + QStringLiteral(" (poppler-utils) cannot be run")), __FILE__,
+                     __LINE__);
+        return {};
     }
-    process.waitForFinished(60000);
+    if (!process.waitForFinished(60000) || process.exitCode() != 0)
+        QTest::qFail(qPrintable(tool + QStringLiteral(" failed on the PDF")), __FILE__, __LINE__);
     return QString::fromUtf8(process.readAllStandardOutput());
 }
 
 // The text of each page of the PDF as pdftotext -layout lays it out.
 inline QStringList pdfPages(const QByteArray &pdf)
 {
-    const QString text = popplerOutput(QStringLiteral("pdftotext"),
-                                       {QStringLiteral("-layout")}, pdf);
-    QStringList pages = text.split(QLatin1Char('\f'));
+    const QString text
+        = popplerOutput(QStringLiteral("pdftotext"), {QStringLiteral("-layout")}, pdf);
+    // The header keeps "ID:" with its value by a no-break space.
+    QStringList pages
+        = QString(text).replace(QChar(0xa0), QLatin1Char(' ')).split(QLatin1Char('\f'));
     if (!pages.isEmpty() && pages.last().trimmed().isEmpty())
         pages.removeLast();
     return pages;
@@ -285,15 +287,18 @@ inline QStringList rowCells(const QString &page, const QString &label)
 }
 
 // Saves each page as a PNG into the folder named by KALVORA_PAGE_PICTURES, when it is set,
-// for a look by eye.
+// for a look by eye (at KALVORA_PAGE_DPI, 144 unless set).
 inline void savePictures(const Printing::PageProducer &producer, const QString &stem)
 {
     const QString folder = qEnvironmentVariable("KALVORA_PAGE_PICTURES");
     if (folder.isEmpty())
         return;
     QDir().mkpath(folder);
+    bool ok = false;
+    const double asked = qEnvironmentVariable("KALVORA_PAGE_DPI").toDouble(&ok);
+    const double dpi = ok && asked > 0 ? asked : 144;
     for (int page = 1; page <= producer.pageCount(); ++page)
-        Printing::renderPageToImage(producer, page, 144)
+        Printing::renderPageToImage(producer, page, dpi)
             .save(QDir(folder).filePath(QStringLiteral("%1-%2.png").arg(stem).arg(page)));
 }
 

@@ -1,10 +1,11 @@
-#include "common/TestMain.h"
 #include "PrintingFixtures.h"
+#include "common/TestMain.h"
 
 #include "model/Format.h"
 #include "printing/core/PageGraphics.h"
 
 #include <cmath>
+#include <limits>
 
 using namespace PrintingFixtures;
 
@@ -71,6 +72,7 @@ private slots:
     void emptyPlanShowsFrameAndTotals();
     void nothingOverlaps_data();
     void nothingOverlaps();
+    void damagedNumbersPrintFinite();
     void noPainterDrawsNothing();
 };
 
@@ -108,18 +110,18 @@ void TestPlanReport::courseList_data()
     QTest::addColumn<QList<int>>("included");
     QTest::addColumn<int>("page");
     QTest::addColumn<QList<int>>("expected");
-    const QList<int> five{0, 2, 3, 5, 7};
-    QTest::newRow("five courses, page 1") << five << 1 << QList<int>{0, 2, 3, 5};
-    QTest::newRow("five courses, page 2") << five << 2 << QList<int>{7, -1, -1, -1};
-    QTest::newRow("five courses, page 3 repeats page 2") << five << 3 << QList<int>{7, -1, -1, -1};
-    QTest::newRow("page 0 is page 1") << five << 0 << QList<int>{0, 2, 3, 5};
+    const QList<int> five {0, 2, 3, 5, 7};
+    QTest::newRow("five courses, page 1") << five << 1 << QList<int> {0, 2, 3, 5};
+    QTest::newRow("five courses, page 2") << five << 2 << QList<int> {7, -1, -1, -1};
+    QTest::newRow("five courses, page 3 repeats page 2") << five << 3 << QList<int> {7, -1, -1, -1};
+    QTest::newRow("page 0 is page 1") << five << 0 << QList<int> {0, 2, 3, 5};
     QTest::newRow("four courses, page 2 is empty")
-        << QList<int>{1, 2, 3, 4} << 2 << QList<int>{-1, -1, -1, -1};
+        << QList<int> {1, 2, 3, 4} << 2 << QList<int> {-1, -1, -1, -1};
     QTest::newRow("eight courses, page 2")
-        << QList<int>{0, 1, 2, 3, 4, 5, 6, 7} << 2 << QList<int>{4, 5, 6, 7};
+        << QList<int> {0, 1, 2, 3, 4, 5, 6, 7} << 2 << QList<int> {4, 5, 6, 7};
     QTest::newRow("eight courses, page 3 is empty")
-        << QList<int>{0, 1, 2, 3, 4, 5, 6, 7} << 3 << QList<int>{-1, -1, -1, -1};
-    QTest::newRow("no course") << QList<int>{} << 1 << QList<int>{-1, -1, -1, -1};
+        << QList<int> {0, 1, 2, 3, 4, 5, 6, 7} << 3 << QList<int> {-1, -1, -1, -1};
+    QTest::newRow("no course") << QList<int> {} << 1 << QList<int> {-1, -1, -1, -1};
 }
 
 void TestPlanReport::courseList()
@@ -193,21 +195,21 @@ void TestPlanReport::fiveCoursePlanTexts()
     const QString &p1 = pages[0];
     const QString &p2 = pages[1];
     QCOMPARE(rowCells(p1, QStringLiteral("IMR Plan:")),
-             (QStringList{"Course 1", "Course 2", "Course 3", "Course 4"}));
-    QCOMPARE(rowCells(p2, QStringLiteral("IMR Plan:")), QStringList{"Course 5"});
+             (QStringList {"Course 1", "Course 2", "Course 3", "Course 4"}));
+    QCOMPARE(rowCells(p2, QStringLiteral("IMR Plan:")), QStringList {"Course 5"});
     QCOMPARE(rowCells(p1, QStringLiteral("Title")),
-             (QStringList{"Pelvis", "Node boost", "Vaginal cuff", "Brain metastasis"}));
+             (QStringList {"Pelvis", "Node boost", "Vaginal cuff", "Brain metastasis"}));
     QCOMPARE(rowCells(p1, QStringLiteral("Modality")),
-             (QStringList{"EBRT", "SBRT", "HDR", "SRS"}));
+             (QStringList {"EBRT", "SBRT", "HDR", "SRS"}));
     QCOMPARE(rowCells(p1, QStringLiteral("Acute BEDn")), acute.mid(0, 4));
     QCOMPARE(rowCells(p1, QStringLiteral("Late BEDn")), late.mid(0, 4));
     QCOMPARE(rowCells(p2, QStringLiteral("Acute BEDn")), acute.mid(4));
     QCOMPARE(rowCells(p2, QStringLiteral("Late BEDn")), late.mid(4));
-    QCOMPARE(rowCells(p1, QStringLiteral("# fractions")), (QStringList{"25", "5", "4", "1"}));
+    QCOMPARE(rowCells(p1, QStringLiteral("# fractions")), (QStringList {"25", "5", "4", "1"}));
     QCOMPARE(rowCells(p1, QStringLiteral("Total dose")),
-             (QStringList{"5000 cGy", "4000 cGy", "2800 cGy", "1500 cGy"}));
-    QCOMPARE(rowCells(p1, QStringLiteral("Radionuclide")), QStringList{"Ir-192"});
-    QCOMPARE(rowCells(p1, QStringLiteral("Thalf")), QStringList{"73.8 days"});
+             (QStringList {"5000 cGy", "4000 cGy", "2800 cGy", "1500 cGy"}));
+    QCOMPARE(rowCells(p1, QStringLiteral("Radionuclide")), QStringList {"Ir-192"});
+    QCOMPARE(rowCells(p1, QStringLiteral("Thalf")), QStringList {"73.8 days"});
 
     // The totals of the whole plan, on both pages. The courses lie back to back from
     // day 0 to the last course's 10 fractions from day 84 (Monday to Friday): 96 days.
@@ -220,9 +222,10 @@ void TestPlanReport::fiveCoursePlanTexts()
         QVERIFY2(page.contains(QStringLiteral("Total acute BED = %1 Gy10")
                                    .arg(QString::number(acuteTotal, 'f', 2))),
                  qPrintable(page));
-        QVERIFY2(page.contains(QStringLiteral("Total late BED = %1 Gy3")
-                                   .arg(QString::number(lateTotal, 'f', 2))),
-                 qPrintable(page));
+        QVERIFY2(
+            page.contains(
+                QStringLiteral("Total late BED = %1 Gy3").arg(QString::number(lateTotal, 'f', 2))),
+            qPrintable(page));
         QVERIFY(page.contains(QStringLiteral("Absolute dose:")));
         QVERIFY(page.contains(
             QStringLiteral("Total dose = %1 Gy").arg(QString::number(dose / 100, 'f', 2))));
@@ -240,21 +243,21 @@ void TestPlanReport::comparisonPageTexts()
     QCOMPARE(pages.size(), 2);
     const QString &p1 = pages[0];
     QCOMPARE(rowCells(p1, QStringLiteral("IMR Plan:")),
-             (QStringList{"Course 1", "Course 2", "Course 3", "Course 4"}));
+             (QStringList {"Course 1", "Course 2", "Course 3", "Course 4"}));
     QCOMPARE(rowCells(p1, QStringLiteral("Rx dose/fraction")),
-             (QStringList{"200.0 cGy", "800.0 cGy", "700.0 cGy", "1500.0 cGy"}));
+             (QStringList {"200.0 cGy", "800.0 cGy", "700.0 cGy", "1500.0 cGy"}));
     QCOMPARE(rowCells(p1, QStringLiteral("Acute BEDn")),
-             (QStringList{"60.0 Gy10 LQ", "72.0 Gy10 LQ", "47.6 Gy10 LQ", "37.5 Gy10 LQ"}));
+             (QStringList {"60.0 Gy10 LQ", "72.0 Gy10 LQ", "47.6 Gy10 LQ", "37.5 Gy10 LQ"}));
     // The alpha/beta line carries no unit.
     QVERIFY(p1.contains(QRegularExpression(QStringLiteral("Alpha/Beta = 10.00\\s*\\n"))));
     for (const QString &page : pages) {
-        for (const char *absent : {"Gamma/Alpha", "Sequence", "Rx fraction", "simulation only",
-                                   "Biologically effective dose:", "Total acute BED",
-                                   "Absolute dose:"})
+        for (const char *absent :
+             {"Gamma/Alpha", "Sequence", "Rx fraction", "simulation only",
+              "Biologically effective dose:", "Total acute BED", "Absolute dose:"})
             QVERIFY2(!page.contains(QLatin1String(absent)), absent);
         QVERIFY(page.contains(QStringLiteral("Course days")));
     }
-    QCOMPARE(rowCells(pages[1], QStringLiteral("Late BEDn")), QStringList{"60.0 Gy3 LQ"});
+    QCOMPARE(rowCells(pages[1], QStringLiteral("Late BEDn")), QStringList {"60.0 Gy3 LQ"});
 }
 
 void TestPlanReport::zeroRxIsodosePrintsZero_data()
@@ -272,7 +275,7 @@ void TestPlanReport::zeroRxIsodosePrintsZero()
     PlanCore::HandleTRChanged();
     const QStringList pages = pdfPages(renderPdf(producer(document)));
     QCOMPARE(rowCells(pages[0], QStringLiteral("Dose/fraction")),
-             (QStringList{"200.0 cGy", "0.0 cGy", "700.0 cGy", "1500.0 cGy"}));
+             (QStringList {"200.0 cGy", "0.0 cGy", "700.0 cGy", "1500.0 cGy"}));
     QCOMPARE(rowCells(pages[0], QStringLiteral("Rx to % isodose line")).value(1),
              QStringLiteral("0.0 %"));
     for (const QString &page : pages)
@@ -294,60 +297,76 @@ void TestPlanReport::cells_data()
     QTest::addColumn<QString>("expected"); // "" for a blank cell
 
     const int plan = kPlanReportDocument, compare = kCompareCoursesDocument;
-    QTest::newRow("Perm: no fractions") << int(kPerm) << "" << 0.0 << plan << "# fractions" << "";
-    QTest::newRow("Perm: no Rx fraction") << int(kPerm) << "" << 0.0 << plan << "Rx fraction" << "";
-    QTest::newRow("Perm: no dose/fraction")
-        << int(kPerm) << "" << 0.0 << plan << "Dose/fraction" << "";
-    QTest::newRow("Perm: sequence NA") << int(kPerm) << "" << 0.0 << plan << "Sequence" << "NA";
-    QTest::newRow("Perm: no course days")
-        << int(kPerm) << "" << 0.0 << plan << "Course days" << "";
+    QTest::newRow("Perm: no fractions") << int(kPerm) << "" << 0.0 << plan << "# fractions"
+                                        << "";
+    QTest::newRow("Perm: no Rx fraction") << int(kPerm) << "" << 0.0 << plan << "Rx fraction"
+                                          << "";
+    QTest::newRow("Perm: no dose/fraction") << int(kPerm) << "" << 0.0 << plan << "Dose/fraction"
+                                            << "";
+    QTest::newRow("Perm: sequence NA") << int(kPerm) << "" << 0.0 << plan << "Sequence"
+                                       << "NA";
+    QTest::newRow("Perm: no course days") << int(kPerm) << "" << 0.0 << plan << "Course days"
+                                          << "";
     QTest::newRow("Perm: initial dose rate")
-        << int(kPerm) << "" << 0.0 << plan << "Initial dose rate" << "50.00 cGy/hr";
-    QTest::newRow("Perm: no LDR duration")
-        << int(kPerm) << "" << 0.0 << plan << "LDR duration" << "";
-    QTest::newRow("LDR: duration") << int(kLDR) << "" << 0.0 << plan << "LDR duration" << "10 hr";
-    QTest::newRow("LDR: repair half-time")
-        << int(kLDR) << "" << 0.0 << plan << "Repair Thalf (hr)" << "1.50";
-    QTest::newRow("LDR: BID flag not shown") << int(kLDR) << "BID" << 1.0 << plan << "BID" << "";
-    QTest::newRow("HDR: BID shown") << int(kHDR) << "BID" << 1.0 << plan << "BID" << "BID";
-    QTest::newRow("HDR: no dose rate")
-        << int(kHDR) << "" << 0.0 << plan << "Initial dose rate" << "";
-    QTest::newRow("EBRT: no radionuclide")
-        << int(kEBRT) << "" << 0.0 << plan << "Radionuclide" << "";
+        << int(kPerm) << "" << 0.0 << plan << "Initial dose rate"
+        << "50.00 cGy/hr";
+    QTest::newRow("Perm: no LDR duration") << int(kPerm) << "" << 0.0 << plan << "LDR duration"
+                                           << "";
+    QTest::newRow("LDR: duration") << int(kLDR) << "" << 0.0 << plan << "LDR duration"
+                                   << "10 hr";
+    QTest::newRow("LDR: repair half-time") << int(kLDR) << "" << 0.0 << plan << "Repair Thalf (hr)"
+                                           << "1.50";
+    QTest::newRow("LDR: BID flag not shown") << int(kLDR) << "BID" << 1.0 << plan << "BID"
+                                             << "";
+    QTest::newRow("HDR: BID shown") << int(kHDR) << "BID" << 1.0 << plan << "BID"
+                                    << "BID";
+    QTest::newRow("HDR: no dose rate") << int(kHDR) << "" << 0.0 << plan << "Initial dose rate"
+                                       << "";
+    QTest::newRow("EBRT: no radionuclide") << int(kEBRT) << "" << 0.0 << plan << "Radionuclide"
+                                           << "";
     QTest::newRow("Ir-192 half-life") << int(kHDR) << "isotope" << 192.0 << plan << "Thalf"
                                       << "73.8 days";
     QTest::newRow("Co-60 half-life") << int(kHDR) << "isotope" << 60.0 << plan << "Thalf"
                                      << "5.26 years";
     QTest::newRow("Ra-226 half-life in whole years")
-        << int(kLDR) << "isotope" << 226.0 << plan << "Thalf" << "1600 years";
+        << int(kLDR) << "isotope" << 226.0 << plan << "Thalf"
+        << "1600 years";
     QTest::newRow("Cs-137 half-life") << int(kLDR) << "isotope" << 137.0 << plan << "Thalf"
                                       << "30 years";
-    QTest::newRow("unknown radionuclide") << int(kPerm) << "isotope" << 999.0 << plan
-                                          << "Radionuclide" << "?";
+    QTest::newRow("unknown radionuclide")
+        << int(kPerm) << "isotope" << 999.0 << plan << "Radionuclide"
+        << "?";
     QTest::newRow("unknown radionuclide decays as I-125")
-        << int(kPerm) << "isotope" << 999.0 << plan << "Thalf" << "59.4 days";
-    QTest::newRow("sequence overlapping")
-        << int(kEBRT) << "sequence" << 1.0 << plan << "Sequence" << "Overlapping";
-    QTest::newRow("sequence concomitant")
-        << int(kEBRT) << "sequence" << 2.0 << plan << "Sequence" << "Concomitant";
+        << int(kPerm) << "isotope" << 999.0 << plan << "Thalf"
+        << "59.4 days";
+    QTest::newRow("sequence overlapping") << int(kEBRT) << "sequence" << 1.0 << plan << "Sequence"
+                                          << "Overlapping";
+    QTest::newRow("sequence concomitant") << int(kEBRT) << "sequence" << 2.0 << plan << "Sequence"
+                                          << "Concomitant";
     QTest::newRow("unknown sequence") << int(kEBRT) << "sequence" << 3.0 << plan << "Sequence"
                                       << "?";
-    QTest::newRow("negative gap blank") << int(kEBRT) << "gap" << -3.0 << plan << "Gap days" << "";
-    QTest::newRow("gap 12") << int(kEBRT) << "gap" << 12.0 << plan << "Gap days" << "12";
+    QTest::newRow("negative gap blank") << int(kEBRT) << "gap" << -3.0 << plan << "Gap days"
+                                        << "";
+    QTest::newRow("gap 12") << int(kEBRT) << "gap" << 12.0 << plan << "Gap days"
+                            << "12";
     QTest::newRow("Rx to 80 %, dose/fraction at 100 %")
-        << int(kEBRT) << "doseRxPct" << 80.0 << plan << "Dose/fraction" << "375.0 cGy";
-    QTest::newRow("acute correction")
-        << int(kEBRT) << "AcutePC" << 12.5 << plan << "Correction" << "-12.50";
-    QTest::newRow("late correction")
-        << int(kEBRT) << "LateRC" << 0.25 << plan << "Correction" << "-0.25";
-    QTest::newRow("comparison: no sequence row")
-        << int(kEBRT) << "" << 0.0 << compare << "Sequence" << "";
+        << int(kEBRT) << "doseRxPct" << 80.0 << plan << "Dose/fraction"
+        << "375.0 cGy";
+    QTest::newRow("acute correction") << int(kEBRT) << "AcutePC" << 12.5 << plan << "Correction"
+                                      << "-12.50";
+    QTest::newRow("late correction") << int(kEBRT) << "LateRC" << 0.25 << plan << "Correction"
+                                     << "-0.25";
+    QTest::newRow("comparison: no sequence row") << int(kEBRT) << "" << 0.0 << compare << "Sequence"
+                                                 << "";
     QTest::newRow("comparison: Rx dose/fraction")
-        << int(kLDR) << "" << 0.0 << compare << "Rx dose/fraction" << "300.0 cGy";
+        << int(kLDR) << "" << 0.0 << compare << "Rx dose/fraction"
+        << "300.0 cGy";
     QTest::newRow("comparison: Perm has no Rx dose/fraction")
-        << int(kPerm) << "" << 0.0 << compare << "Rx dose/fraction" << "";
+        << int(kPerm) << "" << 0.0 << compare << "Rx dose/fraction"
+        << "";
     QTest::newRow("zero total dose leaves the column blank")
-        << int(kEBRT) << "totalDose" << 0.0 << plan << "Modality" << "";
+        << int(kEBRT) << "totalDose" << 0.0 << plan << "Modality"
+        << "";
 }
 
 void TestPlanReport::cells()
@@ -444,8 +463,7 @@ void TestPlanReport::simulationCourseIsShownButNotCounted()
     setCourse(1, kEBRT, 10, 200, 40).simulation = true;
     PlanCore::HandleTRChanged();
     const QString page = pdfPages(renderPdf(producer(kPlanReportDocument))).value(0);
-    QCOMPARE(rowCells(page, QStringLiteral("Total dose")),
-             (QStringList{"5000 cGy", "2000 cGy"}));
+    QCOMPARE(rowCells(page, QStringLiteral("Total dose")), (QStringList {"5000 cGy", "2000 cGy"}));
     QVERIFY(page.contains(QStringLiteral("simulation only")));
     QVERIFY2(page.contains(QStringLiteral("Total dose = 50.00 Gy")), qPrintable(page));
     QVERIFY(page.contains(QStringLiteral("Total acute BED = %1 Gy10")
@@ -477,8 +495,7 @@ void TestPlanReport::klvModel()
         sum += cell.toDouble();
     // The column values add up to the total, to the rounding of one decimal each.
     QVERIFY2(std::abs(sum - Module1::gKLV) <= 0.1, qPrintable(page));
-    QVERIFY(page.contains(QStringLiteral("KLV = ")
-                          + QString::number(Module1::gKLV, 'f', 2)));
+    QVERIFY(page.contains(QStringLiteral("KLV = ") + QString::number(Module1::gKLV, 'f', 2)));
 }
 
 void TestPlanReport::emptyPlanShowsFrameAndTotals()
@@ -486,9 +503,9 @@ void TestPlanReport::emptyPlanShowsFrameAndTotals()
     PlanCore::HandleTRChanged();
     const QStringList pages = pdfPages(renderPdf(producer(kPlanReportDocument)));
     QCOMPARE(pages.size(), 1);
-    for (const char *label : {"IMR Plan:", "Title", "Brachytherapy:", "# fractions",
-                              "Gap days", "Acute BEDn", "Late BEDn", "Total acute BED = ",
-                              "Total dose = 0.00 Gy", "page 1 of 1"})
+    for (const char *label :
+         {"IMR Plan:", "Title", "Brachytherapy:", "# fractions", "Gap days", "Acute BEDn",
+          "Late BEDn", "Total acute BED = ", "Total dose = 0.00 Gy", "page 1 of 1"})
         QVERIFY2(pages[0].contains(QLatin1String(label)), label);
     QVERIFY(rowCells(pages[0], QStringLiteral("IMR Plan:")).isEmpty());
 }
@@ -553,6 +570,40 @@ void TestPlanReport::nothingOverlaps()
                 QVERIFY2(box.isEmpty() || QRectF(0, 0, size.width(), size.height()).contains(box),
                          qPrintable(t.text));
             }
+        }
+    }
+}
+
+void TestPlanReport::damagedNumbersPrintFinite()
+{
+    // Values no recalculation leaves, as a damaged record could bring them.
+    const double inf = std::numeric_limits<double>::infinity();
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    RegimenClass &c = setCourse(0, kLDR, 5, nan, 0);
+    c.doseRxPct = nan;
+    c.RBE = inf;
+    c.AcuteBED = -inf;
+    c.LateBED = nan;
+    c.Tk = nan;
+    c.time = inf;
+    c.doseRate = -inf;
+    setCourse(1, kSBRT, 5, 1e300, 0).totalDose = 1e300;
+    Module1::gInclProlif = true;
+    Module1::gAcuteBED = nan;
+    Module1::gLateBED = -inf;
+    Module1::gTotalDose = inf;
+    Module1::gABAcute = nan;
+    Module1::gDTAcute = inf;
+    for (const qint32 document : {kPlanReportDocument, kCompareCoursesDocument}) {
+        const QStringList pages = pdfPages(renderPdf(producer(document)));
+        QCOMPARE(pages.size(), 1);
+        QVERIFY2(!hasBadNumber(pages[0]), qPrintable(pages[0]));
+        PageRecorder recorder;
+        record(recorder, producer(document), 1);
+        QVERIFY(!recorder.texts.isEmpty());
+        for (const PageRecorder::Text &t : recorder.texts) {
+            QVERIFY(std::isfinite(t.pos.x()) && std::isfinite(t.pos.y()));
+            QVERIFY(std::abs(t.pos.y()) <= Printing::kMaxCoordinate);
         }
     }
 }
