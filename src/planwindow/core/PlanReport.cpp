@@ -63,8 +63,6 @@ public:
     int y = 0;
 
     void advance(int lines = 1) { y = toCoordinate(double(y) + double(lines) * m_lineHeight); }
-    int lineStep() const { return m_lineHeight; }
-    int columnX(int i) const { return m_columnX[i]; }
 
     // The course in slot s that fills its column (an included course with a dose), or null.
     const RegimenClass *filled(int s) const

@@ -233,6 +233,13 @@ void TestPlanReport::fiveCoursePlanTexts()
         QVERIFY(!hasBadNumber(page));
     }
     QCOMPARE(QString::number(acuteTotal, 'f', 2), QStringLiteral("256.10"));
+    // Tissue set "none": the alpha/beta line ends with the unit; a named set follows it.
+    QVERIFY(p1.contains(QRegularExpression(QStringLiteral("Alpha/Beta = 10.00 Gy\\s*\\n"))));
+    Module1::gAcuteName = QStringLiteral("Prostate");
+    QVERIFY(pdfPages(renderPdf(producer(kPlanReportDocument)))
+                .value(0)
+                .contains(QRegularExpression(
+                    QStringLiteral("Alpha/Beta = 10.00 Gy +\\(Prostate\\)\\s*\\n"))));
 }
 
 void TestPlanReport::comparisonPageTexts()
