@@ -5,6 +5,9 @@
 #ifdef KALVORA_GUI_TEST
 #include "app/App.h"
 #endif
+#ifdef KALVORA_PAINT_TEST
+#include <QGuiApplication>
+#endif
 #include <QCoreApplication>
 #include <QFont>
 #include <QTest>
@@ -38,6 +41,10 @@ int main(int argc, char *argv[])
     // The program's own application object, so App::instance() holds in window tests.
     App app(n, args.data());
     QApplication::setFont(QFont(QStringLiteral("Liberation Sans"), 10));
+#elif defined(KALVORA_PAINT_TEST)
+    // Fonts and text drawing need the GUI application, not its widgets.
+    QGuiApplication app(n, args.data());
+    QGuiApplication::setFont(QFont(QStringLiteral("Liberation Sans"), 10));
 #else
     QCoreApplication app(n, args.data());
 #endif

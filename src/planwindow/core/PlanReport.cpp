@@ -1,0 +1,535 @@
+#include "planwindow/core/PlanReport.h"
+
+#include "model/Format.h"
+#include "model/Module1.h"
+#include "plots/core/PlotStyle.h"
+#include "printing/core/PageFrame.h"
+#include "printing/core/PageGraphics.h"
+#include "printing/core/PageProducers.h"
+#include "radiobiology/ContinuousBED.h"
+#include "radiobiology/FractionatedBED.h"
+#include "radiobiology/ModelParameters.h"
+#include "scheduling/PlanCalendar.h"
+
+#include <QPainter>
+#include <QRegularExpression>
+#include <functional>
+#include <optional>
+
+namespace PlanCore {
+
+namespace {
+
+using namespace Printing;
+
+// A prescribed dose per fraction at or above the transition dose.
+const QColor kWarningRed(192, 64, 64);
+
+enum class CellKind { Wrapped, Condensed, Subscripted };
+
+struct Cell
+{
+    QString text;
+    std::optional<QColor> color; // the row's own colour, over the course's
+    CellKind kind = CellKind::Wrapped;
+};
+
+// A row's cell of one course; nullopt leaves it blank.
+using CellFunction = std::function<std::optional<Cell>(const RegimenClass &)>;
+
+// The course table of one page and where its next row goes.
+class CourseTable
+{
+public:
+    CourseTable(QPainter &g, const PageCourseList &list, bool compare)
+        : m_g(g), m_list(list), m_compare(compare)
+    { }
+
+    // Geometry for the current (size 10) font.
+    void layOut(int usableWidth)
+    {
+        m_lineHeight = lineHeight(m_g);
+        m_ascent = ascent(m_g);
+        const int columnWidth = usableWidth / 5;
+        m_columnX[0] = Module1::gLeftMargin;
+        for (int i = 1; i < 5; ++i)
+            m_columnX[i] = m_columnX[i - 1] + columnWidth;
+        m_cellWidth = qMax(1, columnWidth - 8);
+        // Labels may use their whole column: at the cells' width the longest ones ("Calc BED
+        // to % of Rx") would wrap onto the next row's label on Letter and A4 paper.
+        m_labelWidth = qMax(1, columnWidth - 1);
+    }
+
+    int y = 0;
+
+    void advance(int lines = 1) { y = toCoordinate(double(y) + double(lines) * m_lineHeight); }
+
+    // The course in slot s that fills its column (an included course with a dose), or null.
+    const RegimenClass *filled(int s) const
+    {
+        const qint32 index = m_list[s];
+        if (index < 0 || index >= qint32(Module1::gCourse.size()))
+            return nullptr;
+        const RegimenClass &c = Module1::gCourse[index];
+        return c.include && c.totalDose > 0 ? &c : nullptr;
+    }
+
+    QColor textColor(const RegimenClass &c) const
+    {
+        return !m_compare && c.simulation ? Module1::gMediumGrayC : Module1::gBlackC;
+    }
+
+    void label(const QString &text, bool wrap)
+    {
+        m_g.setPen(Module1::gBlackC);
+        drawString(m_g, text, m_columnX[0], y, wrap ? m_labelWidth : 0);
+    }
+
+    // Moves down one line and draws a row.
+    void row(const QString &text, bool wrapLabel, const CellFunction &cell)
+    {
+        advance();
+        label(text, wrapLabel);
+        for (int s = 0; s < 4; ++s) {
+            const RegimenClass *c = filled(s);
+            if (!c)
+                continue;
+            const std::optional<Cell> value = cell(*c);
+            if (!value)
+                continue;
+            m_g.setPen(value->color.value_or(textColor(*c)));
+            const int x = m_columnX[s + 1];
+            switch (value->kind) {
+            case CellKind::Wrapped:
+                drawString(m_g, value->text, x, y, m_cellWidth);
+                break;
+            case CellKind::Condensed:
+                drawCondensedString(m_g, value->text, x, y, m_cellWidth);
+                break;
+            case CellKind::Subscripted:
+                Module1::DrawSubscriptedString(m_g, value->text, x, y);
+                break;
+            }
+        }
+    }
+
+    // A heading row: a label and no cells.
+    void heading(const QString &text)
+    {
+        advance();
+        label(text, true);
+    }
+
+    // "IMR Plan:" with the coloured course headers, on the current line.
+    void courseHeaders()
+    {
+        label(QStringLiteral("IMR Plan:"), false);
+        for (int s = 0; s < 4; ++s) {
+            const RegimenClass *c = filled(s);
+            if (!c)
+                continue;
+            const int x = m_columnX[s + 1];
+            m_g.fillRect(QRect(x, y - m_ascent, m_cellWidth, m_lineHeight), c->bColor);
+            m_g.setPen(Module1::gBlackC);
+            m_g.drawText(QPoint(x, y),
+                         QStringLiteral("Course ") + QString::number(c->courseNum + 1));
+        }
+    }
+
+    // "simulation only" over the included simulation courses (dose or not).
+    void simulationLine()
+    {
+        for (int s = 0; s < 4; ++s) {
+            const qint32 index = m_list[s];
+            if (index < 0 || index >= qint32(Module1::gCourse.size()))
+                continue;
+            const RegimenClass &c = Module1::gCourse[index];
+            if (c.include && c.simulation) {
+                m_g.setPen(Module1::gMediumGrayC);
+                m_g.drawText(QPoint(m_columnX[s + 1], y), QStringLiteral("simulation only"));
+            }
+        }
+    }
+
+private:
+    QPainter &m_g;
+    const PageCourseList &m_list;
+    bool m_compare;
+    int m_lineHeight = 0;
+    int m_ascent = 0;
+    int m_columnX[5] = {};
+    int m_cellWidth = 1;
+    int m_labelWidth = 1;
+};
+
+bool isType(const RegimenClass &c, std::initializer_list<qint32> types)
+{
+    for (const qint32 t : types)
+        if (c.type == t)
+            return true;
+    return false;
+}
+
+std::optional<Cell> text(const QString &s)
+{
+    return Cell {s, std::nullopt, CellKind::Wrapped};
+}
+
+QString courseName(qint32 type)
+{
+    const QList<QString> &names = Module1::gCourseName;
+    return type >= 0 && type < names.size() ? names[type] : QStringLiteral("?");
+}
+
+// The tissue-set name shown after the alpha/beta ratio, empty for none.
+QString tissueName(bool acute)
+{
+    const QString &name = acute ? Module1::gAcuteName : Module1::gLateName;
+    return name == QLatin1String("none") ? QString() : name;
+}
+
+QString withoutMarkup(QString text)
+{
+    static const QRegularExpression markup(QStringLiteral("</?sub>"),
+                                           QRegularExpression::CaseInsensitiveOption);
+    return text.remove(markup);
+}
+
+// Draws one line of the model block or the totals and moves below it.
+void blockLine(QPainter &g, int &y, int usableWidth, const QString &line, bool subscripted = false,
+               int lines = 1)
+{
+    if (subscripted)
+        Module1::DrawSubscriptedString(g, line, Module1::gLeftMargin, y);
+    else
+        drawString(g, line, Module1::gLeftMargin, y);
+    const double h = stringHeight(g, withoutMarkup(line), usableWidth);
+    y = toCoordinate(double(y) + lines * h);
+}
+
+// The biological model, size 12.
+void modelBlock(QPainter &g, int &y, int usableWidth, bool compare)
+{
+    using namespace Module1;
+    g.setPen(gBlackC);
+    if (gModel == 1) {
+        blockLine(g, y, usableWidth, QStringLiteral("Biological model = KLV"));
+        return;
+    }
+    if (gModel != 0)
+        return;
+    const bool acute = gAcuteEffects;
+    blockLine(g, y, usableWidth,
+              QStringLiteral("Biological model = LQ for ")
+                  + (acute ? QStringLiteral("acute reactions") : QStringLiteral("late reactions"))
+                  + QLatin1Char(':'));
+    const double ab = GetABRatio(acute);
+    QString abLine = QStringLiteral("Alpha/Beta = ") + Format(ab, QStringLiteral("##.00"));
+    if (!compare)
+        abLine += QStringLiteral(" Gy");
+    const QString tissue = tissueName(acute);
+    if (!tissue.isEmpty())
+        abLine += QStringLiteral("  (") + tissue + QLatin1Char(')');
+    blockLine(g, y, usableWidth, abLine);
+    const double DT = GetDTDose(acute);
+    blockLine(g, y, usableWidth,
+              QStringLiteral("D<sub>T</sub> = ") + Format(DT, QStringLiteral("##.00"))
+                  + QStringLiteral(" Gy"),
+              true, 2);
+    if (!compare) {
+        const double ga = CalcGammaOverAlpha(ab, DT, GetDTkFactor(acute), acute);
+        blockLine(g, y, usableWidth,
+                  QStringLiteral("Gamma/Alpha = ") + Format(ga, QStringLiteral("##.00")));
+    }
+}
+
+QString halfLifeText(qint32 isotope)
+{
+    const double days = Module1::GetIsotopeThalf(isotope) / 24;
+    if (days < 365.25)
+        return Format(days, QStringLiteral("###.0")) + QStringLiteral(" days");
+    const double years = days / 365.25;
+    if (years < 10)
+        return Format(years, QStringLiteral("###.00")) + QStringLiteral(" years");
+    return Format(years, QStringLiteral("####")) + QStringLiteral(" years");
+}
+
+std::optional<Cell> bedCell(const RegimenClass &c, bool acute)
+{
+    const double ab = acute ? Module1::gABAcute : Module1::gABLate;
+    const QString s = Format(c.GetBED(acute), QStringLiteral("####.0")) + QStringLiteral(" Gy<sub>")
+        + Module1::FormatForSubscript(ab) + QStringLiteral("</sub>  ")
+        + Module1::GetLQModeName(acute, c.type);
+    return Cell {s, std::nullopt, CellKind::Subscripted};
+}
+
+// The course table from "IMR Plan:" down, then one empty line.
+void courseTable(CourseTable &t, bool compare, double DT)
+{
+    using namespace Module1;
+    const bool acute = gAcuteEffects;
+
+    t.courseHeaders();
+    t.row(QStringLiteral("Title"), false, [](const RegimenClass &c) {
+        return std::optional<Cell>(Cell {c.name, std::nullopt, CellKind::Condensed});
+    });
+    t.row(QStringLiteral("Modality"), false,
+          [](const RegimenClass &c) { return text(courseName(c.type)); });
+
+    if (gInclProlif) {
+        t.advance();
+        t.heading(QStringLiteral("Repopulation:"));
+        if (gGenericProlif) {
+            t.row(QStringLiteral("Tk"), false, [](const RegimenClass &c) {
+                return text(Format(c.Tk, QStringLiteral("###.00")) + QStringLiteral(" days"));
+            });
+            t.row(QStringLiteral("k"), false, [](const RegimenClass &c) {
+                return text(Format(c.k, QStringLiteral("##.000")));
+            });
+        } else {
+            t.row(QStringLiteral("Alpha"), false, [](const RegimenClass &c) {
+                return text(Format(c.Alpha, QStringLiteral("##.000")));
+            });
+            t.row(QStringLiteral("Tpot"), false, [](const RegimenClass &c) {
+                return text(Format(c.Tpot, QStringLiteral("###.00")) + QStringLiteral(" days"));
+            });
+        }
+        t.row(QStringLiteral("Correction"), true, [acute](const RegimenClass &c) {
+            return text(Format(-c.GetPC(acute), QStringLiteral("-#####.00")));
+        });
+    }
+
+    t.advance();
+    t.heading(QStringLiteral("Brachytherapy:"));
+    t.row(QStringLiteral("Radionuclide"), true, [](const RegimenClass &c) -> std::optional<Cell> {
+        if (!isType(c, {kHDR, kLDR, kPerm}))
+            return std::nullopt;
+        return text(GetIsotopeName(c.isotope));
+    });
+    t.row(QStringLiteral("Thalf"), true, [](const RegimenClass &c) -> std::optional<Cell> {
+        if (!isType(c, {kHDR, kLDR, kPerm}))
+            return std::nullopt;
+        return text(halfLifeText(c.isotope));
+    });
+    t.row(QStringLiteral("Initial dose rate"), true,
+          [](const RegimenClass &c) -> std::optional<Cell> {
+              if (!isType(c, {kLDR, kPerm}))
+                  return std::nullopt;
+              return text(Format(c.doseRate, QStringLiteral("###.00")) + QStringLiteral(" cGy/hr"));
+          });
+    t.row(QStringLiteral("LDR duration"), true, [](const RegimenClass &c) -> std::optional<Cell> {
+        if (c.type != kLDR)
+            return std::nullopt;
+        return text(Format(c.time, QStringLiteral("####")) + QStringLiteral(" hr"));
+    });
+    t.row(QStringLiteral("Repair Thalf (hr)"), true,
+          [](const RegimenClass &c) -> std::optional<Cell> {
+              if (!isType(c, {kLDR, kPerm}))
+                  return std::nullopt;
+              return text(Format(c.Thalf, QStringLiteral("##.00")));
+          });
+
+    t.advance();
+    t.row(QStringLiteral("# fractions"), true, [](const RegimenClass &c) -> std::optional<Cell> {
+        if (c.type == kPerm)
+            return std::nullopt;
+        return text(Format(GetNumFractions(c), QStringLiteral("###")));
+    });
+    t.row(compare ? QStringLiteral("Rx dose/fraction") : QStringLiteral("Rx fraction"), true,
+          [compare, DT](const RegimenClass &c) -> std::optional<Cell> {
+              if (c.type == kPerm)
+                  return std::nullopt;
+              // The comparison leaves an LDR course's value black.
+              const bool warns = !compare || c.type != kLDR;
+              Cell cell {Format(c.RxFrac, QStringLiteral("####.0")) + QStringLiteral(" cGy"),
+                         std::nullopt, CellKind::Wrapped};
+              if (warns && c.RxFrac >= DT * 100)
+                  cell.color = kWarningRed;
+              return cell;
+          });
+    t.row(QStringLiteral("Rx to % isodose line"), true, [](const RegimenClass &c) {
+        return text(Format(c.doseRxPct, QStringLiteral("###.0")) + QStringLiteral(" %"));
+    });
+    t.row(QStringLiteral("Calc BED to % of Rx"), true, [](const RegimenClass &c) {
+        return text(Format(c.doseTxPct, QStringLiteral("###.0")) + QStringLiteral(" %"));
+    });
+    t.row(QStringLiteral("Dose/fraction"), true, [](const RegimenClass &c) -> std::optional<Cell> {
+        if (c.type == kPerm)
+            return std::nullopt;
+        // 0 for a prescription to the 0 % isodose (never a division by zero).
+        return text(Format(GetDosePerFraction(c), QStringLiteral("####.0"))
+                    + QStringLiteral(" cGy"));
+    });
+    t.row(QStringLiteral("Total dose"), true, [](const RegimenClass &c) {
+        return text(Format(c.totalDose, QStringLiteral("#####")) + QStringLiteral(" cGy"));
+    });
+    t.row(QStringLiteral("RBE"), true,
+          [](const RegimenClass &c) { return text(Format(c.RBE, QStringLiteral("##.00"))); });
+    t.row(QStringLiteral("BID"), true, [](const RegimenClass &c) -> std::optional<Cell> {
+        if (!c.BID || !isType(c, {kEBRT, kSRS, kHDR, kSBRT}))
+            return std::nullopt;
+        return text(QStringLiteral("BID"));
+    });
+    if (!compare) {
+        t.row(QStringLiteral("Sequence"), true, [](const RegimenClass &c) {
+            return text(c.type == kPerm ? QStringLiteral("NA") : GetCourseSequence(c.sequence));
+        });
+    }
+    t.row(QStringLiteral("Course days"), true, [](const RegimenClass &c) -> std::optional<Cell> {
+        if (c.type == kPerm)
+            return std::nullopt;
+        return text(Format(c.numDays, QStringLiteral("###")));
+    });
+    t.row(QStringLiteral("Gap days"), true, [](const RegimenClass &c) -> std::optional<Cell> {
+        if (c.gap < 0)
+            return std::nullopt;
+        return text(Format(c.gap, QStringLiteral("###")));
+    });
+
+    if (gModel == 1) {
+        // Under the KLV factor model the BED pass keeps the factor in AcuteBED.
+        t.row(QStringLiteral("KLVn"), true, [](const RegimenClass &c) {
+            return text(Format(c.AcuteBED, QStringLiteral("####.0")));
+        });
+    } else if (gModel == 0) {
+        t.row(QStringLiteral("Acute BEDn"), true,
+              [](const RegimenClass &c) { return bedCell(c, true); });
+        t.row(QStringLiteral("Late BEDn"), true,
+              [](const RegimenClass &c) { return bedCell(c, false); });
+    }
+    t.advance();
+}
+
+// The plan's totals, size 12, from the baseline y.
+void totalsBlock(QPainter &g, int y, int usableWidth)
+{
+    using namespace Module1;
+    setPageFont(g, 12);
+    g.setPen(gBlackC);
+    const QString heading = QStringLiteral("Biologically effective dose:");
+    blockLine(g, y, usableWidth, heading);
+    const auto headingHeight
+        = [&g, &heading, usableWidth] { return stringHeight(g, heading, usableWidth); };
+    if (gModel == 1) {
+        QString line = QStringLiteral("KLV = ") + Format(gKLV, QStringLiteral("-####.00"));
+        if (gKLV < 0)
+            line += QLatin1Char('?');
+        setPageFont(g, 12, true);
+        drawString(g, line, gLeftMargin, y);
+        y = toCoordinate(double(y) + headingHeight());
+        setPageFont(g, 12);
+    } else if (gModel == 0) {
+        const auto total = [&](const QString &name, double bed, double ab, bool bold) {
+            QString line = name + Format(bed, QStringLiteral("-####.00")) + QStringLiteral(" Gy");
+            if (bed < 0)
+                line += QLatin1Char('?');
+            line += QStringLiteral("<sub>") + FormatForSubscript(ab) + QStringLiteral("</sub>");
+            setPageFont(g, 12, bold);
+            DrawSubscriptedString(g, line, gLeftMargin, y);
+            y = toCoordinate(double(y) + headingHeight());
+        };
+        total(QStringLiteral("Total acute BED = "), gAcuteBED, gABAcute, gAcuteEffects);
+        total(QStringLiteral("Total late BED = "), gLateBED, gABLate, !gAcuteEffects);
+        setPageFont(g, 12);
+    }
+    y = toCoordinate(double(y) + lineHeight(g));
+    blockLine(g, y, usableWidth, QStringLiteral("Absolute dose:"));
+    blockLine(g, y, usableWidth,
+              QStringLiteral("Total dose = ") + Format(gTotalDose * 0.01, QStringLiteral("###.00"))
+                  + QStringLiteral(" Gy"));
+    blockLine(g, y, usableWidth,
+              QStringLiteral("delivered over ") + Format(gTotalDays, QStringLiteral("###"))
+                  + QStringLiteral(" days"));
+}
+
+void drawReportPage(QPainter *g, int x, int y, int width, int height, int page, int pages,
+                    bool compare)
+{
+    using namespace Module1;
+    PageCourseList list;
+    GetCourseList(page, list);
+    if (!g)
+        return;
+    g->save();
+    g->fillRect(QRect(x, y, width, height), gWhiteC);
+    SetPageMargins(x, y, width, height);
+    DrawPageFooter(g, page, pages);
+    const int usableWidth = gRightMargin - gLeftMargin;
+    CourseTable table(*g, list, compare);
+    table.y = DrawPageHeader(g, gLeftMargin, gTopMargin, usableWidth);
+    // The transition dose of the described tissue, for the prescription's warning colour.
+    const double DT = GetDTDose(gAcuteEffects);
+
+    setPageFont(*g, 12);
+    table.y = toCoordinate(double(table.y) + lineHeight(*g));
+    modelBlock(*g, table.y, usableWidth, compare);
+
+    setPageFont(*g, 10);
+    table.layOut(usableWidth);
+    table.advance();
+    if (!compare) {
+        table.simulationLine();
+        table.advance();
+    }
+    courseTable(table, compare, DT);
+    if (!compare) {
+        // One empty line before the totals: their size-12 heading directly below the last
+        // row would touch it.
+        table.advance();
+        totalsBlock(*g, table.y, usableWidth);
+    }
+    g->restore();
+    g->setPen(gBlackC);
+    setPageFont(*g, 12);
+}
+
+} // namespace
+
+qint32 CountPages()
+{
+    qint32 included = 0;
+    for (const RegimenClass &c : Module1::gCourse)
+        if (c.include)
+            ++included;
+    return qMax<qint32>(1, (included + 3) / 4);
+}
+
+void GetCourseList(qint32 page, PageCourseList &list)
+{
+    list.fill(-1);
+    qint32 pageCounter = 1;
+    int slot = 0;
+    for (qint32 i = 0; i < qint32(Module1::gCourse.size()); ++i) {
+        if (!Module1::gCourse[i].include)
+            continue;
+        list[slot++] = i;
+        if (slot == 4) {
+            if (page <= pageCounter)
+                return;
+            list.fill(-1);
+            ++pageCounter;
+            slot = 0;
+        }
+    }
+}
+
+void DrawPage(QPainter *g, int x, int y, int width, int height, int page, int pages)
+{
+    drawReportPage(g, x, y, width, height, page, pages, false);
+}
+
+void DrawCCPage(QPainter *g, int x, int y, int width, int height, int page, int pages)
+{
+    drawReportPage(g, x, y, width, height, page, pages, true);
+}
+
+void RegisterReportPages()
+{
+    using namespace Printing;
+    registerPageProducer(kPlanWindow, kPlanReportDocument, PageProducer {&DrawPage, &CountPages},
+                         true);
+    registerPageProducer(kPlanWindow, kCompareCoursesDocument,
+                         PageProducer {&DrawCCPage, &CountPages}, false);
+}
+
+} // namespace PlanCore

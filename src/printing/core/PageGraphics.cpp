@@ -1,0 +1,136 @@
+#include "printing/core/PageGraphics.h"
+
+#include <QFontMetrics>
+#include <QFontMetricsF>
+#include <QGuiApplication>
+#include <QPainter>
+#include <QStringList>
+#include <QTextLayout>
+#include <cmath>
+
+namespace Printing {
+
+namespace {
+
+QFontMetrics metrics(const QPainter &g)
+{
+    return g.device() ? QFontMetrics(g.font(), g.device()) : QFontMetrics(g.font());
+}
+
+// The lines of text wrapped to wrapWidth, each given by its start and length.
+struct Line
+{
+    qsizetype start;
+    qsizetype length;
+};
+
+QList<Line> wrapLines(const QPainter &g, const QString &text, int wrapWidth)
+{
+    QList<Line> lines;
+    qsizetype start = 0;
+    // Paragraphs end at CR, LF or CRLF; each is laid out on its own.
+    while (start <= text.size()) {
+        qsizetype end = start;
+        while (end < text.size() && text.at(end) != QLatin1Char('\n')
+               && text.at(end) != QLatin1Char('\r'))
+            ++end;
+        const QString paragraph = text.mid(start, end - start);
+        if (wrapWidth <= 0 || paragraph.isEmpty()) {
+            lines.append({start, end - start});
+        } else {
+            QTextLayout layout(paragraph, g.font(), g.device());
+            QTextOption option;
+            option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+            option.setUseDesignMetrics(true);
+            layout.setTextOption(option);
+            layout.beginLayout();
+            // Each line takes at least one character, so the loop ends.
+            for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
+                line.setLineWidth(wrapWidth);
+                if (line.textLength() <= 0)
+                    break;
+                lines.append({start + line.textStart(), line.textLength()});
+            }
+            layout.endLayout();
+        }
+        if (end >= text.size())
+            break;
+        start = end + 1;
+        if (text.at(end) == QLatin1Char('\r') && start < text.size()
+            && text.at(start) == QLatin1Char('\n'))
+            ++start;
+    }
+    return lines;
+}
+
+} // namespace
+
+int toCoordinate(double value)
+{
+    if (!std::isfinite(value))
+        return 0;
+    if (value >= kMaxCoordinate)
+        return kMaxCoordinate;
+    if (value <= -kMaxCoordinate)
+        return -kMaxCoordinate;
+    return int(value);
+}
+
+QFont pageFont(int points, bool bold, bool italic)
+{
+    QFont font(QGuiApplication::font().family());
+    font.setPixelSize(qBound(1, points, 1000));
+    font.setBold(bold);
+    font.setItalic(italic);
+    font.setHintingPreference(QFont::PreferNoHinting);
+    return font;
+}
+
+void setPageFont(QPainter &g, int points, bool bold, bool italic)
+{
+    g.setFont(pageFont(points, bold, italic));
+}
+
+int lineHeight(const QPainter &g)
+{
+    return metrics(g).height();
+}
+
+int ascent(const QPainter &g)
+{
+    return metrics(g).ascent();
+}
+
+int stringWidth(const QPainter &g, const QString &text)
+{
+    const QFontMetricsF fm
+        = g.device() ? QFontMetricsF(g.font(), g.device()) : QFontMetricsF(g.font());
+    return toCoordinate(fm.horizontalAdvance(text));
+}
+
+int stringHeight(const QPainter &g, const QString &text, int wrapWidth)
+{
+    const qsizetype count = wrapLines(g, text, wrapWidth).size();
+    return toCoordinate(double(qMax<qsizetype>(1, count)) * lineHeight(g));
+}
+
+void drawString(QPainter &g, const QString &text, int x, int y, int wrapWidth)
+{
+    const int step = lineHeight(g);
+    double baseline = y;
+    for (const Line &line : wrapLines(g, text, wrapWidth)) {
+        const QString part = text.mid(line.start, line.length);
+        if (!part.trimmed().isEmpty())
+            g.drawText(QPoint(x, toCoordinate(baseline)), part);
+        baseline += step;
+    }
+}
+
+void drawCondensedString(QPainter &g, const QString &text, int x, int y, int width)
+{
+    const QString shown = metrics(g).elidedText(text, Qt::ElideRight, qMax(0, width));
+    if (!shown.isEmpty())
+        g.drawText(QPoint(x, y), shown);
+}
+
+} // namespace Printing

@@ -1,0 +1,41 @@
+#pragma once
+
+#include <QFont>
+#include <QString>
+
+class QPainter;
+
+// Text on a printed page. Pages are drawn in 72 units per inch, so a font of n points is n
+// units high whatever the device: page fonts are sized in units (pixels of the painter's
+// coordinate system), never in device points, and are laid out unhinted so that a width
+// measured here is the width drawn at any resolution.
+namespace Printing {
+
+// Largest coordinate a page uses (far beyond any paper), so sums of heights stay in range.
+constexpr int kMaxCoordinate = 1 << 24;
+
+// A value as a page coordinate: truncated toward zero, clamped to +-kMaxCoordinate, 0 when
+// not finite.
+int toCoordinate(double value);
+
+// The page font ("System": the application's font family) at a size in points.
+QFont pageFont(int points, bool bold = false, bool italic = false);
+// Sets the painter's font to pageFont.
+void setPageFont(QPainter &g, int points, bool bold = false, bool italic = false);
+
+// Metrics of the painter's current font, in page units.
+int lineHeight(const QPainter &g); // text height: ascent + descent
+int ascent(const QPainter &g);
+int stringWidth(const QPainter &g, const QString &text); // fraction dropped
+
+// Height of the text wrapped to wrapWidth (0 or less: no wrapping): its line count times
+// the line height. An empty text takes one line.
+int stringHeight(const QPainter &g, const QString &text, int wrapWidth);
+
+// Draws the text with its first baseline at (x, y), wrapped to wrapWidth (0 or less: one
+// line per paragraph); later lines are one line height apart.
+void drawString(QPainter &g, const QString &text, int x, int y, int wrapWidth = 0);
+// Draws the text on one line at baseline (x, y), shortened with an ellipsis to fit width.
+void drawCondensedString(QPainter &g, const QString &text, int x, int y, int width);
+
+} // namespace Printing

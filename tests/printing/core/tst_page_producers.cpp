@@ -1,0 +1,339 @@
+#include "PrintingFixtures.h"
+#include "common/TestMain.h"
+
+#include "printing/core/PageGraphics.h"
+
+#include <QRegularExpression>
+
+using namespace PrintingFixtures;
+using namespace Printing;
+
+namespace {
+
+// The calls the fake producers received: "name page/pages at x,y wxh".
+QStringList &calls()
+{
+    static QStringList c;
+    return c;
+}
+
+PageProducer fake(const QString &name, qint32 count)
+{
+    return {[name](QPainter *g, int x, int y, int w, int h, int page, int pages) {
+                calls() << QStringLiteral("%1 %2/%3 at %4,%5 %6x%7")
+                               .arg(name)
+                               .arg(page)
+                               .arg(pages)
+                               .arg(x)
+                               .arg(y)
+                               .arg(w)
+                               .arg(h);
+                if (g)
+                    g->fillRect(QRect(x, y, w, h), Qt::white);
+            },
+            count > 0 ? CountPagesFunction([count] { return count; }) : CountPagesFunction()};
+}
+
+// Every window's producers as fakes: the plan report counts 3 pages.
+void registerFakes(bool withHelp = true)
+{
+    registerPageProducer(kPlanWindow, kPlanReportDocument, fake("plan", 3), true);
+    registerPageProducer(kPlanWindow, kCompareCoursesDocument, fake("compare", 3), false);
+    registerPageProducer(kESCWindow, kESCDocument, fake("esc", 0), true);
+    registerPageProducer(kCalendarWindow, kCalendarDocument, fake("calendar", 0), true);
+    registerPageProducer(kPatientDatabaseWindow, kPatientDatabaseDocument, fake("patients", 0),
+                         true);
+    registerPageProducer(kPlotWindow, kGraphsDocument, fake("graphs", 0), true);
+    if (withHelp)
+        registerPageProducer(kHelpWindow, kNotPreviewed, fake("help", 1), true);
+}
+
+// Word boxes of pdftotext -bbox: word -> (xMin, yMin) in points, first occurrence.
+QHash<QString, QPointF> wordPositions(const QByteArray &pdf)
+{
+    const QString html = popplerOutput(QStringLiteral("pdftotext"), {QStringLiteral("-bbox")}, pdf);
+    static const QRegularExpression word(
+        QStringLiteral("<word xMin=\"([\\d.]+)\" yMin=\"([\\d.]+)\" xMax=\"[\\d.]+\" "
+                       "yMax=\"[\\d.]+\">([^<]*)</word>"));
+    QHash<QString, QPointF> out;
+    for (auto it = word.globalMatch(html); it.hasNext();) {
+        const auto m = it.next();
+        if (!out.contains(m.captured(3)))
+            out.insert(m.captured(3), QPointF(m.captured(1).toDouble(), m.captured(2).toDouble()));
+    }
+    return out;
+}
+
+} // namespace
+
+class TestPageProducers : public QObject
+{
+    Q_OBJECT
+private slots:
+    void init();
+    void numPages_data();
+    void numPages();
+    void printWindow_data();
+    void printWindow();
+    void unregisteredWindows();
+    void unregisterKeepsOtherWindows();
+    void painterScale_data();
+    void painterScale();
+    void pageSizeFollowsPageSetup();
+    void imagesAreDrawnIn72UnitsPerInch();
+    void pdfRendersEveryPageInOneJob();
+    void producerMayStartItsOwnPages();
+    void pageIsTheSameAtEveryResolution();
+    void badImageRequests_data();
+    void badImageRequests();
+};
+
+void TestPageProducers::init()
+{
+    resetPlan();
+    calls().clear();
+}
+
+void TestPageProducers::numPages_data()
+{
+    QTest::addColumn<QString>("window");
+    QTest::addColumn<int>("whichPreview");
+    QTest::addColumn<int>("pages");
+    QTest::newRow("plan window") << kPlanWindow << 2 << 3;
+    QTest::newRow("help window") << kHelpWindow << 0 << 1;
+    QTest::newRow("equivalent course window") << kESCWindow << 0 << 1;
+    QTest::newRow("calendar window") << kCalendarWindow << 0 << 1;
+    QTest::newRow("patient database window") << kPatientDatabaseWindow << 0 << 1;
+    QTest::newRow("plot window") << kPlotWindow << 5 << 1;
+    QTest::newRow("preview of the plan report") << kPreviewWindow << 0 << 3;
+    QTest::newRow("preview of the comparison") << kPreviewWindow << 5 << 3;
+    QTest::newRow("preview of an unknown code counts the plan") << kPreviewWindow << 9 << 3;
+    QTest::newRow("preview of a negative code counts the plan") << kPreviewWindow << -1 << 3;
+    QTest::newRow("preview of the calendar") << kPreviewWindow << 2 << 1;
+    QTest::newRow("preview of the graphs") << kPreviewWindow << 4 << 1;
+    QTest::newRow("about window prints the preview's document")
+        << QStringLiteral("KLVAboutWndw") << 5 << 3;
+    QTest::newRow("no window prints the preview's document") << QString() << 0 << 3;
+}
+
+void TestPageProducers::numPages()
+{
+    QFETCH(QString, window);
+    QFETCH(int, whichPreview);
+    QFETCH(int, pages);
+    registerFakes();
+    Module1::gWhichPreview = whichPreview;
+    QCOMPARE(Module1::GetNumPages(window), pages);
+}
+
+void TestPageProducers::printWindow_data()
+{
+    QTest::addColumn<QString>("window");
+    QTest::addColumn<int>("whichPreview");
+    QTest::addColumn<QString>("producer");
+    QTest::newRow("plan window") << kPlanWindow << 5 << "plan";
+    QTest::newRow("equivalent course window") << kESCWindow << 0 << "esc";
+    QTest::newRow("calendar window") << kCalendarWindow << 0 << "calendar";
+    QTest::newRow("patient database window") << kPatientDatabaseWindow << 0 << "patients";
+    QTest::newRow("plot window") << kPlotWindow << 0 << "graphs";
+    QTest::newRow("help window") << kHelpWindow << 0 << "help";
+    const char *documents[6] = {"plan", "esc", "calendar", "patients", "graphs", "compare"};
+    for (int i = 0; i < 6; ++i)
+        QTest::addRow("preview, document %d", i) << kPreviewWindow << i << documents[i];
+    QTest::newRow("preview, code 9") << kPreviewWindow << 9 << "plan";
+    QTest::newRow("tolerance window prints the preview's document")
+        << QStringLiteral("ToleranceWndw") << 2 << "calendar";
+    QTest::newRow("no window") << QString() << 5 << "compare";
+}
+
+void TestPageProducers::printWindow()
+{
+    QFETCH(QString, window);
+    QFETCH(int, whichPreview);
+    QFETCH(QString, producer);
+    registerFakes();
+    Module1::gWhichPreview = whichPreview;
+    PageRecorder device;
+    QPainter g(&device);
+    Module1::DoPrintWindow(&g, window, 2, 3);
+    const QSize size = pageSize();
+    QCOMPARE(calls(),
+             QStringList {QStringLiteral("%1 2/3 at 0,0 %2x%3")
+                              .arg(producer)
+                              .arg(size.width())
+                              .arg(size.height())});
+    calls().clear();
+    Module1::DoPrintWindow(nullptr, window, 1, 1);
+    QVERIFY(calls().isEmpty());
+}
+
+void TestPageProducers::unregisteredWindows()
+{
+    // Only the plan window's documents exist: a window with pages of its own that has not
+    // registered counts one page and prints nothing.
+    Module1::gWhichPreview = 2;
+    QCOMPARE(Module1::GetNumPages(kCalendarWindow), 1);
+    QVERIFY(!windowProducer(kCalendarWindow).isValid());
+    QVERIFY(!windowProducer(kPreviewWindow).isValid());
+    PageRecorder device;
+    QPainter g(&device);
+    Module1::DoPrintWindow(&g, kCalendarWindow, 1, 1);
+    QVERIFY(device.texts.isEmpty());
+    QBuffer buffer;
+    buffer.open(QIODevice::WriteOnly);
+    QPdfWriter writer(&buffer);
+    QVERIFY(!renderToPdf(writer, windowProducer(kCalendarWindow)));
+}
+
+void TestPageProducers::unregisterKeepsOtherWindows()
+{
+    registerFakes();
+    unregisterPageProducers(kCalendarWindow);
+    QVERIFY(!documentProducer(kCalendarDocument).isValid());
+    QVERIFY(!windowProducer(kCalendarWindow).isValid());
+    QVERIFY(documentProducer(kCompareCoursesDocument).isValid());
+    QVERIFY(windowProducer(kPlanWindow).isValid());
+    unregisterPageProducers(kPlanWindow);
+    QVERIFY(!documentProducer(kPlanReportDocument).isValid());
+    QVERIFY(!documentProducer(kCompareCoursesDocument).isValid());
+    QVERIFY(documentProducer(kESCDocument).isValid());
+    QCOMPARE(Module1::GetNumPages(kPreviewWindow), 1);
+}
+
+void TestPageProducers::painterScale_data()
+{
+    QTest::addColumn<int>("dpi");
+    QTest::newRow("screen") << 72;
+    QTest::newRow("300 dpi") << 300;
+    QTest::newRow("600 dpi") << 600;
+}
+
+void TestPageProducers::painterScale()
+{
+    QFETCH(int, dpi);
+    QImage image(10, 10, QImage::Format_RGB32);
+    image.setDotsPerMeterX(int(std::lround(dpi / 0.0254)));
+    image.setDotsPerMeterY(int(std::lround(dpi / 0.0254)));
+    QPainter g(&image);
+    setUpPainter(g);
+    QCOMPARE_NEAR(g.transform().m11(), image.logicalDpiX() / 72.0, 1e-12);
+    QCOMPARE_NEAR(g.transform().m22(), image.logicalDpiY() / 72.0, 1e-12);
+    QCOMPARE(image.logicalDpiX(), dpi);
+}
+
+void TestPageProducers::pageSizeFollowsPageSetup()
+{
+    // Letter with half-inch margins: 7.5 x 10 inches.
+    QCOMPARE(pageSize(), QSize(540, 720));
+    Module1::gPS = QPageLayout(QPageSize(QPageSize::A4), QPageLayout::Landscape,
+                               QMarginsF(0, 0, 0, 0), QPageLayout::Point);
+    QCOMPARE(pageSize(), QSize(842, 595));
+}
+
+void TestPageProducers::imagesAreDrawnIn72UnitsPerInch()
+{
+    // One inch square and a 36-point "H" at 300 dpi.
+    const PageProducer producer {[](QPainter *g, int x, int y, int, int, int, int) {
+                                     g->fillRect(QRect(x + 72, y + 72, 72, 72), Qt::black);
+                                     setPageFont(*g, 36);
+                                     g->setPen(Qt::black);
+                                     g->drawText(QPoint(x + 72, y + 288), QStringLiteral("H"));
+                                 },
+                                 {}};
+    const QImage image = renderPageToImage(producer, 1, 300);
+    QCOMPARE(image.size(), QSize(540 * 300 / 72, 720 * 300 / 72));
+    const auto black = [&image](int x, int y) { return qGray(image.pixel(x, y)) < 128; };
+    QVERIFY(black(301, 301) && black(598, 598));
+    QVERIFY(!black(298, 301) && !black(602, 598));
+    // The letter's ink height is its cap height in page units, scaled once (not twice by a
+    // font sized in device points).
+    int top = image.height(), bottom = -1;
+    for (int y = 700; y < 1250; ++y)
+        for (int x = 295; x < 420; ++x)
+            if (black(x, y)) {
+                top = qMin(top, y);
+                bottom = qMax(bottom, y);
+            }
+    const double capHeight
+        = QFontMetricsF(pageFont(36)).tightBoundingRect(QStringLiteral("H")).height();
+    QVERIFY2(
+        std::abs((bottom - top + 1) - capHeight * 300 / 72) <= 3,
+        qPrintable(
+            QStringLiteral("ink %1 px, cap height %2 units").arg(bottom - top + 1).arg(capHeight)));
+    QCOMPARE(bottom, 288 * 300 / 72 - 1);
+}
+
+void TestPageProducers::pdfRendersEveryPageInOneJob()
+{
+    const QStringList pages = pdfPages(renderPdf(fake("plan", 3)));
+    QCOMPARE(pages.size(), 3);
+    const QSize size = pageSize();
+    const QString rect = QStringLiteral(" at 0,0 %1x%2").arg(size.width()).arg(size.height());
+    QCOMPARE(calls(), (QStringList {"plan 1/3" + rect, "plan 2/3" + rect, "plan 3/3" + rect}));
+}
+
+void TestPageProducers::producerMayStartItsOwnPages()
+{
+    // As the help text does: one call that starts further pages on the device itself.
+    const PageProducer help {[](QPainter *g, int x, int y, int, int, int, int) {
+                                 setPageFont(*g, 12);
+                                 for (int page = 1; page <= 3; ++page) {
+                                     if (page > 1)
+                                         static_cast<QPagedPaintDevice *>(g->device())->newPage();
+                                     g->drawText(QPoint(x + 72, y + 72),
+                                                 QStringLiteral("help page %1").arg(page));
+                                 }
+                             },
+                             [] { return 1; }};
+    const QStringList pages = pdfPages(renderPdf(help));
+    QCOMPARE(pages.size(), 3);
+    for (int i = 0; i < 3; ++i)
+        QCOMPARE(pages[i].trimmed(), QStringLiteral("help page %1").arg(i + 1));
+}
+
+void TestPageProducers::pageIsTheSameAtEveryResolution()
+{
+    setUpFiveCoursePlan();
+    const PageProducer report = documentProducer(kPlanReportDocument);
+    const auto at72 = wordPositions(renderPdf(report, 72));
+    const auto at1200 = wordPositions(renderPdf(report, 1200));
+    QVERIFY(at72.size() > 50);
+    // Where the page's own units put the words: the page set-up's margins plus the drawn
+    // positions.
+    PageRecorder recorder;
+    record(recorder, report, 1);
+    const QPointF origin = Module1::gPS.paintRect(QPageLayout::Point).topLeft();
+    for (const char *word :
+         {"IMR", "Title", "Brachytherapy:", "Biologically", "Course", "Pelvis", "calculation"}) {
+        const QString w = QLatin1String(word);
+        QVERIFY2(at72.contains(w) && at1200.contains(w), word);
+        QVERIFY2(std::abs(at72[w].x() - at1200[w].x()) < 0.5
+                     && std::abs(at72[w].y() - at1200[w].y()) < 0.5,
+                 word);
+        const auto drawn = recorder.find(w).value(0);
+        QVERIFY2(std::abs(at1200[w].x() - (origin.x() + drawn.box().left())) < 1.5, word);
+    }
+    // 10 points of table text are 10 points on paper: the rows stand one line apart.
+    QVERIFY(std::abs((at1200[QStringLiteral("Modality")].y() - at1200[QStringLiteral("Title")].y())
+                     - QFontMetrics(pageFont(10)).height())
+            < 0.5);
+}
+
+void TestPageProducers::badImageRequests_data()
+{
+    QTest::addColumn<double>("dpi");
+    QTest::newRow("zero") << 0.0;
+    QTest::newRow("negative") << -300.0;
+    QTest::newRow("not a number") << std::nan("");
+    QTest::newRow("too large a picture") << 1e6;
+}
+
+void TestPageProducers::badImageRequests()
+{
+    QFETCH(double, dpi);
+    QVERIFY(renderPageToImage(documentProducer(kPlanReportDocument), 1, dpi).isNull());
+    QVERIFY(renderPageToImage(PageProducer {}, 1, 72).isNull());
+}
+
+KALVORA_TEST(TestPageProducers)
+#include "tst_page_producers.moc"

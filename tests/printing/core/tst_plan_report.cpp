@@ -1,0 +1,628 @@
+#include "PrintingFixtures.h"
+#include "common/TestMain.h"
+
+#include "model/Format.h"
+#include "printing/core/PageGraphics.h"
+
+#include <cmath>
+#include <limits>
+
+using namespace PrintingFixtures;
+
+namespace {
+
+using Printing::kCompareCoursesDocument;
+using Printing::kPlanReportDocument;
+
+Printing::PageProducer producer(qint32 document)
+{
+    return Printing::documentProducer(document);
+}
+
+// LQ BED (Gy) of n fractions of d cGy, written out from the formula.
+double lqBED(int n, double dCGy, double abRatio)
+{
+    const double d = dCGy / 100.0;
+    return n * d * (1.0 + d / abRatio);
+}
+
+QString oneDecimal(double x)
+{
+    return QString::number(x, 'f', 1);
+}
+
+bool hasBadNumber(const QString &text)
+{
+    const QString t = text.toLower();
+    return t.contains(QLatin1String("nan")) || t.contains(QLatin1String("inf"));
+}
+
+// One included course of the given type, not recalculated: the pages only read the record.
+RegimenClass &singleCourse(qint32 type)
+{
+    RegimenClass &c = setCourse(0, type, 5, 300, 0);
+    c.time = 10;
+    return c;
+}
+
+} // namespace
+
+class TestPlanReport : public QObject
+{
+    Q_OBJECT
+private slots:
+    void init();
+
+    void countPages_data();
+    void countPages();
+    void courseList_data();
+    void courseList();
+    void pdfPageCounts_data();
+    void pdfPageCounts();
+
+    void fiveCoursePlanTexts();
+    void comparisonPageTexts();
+    void zeroRxIsodosePrintsZero_data();
+    void zeroRxIsodosePrintsZero();
+    void cells_data();
+    void cells();
+    void warningAndSimulationColours();
+    void simulationCourseIsShownButNotCounted();
+    void klvModel();
+    void emptyPlanShowsFrameAndTotals();
+    void nothingOverlaps_data();
+    void nothingOverlaps();
+    void damagedNumbersPrintFinite();
+    void noPainterDrawsNothing();
+};
+
+void TestPlanReport::init()
+{
+    resetPlan();
+}
+
+void TestPlanReport::countPages_data()
+{
+    QTest::addColumn<int>("included");
+    QTest::addColumn<int>("pages");
+    QTest::newRow("no course") << 0 << 1;
+    QTest::newRow("one course") << 1 << 1;
+    QTest::newRow("four courses fill one page") << 4 << 1;
+    QTest::newRow("a fifth course starts page 2") << 5 << 2;
+    QTest::newRow("eight courses") << 8 << 2;
+}
+
+void TestPlanReport::countPages()
+{
+    QFETCH(int, included);
+    QFETCH(int, pages);
+    includeCourses(included);
+    QCOMPARE(PlanCore::CountPages(), pages);
+    QCOMPARE(Module1::GetNumPages(Printing::kPlanWindow), pages);
+    for (const qint32 document : {0, 5, 9}) {
+        Module1::gWhichPreview = document;
+        QCOMPARE(Module1::GetNumPages(Printing::kPreviewWindow), pages);
+    }
+}
+
+void TestPlanReport::courseList_data()
+{
+    QTest::addColumn<QList<int>>("included");
+    QTest::addColumn<int>("page");
+    QTest::addColumn<QList<int>>("expected");
+    const QList<int> five {0, 2, 3, 5, 7};
+    QTest::newRow("five courses, page 1") << five << 1 << QList<int> {0, 2, 3, 5};
+    QTest::newRow("five courses, page 2") << five << 2 << QList<int> {7, -1, -1, -1};
+    QTest::newRow("five courses, page 3 repeats page 2") << five << 3 << QList<int> {7, -1, -1, -1};
+    QTest::newRow("page 0 is page 1") << five << 0 << QList<int> {0, 2, 3, 5};
+    QTest::newRow("four courses, page 2 is empty")
+        << QList<int> {1, 2, 3, 4} << 2 << QList<int> {-1, -1, -1, -1};
+    QTest::newRow("eight courses, page 2")
+        << QList<int> {0, 1, 2, 3, 4, 5, 6, 7} << 2 << QList<int> {4, 5, 6, 7};
+    QTest::newRow("eight courses, page 3 is empty")
+        << QList<int> {0, 1, 2, 3, 4, 5, 6, 7} << 3 << QList<int> {-1, -1, -1, -1};
+    QTest::newRow("no course") << QList<int> {} << 1 << QList<int> {-1, -1, -1, -1};
+}
+
+void TestPlanReport::courseList()
+{
+    QFETCH(QList<int>, included);
+    QFETCH(int, page);
+    QFETCH(QList<int>, expected);
+    for (const int i : included)
+        Module1::gCourse[i].include = true;
+    PlanCore::PageCourseList list;
+    list.fill(99);
+    PlanCore::GetCourseList(page, list);
+    QCOMPARE(QList<int>(list.begin(), list.end()), expected);
+}
+
+void TestPlanReport::pdfPageCounts_data()
+{
+    QTest::addColumn<int>("included");
+    QTest::addColumn<int>("document");
+    QTest::addColumn<int>("pages");
+    for (const int document : {0, 5}) {
+        const char *name = document == 0 ? "plan report" : "comparison";
+        QTest::addRow("%s, 1 course", name) << 1 << document << 1;
+        QTest::addRow("%s, 4 courses", name) << 4 << document << 1;
+        QTest::addRow("%s, 5 courses", name) << 5 << document << 2;
+        QTest::addRow("%s, 8 courses", name) << 8 << document << 2;
+    }
+}
+
+void TestPlanReport::pdfPageCounts()
+{
+    QFETCH(int, included);
+    QFETCH(int, document);
+    QFETCH(int, pages);
+    includeCourses(included);
+    const QStringList texts = pdfPages(renderPdf(producer(document)));
+    QCOMPARE(texts.size(), pages);
+    for (int i = 0; i < pages; ++i) {
+        const QString footer = QStringLiteral("page %1 of %2").arg(i + 1).arg(pages);
+        QVERIFY2(texts[i].contains(footer), qPrintable(texts[i]));
+        // The courses of the page, four a page in course order.
+        for (int c = 0; c < included; ++c) {
+            const QString header = QStringLiteral("Course %1").arg(c + 1);
+            QCOMPARE(texts[i].contains(header), c / 4 == i);
+        }
+    }
+}
+
+void TestPlanReport::fiveCoursePlanTexts()
+{
+    setUpFiveCoursePlan();
+    savePictures(producer(kPlanReportDocument), QStringLiteral("plan-five-courses"));
+    const QStringList pages = pdfPages(renderPdf(producer(kPlanReportDocument)));
+    QCOMPARE(pages.size(), 2);
+
+    // n, d (cGy) of the five courses, in course order.
+    const int n[5] = {25, 5, 4, 1, 10};
+    const double d[5] = {200, 800, 700, 1500, 300};
+    QStringList acute, late;
+    double acuteTotal = 0, lateTotal = 0, dose = 0;
+    for (int i = 0; i < 5; ++i) {
+        const double a = lqBED(n[i], d[i], 10), l = lqBED(n[i], d[i], 3);
+        acute << oneDecimal(a) + QStringLiteral(" Gy10 LQ");
+        late << oneDecimal(l) + QStringLiteral(" Gy3 LQ");
+        acuteTotal += a;
+        lateTotal += l;
+        dose += n[i] * d[i];
+    }
+    QCOMPARE(acute[0], QStringLiteral("60.0 Gy10 LQ"));
+
+    const QString &p1 = pages[0];
+    const QString &p2 = pages[1];
+    QCOMPARE(rowCells(p1, QStringLiteral("IMR Plan:")),
+             (QStringList {"Course 1", "Course 2", "Course 3", "Course 4"}));
+    QCOMPARE(rowCells(p2, QStringLiteral("IMR Plan:")), QStringList {"Course 5"});
+    QCOMPARE(rowCells(p1, QStringLiteral("Title")),
+             (QStringList {"Pelvis", "Node boost", "Vaginal cuff", "Brain metastasis"}));
+    QCOMPARE(rowCells(p1, QStringLiteral("Modality")),
+             (QStringList {"EBRT", "SBRT", "HDR", "SRS"}));
+    QCOMPARE(rowCells(p1, QStringLiteral("Acute BEDn")), acute.mid(0, 4));
+    QCOMPARE(rowCells(p1, QStringLiteral("Late BEDn")), late.mid(0, 4));
+    QCOMPARE(rowCells(p2, QStringLiteral("Acute BEDn")), acute.mid(4));
+    QCOMPARE(rowCells(p2, QStringLiteral("Late BEDn")), late.mid(4));
+    QCOMPARE(rowCells(p1, QStringLiteral("# fractions")), (QStringList {"25", "5", "4", "1"}));
+    QCOMPARE(rowCells(p1, QStringLiteral("Total dose")),
+             (QStringList {"5000 cGy", "4000 cGy", "2800 cGy", "1500 cGy"}));
+    QCOMPARE(rowCells(p1, QStringLiteral("Radionuclide")), QStringList {"Ir-192"});
+    QCOMPARE(rowCells(p1, QStringLiteral("Thalf")), QStringList {"73.8 days"});
+
+    // The totals of the whole plan, on both pages. The courses lie back to back from
+    // day 0 to the last course's 10 fractions from day 84 (Monday to Friday): 96 days.
+    for (const QString &page : pages) {
+        QVERIFY(page.contains(QStringLiteral("Biological model = LQ for acute reactions:")));
+        QVERIFY(page.contains(QStringLiteral("Alpha/Beta = 10.00 Gy")));
+        QVERIFY(page.contains(QStringLiteral("DT = 20.00 Gy")));
+        QVERIFY(page.contains(QStringLiteral("Gamma/Alpha = ")));
+        QVERIFY(page.contains(QStringLiteral("Biologically effective dose:")));
+        QVERIFY2(page.contains(QStringLiteral("Total acute BED = %1 Gy10")
+                                   .arg(QString::number(acuteTotal, 'f', 2))),
+                 qPrintable(page));
+        QVERIFY2(
+            page.contains(
+                QStringLiteral("Total late BED = %1 Gy3").arg(QString::number(lateTotal, 'f', 2))),
+            qPrintable(page));
+        QVERIFY(page.contains(QStringLiteral("Absolute dose:")));
+        QVERIFY(page.contains(
+            QStringLiteral("Total dose = %1 Gy").arg(QString::number(dose / 100, 'f', 2))));
+        QVERIFY(page.contains(QStringLiteral("delivered over 96 days")));
+        QVERIFY(!hasBadNumber(page));
+    }
+    QCOMPARE(QString::number(acuteTotal, 'f', 2), QStringLiteral("256.10"));
+    // Tissue set "none": the alpha/beta line ends with the unit; a named set follows it.
+    QVERIFY(p1.contains(QRegularExpression(QStringLiteral("Alpha/Beta = 10.00 Gy\\s*\\n"))));
+    Module1::gAcuteName = QStringLiteral("Prostate");
+    QVERIFY(pdfPages(renderPdf(producer(kPlanReportDocument)))
+                .value(0)
+                .contains(QRegularExpression(
+                    QStringLiteral("Alpha/Beta = 10.00 Gy +\\(Prostate\\)\\s*\\n"))));
+}
+
+void TestPlanReport::comparisonPageTexts()
+{
+    setUpFiveCoursePlan();
+    savePictures(producer(kCompareCoursesDocument), QStringLiteral("compare-five-courses"));
+    const QStringList pages = pdfPages(renderPdf(producer(kCompareCoursesDocument)));
+    QCOMPARE(pages.size(), 2);
+    const QString &p1 = pages[0];
+    QCOMPARE(rowCells(p1, QStringLiteral("IMR Plan:")),
+             (QStringList {"Course 1", "Course 2", "Course 3", "Course 4"}));
+    QCOMPARE(rowCells(p1, QStringLiteral("Rx dose/fraction")),
+             (QStringList {"200.0 cGy", "800.0 cGy", "700.0 cGy", "1500.0 cGy"}));
+    QCOMPARE(rowCells(p1, QStringLiteral("Acute BEDn")),
+             (QStringList {"60.0 Gy10 LQ", "72.0 Gy10 LQ", "47.6 Gy10 LQ", "37.5 Gy10 LQ"}));
+    // The alpha/beta line carries no unit.
+    QVERIFY(p1.contains(QRegularExpression(QStringLiteral("Alpha/Beta = 10.00\\s*\\n"))));
+    for (const QString &page : pages) {
+        for (const char *absent :
+             {"Gamma/Alpha", "Sequence", "Rx fraction", "simulation only",
+              "Biologically effective dose:", "Total acute BED", "Absolute dose:"})
+            QVERIFY2(!page.contains(QLatin1String(absent)), absent);
+        QVERIFY(page.contains(QStringLiteral("Course days")));
+    }
+    QCOMPARE(rowCells(pages[1], QStringLiteral("Late BEDn")), QStringList {"60.0 Gy3 LQ"});
+}
+
+void TestPlanReport::zeroRxIsodosePrintsZero_data()
+{
+    QTest::addColumn<int>("document");
+    QTest::newRow("plan report") << int(kPlanReportDocument);
+    QTest::newRow("comparison") << int(kCompareCoursesDocument);
+}
+
+void TestPlanReport::zeroRxIsodosePrintsZero()
+{
+    QFETCH(int, document);
+    setUpFiveCoursePlan();
+    Module1::gCourse[1].doseRxPct = 0;
+    PlanCore::HandleTRChanged();
+    const QStringList pages = pdfPages(renderPdf(producer(document)));
+    QCOMPARE(rowCells(pages[0], QStringLiteral("Dose/fraction")),
+             (QStringList {"200.0 cGy", "0.0 cGy", "700.0 cGy", "1500.0 cGy"}));
+    QCOMPARE(rowCells(pages[0], QStringLiteral("Rx to % isodose line")).value(1),
+             QStringLiteral("0.0 %"));
+    for (const QString &page : pages)
+        QVERIFY2(!hasBadNumber(page), qPrintable(page));
+
+    PageRecorder recorder;
+    record(recorder, producer(document), 1);
+    for (const PageRecorder::Text &t : recorder.texts)
+        QVERIFY(std::isfinite(t.pos.x()) && std::isfinite(t.pos.y()));
+}
+
+void TestPlanReport::cells_data()
+{
+    QTest::addColumn<int>("type");
+    QTest::addColumn<QString>("field");
+    QTest::addColumn<double>("value");
+    QTest::addColumn<int>("document");
+    QTest::addColumn<QString>("row");
+    QTest::addColumn<QString>("expected"); // "" for a blank cell
+
+    const int plan = kPlanReportDocument, compare = kCompareCoursesDocument;
+    QTest::newRow("Perm: no fractions") << int(kPerm) << "" << 0.0 << plan << "# fractions"
+                                        << "";
+    QTest::newRow("Perm: no Rx fraction") << int(kPerm) << "" << 0.0 << plan << "Rx fraction"
+                                          << "";
+    QTest::newRow("Perm: no dose/fraction") << int(kPerm) << "" << 0.0 << plan << "Dose/fraction"
+                                            << "";
+    QTest::newRow("Perm: sequence NA") << int(kPerm) << "" << 0.0 << plan << "Sequence"
+                                       << "NA";
+    QTest::newRow("Perm: no course days") << int(kPerm) << "" << 0.0 << plan << "Course days"
+                                          << "";
+    QTest::newRow("Perm: initial dose rate")
+        << int(kPerm) << "" << 0.0 << plan << "Initial dose rate"
+        << "50.00 cGy/hr";
+    QTest::newRow("Perm: no LDR duration") << int(kPerm) << "" << 0.0 << plan << "LDR duration"
+                                           << "";
+    QTest::newRow("LDR: duration") << int(kLDR) << "" << 0.0 << plan << "LDR duration"
+                                   << "10 hr";
+    QTest::newRow("LDR: repair half-time") << int(kLDR) << "" << 0.0 << plan << "Repair Thalf (hr)"
+                                           << "1.50";
+    QTest::newRow("LDR: BID flag not shown") << int(kLDR) << "BID" << 1.0 << plan << "BID"
+                                             << "";
+    QTest::newRow("HDR: BID shown") << int(kHDR) << "BID" << 1.0 << plan << "BID"
+                                    << "BID";
+    QTest::newRow("HDR: no dose rate") << int(kHDR) << "" << 0.0 << plan << "Initial dose rate"
+                                       << "";
+    QTest::newRow("EBRT: no radionuclide") << int(kEBRT) << "" << 0.0 << plan << "Radionuclide"
+                                           << "";
+    QTest::newRow("Ir-192 half-life") << int(kHDR) << "isotope" << 192.0 << plan << "Thalf"
+                                      << "73.8 days";
+    QTest::newRow("Co-60 half-life") << int(kHDR) << "isotope" << 60.0 << plan << "Thalf"
+                                     << "5.26 years";
+    QTest::newRow("Ra-226 half-life in whole years")
+        << int(kLDR) << "isotope" << 226.0 << plan << "Thalf"
+        << "1600 years";
+    QTest::newRow("Cs-137 half-life") << int(kLDR) << "isotope" << 137.0 << plan << "Thalf"
+                                      << "30 years";
+    QTest::newRow("unknown radionuclide")
+        << int(kPerm) << "isotope" << 999.0 << plan << "Radionuclide"
+        << "?";
+    QTest::newRow("unknown radionuclide decays as I-125")
+        << int(kPerm) << "isotope" << 999.0 << plan << "Thalf"
+        << "59.4 days";
+    QTest::newRow("sequence overlapping") << int(kEBRT) << "sequence" << 1.0 << plan << "Sequence"
+                                          << "Overlapping";
+    QTest::newRow("sequence concomitant") << int(kEBRT) << "sequence" << 2.0 << plan << "Sequence"
+                                          << "Concomitant";
+    QTest::newRow("unknown sequence") << int(kEBRT) << "sequence" << 3.0 << plan << "Sequence"
+                                      << "?";
+    QTest::newRow("negative gap blank") << int(kEBRT) << "gap" << -3.0 << plan << "Gap days"
+                                        << "";
+    QTest::newRow("gap 12") << int(kEBRT) << "gap" << 12.0 << plan << "Gap days"
+                            << "12";
+    QTest::newRow("Rx to 80 %, dose/fraction at 100 %")
+        << int(kEBRT) << "doseRxPct" << 80.0 << plan << "Dose/fraction"
+        << "375.0 cGy";
+    QTest::newRow("acute correction") << int(kEBRT) << "AcutePC" << 12.5 << plan << "Correction"
+                                      << "-12.50";
+    QTest::newRow("late correction") << int(kEBRT) << "LateRC" << 0.25 << plan << "Correction"
+                                     << "-0.25";
+    QTest::newRow("comparison: no sequence row") << int(kEBRT) << "" << 0.0 << compare << "Sequence"
+                                                 << "";
+    QTest::newRow("comparison: Rx dose/fraction")
+        << int(kLDR) << "" << 0.0 << compare << "Rx dose/fraction"
+        << "300.0 cGy";
+    QTest::newRow("comparison: Perm has no Rx dose/fraction")
+        << int(kPerm) << "" << 0.0 << compare << "Rx dose/fraction"
+        << "";
+    QTest::newRow("zero total dose leaves the column blank")
+        << int(kEBRT) << "totalDose" << 0.0 << plan << "Modality"
+        << "";
+}
+
+void TestPlanReport::cells()
+{
+    QFETCH(int, type);
+    QFETCH(QString, field);
+    QFETCH(double, value);
+    QFETCH(int, document);
+    QFETCH(QString, row);
+    QFETCH(QString, expected);
+
+    RegimenClass &c = singleCourse(type);
+    Module1::gInclProlif = true;
+    Module1::gGenericProlif = true;
+    Module1::gAcuteEffects = field != QLatin1String("LateRC");
+    if (field == QLatin1String("BID"))
+        c.BID = value != 0;
+    else if (field == QLatin1String("isotope"))
+        c.isotope = qint32(value);
+    else if (field == QLatin1String("sequence"))
+        c.sequence = qint32(value);
+    else if (field == QLatin1String("gap"))
+        c.gap = qint32(value);
+    else if (field == QLatin1String("doseRxPct"))
+        c.doseRxPct = value;
+    else if (field == QLatin1String("AcutePC"))
+        c.AcutePC = value;
+    else if (field == QLatin1String("LateRC"))
+        c.LateRC = value;
+    else if (field == QLatin1String("totalDose"))
+        c.totalDose = value;
+
+    const QStringList pages = pdfPages(renderPdf(producer(document)));
+    QCOMPARE(pages.size(), 1);
+    const QStringList cells = rowCells(pages[0], row);
+    QCOMPARE(cells.join(QLatin1Char('|')), expected);
+}
+
+void TestPlanReport::warningAndSimulationColours()
+{
+    // SBRT at exactly the transition dose (late DT 6 Gy described), a simulation EBRT
+    // course, an LDR course at the transition dose.
+    Module1::gAcuteEffects = false;
+    Module1::gDTLate = 6;
+    Module1::gUse2ABLate = false;
+    setCourse(0, kSBRT, 5, 600, 0);
+    setCourse(1, kSBRT, 5, 599.9, 0);
+    setCourse(2, kEBRT, 5, 600, 0).simulation = true;
+    setCourse(3, kLDR, 2, 600, 0).time = 10;
+    const QColor red(192, 64, 64);
+
+    PageRecorder plan;
+    record(plan, producer(kPlanReportDocument), 1);
+    const auto colourOf = [](const PageRecorder &page, const QString &text, double x) {
+        for (const PageRecorder::Text &t : page.texts)
+            if (t.text == text && std::abs(t.pos.x() - x) < 1)
+                return t.color;
+        return QColor();
+    };
+    const auto columnX = [&plan](int course) {
+        return plan.exact(QStringLiteral("Course %1").arg(course + 1))->pos.x();
+    };
+    QCOMPARE(colourOf(plan, QStringLiteral("600.0 cGy"), columnX(0)), red);
+    QCOMPARE(colourOf(plan, QStringLiteral("599.9 cGy"), columnX(1)), Module1::gBlackC);
+    // Red over the simulation's grey; its other cells grey, its header black.
+    QCOMPARE(colourOf(plan, QStringLiteral("600.0 cGy"), columnX(2)), red);
+    QCOMPARE(colourOf(plan, QStringLiteral("3000 cGy"), columnX(2)), Module1::gMediumGrayC);
+    QCOMPARE(plan.exact(QStringLiteral("Course 3"))->color, Module1::gBlackC);
+    QCOMPARE(plan.exact(QStringLiteral("simulation only"))->color, Module1::gMediumGrayC);
+    // The plan report warns for an LDR course too.
+    QCOMPARE(colourOf(plan, QStringLiteral("600.0 cGy"), columnX(3)), red);
+    // Each header on its course's colour, as wide as the cells.
+    for (int i = 0; i < 4; ++i) {
+        const QPointF at = plan.exact(QStringLiteral("Course %1").arg(i + 1))->pos;
+        bool filled = false;
+        for (const PageRecorder::Fill &f : plan.fills)
+            filled = filled
+                || (f.color == Module1::gCourseColor[i] && f.rect.contains(at + QPointF(1, -1)));
+        QVERIFY2(filled, qPrintable(QStringLiteral("course %1").arg(i + 1)));
+    }
+
+    PageRecorder compare;
+    record(compare, producer(kCompareCoursesDocument), 1);
+    QCOMPARE(colourOf(compare, QStringLiteral("600.0 cGy"), columnX(0)), red);
+    // No grey for a simulation, no warning for LDR.
+    QCOMPARE(colourOf(compare, QStringLiteral("3000 cGy"), columnX(2)), Module1::gBlackC);
+    QCOMPARE(colourOf(compare, QStringLiteral("600.0 cGy"), columnX(3)), Module1::gBlackC);
+    QVERIFY(!compare.exact(QStringLiteral("simulation only")));
+}
+
+void TestPlanReport::simulationCourseIsShownButNotCounted()
+{
+    setCourse(0, kEBRT, 25, 200, 0);
+    setCourse(1, kEBRT, 10, 200, 40).simulation = true;
+    PlanCore::HandleTRChanged();
+    const QString page = pdfPages(renderPdf(producer(kPlanReportDocument))).value(0);
+    QCOMPARE(rowCells(page, QStringLiteral("Total dose")), (QStringList {"5000 cGy", "2000 cGy"}));
+    QVERIFY(page.contains(QStringLiteral("simulation only")));
+    QVERIFY2(page.contains(QStringLiteral("Total dose = 50.00 Gy")), qPrintable(page));
+    QVERIFY(page.contains(QStringLiteral("Total acute BED = %1 Gy10")
+                              .arg(QString::number(lqBED(25, 200, 10), 'f', 2))));
+    QVERIFY(page.contains(QStringLiteral("delivered over 33 days")));
+
+    // The tissue described is the bold total.
+    PageRecorder recorder;
+    record(recorder, producer(kPlanReportDocument), 1);
+    QVERIFY(recorder.find(QStringLiteral("Total acute BED")).value(0).font.bold());
+    QVERIFY(!recorder.find(QStringLiteral("Total late BED")).value(0).font.bold());
+}
+
+void TestPlanReport::klvModel()
+{
+    Module1::gModel = 1;
+    setCourse(0, kEBRT, 25, 200, 0);
+    setCourse(1, kEBRT, 10, 200, 40);
+    PlanCore::HandleTRChanged();
+    const QString page = pdfPages(renderPdf(producer(kPlanReportDocument))).value(0);
+    QVERIFY(page.contains(QStringLiteral("Biological model = KLV")));
+    QVERIFY(!page.contains(QStringLiteral("Alpha/Beta")));
+    QVERIFY(!page.contains(QStringLiteral("BEDn")));
+    const QStringList klv = rowCells(page, QStringLiteral("KLVn"));
+    QCOMPARE(klv.size(), 2);
+    QVERIFY(Module1::gKLV > 0);
+    double sum = 0;
+    for (const QString &cell : klv)
+        sum += cell.toDouble();
+    // The column values add up to the total, to the rounding of one decimal each.
+    QVERIFY2(std::abs(sum - Module1::gKLV) <= 0.1, qPrintable(page));
+    QVERIFY(page.contains(QStringLiteral("KLV = ") + QString::number(Module1::gKLV, 'f', 2)));
+}
+
+void TestPlanReport::emptyPlanShowsFrameAndTotals()
+{
+    PlanCore::HandleTRChanged();
+    const QStringList pages = pdfPages(renderPdf(producer(kPlanReportDocument)));
+    QCOMPARE(pages.size(), 1);
+    for (const char *label :
+         {"IMR Plan:", "Title", "Brachytherapy:", "# fractions", "Gap days", "Acute BEDn",
+          "Late BEDn", "Total acute BED = ", "Total dose = 0.00 Gy", "page 1 of 1"})
+        QVERIFY2(pages[0].contains(QLatin1String(label)), label);
+    QVERIFY(rowCells(pages[0], QStringLiteral("IMR Plan:")).isEmpty());
+}
+
+void TestPlanReport::nothingOverlaps_data()
+{
+    QTest::addColumn<QString>("plan");
+    QTest::newRow("five courses") << "five";
+    QTest::newRow("eight courses of every modality, repopulation, LQ-L") << "eight";
+    QTest::newRow("KLV model, long titles, late tissue") << "klv";
+    QTest::newRow("long patient name and staff") << "names";
+}
+
+void TestPlanReport::nothingOverlaps()
+{
+    QFETCH(QString, plan);
+    if (plan == QLatin1String("five")) {
+        setUpFiveCoursePlan();
+    } else {
+        // Eight included courses of every modality, one after the other.
+        const qint32 types[8] = {kEBRT, kSRS, kHDR, kLDR, kPerm, kSBRT, kEBRT, kSRS};
+        for (int i = 0; i < 8; ++i) {
+            RegimenClass &c = setCourse(i, types[i], 5, 700, 70 * i);
+            c.time = 10;
+            c.isotope = i == 2 ? 192 : 125;
+        }
+        Module1::gInclProlif = true;
+        Module1::gLQModeAcute = Module1::gLQModeLate = kLQL;
+        Module1::gAcuteName = QStringLiteral("Head and neck squamous cell carcinoma");
+        if (plan == QLatin1String("klv")) {
+            Module1::gModel = 1;
+            Module1::gAcuteEffects = false;
+            Module1::gGenericProlif = false;
+            for (RegimenClass &c : Module1::gCourse)
+                c.name = QStringLiteral("A very long course title that cannot fit its column");
+        }
+        if (plan == QLatin1String("names")) {
+            Module1::gPatient.name = QStringLiteral("Maximiliana Alexandra Konstantinopoulou");
+            Module1::gPatient.ID = QStringLiteral("MRN-2026-000123456");
+            Module1::gDoctorName = QStringLiteral("Dr. Bartholomew Featherstonehaugh");
+            Module1::gResidentName = QStringLiteral("Dr. Philippa Montgomery-Wolstenholme");
+            Module1::gPlannerName = QStringLiteral("Ingrid Sigurdardottir");
+            Module1::gPrefs.billingCode = QStringLiteral("77301-26");
+            Module1::gPrefs.clinicName = QStringLiteral("Northern Regional Cancer Centre");
+        }
+        PlanCore::HandleTRChanged();
+    }
+    for (const qint32 document : {kPlanReportDocument, kCompareCoursesDocument}) {
+        const Printing::PageProducer p = producer(document);
+        savePictures(p, QStringLiteral("%1-%2").arg(plan).arg(document));
+        for (int page = 1; page <= p.pageCount(); ++page) {
+            PageRecorder recorder;
+            record(recorder, p, page);
+            const QStringList pairs = overlaps(recorder);
+            QVERIFY2(pairs.isEmpty(),
+                     qPrintable(QStringLiteral("document %1 page %2: ").arg(document).arg(page)
+                                + pairs.join(QStringLiteral("; "))));
+            // Everything inside the page.
+            const QSize size = Printing::pageSize();
+            for (const PageRecorder::Text &t : recorder.texts) {
+                const QRectF box = t.box();
+                QVERIFY2(box.isEmpty() || QRectF(0, 0, size.width(), size.height()).contains(box),
+                         qPrintable(t.text));
+            }
+        }
+    }
+}
+
+void TestPlanReport::damagedNumbersPrintFinite()
+{
+    // Values no recalculation leaves, as a damaged record could bring them.
+    const double inf = std::numeric_limits<double>::infinity();
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    RegimenClass &c = setCourse(0, kLDR, 5, nan, 0);
+    c.doseRxPct = nan;
+    c.RBE = inf;
+    c.AcuteBED = -inf;
+    c.LateBED = nan;
+    c.Tk = nan;
+    c.time = inf;
+    c.doseRate = -inf;
+    setCourse(1, kSBRT, 5, 1e300, 0).totalDose = 1e300;
+    Module1::gInclProlif = true;
+    Module1::gAcuteBED = nan;
+    Module1::gLateBED = -inf;
+    Module1::gTotalDose = inf;
+    Module1::gABAcute = nan;
+    Module1::gDTAcute = inf;
+    for (const qint32 document : {kPlanReportDocument, kCompareCoursesDocument}) {
+        const QStringList pages = pdfPages(renderPdf(producer(document)));
+        QCOMPARE(pages.size(), 1);
+        QVERIFY2(!hasBadNumber(pages[0]), qPrintable(pages[0]));
+        PageRecorder recorder;
+        record(recorder, producer(document), 1);
+        QVERIFY(!recorder.texts.isEmpty());
+        for (const PageRecorder::Text &t : recorder.texts) {
+            QVERIFY(std::isfinite(t.pos.x()) && std::isfinite(t.pos.y()));
+            QVERIFY(std::abs(t.pos.y()) <= Printing::kMaxCoordinate);
+        }
+    }
+}
+
+void TestPlanReport::noPainterDrawsNothing()
+{
+    setUpFiveCoursePlan();
+    Module1::gLeftMargin = -12345;
+    PlanCore::DrawPage(nullptr, 0, 0, 540, 720, 1, 2);
+    PlanCore::DrawCCPage(nullptr, 0, 0, 540, 720, 1, 2);
+    QCOMPARE(Module1::gLeftMargin, -12345);
+}
+
+KALVORA_TEST(TestPlanReport)
+#include "tst_plan_report.moc"
