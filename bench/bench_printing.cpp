@@ -3,6 +3,7 @@
 #include "app/core/Pictures.h"
 #include "model/Module1.h"
 #include "model/Paths.h"
+#include "model/WindowHooks.h"
 #include "planwindow/core/PlanCore.h"
 #include "planwindow/core/PlanReport.h"
 #include "printing/core/PageProducers.h"
@@ -24,8 +25,7 @@ Printing::PageProducer setUpPlanReport()
     Module1::InitGlobals();
     Module1::gHolidays = HolidayClass();
     Module1::gUserHolidays = HolidayClass();
-    Module1::SetCalendarWndwHooks({});
-    PlanCore::Hooks() = {};
+    WindowHooks::clearWindows();
     setUpEightCoursePlan();
     PlanCore::HandleTRChanged();
     PlanCore::RegisterReportPages();

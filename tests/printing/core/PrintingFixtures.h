@@ -2,6 +2,7 @@
 
 #include "common/TestUtil.h"
 #include "model/Module1.h"
+#include "model/WindowHooks.h"
 #include "planwindow/core/PlanCore.h"
 #include "planwindow/core/PlanReport.h"
 #include "printing/core/PageProducers.h"
@@ -166,8 +167,7 @@ inline void resetPlan()
     Module1::InitGlobals();
     Module1::gHolidays = HolidayClass();
     Module1::gUserHolidays = HolidayClass();
-    Module1::SetCalendarWndwHooks({});
-    PlanCore::Hooks() = {};
+    WindowHooks::clearWindows();
     for (const QString &w :
          {Printing::kPlanWindow, Printing::kESCWindow, Printing::kCalendarWindow,
           Printing::kPatientDatabaseWindow, Printing::kPlotWindow, Printing::kHelpWindow})
