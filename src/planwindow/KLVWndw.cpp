@@ -1,7 +1,5 @@
 #include "planwindow/KLVWndw.h"
 
-#include "esc/ESCWndw.h"
-
 #include "app/App.h"
 #include "app/AppModule.h"
 #include "app/MenuBar.h"

@@ -44,8 +44,6 @@ void setBaseColour(QWidget *w, const QColor &colour)
     w->setPalette(p);
 }
 
-// Menu item text from data: "&" would otherwise become a mnemonic.
-
 } // namespace
 
 // ---- hooks and refreshes -------------------------------------------------------------------
