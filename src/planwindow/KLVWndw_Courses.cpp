@@ -305,6 +305,8 @@ void KLVWndw::CourseTypeMenu_Change()
     if (row < 0 || row >= menuToType.size() || !activeCourseValid())
         return;
     SetCourseType(menuToType[row]);
+    // The rows the new modality shows were hidden before and hold no value of the course.
+    UpdateAllTreatment();
     HandleTRChanged();
 }
 
