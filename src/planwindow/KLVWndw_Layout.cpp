@@ -382,8 +382,8 @@ void KLVWndw::create(const ControlDef *defs, int count)
             break;
         }
         case K::Label: {
+            // No background of its own: the group box's shade shows through.
             auto *l = new QLabel(text, parent);
-            l->setAutoFillBackground(true);
             l->setAlignment(((s.flags & kRight) ? Qt::AlignRight : Qt::AlignLeft)
                             | Qt::AlignVCenter);
             l->setTextInteractionFlags(Qt::NoTextInteraction);
