@@ -2,13 +2,14 @@
 
 #include "app/HelpWndw.h"
 #include "app/core/MakerInfo.h"
+#include "app/core/UrlOpener.h"
 #include "app/core/VersionCheck.h"
 #include "model/Module1.h"
 #include "model/Msg.h"
 #include "model/Paths.h"
 
 #include <QAbstractButton>
-#include <QDesktopServices>
+#include <QDir>
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QUrl>
@@ -47,7 +48,12 @@ void DoHelp()
             page = index.absoluteFilePath();
     }
     if (!page.isEmpty()) {
-        QDesktopServices::openUrl(QUrl::fromLocalFile(page));
+        if (!UrlOpener::open(QUrl::fromLocalFile(page)))
+            Msg::show(QStringLiteral("The user guide could not be opened: no web browser or "
+                                     "viewer opened it."),
+                      QStringLiteral("You can open this file in a web browser: %1")
+                          .arg(QDir::toNativeSeparators(page)),
+                      Msg::Icon::Warning);
         return;
     }
     Msg::show(QStringLiteral("The file 'Index.htm' must be in the 'KLVUserGuide' folder in the "
@@ -62,7 +68,12 @@ void DoHelp()
 
 void DoOnlineHelp()
 {
-    QDesktopServices::openUrl(MakerInfo::onlineGuideUrl());
+    const QUrl guide = MakerInfo::onlineGuideUrl();
+    if (!UrlOpener::open(guide))
+        Msg::show(QStringLiteral("The online user guide could not be opened: no web browser "
+                                 "opened it."),
+                  QStringLiteral("Its address is %1").arg(guide.toDisplayString()),
+                  Msg::Icon::Warning);
 }
 
 void CheckForVersionUpdate(bool report)

@@ -12,9 +12,10 @@ namespace Module1 {
 void Update1CourseBtn(QAbstractButton *button, qint32 course);
 
 // Opens the local user guide "KLVUserGuide/Index.htm" beside the application in the web
-// browser; when it is missing, says so and shows the read-me window.
+// browser; when it is missing, says so and shows the read-me window. When no browser or
+// viewer opens it, says so with the page's path.
 void DoHelp();
-// Opens the online user guide on the maker's web server.
+// Opens the online user guide on the maker's web server; says so when no browser opens it.
 void DoOnlineHelp();
 
 // Asks the maker's web server for the latest release and tells the user when a newer one

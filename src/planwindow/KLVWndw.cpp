@@ -415,4 +415,4 @@ void KLVWndw::HandleTRChanged()
     PlanCore::HandleTRChanged();
 }
 
-// InitCourseList, BuildCourseList and BuildCourseTotals: KLVWndw_Courses.cpp.
+// InitCourseList, BuildCourseList and BuildCourseTotals: KLVWndw_CourseList.cpp.

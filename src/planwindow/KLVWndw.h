@@ -157,7 +157,8 @@ public:
     // plan (UpdateAllTreatment, so also a change of the active course) calls it.
     void ClearFieldFlags();
 
-    // ---- course selection, lists, title and editor refresh (KLVWndw_Courses.cpp) ----
+    // ---- course selection, title and editor refresh (KLVWndw_Courses.cpp); the course
+    // list and totals (KLVWndw_CourseList.cpp) ----
     // Installs the course editor's hooks of the recalculation chain.
     void InstallEditorHooks();
     // The active course's day-count text, which the window shows nowhere.

@@ -32,19 +32,35 @@ bool controlHeld()
     return QGuiApplication::keyboardModifiers().testFlag(Qt::ControlModifier);
 }
 
-// A click left in a field belongs to the course it was made on: once the fields show another
-// course, no flag may turn the refill into an edit of it.
 void setText(QLineEdit *field, double value, const char *mask)
 {
     field->setText(Format(value, QLatin1String(mask)));
 }
 
+// Also while disabled: a locked field shows the value held constant, which the style's pale
+// grey would leave illegible on the darker course colours.
 void setTextColour(QWidget *w, const QColor &colour)
 {
     QPalette p = w->palette();
-    p.setColor(QPalette::Active, QPalette::Text, colour);
-    p.setColor(QPalette::Inactive, QPalette::Text, colour);
-    w->setPalette(p);
+    for (QPalette::ColorGroup group : {QPalette::Active, QPalette::Inactive, QPalette::Disabled})
+        p.setColor(group, QPalette::Text, colour);
+    if (p != w->palette())
+        w->setPalette(p);
+}
+
+// The dose per fraction against the transition dose DT.
+void showRxFracColour(KLVWndw *w, const RegimenClass &c)
+{
+    switch (CourseEdit::RxFracColour(c, Module1::GetDTDose(Module1::gAcuteEffects))) {
+    case CourseEdit::DoseColour::Warning:
+        setTextColour(w->CourseRxF(), QColor(0xC0, 0x40, 0x40));
+        break;
+    case CourseEdit::DoseColour::Normal:
+        setTextColour(w->CourseRxF(), Module1::gBlackC);
+        break;
+    case CourseEdit::DoseColour::Unchanged:
+        break;
+    }
 }
 
 void show(KLVWndw *w, const QList<Shown> &fields)
@@ -405,16 +421,7 @@ void KLVWndw::UpdateDpF()
     const RegimenClass *c = PlanCore::ActiveCourse();
     if (!c)
         return;
-    switch (CourseEdit::RxFracColour(*c, Module1::GetDTDose(Module1::gAcuteEffects))) {
-    case CourseEdit::DoseColour::Warning:
-        setTextColour(CourseRxF(), QColor(0xC0, 0x40, 0x40));
-        break;
-    case CourseEdit::DoseColour::Normal:
-        setTextColour(CourseRxF(), Module1::gBlackC);
-        break;
-    case CourseEdit::DoseColour::Unchanged:
-        break;
-    }
+    showRxFracColour(this, *c);
     setText(CourseRxF(), c->RxFrac, "####.0");
     // The text's handler has run by now: the label shows the dose after the edit.
     UpdateDpF2();
@@ -422,11 +429,15 @@ void KLVWndw::UpdateDpF()
 
 void KLVWndw::UpdateDpF2()
 {
-    if (const RegimenClass *c = PlanCore::ActiveCourse())
-        CourseRxF2Label()->setText(
-            QStringLiteral("Dose/frac = ")
-            + Format(Module1::GetDosePerFraction(*c), QStringLiteral("####.0"))
-            + QStringLiteral(" cGy"));
+    const RegimenClass *c = PlanCore::ActiveCourse();
+    if (!c)
+        return;
+    CourseRxF2Label()->setText(QStringLiteral("Dose/frac = ")
+                               + Format(Module1::GetDosePerFraction(*c), QStringLiteral("####.0"))
+                               + QStringLiteral(" cGy"));
+    // Every recalculation runs this: the colour follows an edit of the field itself, whose
+    // text is not rewritten, and a change of DT.
+    showRxFracColour(this, *c);
 }
 
 void KLVWndw::UpdateTime()
@@ -544,12 +555,13 @@ void KLVWndw::UpdateLockBtns()
 
     const bool warn = CourseEdit::FractionsWarning(*c);
     QPalette p = CourseNumF()->palette();
-    const QColor text = warn ? Module1::gWhiteC : Module1::gBlackC;
-    p.setColor(QPalette::Active, QPalette::Text, text);
-    p.setColor(QPalette::Inactive, QPalette::Text, text);
     p.setColor(QPalette::Base,
                warn ? Module1::gLightRedC : Module1::gCourseColor[size_t(Module1::gCourseNum)]);
     CourseNumF()->setPalette(p);
+    setTextColour(CourseNumF(), warn ? Module1::gWhiteC : Module1::gBlackC);
+    // The fields that have no colour of their own, locked or showing a computed total.
+    for (QLineEdit *field : {CourseTD(), CourseDoseRate(), CourseTime()})
+        setTextColour(field, Module1::gBlackC);
 
     struct LockRow
     {

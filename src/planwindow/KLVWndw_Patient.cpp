@@ -490,6 +490,7 @@ bool KLVWndw::LoadFileScan(QDataStream *stream)
 void KLVWndw::DoExport()
 {
     SaveDialogRequest request;
+    request.folder = Module1::GetPatientFolder();
     request.suggestedName = QLatin1String(PlanDocuments::kBEDExportName);
     request.type = FileType(); // no filter
     const QString path = Module1::ShowSaveDialog(request);

@@ -16,8 +16,12 @@
 #include <QClipboard>
 #include <QComboBox>
 #include <QCoreApplication>
+#include <QHash>
+#include <QImage>
 #include <QLineEdit>
 #include <QTest>
+#include <algorithm>
+#include <cmath>
 #include <functional>
 
 namespace PlanWindowDriver {
@@ -90,6 +94,54 @@ inline void chooseRowByMouse(QComboBox *menu, int row)
     QTest::keyClick(view, Qt::Key_Return);
     QTRY_VERIFY(!view->isVisible());
     QCOMPARE(menu->currentIndex(), row);
+}
+
+// The WCAG contrast ratio of two colours: 1 (the same) to 21 (black on white).
+inline double contrastRatio(const QColor &a, const QColor &b)
+{
+    auto luminance = [](const QColor &c) {
+        auto channel = [](int v) {
+            const double s = v / 255.0;
+            return s <= 0.04045 ? s / 12.92 : std::pow((s + 0.055) / 1.055, 2.4);
+        };
+        return 0.2126 * channel(c.red()) + 0.7152 * channel(c.green()) + 0.0722 * channel(c.blue());
+    };
+    const double la = luminance(a);
+    const double lb = luminance(b);
+    return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
+}
+
+// What a grab of the widget shows inside its frame (margin pixels in from each edge): the most
+// frequent colour, taken as the background, and the pixel that stands out most from it.
+struct ShownColours
+{
+    QColor background;
+    QColor text;
+};
+inline ShownColours shownColours(QWidget *widget, int margin = 3)
+{
+    const QImage image = widget->grab().toImage();
+    const qreal ratio = image.devicePixelRatio();
+    QHash<QRgb, int> counts;
+    for (int y = int(margin * ratio); y < image.height() - int(margin * ratio); ++y)
+        for (int x = int(margin * ratio); x < image.width() - int(margin * ratio); ++x)
+            ++counts[image.pixel(x, y) & 0xFFFFFFu];
+    ShownColours shown;
+    int most = 0;
+    for (auto it = counts.cbegin(); it != counts.cend(); ++it)
+        if (it.value() > most) {
+            most = it.value();
+            shown.background = QColor(it.key());
+        }
+    double best = 0;
+    for (auto it = counts.cbegin(); it != counts.cend(); ++it) {
+        const double c = contrastRatio(QColor(it.key()), shown.background);
+        if (c > best) {
+            best = c;
+            shown.text = QColor(it.key());
+        }
+    }
+    return shown;
 }
 
 // Counts the plan's recalculations (runs of the calcAltRegimen hook) while installed; the hook

@@ -47,6 +47,13 @@ private slots:
     void fractionsColour();
     void doseColour_data();
     void doseColour();
+    void doseColourFollowsEveryEdit_data();
+    void doseColourFollowsEveryEdit();
+    void lockedFieldsStayLegible_data();
+    void lockedFieldsStayLegible();
+    void warningColoursStayWhenLocked();
+    void modalityChangeFillsTheShownRows_data();
+    void modalityChangeFillsTheShownRows();
     void displaysStoreTheTotalDose();
     void clickLeftInAFieldDoesNotEditAnotherCourse();
     void clickLeftInAFieldDoesNotEditAfterAnotherEdit();
@@ -833,6 +840,225 @@ void CourseFieldsTest::doseColour()
     w()->UpdateDpF();
     QCOMPARE(w()->CourseRxF()->palette().color(QPalette::Active, QPalette::Text),
              warning ? QColor(0xC0, 0x40, 0x40) : QColor(0, 0, 0));
+}
+
+void CourseFieldsTest::doseColourFollowsEveryEdit_data()
+{
+    // A dose per fraction typed into its field (fractions locked), then an edit of it or of
+    // DT (Gy, LQ-L): the colour before the edit is the opposite of the one after it.
+    QTest::addColumn<int>("type");
+    QTest::addColumn<double>("dtGy");
+    QTest::addColumn<QString>("first");
+    QTest::addColumn<QString>("edited");
+    QTest::addColumn<QString>("keys");
+    QTest::addColumn<bool>("warning");
+
+    // clang-format off
+    QTest::newRow("HDR: 700 cGy typed after 2000") << 2 << 10.0 << "2000" << "CourseRxF" << "700" << false;
+    QTest::newRow("HDR: 2000 cGy typed after 700") << 2 << 10.0 << "700" << "CourseRxF" << "2000" << true;
+    QTest::newRow("EBRT: 999 cGy typed after 1000") << 0 << 10.0 << "1000" << "CourseRxF" << "999" << false;
+    QTest::newRow("SBRT: DT typed below the dose") << 5 << 10.0 << "700" << "DTField" << "5" << true;
+    QTest::newRow("SBRT: DT typed above the dose") << 5 << 5.0 << "700" << "DTField" << "8" << false;
+    // clang-format on
+}
+
+void CourseFieldsTest::doseColourFollowsEveryEdit()
+{
+    QFETCH(int, type);
+    QFETCH(double, dtGy);
+    QFETCH(QString, first);
+    QFETCH(QString, edited);
+    QFETCH(QString, keys);
+    QFETCH(bool, warning);
+
+    const QColor red(0xC0, 0x40, 0x40);
+    Module1::gLQModeAcute = 1; // LQ-L: the DT field is open
+    Module1::gDTAcute = dtGy;
+    setCourse(type, 1);
+    w()->UpdateAllTreatment();
+    w()->UpdateLockBtns();
+    QVERIFY(w()->CourseRxF()->isEnabled());
+    typeInto(w()->CourseRxF(), first);
+    QCOMPARE(course().RxFrac, first.toDouble());
+    auto shownRed = [this, red] {
+        return w()->CourseRxF()->palette().color(QPalette::Active, QPalette::Text) == red;
+    };
+    QCOMPARE(shownRed(), !warning);
+
+    QLineEdit *target = field(edited);
+    QVERIFY2(target->isEnabled(), qPrintable(edited));
+    typeInto(target, keys);
+    if (target == w()->CourseRxF())
+        QCOMPARE(course().RxFrac, keys.toDouble());
+    else
+        QCOMPARE(Module1::gDTAcute, keys.toDouble());
+    QCOMPARE(shownRed(), warning);
+    // The typed text stays as typed.
+    QCOMPARE(target->text(), keys);
+
+    Module1::gLQModeAcute = 0;
+    Module1::gDTAcute = 10;
+    w()->UpdateAllTreatment();
+}
+
+void CourseFieldsTest::lockedFieldsStayLegible_data()
+{
+    QTest::addColumn<int>("courseIndex");
+    QTest::addColumn<int>("type");
+    QTest::addColumn<int>("lock");
+
+    struct Lock
+    {
+        const char *name;
+        int type;
+        int lock;
+    };
+    // clang-format off
+    const Lock locks[] = {
+        {"EBRT total dose locked", 0, 0},
+        {"EBRT fractions locked", 0, 1},
+        {"EBRT dose/frac locked", 0, 2},
+        {"LDR dose/frac locked", 3, 2},
+        {"LDR dose rate locked", 3, 3},
+        {"LDR time locked", 3, 4},
+        {"permanent implant", 4, 0},
+    };
+    // clang-format on
+    for (int k = 0; k < 8; ++k)
+        for (const Lock &l : locks)
+            QTest::addRow("course %d, %s", k + 1, l.name) << k << l.type << l.lock;
+}
+
+void CourseFieldsTest::lockedFieldsStayLegible()
+{
+    QFETCH(int, courseIndex);
+    QFETCH(int, type);
+    QFETCH(int, lock);
+
+    Module1::gCourseNum = courseIndex;
+    RegimenClass &c = course();
+    setCourse(type, lock);
+    c.numFractions = 30;
+    c.RxFrac = 200; // below DT: no warning colour
+    c.doseRate = 50;
+    c.time = 4;
+    w()->UpdateCourseBtns();
+    showCourse();
+
+    QStringList locked;
+    QStringList failures;
+    for (QLineEdit *f : {w()->CourseTD(), w()->CourseNumF(), w()->CourseRxF(),
+                         w()->CourseDoseRate(), w()->CourseTime()}) {
+        if (!f->isVisibleTo(w()) || f->isEnabled())
+            continue;
+        locked << f->objectName();
+        QVERIFY2(!f->text().isEmpty(), qPrintable(f->objectName()));
+        const QPalette p = f->palette();
+        const double fromPalette
+            = PlanWindowDriver::contrastRatio(p.color(QPalette::Disabled, QPalette::Text),
+                                              p.color(QPalette::Disabled, QPalette::Base));
+        const PlanWindowDriver::ShownColours shown = PlanWindowDriver::shownColours(f);
+        const double onScreen = PlanWindowDriver::contrastRatio(shown.text, shown.background);
+        if (fromPalette < 4.5 || onScreen < 4.5)
+            failures << QStringLiteral("%1: palette %2, shown %3 (%4 on %5)")
+                            .arg(f->objectName())
+                            .arg(fromPalette, 0, 'f', 2)
+                            .arg(onScreen, 0, 'f', 2)
+                            .arg(shown.text.name(), shown.background.name());
+    }
+    QVERIFY2(!locked.isEmpty(), "no locked field shown");
+    QVERIFY2(failures.isEmpty(), qPrintable(failures.join(QStringLiteral("; "))));
+}
+
+void CourseFieldsTest::warningColoursStayWhenLocked()
+{
+    // SRS with too many fractions, the count locked: white on light red.
+    setCourse(1, 1);
+    course().numFractions = 8;
+    w()->UpdateCourseBtns();
+    showCourse();
+    QVERIFY(!w()->CourseNumF()->isEnabled());
+    const QPalette count = w()->CourseNumF()->palette();
+    QCOMPARE(count.color(QPalette::Disabled, QPalette::Text), QColor(255, 255, 255));
+    QCOMPARE(count.color(QPalette::Disabled, QPalette::Base), QColor(255, 128, 128));
+
+    // A dose per fraction at DT, locked: still the warning red.
+    setCourse(0, 2);
+    course().RxFrac = 1200;
+    w()->UpdateCourseBtns();
+    showCourse();
+    QVERIFY(!w()->CourseRxF()->isEnabled());
+    QCOMPARE(w()->CourseRxF()->palette().color(QPalette::Disabled, QPalette::Text),
+             QColor(0xC0, 0x40, 0x40));
+}
+
+void CourseFieldsTest::modalityChangeFillsTheShownRows_data()
+{
+    // The course: 4 x 500 cGy, 7 cGy/h for 2 h, I-125; the modality chosen from the menu,
+    // then each value field's text ("" for a hidden row).
+    QTest::addColumn<int>("typeBefore");
+    QTest::addColumn<int>("menuRow");
+    QTest::addColumn<QString>("td");
+    QTest::addColumn<QString>("nf");
+    QTest::addColumn<QString>("rxf");
+    QTest::addColumn<QString>("dr");
+    QTest::addColumn<QString>("time");
+    QTest::addColumn<QString>("rbe");
+
+    // clang-format off
+    QTest::newRow("EBRT to SBRT") << 0 << 1 << "2000.0" << "4" << "500.0" << "" << "" << "1.00";
+    QTest::newRow("EBRT to SRS") << 0 << 2 << "2000.0" << "4" << "500.0" << "" << "" << "1.00";
+    QTest::newRow("EBRT to HDR") << 0 << 3 << "2000.0" << "4" << "500.0" << "" << "" << "1.40";
+    QTest::newRow("EBRT to LDR") << 0 << 4 << "2000.0" << "4" << "500.0" << "7.00" << "2.00" << "1.40";
+    // 7 cGy/h x 1.44 x 1425.6 h
+    QTest::newRow("EBRT to permanent implant") << 0 << 5 << "14370.0" << "" << "" << "7.00" << "" << "1.40";
+    QTest::newRow("LDR to EBRT") << 3 << 0 << "2000.0" << "4" << "500.0" << "" << "" << "1.00";
+    QTest::newRow("permanent implant to LDR") << 4 << 4 << "2000.0" << "4" << "500.0" << "7.00" << "2.00" << "1.40";
+    // clang-format on
+}
+
+void CourseFieldsTest::modalityChangeFillsTheShownRows()
+{
+    QFETCH(int, typeBefore);
+    QFETCH(int, menuRow);
+    QFETCH(QString, td);
+    QFETCH(QString, nf);
+    QFETCH(QString, rxf);
+    QFETCH(QString, dr);
+    QFETCH(QString, time);
+    QFETCH(QString, rbe);
+
+    RegimenClass &c = course();
+    c.type = typeBefore;
+    c.isotope = 125;
+    c.RBE = typeBefore == 0 ? 1.0 : 1.4;
+    c.numFractions = 4;
+    c.RxFrac = 500;
+    c.totalDose = 2000;
+    c.doseRate = 7;
+    c.time = 2;
+    w()->UpdateCourseBtns();
+    w()->UpdateAllTreatment();
+    // The rows the modality hides show nothing, as in a window that never showed them.
+    const QList<QLineEdit *> fields = {w()->CourseTD(),       w()->CourseNumF(), w()->CourseRxF(),
+                                       w()->CourseDoseRate(), w()->CourseTime(), w()->CourseRBE()};
+    for (QLineEdit *f : fields) {
+        if (f->isVisibleTo(w()))
+            continue;
+        const QSignalBlocker blocker(f);
+        f->clear();
+    }
+
+    PlanWindowDriver::chooseRowByMouse(w()->CourseTypeMenu(), menuRow);
+    QCOMPARE(c.type, Module1::gCourseMenuToType[menuRow]);
+    const QStringList expected = {td, nf, rxf, dr, time, rbe};
+    for (int i = 0; i < fields.size(); ++i) {
+        QLineEdit *f = fields[i];
+        const QString shown = f->isVisibleTo(w()) ? f->text() : QString();
+        QVERIFY2(shown == expected[i],
+                 qPrintable(QStringLiteral("%1 shows \"%2\", expected \"%3\"")
+                                .arg(f->objectName(), shown, expected[i])));
+    }
 }
 
 // ---- displays ------------------------------------------------------------------------------

@@ -275,11 +275,16 @@ void CourseSelectionTest::modalitySetsTheRBE_data()
     QTest::addColumn<int>("row");
     QTest::addColumn<int>("newType");
     QTest::addColumn<double>("rbe");
-    QTest::newRow("LDR I-125 to SRS") << int(kLDR) << 125 << 2 << int(kSRS) << 1.0;
-    QTest::newRow("SRS I-125 to LDR") << int(kSRS) << 125 << 4 << int(kLDR) << 1.4;
-    QTest::newRow("LDR Ir-192 to HDR") << int(kLDR) << 192 << 3 << int(kHDR) << 1.0;
-    QTest::newRow("HDR Pd-103 to Perm") << int(kHDR) << 103 << 5 << int(kPerm) << 1.9;
-    QTest::newRow("typed RBE replaced by SBRT") << int(kEBRT) << 125 << 1 << int(kSBRT) << 1.0;
+    // The total dose after the change (cGy); -1: the one before.
+    QTest::addColumn<double>("total");
+    // clang-format off
+    QTest::newRow("LDR I-125 to SRS") << int(kLDR) << 125 << 2 << int(kSRS) << 1.0 << -1.0;
+    QTest::newRow("SRS I-125 to LDR") << int(kSRS) << 125 << 4 << int(kLDR) << 1.4 << -1.0;
+    QTest::newRow("LDR Ir-192 to HDR") << int(kLDR) << 192 << 3 << int(kHDR) << 1.0 << -1.0;
+    // An implant's total follows its initial dose rate: 50 cGy/h x 1.44 x 408 h.
+    QTest::newRow("HDR Pd-103 to Perm") << int(kHDR) << 103 << 5 << int(kPerm) << 1.9 << 29376.0;
+    QTest::newRow("typed RBE replaced by SBRT") << int(kEBRT) << 125 << 1 << int(kSBRT) << 1.0 << -1.0;
+    // clang-format on
 }
 
 void CourseSelectionTest::modalitySetsTheRBE()
@@ -289,11 +294,13 @@ void CourseSelectionTest::modalitySetsTheRBE()
     QFETCH(int, row);
     QFETCH(int, newType);
     QFETCH(double, rbe);
+    QFETCH(double, total);
     RegimenClass &c = Module1::gCourse[1];
     c.type = type;
     c.isotope = isotope;
     c.RBE = 1.3; // as if typed
-    const double dose = c.totalDose;
+    c.doseRate = 50;
+    const double dose = total < 0 ? c.totalDose : total;
     const int fractions = c.numFractions;
     PlanCore::SetActiveCourse(1);
     chooseRowByMouse(w()->CourseTypeMenu(), row);

@@ -41,6 +41,7 @@ private slots:
     void geometry_data();
     void geometry();
     void captionsFitTheirControls();
+    void labelsShowTheirGroupBoxBehindThem();
     void texts_data();
     void texts();
     void keyFiltersAndFlags_data();
@@ -194,6 +195,39 @@ void TestKLVWndw::captionsFitTheirControls()
     QCOMPARE(QFontInfo(w->CourseListBox()->font()).family(), QStringLiteral("Liberation Sans"));
     const QString out = QDir::temp().filePath(QStringLiteral("klvwndw.png"));
     QVERIFY(w->grab().save(out));
+}
+
+void TestKLVWndw::labelsShowTheirGroupBoxBehindThem()
+{
+    // A label's top and bottom pixel rows hold no text: there, the window must look the same
+    // with the label shown and hidden.
+    KLVWndw *w = KLVWndw::instance();
+    QStringList patches;
+    int compared = 0;
+    for (QLabel *l : w->content()->findChildren<QLabel *>()) {
+        if (!l->isVisibleTo(w) || l->height() < 4)
+            continue;
+        QWidget *parent = l->parentWidget();
+        const QRect area = l->geometry();
+        const QImage shown = parent->grab(area).toImage();
+        l->hide();
+        const QImage behind = parent->grab(area).toImage();
+        l->show();
+        const int last = shown.height() - 1;
+        bool same = shown.size() == behind.size();
+        for (int x = 0; same && x < shown.width(); ++x)
+            same = shown.pixel(x, 0) == behind.pixel(x, 0)
+                && shown.pixel(x, last) == behind.pixel(x, last);
+        if (!same)
+            patches << l->objectName();
+        ++compared;
+    }
+    QVERIFY(compared > 20);
+    QVERIFY2(patches.isEmpty(),
+             qPrintable(QStringLiteral("labels with a background patch: ")
+                        + patches.join(QLatin1Char(' '))));
+    const QString out = QDir::temp().filePath(QStringLiteral("klvwndw_header.png"));
+    QVERIFY(w->GroupBox10()->grab().save(out));
 }
 
 void TestKLVWndw::texts_data()

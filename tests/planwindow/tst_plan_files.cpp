@@ -2,6 +2,7 @@
 #include "common/TestUtil.h"
 
 #include "app/App.h"
+#include "app/core/UrlOpener.h"
 #include "app/widgets/SmallControls.h"
 #include "calendar/CalendarWndw.h"
 #include "esc/ESCWndw.h"
@@ -68,6 +69,9 @@ private slots:
     void navigationButtonsShowTheirWindows();
     void toleranceIsModalWithinThePlanWindow();
     void userGuideOpensTheLocalPage();
+    void userGuideWithoutABrowserIsReported_data();
+    void userGuideWithoutABrowserIsReported();
+    void exportDialogStartsInThePatientsFolder();
 
 private:
     static KLVWndw *w() { return KLVWndw::instance(); }
@@ -616,6 +620,77 @@ void PlanFilesTest::userGuideOpensTheLocalPage()
     QVERIFY(m_opened[0].isLocalFile());
     QVERIFY(m_opened[0].toLocalFile().endsWith(QLatin1String("KLVUserGuide/Index.htm")));
     QVERIFY(Msg::history().isEmpty());
+}
+
+void PlanFilesTest::userGuideWithoutABrowserIsReported_data()
+{
+    // How the guide is asked for; what the message names.
+    QTest::addColumn<QString>("how");
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("names");
+    QTest::newRow("User Guide button") << "button"
+                                       << "The user guide could not be opened"
+                                       << "KLVUserGuide/Index.htm";
+    QTest::newRow("Help menu, local guide") << "HelpLocal"
+                                            << "The user guide could not be opened"
+                                            << "KLVUserGuide/Index.htm";
+    QTest::newRow("Help menu, online guide") << "HelpInternet"
+                                             << "The online user guide could not be opened"
+                                             << "/KLV/Index.htm";
+}
+
+void PlanFilesTest::userGuideWithoutABrowserIsReported()
+{
+    QFETCH(QString, how);
+    QFETCH(QString, text);
+    QFETCH(QString, names);
+    bool answer = false; // no browser or viewer on the desktop
+    QList<QUrl> asked;
+    const UrlOpener::Opener before = UrlOpener::setOpener([&asked, &answer](const QUrl &url) {
+        asked << url;
+        return answer;
+    });
+    auto ask = [this, &how] {
+        if (how == QLatin1String("button"))
+            QTest::mouseClick(w()->HelpBtn(), Qt::LeftButton);
+        else if (how == QLatin1String("HelpLocal"))
+            w()->HelpLocal()->trigger();
+        else
+            w()->HelpInternet()->trigger();
+    };
+    ask();
+    QCOMPARE(asked.size(), 1);
+    QVERIFY(asked[0].toString().endsWith(names));
+    QCOMPARE(Msg::history().size(), 1);
+    const Msg::Request &message = Msg::history().constFirst();
+    QVERIFY2(message.text.startsWith(text), qPrintable(message.text));
+    QVERIFY2(message.informative.contains(names), qPrintable(message.informative));
+    QCOMPARE(message.icon, Msg::Icon::Warning);
+
+    // A browser that opens it: nothing to say.
+    answer = true;
+    Msg::clearHistory();
+    ask();
+    QCOMPARE(asked.size(), 2);
+    QVERIFY(Msg::history().isEmpty());
+    UrlOpener::setOpener(before);
+}
+
+void PlanFilesTest::exportDialogStartsInThePatientsFolder()
+{
+    SaveDialogRequest seen;
+    WindowHooks::plan().saveDialog = [&seen](const SaveDialogRequest &r) {
+        seen = r;
+        return QString(); // cancelled
+    };
+    // The menu item goes to the window in front.
+    w()->activateWindow();
+    QTRY_COMPARE(QApplication::activeWindow(), w());
+    w()->FileExport()->trigger();
+    QCOMPARE(seen.suggestedName, QStringLiteral("KLVBED.txt"));
+    QVERIFY(!seen.folder.isEmpty());
+    QCOMPARE(seen.folder, Module1::GetPatientFolder());
+    QCOMPARE(QDir(seen.folder).canonicalPath(), QDir(m_patients.path()).canonicalPath());
 }
 
 KALVORA_TEST(PlanFilesTest)
