@@ -21,7 +21,7 @@
 #include <cmath>
 
 // The course editor's value fields, lock buttons and arrows, driven as a user would.
-class CourseFieldsTest : public QObject
+class TestCourseFields : public QObject
 {
     Q_OBJECT
 private slots:
@@ -74,14 +74,14 @@ private:
 using PlanWindowDriver::clickArrow;
 using PlanWindowDriver::typeInto;
 
-void CourseFieldsTest::initTestCase()
+void TestCourseFields::initTestCase()
 {
     Msg::setBeepHandler([this] { ++m_beeps; });
     QVERIFY(PlanWindowDriver::openWindow());
     m_recalcs.install();
 }
 
-void CourseFieldsTest::cleanupTestCase()
+void TestCourseFields::cleanupTestCase()
 {
     m_recalcs.remove();
     Msg::setBeepHandler(nullptr);
@@ -90,7 +90,7 @@ void CourseFieldsTest::cleanupTestCase()
     QVERIFY(closed);
 }
 
-void CourseFieldsTest::init()
+void TestCourseFields::init()
 {
     Module1::gModel = 0;
     Module1::gAcuteEffects = true;
@@ -106,12 +106,12 @@ void CourseFieldsTest::init()
     m_recalcs.runs = 0;
 }
 
-QLineEdit *CourseFieldsTest::field(const QString &name)
+QLineEdit *TestCourseFields::field(const QString &name)
 {
     return w()->content()->findChild<QLineEdit *>(name);
 }
 
-void CourseFieldsTest::showCourse()
+void TestCourseFields::showCourse()
 {
     w()->UpdateTD();
     w()->UpdateNF();
@@ -125,7 +125,7 @@ void CourseFieldsTest::showCourse()
     w()->UpdateLockBtns();
 }
 
-void CourseFieldsTest::setCourse(int type, int lock)
+void TestCourseFields::setCourse(int type, int lock)
 {
     RegimenClass &c = course();
     c.type = type;
@@ -137,7 +137,7 @@ void CourseFieldsTest::setCourse(int type, int lock)
 
 // ---- the lock rule -------------------------------------------------------------------------
 
-void CourseFieldsTest::lockRule_data()
+void TestCourseFields::lockRule_data()
 {
     // The course before the edit; every value not named is the new course's.
     QTest::addColumn<int>("type");
@@ -274,7 +274,7 @@ void CourseFieldsTest::lockRule_data()
         << "2000.0";
 }
 
-void CourseFieldsTest::lockRule()
+void TestCourseFields::lockRule()
 {
     QFETCH(int, type);
     QFETCH(int, lock);
@@ -329,7 +329,7 @@ void CourseFieldsTest::lockRule()
 
 // ---- validation ----------------------------------------------------------------------------
 
-void CourseFieldsTest::validation_data()
+void TestCourseFields::validation_data()
 {
     QTest::addColumn<QString>("typed");
     QTest::addColumn<QString>("keys");
@@ -375,7 +375,7 @@ void CourseFieldsTest::validation_data()
                                                 << "187.5" << 0 << true;
 }
 
-void CourseFieldsTest::validation()
+void TestCourseFields::validation()
 {
     QFETCH(QString, typed);
     QFETCH(QString, keys);
@@ -405,7 +405,7 @@ void CourseFieldsTest::validation()
     }
 }
 
-void CourseFieldsTest::restoredValueIsNotApplied()
+void TestCourseFields::restoredValueIsNotApplied()
 {
     // A stored total that its one-decimal text rounds: showing it again must not store the
     // rounded value, nor move the dose per fraction by it.
@@ -428,7 +428,7 @@ void CourseFieldsTest::restoredValueIsNotApplied()
     QCOMPARE(course().RxFrac, 200.0);
 }
 
-void CourseFieldsTest::hiddenDoseRateStoresNothing()
+void TestCourseFields::hiddenDoseRateStoresNothing()
 {
     // An EBRT course: the dose-rate field is hidden, a flagged change of it is dropped.
     QVERIFY(!w()->CourseDoseRate()->isVisibleTo(w()));
@@ -441,7 +441,7 @@ void CourseFieldsTest::hiddenDoseRateStoresNothing()
 
 // ---- arrows --------------------------------------------------------------------------------
 
-void CourseFieldsTest::arrows_data()
+void TestCourseFields::arrows_data()
 {
     QTest::addColumn<QString>("arrows");
     QTest::addColumn<int>("type");
@@ -506,7 +506,7 @@ void CourseFieldsTest::arrows_data()
         << "CourseDoseTxPctArrows" << 0 << 0 << 100.0 << true << false << 101.0 << "101.0";
 }
 
-void CourseFieldsTest::arrows()
+void TestCourseFields::arrows()
 {
     QFETCH(QString, arrows);
     QFETCH(int, type);
@@ -559,7 +559,7 @@ void CourseFieldsTest::arrows()
 
 // ---- rows by modality and lock -------------------------------------------------------------
 
-void CourseFieldsTest::rowsByModalityAndLock_data()
+void TestCourseFields::rowsByModalityAndLock_data()
 {
     // Row states: "on" editable, "locked" shown but disabled, "readonly" the computed total,
     // "hidden".
@@ -662,7 +662,7 @@ void CourseFieldsTest::rowsByModalityAndLock_data()
         << "CourseNumFLock" << false << true << true << false;
 }
 
-void CourseFieldsTest::rowsByModalityAndLock()
+void TestCourseFields::rowsByModalityAndLock()
 {
     QFETCH(int, type);
     QFETCH(int, lock);
@@ -730,7 +730,7 @@ void CourseFieldsTest::rowsByModalityAndLock()
 
 // ---- lock buttons --------------------------------------------------------------------------
 
-void CourseFieldsTest::lockClickStoresTheCodeOnly_data()
+void TestCourseFields::lockClickStoresTheCodeOnly_data()
 {
     QTest::addColumn<int>("type");
     QTest::addColumn<QString>("button");
@@ -747,7 +747,7 @@ void CourseFieldsTest::lockClickStoresTheCodeOnly_data()
     QTest::newRow("LDR dose rate lock") << 3 << "CourseDRLock" << 1 << 3 << "CourseDoseRate";
 }
 
-void CourseFieldsTest::lockClickStoresTheCodeOnly()
+void TestCourseFields::lockClickStoresTheCodeOnly()
 {
     QFETCH(int, type);
     QFETCH(QString, button);
@@ -778,7 +778,7 @@ void CourseFieldsTest::lockClickStoresTheCodeOnly()
     QCOMPARE(c.time, before.time);
 }
 
-void CourseFieldsTest::lockSelectedByCodeWritesNothing()
+void TestCourseFields::lockSelectedByCodeWritesNothing()
 {
     setCourse(0, 0);
     w()->UpdateLockBtns();
@@ -788,7 +788,7 @@ void CourseFieldsTest::lockSelectedByCodeWritesNothing()
 
 // ---- colours -------------------------------------------------------------------------------
 
-void CourseFieldsTest::fractionsColour_data()
+void TestCourseFields::fractionsColour_data()
 {
     QTest::addColumn<int>("type");
     QTest::addColumn<int>("fractions");
@@ -800,7 +800,7 @@ void CourseFieldsTest::fractionsColour_data()
     QTest::newRow("HDR 6 fractions") << 2 << 6 << false;
 }
 
-void CourseFieldsTest::fractionsColour()
+void TestCourseFields::fractionsColour()
 {
     QFETCH(int, type);
     QFETCH(int, fractions);
@@ -817,7 +817,7 @@ void CourseFieldsTest::fractionsColour()
              warning ? QColor(255, 128, 128) : QColor(192, 224, 255));
 }
 
-void CourseFieldsTest::doseColour_data()
+void TestCourseFields::doseColour_data()
 {
     QTest::addColumn<int>("type");
     QTest::addColumn<double>("rxFrac");
@@ -830,7 +830,7 @@ void CourseFieldsTest::doseColour_data()
     QTest::newRow("permanent implant above it") << 4 << 5000.0 << false;
 }
 
-void CourseFieldsTest::doseColour()
+void TestCourseFields::doseColour()
 {
     QFETCH(int, type);
     QFETCH(double, rxFrac);
@@ -842,7 +842,7 @@ void CourseFieldsTest::doseColour()
              warning ? QColor(0xC0, 0x40, 0x40) : QColor(0, 0, 0));
 }
 
-void CourseFieldsTest::doseColourFollowsEveryEdit_data()
+void TestCourseFields::doseColourFollowsEveryEdit_data()
 {
     // A dose per fraction typed into its field (fractions locked), then an edit of it or of
     // DT (Gy, LQ-L): the colour before the edit is the opposite of the one after it.
@@ -862,7 +862,7 @@ void CourseFieldsTest::doseColourFollowsEveryEdit_data()
     // clang-format on
 }
 
-void CourseFieldsTest::doseColourFollowsEveryEdit()
+void TestCourseFields::doseColourFollowsEveryEdit()
 {
     QFETCH(int, type);
     QFETCH(double, dtGy);
@@ -901,7 +901,7 @@ void CourseFieldsTest::doseColourFollowsEveryEdit()
     w()->UpdateAllTreatment();
 }
 
-void CourseFieldsTest::lockedFieldsStayLegible_data()
+void TestCourseFields::lockedFieldsStayLegible_data()
 {
     QTest::addColumn<int>("courseIndex");
     QTest::addColumn<int>("type");
@@ -929,7 +929,7 @@ void CourseFieldsTest::lockedFieldsStayLegible_data()
             QTest::addRow("course %d, %s", k + 1, l.name) << k << l.type << l.lock;
 }
 
-void CourseFieldsTest::lockedFieldsStayLegible()
+void TestCourseFields::lockedFieldsStayLegible()
 {
     QFETCH(int, courseIndex);
     QFETCH(int, type);
@@ -970,7 +970,7 @@ void CourseFieldsTest::lockedFieldsStayLegible()
     QVERIFY2(failures.isEmpty(), qPrintable(failures.join(QStringLiteral("; "))));
 }
 
-void CourseFieldsTest::warningColoursStayWhenLocked()
+void TestCourseFields::warningColoursStayWhenLocked()
 {
     // SRS with too many fractions, the count locked: white on light red.
     setCourse(1, 1);
@@ -992,7 +992,7 @@ void CourseFieldsTest::warningColoursStayWhenLocked()
              QColor(0xC0, 0x40, 0x40));
 }
 
-void CourseFieldsTest::modalityChangeFillsTheShownRows_data()
+void TestCourseFields::modalityChangeFillsTheShownRows_data()
 {
     // The course: 4 x 500 cGy, 7 cGy/h for 2 h, I-125; the modality chosen from the menu,
     // then each value field's text ("" for a hidden row).
@@ -1017,7 +1017,7 @@ void CourseFieldsTest::modalityChangeFillsTheShownRows_data()
     // clang-format on
 }
 
-void CourseFieldsTest::modalityChangeFillsTheShownRows()
+void TestCourseFields::modalityChangeFillsTheShownRows()
 {
     QFETCH(int, typeBefore);
     QFETCH(int, menuRow);
@@ -1063,7 +1063,7 @@ void CourseFieldsTest::modalityChangeFillsTheShownRows()
 
 // ---- displays ------------------------------------------------------------------------------
 
-void CourseFieldsTest::displaysStoreTheTotalDose()
+void TestCourseFields::displaysStoreTheTotalDose()
 {
     RegimenClass &c = course();
     c.doseTxPct = 105;
@@ -1087,7 +1087,7 @@ void CourseFieldsTest::displaysStoreTheTotalDose()
 
 // ---- flags left by a click -----------------------------------------------------------------
 
-void CourseFieldsTest::clickLeftInAFieldDoesNotEditAnotherCourse()
+void TestCourseFields::clickLeftInAFieldDoesNotEditAnotherCourse()
 {
     // Course 2 shows a total that its one-decimal text rounds: taken as an edit under the
     // dose-per-fraction lock it would lose a fraction.
@@ -1109,7 +1109,7 @@ void CourseFieldsTest::clickLeftInAFieldDoesNotEditAnotherCourse()
     QVERIFY(!w()->courseTDDirty);
 }
 
-void CourseFieldsTest::clickLeftInAFieldDoesNotEditAfterAnotherEdit()
+void TestCourseFields::clickLeftInAFieldDoesNotEditAfterAnotherEdit()
 {
     setCourse(0, 2);
     course().RxFrac = 33.34;
@@ -1124,7 +1124,7 @@ void CourseFieldsTest::clickLeftInAFieldDoesNotEditAfterAnotherEdit()
 
 // ---- layout --------------------------------------------------------------------------------
 
-void CourseFieldsTest::editorRowsShowTheirWholeText()
+void TestCourseFields::editorRowsShowTheirWholeText()
 {
     // The widest values each field shows, for the course types whose rows differ.
     const QRect rows(0, 240, 960, 160); // the editor rows inside the course group box
@@ -1166,7 +1166,7 @@ void CourseFieldsTest::editorRowsShowTheirWholeText()
 // A click left in a value field, then a change that rewrites every field from the plan (here
 // the model menu): the rewritten texts are no edits, so nothing is re-applied rounded to the
 // display.
-void CourseFieldsTest::refillAfterAModelChangeIsNoEdit()
+void TestCourseFields::refillAfterAModelChangeIsNoEdit()
 {
     setCourse(0, 1); // fractions locked: a total dose edit sets the dose per fraction
     RegimenClass &c = course();
@@ -1185,5 +1185,5 @@ void CourseFieldsTest::refillAfterAModelChangeIsNoEdit()
     PlanWindowDriver::chooseRowByKeys(w()->BioModelMenu(), 0);
 }
 
-KALVORA_TEST(CourseFieldsTest)
+KALVORA_TEST(TestCourseFields)
 #include "tst_course_fields.moc"

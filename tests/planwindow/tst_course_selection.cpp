@@ -25,7 +25,7 @@
 #include <QTimer>
 #include <QTreeWidget>
 
-class CourseSelectionTest : public QObject
+class TestCourseSelection : public QObject
 {
     Q_OBJECT
 private slots:
@@ -79,19 +79,19 @@ private:
 
 using PlanWindowDriver::chooseRowByMouse;
 
-void CourseSelectionTest::initTestCase()
+void TestCourseSelection::initTestCase()
 {
     Msg::setBeepHandler([] {});
     QVERIFY(PlanWindowDriver::openWindow());
 }
 
-void CourseSelectionTest::cleanupTestCase()
+void TestCourseSelection::cleanupTestCase()
 {
     Msg::setBeepHandler(nullptr);
     QVERIFY(PlanWindowDriver::closeWindow());
 }
 
-void CourseSelectionTest::init()
+void TestCourseSelection::init()
 {
     // A plan of three included courses.
     for (int i = 0; i < 8; ++i)
@@ -120,24 +120,24 @@ void CourseSelectionTest::init()
     };
 }
 
-void CourseSelectionTest::cleanup()
+void TestCourseSelection::cleanup()
 {
     WindowHooks::calendar() = m_realCalendar;
 }
 
-QRect CourseSelectionTest::cellRect(int row, int column)
+QRect TestCourseSelection::cellRect(int row, int column)
 {
     QTreeWidget *list = w()->CourseListBox();
     return list->visualRect(list->model()->index(row, column));
 }
 
-void CourseSelectionTest::clickCell(int row, int column)
+void TestCourseSelection::clickCell(int row, int column)
 {
     QTest::mouseClick(w()->CourseListBox()->viewport(), Qt::LeftButton, {},
                       cellRect(row, column).center());
 }
 
-void CourseSelectionTest::doubleClickCell(int row, int column)
+void TestCourseSelection::doubleClickCell(int row, int column)
 {
     QWidget *viewport = w()->CourseListBox()->viewport();
     const QPoint at = cellRect(row, column).center();
@@ -148,7 +148,7 @@ void CourseSelectionTest::doubleClickCell(int row, int column)
     QTest::mouseRelease(viewport, Qt::LeftButton, {}, at);
 }
 
-bool CourseSelectionTest::chooseTitle(const QString &group, const QString &title)
+bool TestCourseSelection::chooseTitle(const QString &group, const QString &title)
 {
     bool offered = false;
     // Whatever happens, no menu stays open.
@@ -195,7 +195,7 @@ bool CourseSelectionTest::chooseTitle(const QString &group, const QString &title
 
 // ---- selectors and refresh -----------------------------------------------------------------
 
-void CourseSelectionTest::courseButtonMakesTheCourseActive()
+void TestCourseSelection::courseButtonMakesTheCourseActive()
 {
     QTest::mouseClick(w()->BevelButton2(), Qt::LeftButton);
     QCOMPARE(Module1::gCourseNum, 2);
@@ -218,7 +218,7 @@ void CourseSelectionTest::courseButtonMakesTheCourseActive()
     QVERIFY(w()->CourseListBox()->topLevelItem(2)->checkState(2) == Qt::Unchecked);
 }
 
-void CourseSelectionTest::inclusionText_data()
+void TestCourseSelection::inclusionText_data()
 {
     QTest::addColumn<bool>("include");
     QTest::addColumn<bool>("simulation");
@@ -240,7 +240,7 @@ void CourseSelectionTest::inclusionText_data()
            "To include this course click the 'include' checkbox.";
 }
 
-void CourseSelectionTest::inclusionText()
+void TestCourseSelection::inclusionText()
 {
     QFETCH(bool, include);
     QFETCH(bool, simulation);
@@ -252,7 +252,7 @@ void CourseSelectionTest::inclusionText()
     QCOMPARE(w()->CourseSimCheckBox()->isChecked(), simulation);
 }
 
-void CourseSelectionTest::fieldsTakeTheActiveCourseColour()
+void TestCourseSelection::fieldsTakeTheActiveCourseColour()
 {
     for (int k : {1, 6}) {
         PlanCore::SetActiveCourse(k);
@@ -268,7 +268,7 @@ void CourseSelectionTest::fieldsTakeTheActiveCourseColour()
 
 // ---- modality, radionuclide and schedule ---------------------------------------------------
 
-void CourseSelectionTest::modalitySetsTheRBE_data()
+void TestCourseSelection::modalitySetsTheRBE_data()
 {
     QTest::addColumn<int>("type");
     QTest::addColumn<int>("isotope");
@@ -287,7 +287,7 @@ void CourseSelectionTest::modalitySetsTheRBE_data()
     // clang-format on
 }
 
-void CourseSelectionTest::modalitySetsTheRBE()
+void TestCourseSelection::modalitySetsTheRBE()
 {
     QFETCH(int, type);
     QFETCH(int, isotope);
@@ -313,7 +313,7 @@ void CourseSelectionTest::modalitySetsTheRBE()
     QCOMPARE(w()->CourseListBox()->topLevelItem(1)->text(3), Module1::gCourseName[newType]);
 }
 
-void CourseSelectionTest::radionuclideSetsCodeAndRBE()
+void TestCourseSelection::radionuclideSetsCodeAndRBE()
 {
     RegimenClass &c = Module1::gCourse[2];
     QCOMPARE(c.RBE, 1.0);
@@ -325,7 +325,7 @@ void CourseSelectionTest::radionuclideSetsCodeAndRBE()
     QCOMPARE(w()->CourseIsotopeMenu()->currentText(), QStringLiteral("Pd-103"));
 }
 
-void CourseSelectionTest::setCourseIsotopeIgnoresTheModality()
+void TestCourseSelection::setCourseIsotopeIgnoresTheModality()
 {
     RegimenClass &c = Module1::gCourse[3];
     w()->SetCourseIsotope(c, 2);
@@ -342,7 +342,7 @@ void CourseSelectionTest::setCourseIsotopeIgnoresTheModality()
     QCOMPARE(w()->GetIsotopeMenuIndex(99), 0);
 }
 
-void CourseSelectionTest::menuChangedByCodeLeavesTheCourseAlone()
+void TestCourseSelection::menuChangedByCodeLeavesTheCourseAlone()
 {
     PlanCore::SetActiveCourse(2);
     w()->CourseTypeMenu()->setCurrentIndex(0);
@@ -358,7 +358,7 @@ void CourseSelectionTest::menuChangedByCodeLeavesTheCourseAlone()
     QCOMPARE(w()->CourseIsotopeMenu()->currentText(), QStringLiteral("Ir-192"));
 }
 
-void CourseSelectionTest::bidRecountsTheDays()
+void TestCourseSelection::bidRecountsTheDays()
 {
     RegimenClass &c = Module1::gCourse[0];
     RegimenClass expected = c;
@@ -375,7 +375,7 @@ void CourseSelectionTest::bidRecountsTheDays()
     QVERIFY(!w()->CourseBIDCheckBox()->isChecked());
 }
 
-void CourseSelectionTest::daysPerWeekKeepsTheWeekdays()
+void TestCourseSelection::daysPerWeekKeepsTheWeekdays()
 {
     RegimenClass &c = Module1::gCourse[0];
     c.dayEnabled = {false, true, false, true, false, true, false};
@@ -390,7 +390,7 @@ void CourseSelectionTest::daysPerWeekKeepsTheWeekdays()
     QCOMPARE(w()->CourseTxDaysPerWkMenu()->currentText(), QStringLiteral("5"));
 }
 
-void CourseSelectionTest::checkBoxesToggleTheStoredMarks_data()
+void TestCourseSelection::checkBoxesToggleTheStoredMarks_data()
 {
     QTest::addColumn<QString>("box");
     QTest::newRow("include") << "CourseIncludeCheckBox";
@@ -398,7 +398,7 @@ void CourseSelectionTest::checkBoxesToggleTheStoredMarks_data()
     QTest::newRow("plan complete") << "CoursePlanCheckBox";
 }
 
-void CourseSelectionTest::checkBoxesToggleTheStoredMarks()
+void TestCourseSelection::checkBoxesToggleTheStoredMarks()
 {
     QFETCH(QString, box);
     auto *check = w()->content()->findChild<QCheckBox *>(box);
@@ -429,7 +429,7 @@ void CourseSelectionTest::checkBoxesToggleTheStoredMarks()
     QCOMPARE(stored(), before);
 }
 
-void CourseSelectionTest::setSimulationOnAnotherCourseRecalculates()
+void TestCourseSelection::setSimulationOnAnotherCourseRecalculates()
 {
     const double before = Module1::gAcuteBED;
     w()->SetSimulation(Module1::gCourse[1], true);
@@ -439,7 +439,7 @@ void CourseSelectionTest::setSimulationOnAnotherCourseRecalculates()
     QCOMPARE(w()->CourseListBox()->topLevelItem(1)->foreground(3).color(), QColor(128, 128, 128));
 }
 
-void CourseSelectionTest::newActiveCourseClearsLeftOverFlags()
+void TestCourseSelection::newActiveCourseClearsLeftOverFlags()
 {
     // Presses that no change consumed, then another course becomes active.
     RegimenClass &c = Module1::gCourse[2];
@@ -462,7 +462,7 @@ void CourseSelectionTest::newActiveCourseClearsLeftOverFlags()
 
 // ---- course list ---------------------------------------------------------------------------
 
-void CourseSelectionTest::listRowClickMakesTheCourseActive()
+void TestCourseSelection::listRowClickMakesTheCourseActive()
 {
     clickCell(5, 1);
     QCOMPARE(Module1::gCourseNum, 5);
@@ -486,7 +486,7 @@ void CourseSelectionTest::listRowClickMakesTheCourseActive()
     QCOMPARE(list->topLevelItem(0)->text(0), QStringLiteral("1")); // rows stay in place
 }
 
-void CourseSelectionTest::inclusionTickAlwaysToggles()
+void TestCourseSelection::inclusionTickAlwaysToggles()
 {
     QTreeWidget *list = w()->CourseListBox();
     const double before = Module1::gLateBED;
@@ -515,7 +515,7 @@ void CourseSelectionTest::inclusionTickAlwaysToggles()
     QVERIFY(list->selectedItems().isEmpty());
 }
 
-void CourseSelectionTest::intendedMarks_data()
+void TestCourseSelection::intendedMarks_data()
 {
     QTest::addColumn<int>("acuteBefore"); // course index with the acute mark, -1 none
     QTest::addColumn<int>("lateBefore");
@@ -530,7 +530,7 @@ void CourseSelectionTest::intendedMarks_data()
     QTest::newRow("another column changes nothing") << 3 << -1 << 1 << 9 << 3 << -1;
 }
 
-void CourseSelectionTest::intendedMarks()
+void TestCourseSelection::intendedMarks()
 {
     QFETCH(int, acuteBefore);
     QFETCH(int, lateBefore);
@@ -551,7 +551,7 @@ void CourseSelectionTest::intendedMarks()
     QCOMPARE(Module1::gCourseNum, row); // the same click makes the course active
 }
 
-void CourseSelectionTest::listPainting()
+void TestCourseSelection::listPainting()
 {
     // Course 4 (index 3) excluded with the acute mark, course 2 an included simulation with
     // the late mark.
@@ -608,7 +608,7 @@ void CourseSelectionTest::listPainting()
     }
 }
 
-void CourseSelectionTest::compareRows_data()
+void TestCourseSelection::compareRows_data()
 {
     QTest::addColumn<int>("row1");
     QTest::addColumn<int>("row2");
@@ -628,7 +628,7 @@ void CourseSelectionTest::compareRows_data()
     QTest::newRow("gap left to the list") << 0 << 1 << 13 << false << 0;
 }
 
-void CourseSelectionTest::compareRows()
+void TestCourseSelection::compareRows()
 {
     QFETCH(int, row1);
     QFETCH(int, row2);
@@ -655,7 +655,7 @@ void CourseSelectionTest::compareRows()
 
 // ---- course title --------------------------------------------------------------------------
 
-void CourseSelectionTest::titleMenuHoldsTheBuiltInTitles()
+void TestCourseSelection::titleMenuHoldsTheBuiltInTitles()
 {
     QMenu menu;
     QVERIFY(w()->CourseTitlePopupArrow_ConstructContextualMenu(&menu));
@@ -676,7 +676,7 @@ void CourseSelectionTest::titleMenuHoldsTheBuiltInTitles()
     QCOMPARE(groups[4]->menu()->actions().at(3)->text(), QStringLiteral("Permanent Implant"));
 }
 
-void CourseSelectionTest::choosingATitleStoresOnlyTheTitle_data()
+void TestCourseSelection::choosingATitleStoresOnlyTheTitle_data()
 {
     QTest::addColumn<QString>("group");
     QTest::addColumn<QString>("title");
@@ -692,7 +692,7 @@ void CourseSelectionTest::choosingATitleStoresOnlyTheTitle_data()
                                              << "Course #3";
 }
 
-void CourseSelectionTest::choosingATitleStoresOnlyTheTitle()
+void TestCourseSelection::choosingATitleStoresOnlyTheTitle()
 {
     QFETCH(QString, group);
     QFETCH(QString, title);
@@ -709,7 +709,7 @@ void CourseSelectionTest::choosingATitleStoresOnlyTheTitle()
     QCOMPARE(m_calendarRefreshes, 1); // the course is included
 }
 
-void CourseSelectionTest::titleChoiceWithoutPressChangesNothing()
+void TestCourseSelection::titleChoiceWithoutPressChangesNothing()
 {
     QMenu menu;
     w()->CourseTitlePopupArrow_ConstructContextualMenu(&menu);
@@ -720,7 +720,7 @@ void CourseSelectionTest::titleChoiceWithoutPressChangesNothing()
     QCOMPARE(w()->CourseListBox()->topLevelItem(0)->text(1), QStringLiteral("Course #1"));
 }
 
-void CourseSelectionTest::typingTheTitle()
+void TestCourseSelection::typingTheTitle()
 {
     QLineEdit *field = w()->CourseTitle();
     PlanCore::SetActiveCourse(1);
@@ -737,7 +737,7 @@ void CourseSelectionTest::typingTheTitle()
     QCOMPARE(Module1::gCourse[2].name, QStringLiteral("HDR boost"));
 }
 
-void CourseSelectionTest::titleOfAnExcludedCourseLeavesTheCalendarAlone()
+void TestCourseSelection::titleOfAnExcludedCourseLeavesTheCalendarAlone()
 {
     PlanCore::SetActiveCourse(6);
     QVERIFY(chooseTitle(QStringLiteral("Boosts"), QStringLiteral("IMRT Boost")));
@@ -748,7 +748,7 @@ void CourseSelectionTest::titleOfAnExcludedCourseLeavesTheCalendarAlone()
 
 // Four-digit BEDs with the LQ-L mark, in the active course's bold row, fit their 75-pixel
 // columns once condensed as the list draws them (to 60 % at the most).
-void CourseSelectionTest::widestCellsFitTheirColumns()
+void TestCourseSelection::widestCellsFitTheirColumns()
 {
     Module1::gLQModeAcute = Module1::gLQModeLate = kLQL;
     for (int i = 0; i < 8; ++i) {
@@ -776,5 +776,5 @@ void CourseSelectionTest::widestCellsFitTheirColumns()
     Module1::gLQModeAcute = Module1::gLQModeLate = kLQ;
 }
 
-KALVORA_TEST(CourseSelectionTest)
+KALVORA_TEST(TestCourseSelection)
 #include "tst_course_selection.moc"

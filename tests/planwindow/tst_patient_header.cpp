@@ -68,7 +68,7 @@ bool writeFile(const QString &path, const QByteArray &bytes)
 
 // The patient header: patient fields and gender, staff fields, the recent-patients, site and
 // staff pop-ups, driven as a user would.
-class PatientHeaderTest : public QObject
+class TestPatientHeader : public QObject
 {
     Q_OBJECT
 private slots:
@@ -106,19 +106,19 @@ private:
     bool m_menuShown = false;
 };
 
-void PatientHeaderTest::initTestCase()
+void TestPatientHeader::initTestCase()
 {
     QVERIFY(m_patients.isValid());
     QVERIFY(PlanWindowDriver::openWindow());
 }
 
-void PatientHeaderTest::cleanupTestCase()
+void TestPatientHeader::cleanupTestCase()
 {
     PlanWindowDriver::closeWindow();
     Msg::setHandler(nullptr);
 }
 
-void PatientHeaderTest::init()
+void TestPatientHeader::init()
 {
     QDir dir(m_patients.path());
     QVERIFY(dir.removeRecursively());
@@ -128,7 +128,7 @@ void PatientHeaderTest::init()
     w()->DoNew();
 }
 
-QStringList PatientHeaderTest::pressArrow(PopupArrow *arrow, const QStringList &path)
+QStringList TestPatientHeader::pressArrow(PopupArrow *arrow, const QStringList &path)
 {
     QStringList shown;
     m_menuShown = false;
@@ -169,7 +169,7 @@ QStringList PatientHeaderTest::pressArrow(PopupArrow *arrow, const QStringList &
     return shown;
 }
 
-void PatientHeaderTest::makeDocuments(int count)
+void TestPatientHeader::makeDocuments(int count)
 {
     const QDateTime base = QDateTime::currentDateTime().addDays(-count);
     for (int i = 0; i < count; ++i) {
@@ -185,7 +185,7 @@ void PatientHeaderTest::makeDocuments(int count)
     }
 }
 
-void PatientHeaderTest::typingStoresEveryKeystroke_data()
+void TestPatientHeader::typingStoresEveryKeystroke_data()
 {
     QTest::addColumn<QString>("name");
     QTest::newRow("patient name") << "PatientName";
@@ -198,7 +198,7 @@ void PatientHeaderTest::typingStoresEveryKeystroke_data()
     QTest::newRow("planner") << "PlannerName";
 }
 
-void PatientHeaderTest::typingStoresEveryKeystroke()
+void TestPatientHeader::typingStoresEveryKeystroke()
 {
     QFETCH(QString, name);
     auto *edit = qobject_cast<QLineEdit *>(field(name));
@@ -214,12 +214,12 @@ void PatientHeaderTest::typingStoresEveryKeystroke()
     QCOMPARE(global, QString());
 }
 
-void PatientHeaderTest::textWrittenByCodeIsNotStored_data()
+void TestPatientHeader::textWrittenByCodeIsNotStored_data()
 {
     typingStoresEveryKeystroke_data();
 }
 
-void PatientHeaderTest::textWrittenByCodeIsNotStored()
+void TestPatientHeader::textWrittenByCodeIsNotStored()
 {
     QFETCH(QString, name);
     auto *edit = qobject_cast<QLineEdit *>(field(name));
@@ -240,7 +240,7 @@ void PatientHeaderTest::textWrittenByCodeIsNotStored()
     QCOMPARE(global, QStringLiteral("Stored"));
 }
 
-void PatientHeaderTest::genderButtonsStoreTheGender()
+void TestPatientHeader::genderButtonsStoreTheGender()
 {
     QTest::mouseClick(w()->PatientFemaleBtn(), Qt::LeftButton);
     QCOMPARE(Module1::gPatient.gender, QStringLiteral("F"));
@@ -254,7 +254,7 @@ void PatientHeaderTest::genderButtonsStoreTheGender()
     QCOMPARE(Module1::gPatient.gender, QStringLiteral("M"));
 }
 
-void PatientHeaderTest::storedGenderShown_data()
+void TestPatientHeader::storedGenderShown_data()
 {
     QTest::addColumn<QString>("gender");
     QTest::addColumn<bool>("male");
@@ -267,7 +267,7 @@ void PatientHeaderTest::storedGenderShown_data()
     QTest::newRow("other text") << "x" << false;
 }
 
-void PatientHeaderTest::storedGenderShown()
+void TestPatientHeader::storedGenderShown()
 {
     QFETCH(QString, gender);
     QFETCH(bool, male);
@@ -282,7 +282,7 @@ void PatientHeaderTest::storedGenderShown()
     }
 }
 
-void PatientHeaderTest::siteMenuWritesTheChosenSite_data()
+void TestPatientHeader::siteMenuWritesTheChosenSite_data()
 {
     QTest::addColumn<QStringList>("path");
     QTest::addColumn<QString>("site");
@@ -292,7 +292,7 @@ void PatientHeaderTest::siteMenuWritesTheChosenSite_data()
     QTest::newRow("top-level choice") << QStringList {"Breast"} << "Breast";
 }
 
-void PatientHeaderTest::siteMenuWritesTheChosenSite()
+void TestPatientHeader::siteMenuWritesTheChosenSite()
 {
     QFETCH(QStringList, path);
     QFETCH(QString, site);
@@ -305,7 +305,7 @@ void PatientHeaderTest::siteMenuWritesTheChosenSite()
     QVERIFY(!w()->patientSiteDirty);
 }
 
-void PatientHeaderTest::siteMenuHoldsTheWholeTable()
+void TestPatientHeader::siteMenuHoldsTheWholeTable()
 {
     QMenu menu;
     QVERIFY(w()->PatientSitePopup_ConstructContextualMenu(&menu));
@@ -324,7 +324,7 @@ void PatientHeaderTest::siteMenuHoldsTheWholeTable()
     QCOMPARE(choices, 53);
 }
 
-void PatientHeaderTest::staffMenuShowsTheListAsStored_data()
+void TestPatientHeader::staffMenuShowsTheListAsStored_data()
 {
     QTest::addColumn<QString>("arrow");
     QTest::addColumn<QString>("field");
@@ -336,7 +336,7 @@ void PatientHeaderTest::staffMenuShowsTheListAsStored_data()
                              << "PlannerName";
 }
 
-void PatientHeaderTest::staffMenuShowsTheListAsStored()
+void TestPatientHeader::staffMenuShowsTheListAsStored()
 {
     QFETCH(QString, arrow);
     QFETCH(QString, field);
@@ -353,7 +353,7 @@ void PatientHeaderTest::staffMenuShowsTheListAsStored()
     QCOMPARE(globalFor(field), QStringLiteral("Smith & Jones"));
 }
 
-void PatientHeaderTest::staffMenuFollowsAChangedList()
+void TestPatientHeader::staffMenuFollowsAChangedList()
 {
     Module1::gDoctors = staffList({"First"});
     QCOMPARE(pressArrow(w()->DoctorPopupArrow()), QStringList {"First"});
@@ -366,7 +366,7 @@ void PatientHeaderTest::staffMenuFollowsAChangedList()
     QCOMPARE(Module1::gDoctorName, QStringLiteral("Typed"));
 }
 
-void PatientHeaderTest::staffChoiceWithoutAPressDoesNothing()
+void TestPatientHeader::staffChoiceWithoutAPressDoesNothing()
 {
     Module1::gDoctorName = QStringLiteral("Before");
     w()->UpdateDoctorName();
@@ -380,7 +380,7 @@ void PatientHeaderTest::staffChoiceWithoutAPressDoesNothing()
     QCOMPARE(Module1::gDoctorName, QStringLiteral("Before"));
 }
 
-void PatientHeaderTest::recentMenuShowsTheTwentyNewest()
+void TestPatientHeader::recentMenuShowsTheTwentyNewest()
 {
     makeDocuments(25);
     QDir dir(m_patients.path());
@@ -398,7 +398,7 @@ void PatientHeaderTest::recentMenuShowsTheTwentyNewest()
     QCOMPARE(shown, expected);
 }
 
-void PatientHeaderTest::recentChoiceOpensTheDocument()
+void TestPatientHeader::recentChoiceOpensTheDocument()
 {
     Module1::gPatient.name = QStringLiteral("Stored patient");
     Module1::gCourse[3].name = QStringLiteral("Stored boost");
@@ -415,7 +415,7 @@ void PatientHeaderTest::recentChoiceOpensTheDocument()
     QVERIFY(!w()->patientDisclosureDirty);
 }
 
-void PatientHeaderTest::recentDocumentRemovedBeforeTheChoice()
+void TestPatientHeader::recentDocumentRemovedBeforeTheChoice()
 {
     makeDocuments(2);
     w()->DoNew();
@@ -432,5 +432,5 @@ void PatientHeaderTest::recentDocumentRemovedBeforeTheChoice()
     QVERIFY(Msg::history().isEmpty());
 }
 
-KALVORA_TEST(PatientHeaderTest)
+KALVORA_TEST(TestPatientHeader)
 #include "tst_patient_header.moc"

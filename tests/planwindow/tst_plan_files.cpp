@@ -38,7 +38,7 @@
 
 // New, open, save and export of plan documents from the plan window, and its navigation
 // buttons, driven through the window's buttons, menu commands and file dialogs.
-class PlanFilesTest : public QObject
+class TestPlanFiles : public QObject
 {
     Q_OBJECT
 public slots:
@@ -91,7 +91,7 @@ private:
     int m_answer = 0;
 };
 
-void PlanFilesTest::initTestCase()
+void TestPlanFiles::initTestCase()
 {
     QVERIFY(m_patients.isValid());
     QVERIFY(m_other.isValid());
@@ -102,7 +102,7 @@ void PlanFilesTest::initTestCase()
     QDesktopServices::setUrlHandler(QStringLiteral("file"), this, "openUrl");
 }
 
-void PlanFilesTest::cleanupTestCase()
+void TestPlanFiles::cleanupTestCase()
 {
     QDesktopServices::unsetUrlHandler(QStringLiteral("file"));
     WindowHooks::plan().saveDialog = {};
@@ -114,7 +114,7 @@ void PlanFilesTest::cleanupTestCase()
     Msg::setHandler(nullptr);
 }
 
-void PlanFilesTest::init()
+void TestPlanFiles::init()
 {
     Module1::gPrefs.patientsFolder = m_patients.path();
     WindowHooks::plan().saveDialog = [](const SaveDialogRequest &) { return QString(); };
@@ -125,14 +125,14 @@ void PlanFilesTest::init()
     m_answer = 0;
 }
 
-void PlanFilesTest::cleanup()
+void TestPlanFiles::cleanup()
 {
     QDir dir(m_patients.path());
     for (const QString &name : dir.entryList(QDir::Files | QDir::Hidden))
         dir.remove(name);
 }
 
-void PlanFilesTest::enterPatient(const QString &name, const QString &id, const QString &site,
+void TestPlanFiles::enterPatient(const QString &name, const QString &id, const QString &site,
                                  const QString &revision)
 {
     const std::pair<QLineEdit *, QString> fields[] = {{w()->PatientName(), name},
@@ -146,7 +146,7 @@ void PlanFilesTest::enterPatient(const QString &name, const QString &id, const Q
     }
 }
 
-void PlanFilesTest::enterStaff()
+void TestPlanFiles::enterStaff()
 {
     QTest::keyClicks(w()->DoctorName(), QStringLiteral("Dr. Ada"));
     QTest::keyClicks(w()->ResidentName(), QStringLiteral("Res Bo"));
@@ -155,7 +155,7 @@ void PlanFilesTest::enterStaff()
     QTest::mouseClick(w()->PatientFemaleBtn(), Qt::LeftButton);
 }
 
-void PlanFilesTest::enterEightCourses()
+void TestPlanFiles::enterEightCourses()
 {
     for (int i = 0; i < 8; ++i) {
         RegimenClass &c = Module1::gCourse[size_t(i)];
@@ -168,7 +168,7 @@ void PlanFilesTest::enterEightCourses()
     w()->HandleTRChanged();
 }
 
-SaveDialogRequest PlanFilesTest::saveAs(const QString &path)
+SaveDialogRequest TestPlanFiles::saveAs(const QString &path)
 {
     SaveDialogRequest seen;
     WindowHooks::plan().saveDialog = [&seen, path](const SaveDialogRequest &r) {
@@ -180,7 +180,7 @@ SaveDialogRequest PlanFilesTest::saveAs(const QString &path)
     return seen;
 }
 
-void PlanFilesTest::openWithDialog(const QString &path)
+void TestPlanFiles::openWithDialog(const QString &path)
 {
     WindowHooks::plan().openDialog = [path](const SaveDialogRequest &r) {
         // The dialog starts in the patients folder, for plan documents.
@@ -193,7 +193,7 @@ void PlanFilesTest::openWithDialog(const QString &path)
     WindowHooks::plan().openDialog = [](const SaveDialogRequest &) { return QString(); };
 }
 
-void PlanFilesTest::newPatientAnsweredNoChangesNothing()
+void TestPlanFiles::newPatientAnsweredNoChangesNothing()
 {
     enterPatient(QStringLiteral("Doe"), QStringLiteral("123"), QString(), QString());
     Module1::gCourse[2].include = true;
@@ -214,7 +214,7 @@ void PlanFilesTest::newPatientAnsweredNoChangesNothing()
     QCOMPARE(w()->windowTitle(), QStringLiteral("Kalvora: Kept.klv"));
 }
 
-void PlanFilesTest::newPatientResetsThePlan()
+void TestPlanFiles::newPatientResetsThePlan()
 {
     enterPatient(QStringLiteral("Doe"), QStringLiteral("123"), QStringLiteral("Lung"),
                  QStringLiteral("2"));
@@ -262,7 +262,7 @@ void PlanFilesTest::newPatientResetsThePlan()
     Module1::gCourseNum = 0;
 }
 
-void PlanFilesTest::fileNewDoesNotAsk()
+void TestPlanFiles::fileNewDoesNotAsk()
 {
     Module1::gCourse[5].include = true;
     Module1::gFileName = QStringLiteral("Old.klv");
@@ -277,7 +277,7 @@ void PlanFilesTest::fileNewDoesNotAsk()
     QCOMPARE(w()->windowTitle(), QStringLiteral("Kalvora"));
 }
 
-void PlanFilesTest::saveThenOpenRestoresThePlan()
+void TestPlanFiles::saveThenOpenRestoresThePlan()
 {
     enterPatient(QStringLiteral("Doe"), QStringLiteral("123"), QStringLiteral("Prostate"),
                  QStringLiteral("2"));
@@ -324,7 +324,7 @@ void PlanFilesTest::saveThenOpenRestoresThePlan()
     QVERIFY(!w()->nameDirty && !w()->doctorDirty && !w()->namedDataDirty);
 }
 
-void PlanFilesTest::planComesBackFromTheRecentList()
+void TestPlanFiles::planComesBackFromTheRecentList()
 {
     enterPatient(QStringLiteral("Roe"), QStringLiteral("9"), QStringLiteral("Lung"), QString());
     enterEightCourses();
@@ -349,7 +349,7 @@ void PlanFilesTest::planComesBackFromTheRecentList()
     QCOMPARE_NEAR(Module1::gLateBED, late, 1e-9);
 }
 
-void PlanFilesTest::unreadableDocumentLeavesThePlan_data()
+void TestPlanFiles::unreadableDocumentLeavesThePlan_data()
 {
     QTest::addColumn<QByteArray>("bytes");
     QTest::addColumn<bool>("exists");
@@ -364,7 +364,7 @@ void PlanFilesTest::unreadableDocumentLeavesThePlan_data()
     QTest::newRow("missing file") << QByteArray() << false;
 }
 
-void PlanFilesTest::unreadableDocumentLeavesThePlan()
+void TestPlanFiles::unreadableDocumentLeavesThePlan()
 {
     QFETCH(QByteArray, bytes);
     QFETCH(bool, exists);
@@ -393,7 +393,7 @@ void PlanFilesTest::unreadableDocumentLeavesThePlan()
     QVERIFY(Module1::gCourse[7].include);
 }
 
-void PlanFilesTest::cancelledOpenChangesNothing()
+void TestPlanFiles::cancelledOpenChangesNothing()
 {
     Module1::gCourse[4].include = true;
     openWithDialog(QString());
@@ -403,7 +403,7 @@ void PlanFilesTest::cancelledOpenChangesNothing()
     QVERIFY(Msg::history().isEmpty());
 }
 
-void PlanFilesTest::openByNameOnlyInsideThePatientsFolder_data()
+void TestPlanFiles::openByNameOnlyInsideThePatientsFolder_data()
 {
     QTest::addColumn<QString>("name");
     QTest::addColumn<bool>("opens");
@@ -416,7 +416,7 @@ void PlanFilesTest::openByNameOnlyInsideThePatientsFolder_data()
     QTest::newRow("empty") << "" << false;
 }
 
-void PlanFilesTest::openByNameOnlyInsideThePatientsFolder()
+void TestPlanFiles::openByNameOnlyInsideThePatientsFolder()
 {
     QFETCH(QString, name);
     QFETCH(bool, opens);
@@ -444,7 +444,7 @@ void PlanFilesTest::openByNameOnlyInsideThePatientsFolder()
     QDir(patients(QStringLiteral("sub"))).removeRecursively();
 }
 
-void PlanFilesTest::documentNamesAreOneSafeComponent_data()
+void TestPlanFiles::documentNamesAreOneSafeComponent_data()
 {
     QTest::addColumn<QString>("name");
     QTest::addColumn<QString>("id");
@@ -484,7 +484,7 @@ void PlanFilesTest::documentNamesAreOneSafeComponent_data()
                                 << "";
 }
 
-void PlanFilesTest::documentNamesAreOneSafeComponent()
+void TestPlanFiles::documentNamesAreOneSafeComponent()
 {
     QFETCH(QString, name);
     QFETCH(QString, id);
@@ -508,7 +508,7 @@ void PlanFilesTest::documentNamesAreOneSafeComponent()
     QCOMPARE(w()->windowTitle(), QStringLiteral("Kalvora: ") + suggested);
 }
 
-void PlanFilesTest::exportWritesTheTable()
+void TestPlanFiles::exportWritesTheTable()
 {
     enterEightCourses();
     const QString path = m_other.filePath(QStringLiteral("table.txt"));
@@ -543,7 +543,7 @@ void PlanFilesTest::exportWritesTheTable()
     QCOMPARE(Module1::gLateBED, before);
 }
 
-void PlanFilesTest::exportCancelledOrUnwritable()
+void TestPlanFiles::exportCancelledOrUnwritable()
 {
     const QString path = m_other.filePath(QStringLiteral("cancelled.txt"));
     QVERIFY(w()->handleMenuItem(QStringLiteral("FileExport"), -1)); // the dialog cancels
@@ -557,7 +557,7 @@ void PlanFilesTest::exportCancelledOrUnwritable()
     QVERIFY(Msg::history().constFirst().text.contains(QLatin1String("KLVBED.txt")));
 }
 
-void PlanFilesTest::saveToDatabaseHandsOver()
+void TestPlanFiles::saveToDatabaseHandsOver()
 {
     int calls = 0;
     const std::function<void()> real = WindowHooks::database().savePlan;
@@ -568,7 +568,7 @@ void PlanFilesTest::saveToDatabaseHandsOver()
     QCOMPARE(m_asked, 0);
 }
 
-void PlanFilesTest::navigationButtonsShowTheirWindows()
+void TestPlanFiles::navigationButtonsShowTheirWindows()
 {
     const auto click = [](QAbstractButton *b) { QTest::mouseClick(b, Qt::LeftButton); };
     click(w()->ESCBtn());
@@ -598,7 +598,7 @@ void PlanFilesTest::navigationButtonsShowTheirWindows()
         other->hide();
 }
 
-void PlanFilesTest::toleranceIsModalWithinThePlanWindow()
+void TestPlanFiles::toleranceIsModalWithinThePlanWindow()
 {
     bool wasModal = false;
     QTimer::singleShot(0, this, [&wasModal] {
@@ -612,7 +612,7 @@ void PlanFilesTest::toleranceIsModalWithinThePlanWindow()
     QVERIFY(!ToleranceWndw::instance()->isVisible());
 }
 
-void PlanFilesTest::userGuideOpensTheLocalPage()
+void TestPlanFiles::userGuideOpensTheLocalPage()
 {
     m_opened.clear();
     QTest::mouseClick(w()->HelpBtn(), Qt::LeftButton);
@@ -622,7 +622,7 @@ void PlanFilesTest::userGuideOpensTheLocalPage()
     QVERIFY(Msg::history().isEmpty());
 }
 
-void PlanFilesTest::userGuideWithoutABrowserIsReported_data()
+void TestPlanFiles::userGuideWithoutABrowserIsReported_data()
 {
     // How the guide is asked for; what the message names.
     QTest::addColumn<QString>("how");
@@ -639,7 +639,7 @@ void PlanFilesTest::userGuideWithoutABrowserIsReported_data()
                                              << "/KLV/Index.htm";
 }
 
-void PlanFilesTest::userGuideWithoutABrowserIsReported()
+void TestPlanFiles::userGuideWithoutABrowserIsReported()
 {
     QFETCH(QString, how);
     QFETCH(QString, text);
@@ -676,7 +676,7 @@ void PlanFilesTest::userGuideWithoutABrowserIsReported()
     UrlOpener::setOpener(before);
 }
 
-void PlanFilesTest::exportDialogStartsInThePatientsFolder()
+void TestPlanFiles::exportDialogStartsInThePatientsFolder()
 {
     SaveDialogRequest seen;
     WindowHooks::plan().saveDialog = [&seen](const SaveDialogRequest &r) {
@@ -693,5 +693,5 @@ void PlanFilesTest::exportDialogStartsInThePatientsFolder()
     QCOMPARE(QDir(seen.folder).canonicalPath(), QDir(m_patients.path()).canonicalPath());
 }
 
-KALVORA_TEST(PlanFilesTest)
+KALVORA_TEST(TestPlanFiles)
 #include "tst_plan_files.moc"

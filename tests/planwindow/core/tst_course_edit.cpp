@@ -10,7 +10,7 @@
 #include <limits>
 
 // The lock rule's guards and the half-life texts, without a window.
-class CourseEditTest : public QObject
+class TestCourseEdit : public QObject
 {
     Q_OBJECT
 private slots:
@@ -22,12 +22,12 @@ private slots:
     void halfLifeTexts();
 };
 
-void CourseEditTest::initTestCase()
+void TestCourseEdit::initTestCase()
 {
     Module1::InitGlobals();
 }
 
-void CourseEditTest::guardsKeepValuesFinite_data()
+void TestCourseEdit::guardsKeepValuesFinite_data()
 {
     QTest::addColumn<int>("type");
     QTest::addColumn<int>("lock");
@@ -82,7 +82,7 @@ void CourseEditTest::guardsKeepValuesFinite_data()
         << 0.0 << 1e308;
 }
 
-void CourseEditTest::guardsKeepValuesFinite()
+void TestCourseEdit::guardsKeepValuesFinite()
 {
     QFETCH(int, type);
     QFETCH(int, lock);
@@ -133,7 +133,7 @@ void CourseEditTest::guardsKeepValuesFinite()
     QCOMPARE_NEAR(c.doseRate, expRate, 1e-12);
 }
 
-void CourseEditTest::fractionStepsNeverOverflow()
+void TestCourseEdit::fractionStepsNeverOverflow()
 {
     const qint32 intMax = std::numeric_limits<qint32>::max();
     QCOMPARE(CourseEdit::SteppedFractions(intMax, true, true), 999);
@@ -142,7 +142,7 @@ void CourseEditTest::fractionStepsNeverOverflow()
     QCOMPARE(CourseEdit::Stepped(std::nan(""), true, 1, 1, 200), 2.0);
 }
 
-void CourseEditTest::halfLifeTexts_data()
+void TestCourseEdit::halfLifeTexts_data()
 {
     QTest::addColumn<int>("isotope");
     QTest::addColumn<QString>("text");
@@ -156,12 +156,12 @@ void CourseEditTest::halfLifeTexts_data()
     QTest::newRow("Ra-226") << 226 << "1600 years";
 }
 
-void CourseEditTest::halfLifeTexts()
+void TestCourseEdit::halfLifeTexts()
 {
     QFETCH(int, isotope);
     QFETCH(QString, text);
     QCOMPARE(CourseEdit::ThalfText(isotope), text);
 }
 
-KALVORA_TEST(CourseEditTest)
+KALVORA_TEST(TestCourseEdit)
 #include "tst_course_edit.moc"
