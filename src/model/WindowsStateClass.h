@@ -75,7 +75,12 @@ public:
     // Copies the current top and left of the registered windows into the record.
     void UpdateAll();
 
-    // Writes the record to path atomically: false on any error, and the old file stays.
+    // Reads the settings file at path (FileIO::loadSettingsRecord): false when it is missing
+    // or cannot be read (then reported), and nothing changed; a damaged file is reported and
+    // changes nothing.
+    bool LoadFile(const QString &path);
+    // Writes the record to path atomically: false on any error, which is reported, and the
+    // old file stays.
     bool SaveFile(const QString &path, QString *errorText = nullptr) const;
 
     // The window hooks, shared by every instance. Registering a name again replaces its hooks.
@@ -83,4 +88,7 @@ public:
     static void unregisterWindow(const QString &name);
     static bool isRegistered(const QString &name);
     static void clearWindows();
+
+private:
+    bool readLayout(QDataStream &s, bool *clearPassword);
 };

@@ -171,6 +171,7 @@ private slots:
 
 private:
     QTemporaryDir *m_dir = nullptr;
+    TemporaryHome *m_home = nullptr;
     QList<SaveDialogRequest> m_requests;
     QString m_answer;
     QStringList m_titles;
@@ -185,6 +186,7 @@ void TestDocument::init()
     Msg::clearHistory();
     m_dir = new QTemporaryDir;
     Paths::setDataRootForTesting(m_dir->path());
+    m_home = new TemporaryHome;
     m_requests.clear();
     m_titles.clear();
     m_answer.clear();
@@ -196,6 +198,8 @@ void TestDocument::cleanup()
     Module1::setPlanTitleHandler({});
     Paths::setDataRootForTesting(QString());
     Msg::setHandler({});
+    delete m_home;
+    m_home = nullptr;
     delete m_dir;
     m_dir = nullptr;
 }
@@ -987,9 +991,9 @@ void TestDocument::documentNameIsOneSafeComponent()
 void TestDocument::patientsFolder_data()
 {
     QTest::addColumn<QString>("setup");
-    QTest::addColumn<QString>("expected"); // relative to the data root
+    QTest::addColumn<QString>("expected"); // relative to the user's data folder
     QTest::newRow("preferences folder exists") << "folder"
-                                               << "chosen";
+                                               << "(chosen)";
     QTest::newRow("preferences name a plain file") << "file"
                                                    << "KLVPatients";
     QTest::newRow("preferences folder missing") << "missing"
@@ -1019,13 +1023,18 @@ void TestDocument::patientsFolder()
         Module1::gPrefs.patientsFolder = QStringLiteral("chosen");
     else
         Module1::gPrefs.patientsFolder.clear();
+    const QString user = Paths::userDataFolder();
     if (setup == QLatin1String("blocked"))
-        QFile(m_dir->filePath(QStringLiteral("KLVPatients"))).open(QIODevice::WriteOnly);
+        QFile(QDir(user).filePath(QStringLiteral("KLVPatients"))).open(QIODevice::WriteOnly);
 
     const QString folder = Module1::GetPatientFolder();
-    const QString want = expected.isEmpty() ? root : QDir(root).filePath(expected);
+    const QString want = expected == QLatin1String("(chosen)") ? m_dir->filePath("chosen")
+        : expected.isEmpty()                                   ? user
+                                                               : QDir(user).filePath(expected);
     QCOMPARE(QDir::cleanPath(folder), QDir::cleanPath(want));
     QVERIFY(QFileInfo(folder).isDir());
+    // Nothing is made beside the application.
+    QVERIFY(!QFileInfo::exists(m_dir->filePath(QStringLiteral("KLVPatients"))));
 }
 
 void TestDocument::saveShowsDialogEveryTime()

@@ -127,6 +127,10 @@ private:
     std::shared_ptr<MemoryTables> m_tables;
     QString prefs() const { return Paths::prefsFolder(); }
     QString staffFolder() const { return m_dir->filePath(QStringLiteral("root/KLVStaff")); }
+    QString userStaffFolder() const
+    {
+        return Paths::userDataFolder() + QStringLiteral("/KLVStaff");
+    }
 };
 
 void TestSettingsFiles::initTestCase()
@@ -417,6 +421,7 @@ void TestSettingsFiles::staffWithoutFolder()
     }
     QVERIFY(Msg::history().isEmpty());
     QVERIFY(!QFileInfo::exists(staffFolder()));
+    QVERIFY(!QFileInfo::exists(userStaffFolder()));
 }
 
 void TestSettingsFiles::staffFileRoundTrip_data()
@@ -440,7 +445,9 @@ void TestSettingsFiles::staffFileRoundTrip()
     list.persons = {person(QStringLiteral("Ann Able")), person(QStringLiteral("Ben Baker"))};
     list.numPersons = 2;
     QVERIFY(saveStaff(which));
-    QVERIFY(QFileInfo::exists(QDir(staffFolder()).filePath(fileName)));
+    // Saved in the user's folder; the folder beside the application stays as shipped.
+    QVERIFY(QFileInfo::exists(QDir(userStaffFolder()).filePath(fileName)));
+    QVERIFY(QDir(staffFolder()).isEmpty());
     QVERIFY(m_tables->stored.isEmpty());
 
     list.Init();
@@ -476,6 +483,7 @@ void TestSettingsFiles::staffSaveToTableWritesNoFile()
     QCOMPARE(m_tables->stored,
              QStringList({QStringLiteral("Residents"), QStringLiteral("Residents")}));
     QVERIFY(QDir(staffFolder()).isEmpty());
+    QVERIFY(!QFileInfo::exists(userStaffFolder()));
 }
 
 void TestSettingsFiles::emptyListToTable()

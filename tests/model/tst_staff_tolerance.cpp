@@ -13,6 +13,7 @@
 #include <QTextStream>
 
 #include <csignal>
+#include <memory>
 #include <sys/resource.h>
 
 namespace {
@@ -162,12 +163,22 @@ class TestStaffTolerance : public QObject
     Q_OBJECT
 
     QTemporaryDir m_root;
+    std::unique_ptr<TemporaryHome> m_home;
     Msg::Handler m_oldHandler;
     int m_beeps = 0;
     std::shared_ptr<FakeTables> m_tables;
 
+    // The shipped folder beside the application, and the user's, where saves go.
     QString staffFolder() const { return m_root.path() + QStringLiteral("/KLVStaff"); }
     QString doctorsFile() const { return staffFolder() + QStringLiteral("/KLVDoctors.txt"); }
+    QString userStaffFolder() const
+    {
+        return Paths::userDataFolder() + QStringLiteral("/KLVStaff");
+    }
+    QString userDoctorsFile() const
+    {
+        return userStaffFolder() + QStringLiteral("/KLVDoctors.txt");
+    }
 
 private slots:
     void init();
@@ -222,6 +233,8 @@ void TestStaffTolerance::init()
     QVERIFY(m_root.isValid());
     QDir(staffFolder()).removeRecursively();
     Paths::setDataRootForTesting(m_root.path());
+    m_home = std::make_unique<TemporaryHome>();
+    QVERIFY(m_home->isValid());
     m_oldHandler = Msg::setHandler([](const Msg::Request &r) { return r.defaultButton; });
     m_beeps = 0;
     Msg::setBeepHandler([this] { ++m_beeps; });
@@ -236,6 +249,7 @@ void TestStaffTolerance::cleanup()
     Msg::setHandler(m_oldHandler);
     Msg::setBeepHandler({});
     Paths::setDataRootForTesting(QString());
+    m_home.reset();
 }
 
 void TestStaffTolerance::staffFileText()
@@ -390,7 +404,9 @@ void TestStaffTolerance::saveAndLoadThroughFolder()
     const PersonsListClass list =
         listOf({person("Ann", true, "23456", "a@b"), person("Bob", false, "1", "b@c")});
     QVERIFY(list.Save("KLVDoctors.txt", false, "Doctors"));
-    QCOMPARE(fileBytes(doctorsFile()), list.FileText());
+    QCOMPARE(fileBytes(userDoctorsFile()), list.FileText());
+    // Nothing is written beside the application.
+    QVERIFY(QDir(staffFolder()).isEmpty());
     QVERIFY(m_tables->tablesAsked.isEmpty());
 
     PersonsListClass back;
@@ -409,7 +425,7 @@ void TestStaffTolerance::saveReplacesWholeFile()
                 .Save("KLVDoctors.txt", false, "Doctors"));
     const PersonsListClass shorter = listOf({person("B", false, "3", "b2")});
     QVERIFY(shorter.Save("KLVDoctors.txt", false, "Doctors"));
-    QCOMPARE(fileBytes(doctorsFile()), kStaffHeader + "B\tfalse\t3\tb2\n");
+    QCOMPARE(fileBytes(userDoctorsFile()), kStaffHeader + "B\tfalse\t3\tb2\n");
 }
 
 void TestStaffTolerance::saveWithoutFolderFailsAndCreatesNothing()
@@ -417,6 +433,7 @@ void TestStaffTolerance::saveWithoutFolderFailsAndCreatesNothing()
     const PersonsListClass list = listOf({person("Ann", true, "2", "a@b")});
     QVERIFY(!list.Save("KLVDoctors.txt", false, "Doctors"));
     QVERIFY(!QFileInfo::exists(staffFolder()));
+    QVERIFY(!QFileInfo::exists(userStaffFolder()));
 
     // A plain file where the folder should be
     QVERIFY(writeFile(staffFolder(), "not a folder"));
@@ -457,7 +474,7 @@ void TestStaffTolerance::failedSaveKeepsOldFile()
     QVERIFY(QDir().mkpath(staffFolder()));
     const PersonsListClass old = listOf({person("Ann", true, "2", "a@b")});
     QVERIFY(old.Save("KLVDoctors.txt", false, "Doctors"));
-    const QByteArray oldBytes = fileBytes(doctorsFile());
+    const QByteArray oldBytes = fileBytes(userDoctorsFile());
 
     QList<PersonClass> many;
     for (int i = 0; i < 2000; ++i)
@@ -478,17 +495,17 @@ void TestStaffTolerance::failedSaveKeepsOldFile()
     std::signal(SIGXFSZ, oldSignal);
 
     QVERIFY(!savedOk);
-    QCOMPARE(fileBytes(doctorsFile()), oldBytes);
-    QCOMPARE(QDir(staffFolder()).entryList(QDir::Files | QDir::Hidden),
-             QStringList{QStringLiteral("KLVDoctors.txt")});
+    QCOMPARE(fileBytes(userDoctorsFile()), oldBytes);
+    QCOMPARE(QDir(userStaffFolder()).entryList(QDir::Files | QDir::Hidden),
+             QStringList {QStringLiteral("KLVDoctors.txt")});
 }
 
 void TestStaffTolerance::saveOverFolderFails()
 {
-    QVERIFY(QDir().mkpath(doctorsFile() + "/inside"));
+    QVERIFY(QDir().mkpath(userDoctorsFile() + "/inside"));
     const PersonsListClass list = listOf({person("Ann", true, "2", "a@b")});
     QVERIFY(!list.Save("KLVDoctors.txt", false, "Doctors"));
-    QVERIFY(QFileInfo(doctorsFile() + "/inside").isDir());
+    QVERIFY(QFileInfo(userDoctorsFile() + "/inside").isDir());
 }
 
 void TestStaffTolerance::loadFromTable()

@@ -48,6 +48,7 @@ private slots:
         m_root.reset(new QTemporaryDir);
         QVERIFY(m_root->isValid());
         Paths::setDataRootForTesting(m_root->path());
+        m_home = std::make_unique<TemporaryHome>();
         m_folder = m_root->path() + QStringLiteral("/KLVHolidays");
         QVERIFY(writeFile(m_folder + QStringLiteral("/USA.txt"), kUsa));
         Msg::clearHistory();
@@ -60,6 +61,7 @@ private slots:
         Msg::setHandler(nullptr);
         Msg::setBeepHandler(nullptr);
         Paths::setDataRootForTesting(QString());
+        m_home.reset();
         m_root.reset();
     }
 
@@ -81,7 +83,8 @@ private slots:
 
 private:
     std::unique_ptr<QTemporaryDir> m_root;
-    QString m_folder;
+    std::unique_ptr<TemporaryHome> m_home;
+    QString m_folder; // the shipped rule files
     int m_beeps = 0;
 };
 
@@ -190,7 +193,10 @@ void TestHolidayFiles::saveAndLoadBack()
     const HolidayClass saved = Module1::gHolidays;
 
     const QString path = Module1::HolidaysSaveFolder() + QStringLiteral("/MyCountry.txt");
+    // New rule files go to the user's folder, never beside the application.
+    QVERIFY(path.startsWith(Paths::userDataFolder() + QLatin1Char('/')));
     QVERIFY(Module1::SaveHolidays(path));
+    QVERIFY(!QFileInfo::exists(m_folder + QStringLiteral("/MyCountry.txt")));
     Module1::LoadHolidays(QStringLiteral("MyCountry"));
     QCOMPARE(names(Module1::gHolidays), names(saved));
     for (qsizetype i = 0; i < saved.dateList.size(); ++i) {
