@@ -330,8 +330,13 @@ void TestSettingsFiles::unopenableFileIsLeftAlone()
     defaults.Init();
     QCOMPARE(gPrefs.clinicName, defaults.clinicName);
     QVERIFY(QFileInfo(PreferencesPath()).isDir());
+    // Said once by the load, not again by the save that follows it at start-up.
+    QCOMPARE(Msg::history().size(), 1);
+    QCOMPARE(Msg::history().at(0).text,
+             QStringLiteral("The KLV Preferences file could not be read."));
     QVERIFY(!SavePreferences());
     QVERIFY(QFileInfo(PreferencesPath()).isDir());
+    QCOMPARE(Msg::history().size(), 1);
 }
 
 void TestSettingsFiles::noPreferencesFolder()

@@ -1,4 +1,5 @@
 #include "SchedulingFixtures.h"
+#include "common/FileFaults.h"
 #include "common/TestMain.h"
 #include "common/TestUtil.h"
 #include "model/Msg.h"
@@ -71,6 +72,9 @@ private slots:
     void refusesNamesOutsideTheFolder_data();
     void refusesNamesOutsideTheFolder();
     void damagedFileReportedOnce();
+    void userCopyReadBeforeShipped();
+    void unreadableFileReportedOnce_data();
+    void unreadableFileReportedOnce();
     void saveAndLoadBack();
     void saveFailureKeepsGoing();
     void saveWithoutStream();
@@ -182,6 +186,47 @@ void TestHolidayFiles::damagedFileReportedOnce()
     Module1::LoadHolidays(QStringLiteral("Bad"));
     QCOMPARE(Msg::history().size(), 4);
     QCOMPARE(m_beeps, 4);
+}
+
+void TestHolidayFiles::userCopyReadBeforeShipped()
+{
+    const QString copy = Paths::userDataFolder() + QStringLiteral("/KLVHolidays/USA.txt");
+    QVERIFY(writeFile(copy, "KLV Holidays\n0\t7\t4\t0\t1\tIndependence Day\t\n"));
+    QCOMPARE(Module1::HolidaysFilePath(QStringLiteral("USA")), copy);
+    Module1::LoadHolidays(QStringLiteral("USA"));
+    QCOMPARE(names(Module1::gHolidays), QStringList {QStringLiteral("Independence Day")});
+    QVERIFY(Msg::history().isEmpty());
+}
+
+void TestHolidayFiles::unreadableFileReportedOnce_data()
+{
+    QTest::addColumn<QString>("where");
+    QTest::addColumn<QString>("kind");
+    for (const char *where : {"shipped", "user's copy"})
+        for (const char *kind : {"folder", "fifo"})
+            QTest::newRow(qPrintable(QStringLiteral("%1, %2").arg(where, kind))) << where << kind;
+}
+
+void TestHolidayFiles::unreadableFileReportedOnce()
+{
+    QFETCH(QString, where);
+    QFETCH(QString, kind);
+    const QString path = where == QLatin1String("shipped")
+        ? m_folder + QStringLiteral("/Other.txt")
+        : Paths::userDataFolder() + QStringLiteral("/KLVHolidays/Other.txt");
+    QVERIFY(FileFaults::makeThing(kind, path));
+    // Every holiday would silently drop out of the course lengths: it is said, once.
+    Module1::LoadHolidays(QStringLiteral("Other"));
+    QVERIFY(Module1::gHolidays.dateList.isEmpty());
+    QCOMPARE(Msg::history().size(), 1);
+    QVERIFY(Msg::history().at(0).text.contains(QLatin1String("\"Other.txt\" could not be read")));
+    QCOMPARE(m_beeps, 1);
+    Module1::LoadHolidays(QStringLiteral("Other"));
+    QCOMPARE(Msg::history().size(), 1);
+    // The user's own Open command says it again.
+    Module1::LoadHolidays(QStringLiteral("Other"), true);
+    QCOMPARE(Msg::history().size(), 2);
+    QCOMPARE(FileFaults::kindOf(path), kind);
 }
 
 void TestHolidayFiles::saveAndLoadBack()
