@@ -31,11 +31,13 @@ template<typename Record> bool loadSettings(const QString &path, Record &record)
     return false;
 }
 
-// A save rewrites a file that is there; a folder or other thing in its place was reported by
-// the load and is left alone.
+// A save rewrites a file that is there. A folder or other thing in its place, or a file this
+// user may not read, was reported by the load and is left alone: the defaults the program
+// went on with must not replace settings it merely could not read.
 template<typename Record> bool saveSettings(const QString &path, Record &record)
 {
-    if (path.isEmpty() || !QFileInfo(path).isFile())
+    const QFileInfo info(path);
+    if (path.isEmpty() || !info.isFile() || !info.isReadable())
         return false;
     return record.SaveFile(path);
 }

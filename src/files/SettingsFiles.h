@@ -16,7 +16,9 @@ bool LoadRVPreferences();
 bool LoadWindowsStates();
 
 // A save rewrites the file atomically when it exists and returns true once it is written. A
-// missing file is not created (false). A failed write says so and keeps the file there.
+// missing file is not created (false), nor is anything replaced that is not a regular file
+// this user may read (false, reported by the load). A failed write says so and keeps the
+// file there.
 bool SavePreferences();
 bool SaveRVPreferences();
 bool SaveWindowsStates();

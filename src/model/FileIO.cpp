@@ -294,9 +294,7 @@ void reportSettingsDamaged(const QString &name)
 void reportSettingsUnreadable(const QString &name, const QString &reason)
 {
     Msg::show(QStringLiteral("The %1 file could not be read.").arg(name),
-              reason
-                  + QStringLiteral(" Kalvora goes on with the default settings and leaves the "
-                                   "file as it is."),
+              reason + QStringLiteral(" Kalvora goes on with the default settings."),
               Msg::Icon::Warning);
 }
 

@@ -27,16 +27,22 @@ inline bool makeLink(const QString &target, const QString &link)
     return QFile::link(target, link);
 }
 
-// Puts a thing of kind "folder", "fifo", "link to fifo" or "dangling link" at path.
+// Puts a thing of kind "folder", "fifo", "link to fifo", "dangling link" or "oversized" (a
+// sparse regular file of a gigabyte) at path.
 inline bool makeThing(const QString &kind, const QString &path)
 {
     QDir().mkpath(QFileInfo(path).absolutePath());
+    if (kind == QLatin1String("oversized")) {
+        QFile file(path);
+        return file.open(QIODevice::WriteOnly) && file.resize(qint64(1) << 30);
+    }
     if (kind == QLatin1String("folder"))
         return QDir().mkpath(path);
     if (kind == QLatin1String("fifo"))
         return makeFifo(path);
     if (kind == QLatin1String("link to fifo"))
-        return makeFifo(path + QStringLiteral(".fifo")) && makeLink(path + QStringLiteral(".fifo"), path);
+        return makeFifo(path + QStringLiteral(".fifo"))
+            && makeLink(path + QStringLiteral(".fifo"), path);
     if (kind == QLatin1String("dangling link"))
         return makeLink(path + QStringLiteral(".gone"), path);
     return false;
@@ -73,7 +79,8 @@ public:
         if (::mount("tmpfs", QFile::encodeName(folder).constData(), "tmpfs", MS_NOSUID | MS_NODEV,
                     options.constData())
             != 0) {
-            m_whyNot = QStringLiteral("mount failed: %1").arg(QString::fromLocal8Bit(strerror(errno)));
+            m_whyNot
+                = QStringLiteral("mount failed: %1").arg(QString::fromLocal8Bit(strerror(errno)));
             return;
         }
         m_mounted = true;

@@ -953,8 +953,7 @@ void TestDocument::courseCountAboveThePlan()
         QVERIFY(Msg::history().isEmpty());
         // The last record lands in its course; those of a code 107 document past the eighth
         // each replace the one before in course 8.
-        QCOMPARE(Module1::gCourse[qMin(recordsWritten, 8) - 1].name,
-                 builder.records.last().name);
+        QCOMPARE(Module1::gCourse[qMin(recordsWritten, 8) - 1].name, builder.records.last().name);
         return;
     }
     QCOMPARE(planBytes(), plan);
@@ -969,8 +968,8 @@ void TestDocument::everyVersionEndsAtItsLastBlock_data()
     QTest::addColumn<bool>("writer"); // the program's own writer, else the independent layout
     QTest::newRow("the writer's document") << int(VersionCode) << true;
     // A code on each side of every gate of the layout.
-    for (int v : {102, 103, 104, 105, 106, 107, 108, 109, 112, 113, 114, 124, 125, 126, 127, 128,
-                  129, 130, 131, 132, 135, 136, 137, 138, 139, int(VersionCode)})
+    for (int v : {102, 103, 104, 105, 106, 107, 108, 109, 112, 113, 114, 124, 125,
+                  126, 127, 128, 129, 130, 131, 132, 135, 136, 137, 138, 139, int(VersionCode)})
         QTest::newRow(qPrintable(QStringLiteral("code %1").arg(v))) << v << false;
 }
 

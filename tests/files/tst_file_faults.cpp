@@ -138,9 +138,9 @@ bool TestFileFaults::save(const QString &record, QString *path)
 void TestFileFaults::fullDiskKeepsEverySavedFile_data()
 {
     QTest::addColumn<QString>("record");
-    for (const char *record : {"plan document", "restore document", "preferences",
-                               "record-and-verify preferences", "window positions", "staff list",
-                               "holiday file"})
+    for (const char *record :
+         {"plan document", "restore document", "preferences", "record-and-verify preferences",
+          "window positions", "staff list", "holiday file"})
         QTest::newRow(record) << record;
 }
 
@@ -193,9 +193,13 @@ void TestFileFaults::unreadableFileReportedOnce_data()
     QTest::addColumn<QString>("kind");
     for (const char *record : {"preferences", "record-and-verify preferences", "window positions",
                                "staff list", "holiday file", "plan document"}) {
-        for (const char *kind : {"folder", "fifo"})
-            QTest::newRow(qPrintable(QStringLiteral("%1, %2").arg(record, kind)))
-                << record << kind;
+        for (const char *kind : {"folder", "fifo", "oversized"}) {
+            // A document is read as a stream whose counts are checked, not as a whole.
+            if (QLatin1String(record) == QLatin1String("plan document")
+                && QLatin1String(kind) == QLatin1String("oversized"))
+                continue;
+            QTest::newRow(qPrintable(QStringLiteral("%1, %2").arg(record, kind))) << record << kind;
+        }
     }
     QTest::newRow("plan document, device") << "plan document"
                                            << "device";
@@ -228,16 +232,19 @@ void TestFileFaults::unreadableFileReportedOnce()
     const QByteArray plan = DocumentFixtures::planBytes();
     gDoctors.persons = {person(QStringLiteral("Dr Kept"))};
     gPrefs.clinicName = QStringLiteral("changed");
+    // The save at start-up leaves what is no file alone; a file too large to be one is
+    // damage, which a sound file replaces.
+    const bool replaced = kind == QLatin1String("oversized");
     if (record == QLatin1String("preferences")) {
         QVERIFY(!LoadPreferences());
         QCOMPARE(gPrefs.clinicName, QString()); // the defaults
-        QVERIFY(!SavePreferences());
+        QCOMPARE(SavePreferences(), replaced);
     } else if (record == QLatin1String("record-and-verify preferences")) {
         QVERIFY(!LoadRVPreferences());
-        QVERIFY(!SaveRVPreferences());
+        QCOMPARE(SaveRVPreferences(), replaced);
     } else if (record == QLatin1String("window positions")) {
         QVERIFY(!LoadWindowsStates());
-        QVERIFY(!SaveWindowsStates());
+        QCOMPARE(SaveWindowsStates(), replaced);
     } else if (record == QLatin1String("staff list")) {
         LoadDoctors();
         QCOMPARE(gDoctors.persons.size(), 1);
@@ -255,6 +262,9 @@ void TestFileFaults::unreadableFileReportedOnce()
     QVERIFY2(Msg::history().at(0).text.contains(QLatin1String("could not be read")),
              qPrintable(Msg::history().at(0).text));
     QCOMPARE(FileFaults::kindOf(path), before);
+    if (replaced && record != QLatin1String("staff list")
+        && record != QLatin1String("holiday file"))
+        QVERIFY(QFileInfo(path).size() < 1000);
 }
 
 void TestFileFaults::documentSaveReplacesOnlyAFile_data()
@@ -276,8 +286,8 @@ void TestFileFaults::documentSaveReplacesOnlyAFile()
         path = root(QStringLiteral("docs/a")) + QChar(0) + QStringLiteral("b.klv");
     else
         QVERIFY(FileFaults::makeThing(kind, path));
-    const QStringList entries = QDir(root("docs")).entryList(QDir::AllEntries | QDir::System
-                                                             | QDir::NoDotAndDotDot);
+    const QStringList entries
+        = QDir(root("docs")).entryList(QDir::AllEntries | QDir::System | QDir::NoDotAndDotDot);
     QVERIFY(!Module1::SaveKLVFile(path));
     QCOMPARE(Msg::history().size(), 1);
     QVERIFY(Msg::history().at(0).text.contains(QLatin1String("could not be saved")));

@@ -193,8 +193,9 @@ void TestFileIO::saveReplacesOnlyARegularFile()
         QVERIFY(FileFaults::makeThing(kind, at));
         before = FileFaults::kindOf(at);
     }
-    const QStringList entries = QDir(m_dir->path()).entryList(QDir::AllEntries | QDir::System
-                                                              | QDir::Hidden | QDir::NoDotAndDotDot);
+    const QStringList entries
+        = QDir(m_dir->path())
+              .entryList(QDir::AllEntries | QDir::System | QDir::Hidden | QDir::NoDotAndDotDot);
 
     QString error;
     QVERIFY(!FileIO::saveBytes(at, "new", &error));
@@ -202,8 +203,8 @@ void TestFileIO::saveReplacesOnlyARegularFile()
     QVERIFY(!FileIO::saveAtomically(at, [](QIODevice &d) { return d.write("new") == 3; }));
     if (kind != QLatin1String("nul"))
         QCOMPARE(FileFaults::kindOf(at), before);
-    QCOMPARE(QDir(m_dir->path()).entryList(QDir::AllEntries | QDir::System | QDir::Hidden
-                                           | QDir::NoDotAndDotDot),
+    QCOMPARE(QDir(m_dir->path())
+                 .entryList(QDir::AllEntries | QDir::System | QDir::Hidden | QDir::NoDotAndDotDot),
              entries);
 }
 
@@ -225,8 +226,9 @@ void TestFileIO::fullFileSystemKeepsTheOldFile()
 {
     FileFaults::SmallFileSystem disk(path("disk"));
     if (!disk.mounted())
-        QSKIP(qPrintable(disk.whyNot() + QStringLiteral("; flushFailureIsAFailedWrite covers "
-                                                        "the device")));
+        QSKIP(qPrintable(disk.whyNot()
+                         + QStringLiteral("; flushFailureIsAFailedWrite covers "
+                                          "the device")));
     const QString file = path("disk/settings");
     QVERIFY(FileIO::saveBytes(file, "the old settings"));
     QVERIFY(disk.fill());
@@ -253,8 +255,8 @@ void TestFileIO::fitFileComponent_data()
         << QString(252, 'a') + ".klv" << QString(251, 'a') + ".klv";
     QTest::newRow("two-byte letters cut between letters")
         << e.repeated(200) + ".klv" << e.repeated(125) + ".klv";
-    QTest::newRow("surrogate pairs never split") << clef.repeated(100) + ".klv"
-                                                 << clef.repeated(62) + ".klv";
+    QTest::newRow("surrogate pairs never split")
+        << clef.repeated(100) + ".klv" << clef.repeated(62) + ".klv";
     QTest::newRow("no extension") << QString(300, 'b') << QString(255, 'b');
     QTest::newRow("a far dot is no extension") << "a." + QString(300, 'c') << "";
 }

@@ -203,7 +203,7 @@ void TestHolidayFiles::unreadableFileReportedOnce_data()
     QTest::addColumn<QString>("where");
     QTest::addColumn<QString>("kind");
     for (const char *where : {"shipped", "user's copy"})
-        for (const char *kind : {"folder", "fifo"})
+        for (const char *kind : {"folder", "fifo", "oversized"})
             QTest::newRow(qPrintable(QStringLiteral("%1, %2").arg(where, kind))) << where << kind;
 }
 
@@ -226,7 +226,7 @@ void TestHolidayFiles::unreadableFileReportedOnce()
     // The user's own Open command says it again.
     Module1::LoadHolidays(QStringLiteral("Other"), true);
     QCOMPARE(Msg::history().size(), 2);
-    QCOMPARE(FileFaults::kindOf(path), kind);
+    QCOMPARE(FileFaults::kindOf(path), kind == QLatin1String("oversized") ? "file" : kind);
 }
 
 void TestHolidayFiles::saveAndLoadBack()
