@@ -8,6 +8,7 @@
 #include "calendar/CalendarWndw.h"
 #include "esc/ESCWndw.h"
 #include "files/BiologyFile.h"
+#include "files/EarlierFiles.h"
 #include "files/PresetsFile.h"
 #include "files/SettingsFiles.h"
 #include "files/StaffFiles.h"
@@ -105,6 +106,7 @@ void App::Event_Open()
     m_startedUp = false;
     RunStep(QStringLiteral("start"), [this] { Init(); });
     RunStep(QStringLiteral("shared state"), [] { Module1::InitGlobals(); });
+    RunStep(QStringLiteral("earlier files"), [] { EarlierFiles::copyToUserFolder(); });
     RunStep(QStringLiteral("start-up window"), [] {
         LaunchWndw *launch = LaunchWndw::instance();
         launch->show();

@@ -1,5 +1,6 @@
 #include "files/KLVDocument.h"
 
+#include "model/FileIO.h"
 #include "model/Module1.h"
 #include "model/Msg.h"
 #include "model/StreamIO.h"
@@ -8,7 +9,6 @@
 
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 #include <cmath>
 
 namespace {
@@ -263,7 +263,8 @@ KLVDocument KLVDocument::fromPlan()
     d.userHolidays = gUserHolidays;
     d.xData = gXData;
     d.yData = gYData;
-    d.isoEffect = gIsoEffectPlotData;
+    // Exactly the sixteen sets a reader takes, so nothing follows the last of them.
+    d.isoEffect = gIsoEffectPlotData.mid(0, kIsoEffectSets);
     while (d.isoEffect.size() < kIsoEffectSets)
         d.isoEffect.append(IsoEffectClass());
     return d;
@@ -621,12 +622,14 @@ KLVDocument::ReadStatus KLVDocument::read(QDataStream &s, qint32 *versionOut)
         return ReadStatus::Truncated;
 
     // Block 6
+    // Code 107 stored sixteen records and older codes four, whatever the count said; later
+    // documents store the plan's courses, never more than it holds.
     qint32 records = storedCourseCount;
     if (v == kSixteenCourses)
         records = kVersion107CourseRecords;
     else if (v < kSixteenCourses)
         records = kOldCourseRecords;
-    if (records > kMaxCourseRecords)
+    else if (records > kMaxCourseRecords)
         return ReadStatus::Damaged;
 
     {
@@ -657,8 +660,8 @@ KLVDocument::ReadStatus KLVDocument::read(QDataStream &s, qint32 *versionOut)
     // Block 7
     if (v > kLastWithoutUserHolidays) {
         userHolidays.Init();
-        if (!userHolidays.ReadBinary(s, v) || !StreamIO::ok(s))
-            return ReadStatus::Truncated;
+        if (!userHolidays.ReadBinary(s, v))
+            return StreamIO::ok(s) ? ReadStatus::Damaged : ReadStatus::Truncated;
         for (MyDateClass &e : userHolidays.dateList)
             e.enabled = inRangeOr(e.enabled, kHolidayDisabled, kHolidayOpen, kHolidayClosed);
     }
@@ -708,6 +711,9 @@ KLVDocument::ReadStatus KLVDocument::read(QDataStream &s, qint32 *versionOut)
 
     if (!StreamIO::ok(s))
         return ReadStatus::Truncated;
+    // The last block of the version ends the document: anything after it is damage.
+    if (!s.atEnd())
+        return ReadStatus::Damaged;
     repairAfterRead();
     return ReadStatus::Ok;
 }
@@ -792,17 +798,15 @@ bool LoadFile(QDataStream *stream)
 
 bool SaveKLVFile(const QString &path)
 {
-    QSaveFile file(path);
     QString error;
-    if (file.open(QIODevice::WriteOnly)) {
-        QDataStream s(&file);
-        if (SaveFile(&s) && file.commit())
-            return true;
-        error = file.errorString();
-        file.cancelWriting();
-    } else {
-        error = file.errorString();
-    }
+    if (FileIO::saveAtomically(
+            path,
+            [](QIODevice &device) {
+                QDataStream s(&device);
+                return SaveFile(&s);
+            },
+            &error))
+        return true;
     Msg::show(QStringLiteral("The plan document \"%1\" could not be saved.")
                   .arg(QFileInfo(path).fileName()),
               error + QStringLiteral(" The file already there was kept."), Msg::Icon::Warning);
@@ -811,11 +815,12 @@ bool SaveKLVFile(const QString &path)
 
 bool LoadKLVFile(const QString &path)
 {
-    QFile file(path);
+    QFile file;
+    QString reason;
     const QString name = QFileInfo(path).fileName();
-    if (!file.open(QIODevice::ReadOnly)) {
-        showReadFailure(name,
-                        QStringLiteral("It could not be opened: %1.").arg(file.errorString()));
+    // A FIFO or a device in place of the document is refused, not waited on.
+    if (!FileIO::openForReading(file, path, nullptr, &reason)) {
+        showReadFailure(name, reason);
         return false;
     }
     QDataStream s(&file);

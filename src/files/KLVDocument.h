@@ -23,7 +23,7 @@ public:
         Empty, // a document of code 101 or below: it holds nothing past its code
         Truncated, // the data ended inside the document
         Foreign, // not a plan document (its first field is no plausible version code)
-        Damaged, // a count beyond anything a document can hold
+        Damaged, // a count beyond anything a document can hold, or data after its end
     };
 
     // Block 2, Int32 settings
@@ -155,7 +155,7 @@ public:
     ReadStatus read(QDataStream &stream, qint32 *version = nullptr);
 
     // Counts a document can hold; a larger count marks it as damaged.
-    static constexpr qint32 kMaxCourseRecords = 256;
+    static constexpr qint32 kMaxCourseRecords = 8; // the plan's courses
     static constexpr qint32 kMaxDataPoints = 1000000;
     static constexpr qint32 kIsoEffectSets = 16;
     // Codes above this are no version a Kalvora program writes.

@@ -34,14 +34,10 @@ KeywordFile::Status KeywordFile::read(const QString &path, const QString &tag)
 {
     m_lines.clear();
     m_firstLine.clear();
-    const QFileInfo info(path);
-    if (path.isEmpty() || !info.isFile())
-        return Status::NotFound;
-    if (info.size() > kMaxBytes)
-        return Status::Damaged;
-    const std::optional<QByteArray> bytes = FileIO::readAll(path);
+    FileIO::ReadError error = FileIO::ReadError::None;
+    const std::optional<QByteArray> bytes = FileIO::readAll(path, &error, nullptr, kMaxBytes);
     if (!bytes)
-        return Status::NotFound;
+        return error == FileIO::ReadError::TooLarge ? Status::Damaged : Status::NotFound;
     return readBytes(*bytes, tag);
 }
 
@@ -190,7 +186,7 @@ QString KeywordFile::dataFolder()
     const QString shipped = Paths::dataRoot() + QStringLiteral("/KLVData");
     if (QFileInfo(shipped).isDir())
         return shipped;
-    const QString writable = Paths::writableRoot() + QStringLiteral("/KLVData");
+    const QString writable = Paths::userDataFolder() + QStringLiteral("/KLVData");
     if (QFileInfo(writable).isDir())
         return writable;
     return QString();

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "model/FileIO.h"
+
 #include <QHash>
 #include <QString>
 #include <QStringList>
@@ -54,8 +56,9 @@ public:
     // Field n (from 1) of a TAB-separated line, or an empty text when the line has fewer.
     static QString field(const QString &line, int n);
 
-    // Largest file accepted (bytes): the reference files are a few kilobytes.
-    static constexpr qint64 kMaxBytes = 16 * 1024 * 1024;
+    // Largest file accepted (bytes), the cap of every whole-file read: the reference files are
+    // a few kilobytes.
+    static constexpr qint64 kMaxBytes = FileIO::kMaxReadBytes;
 
     // The folder "KLVData" beside the application, or an empty text when it is not a folder.
     static QString dataFolder();

@@ -3,7 +3,6 @@
 #include "files/KLVDocument.h"
 #include "model/Module1.h"
 #include "model/Paths.h"
-#include "model/StreamIO.h"
 #include "model/WindowHooks.h"
 
 #include <QDir>
@@ -11,12 +10,8 @@
 
 namespace {
 
-const QString kPatientsFolderName = QStringLiteral("KLVPatients");
 const QString kRestoreName = QStringLiteral("KLVRestore");
 const QString kDocumentSuffix = QStringLiteral(".klv");
-
-// The stem of a document name stays well inside the 255 bytes a file name may have.
-constexpr int kMaxStemBytes = 200;
 
 QString patientNameOrUnknown()
 {
@@ -74,7 +69,7 @@ QString BuildDocumentFileName(const QString &name, const QString &ID, const QStr
                               const QString &revision)
 {
     const QString safe = Paths::safeFileComponent(nameStem(name, ID, site, revision));
-    return StreamIO::decodeText(StreamIO::utf8Cut(safe, kMaxStemBytes)) + kDocumentSuffix;
+    return Paths::fitFileComponent(safe + kDocumentSuffix);
 }
 
 QString DefaultDocumentName()
@@ -90,12 +85,13 @@ QString GetPatientFolder()
         if (chosen.isAbsolute() && chosen.isDir())
             return QDir::cleanPath(chosen.absoluteFilePath());
     }
-    const QString root = Paths::writableRoot();
+    // The user's data folder, never the application's own: a rebuild would delete the plans.
+    const QString root = Paths::userDataFolder();
     if (root.isEmpty() || !QFileInfo(root).isDir())
         return QString();
-    const QString child = QDir(root).filePath(kPatientsFolderName);
+    const QString child = QDir(root).filePath(Paths::patientsFolderName());
     if (!QFileInfo::exists(child))
-        QDir(root).mkdir(kPatientsFolderName);
+        QDir(root).mkdir(Paths::patientsFolderName());
     if (QFileInfo(child).isDir())
         return child;
     return root;
@@ -124,10 +120,11 @@ void DoSaveKLVFile(const QString &suggested)
     SaveDialogRequest request;
     request.folder = folder;
     request.prompt = QStringLiteral("Save as...");
-    // A name from outside must stay one file inside the folder.
+    // A name from outside must stay one file inside the folder, of a length the file system
+    // takes.
     request.suggestedName = Paths::childPath(folder, suggested).isEmpty()
         ? Paths::safeFileComponent(suggested)
-        : suggested;
+        : Paths::fitFileComponent(suggested);
     request.title = QStringLiteral("Save a Kalvora file");
     request.type = FileTypes::Klv();
 

@@ -33,8 +33,8 @@ void DoSaveAs();
 void DoSaveKLVFile(const QString &suggested);
 
 // The folder plan documents are proposed and looked for in: the preferences' patientsFolder
-// when it is an existing folder, else "KLVPatients" beside the application (created when
-// missing), else the folder beside the application itself; empty when there is none.
+// when it is an existing folder, else "KLVPatients" in the user's data folder (created when
+// missing), else the user's data folder itself; empty when there is none.
 QString GetPatientFolder();
 
 // The key of a stored plan: name, then "_" and each non-empty one of ID, site and revision,
@@ -42,7 +42,7 @@ QString GetPatientFolder();
 QString BuildFileName(const QString &name, const QString &ID, const QString &site,
                       const QString &revision);
 // The same name made one safe file-name component (no folder separators, no leading dots,
-// limited length), for a file in the patients folder.
+// at most 255 bytes of UTF-8 with ".klv" kept), for a file in the patients folder.
 QString BuildDocumentFileName(const QString &name, const QString &ID, const QString &site,
                               const QString &revision);
 // The name proposed for the open plan: the patient's name ("Unknown" when empty), ID (today

@@ -1,12 +1,9 @@
 #include "files/SettingsFiles.h"
 
 #include "model/Module1.h"
-#include "model/Msg.h"
 #include "model/Paths.h"
 
-#include <QDataStream>
 #include <QDir>
-#include <QFile>
 #include <QFileInfo>
 
 namespace {
@@ -19,36 +16,30 @@ QString settingsPath(const QString &name)
     return QDir(folder).filePath(name);
 }
 
-bool saveWindowsStatesTo(const QString &path)
-{
-    QString error;
-    if (Module1::gWindowsStates.SaveFile(path, &error))
-        return true;
-    Msg::show(QStringLiteral("The KLV Window States file could not be saved."),
-              error + QStringLiteral(" The file already there was kept."), Msg::Icon::Warning);
-    return false;
-}
-
-// The common load: read when the file opens; otherwise defaults, written to a new file when
-// none is there.
-template<typename Record, typename ReadFile, typename WriteFile>
-bool loadSettings(const QString &path, Record &record, ReadFile readFile, WriteFile writeFile)
+// The one load of the three records: the record's LoadFile reads and reports; when it read
+// nothing the record takes its defaults, written to a new file only where nothing is there.
+template<typename Record> bool loadSettings(const QString &path, Record &record)
 {
     if (path.isEmpty())
         return false;
-    if (readFile(path))
+    if (record.LoadFile(path))
         return true;
     record.Init();
-    if (!QFileInfo::exists(path))
-        writeFile(path);
+    const QFileInfo info(path);
+    if (!info.exists() && !info.isSymLink())
+        record.SaveFile(path);
     return false;
 }
 
-template<typename WriteFile> bool saveSettings(const QString &path, WriteFile writeFile)
+// A save rewrites a file that is there. A folder or other thing in its place, or a file this
+// user may not read, was reported by the load and is left alone: the defaults the program
+// went on with must not replace settings it merely could not read.
+template<typename Record> bool saveSettings(const QString &path, Record &record)
 {
-    if (path.isEmpty() || !QFileInfo(path).isFile())
+    const QFileInfo info(path);
+    if (path.isEmpty() || !info.isFile() || !info.isReadable())
         return false;
-    return writeFile(path);
+    return record.SaveFile(path);
 }
 
 } // namespace
@@ -72,45 +63,32 @@ QString WindowsStatesPath()
 
 bool LoadPreferences()
 {
-    return loadSettings(
-        PreferencesPath(), gPrefs, [](const QString &p) { return gPrefs.LoadFile(p); },
-        [](const QString &p) { return gPrefs.SaveFile(p); });
+    return loadSettings(PreferencesPath(), gPrefs);
 }
 
 bool SavePreferences()
 {
-    return saveSettings(PreferencesPath(), [](const QString &p) { return gPrefs.SaveFile(p); });
+    return saveSettings(PreferencesPath(), gPrefs);
 }
 
 bool LoadRVPreferences()
 {
-    return loadSettings(
-        RVPreferencesPath(), gRVPrefs, [](const QString &p) { return gRVPrefs.LoadFile(p); },
-        [](const QString &p) { return gRVPrefs.SaveFile(p); });
+    return loadSettings(RVPreferencesPath(), gRVPrefs);
 }
 
 bool SaveRVPreferences()
 {
-    return saveSettings(RVPreferencesPath(), [](const QString &p) { return gRVPrefs.SaveFile(p); });
+    return saveSettings(RVPreferencesPath(), gRVPrefs);
 }
 
 bool LoadWindowsStates()
 {
-    const auto readFile = [](const QString &p) {
-        QFile file(p);
-        if (!file.open(QIODevice::ReadOnly))
-            return false;
-        QDataStream s(&file);
-        // A damaged file is reported by the record, which keeps its values.
-        gWindowsStates.Read(s);
-        return true;
-    };
-    return loadSettings(WindowsStatesPath(), gWindowsStates, readFile, saveWindowsStatesTo);
+    return loadSettings(WindowsStatesPath(), gWindowsStates);
 }
 
 bool SaveWindowsStates()
 {
-    return saveSettings(WindowsStatesPath(), saveWindowsStatesTo);
+    return saveSettings(WindowsStatesPath(), gWindowsStates);
 }
 
 } // namespace Module1

@@ -9,14 +9,16 @@ namespace Module1 {
 // A load reads the file into its record and returns true, also when the record found the
 // file damaged (it says so itself and keeps its values). When the file is missing the
 // record takes its defaults, a new file is written with them and the result is false; so it
-// is when there is no preferences folder or the file exists but cannot be opened (it is then
-// left alone).
+// is when there is no preferences folder, or when something is there that cannot be read (a
+// folder, a FIFO, no permission), which is reported once and left alone.
 bool LoadPreferences();
 bool LoadRVPreferences();
 bool LoadWindowsStates();
 
 // A save rewrites the file atomically when it exists and returns true once it is written. A
-// missing file is not created (false). A failed write says so and keeps the file there.
+// missing file is not created (false), nor is anything replaced that is not a regular file
+// this user may read (false, reported by the load). A failed write says so and keeps the
+// file there.
 bool SavePreferences();
 bool SaveRVPreferences();
 bool SaveWindowsStates();

@@ -1,6 +1,7 @@
 #include "files/StaffFiles.h"
 
 #include "model/Module1.h"
+#include "model/Msg.h"
 
 namespace {
 const QString kDoctorsFile = QStringLiteral("KLVDoctors.txt");
@@ -9,6 +10,19 @@ const QString kPlannersFile = QStringLiteral("KLVPlanners.txt");
 const QString kDoctorsTable = QStringLiteral("Doctors");
 const QString kResidentsTable = QStringLiteral("Residents");
 const QString kPlannersTable = QStringLiteral("Planners");
+// A failed write is reported here; a list without its folder fails quietly.
+bool saveList(const PersonsListClass &list, const QString &fileName, bool useTable,
+              const QString &tableName)
+{
+    QString error;
+    if (list.Save(fileName, useTable, tableName, &error))
+        return true;
+    if (!error.isEmpty())
+        Msg::show(QStringLiteral("The staff list \"%1\" could not be saved.").arg(fileName),
+                  error + QStringLiteral(" The file already there was kept."), Msg::Icon::Warning);
+    return false;
+}
+
 } // namespace
 
 namespace Module1 {
@@ -30,17 +44,17 @@ void LoadPlanners()
 
 bool SaveDoctors()
 {
-    return gDoctors.Save(kDoctorsFile, gPrefs.doctorsSQL, kDoctorsTable);
+    return saveList(gDoctors, kDoctorsFile, gPrefs.doctorsSQL, kDoctorsTable);
 }
 
 bool SaveResidents()
 {
-    return gResidents.Save(kResidentsFile, gPrefs.residentsSQL, kResidentsTable);
+    return saveList(gResidents, kResidentsFile, gPrefs.residentsSQL, kResidentsTable);
 }
 
 bool SavePlanners()
 {
-    return gPlanners.Save(kPlannersFile, gPrefs.plannersSQL, kPlannersTable);
+    return saveList(gPlanners, kPlannersFile, gPrefs.plannersSQL, kPlannersTable);
 }
 
 } // namespace Module1

@@ -8,8 +8,9 @@ void LoadDoctors(); // gDoctors: "KLVDoctors.txt" or "Doctors" (gPrefs.doctorsSQ
 void LoadResidents(); // gResidents: "KLVResidents.txt" or "Residents" (gPrefs.residentsSQL)
 void LoadPlanners(); // gPlanners: "KLVPlanners.txt" or "Planners" (gPrefs.plannersSQL)
 
-// True when the whole list was stored; a file is replaced atomically and "KLVStaff" must
-// exist (it is not created).
+// True when the whole list was stored; a file is replaced atomically in "KLVStaff" of the
+// user's data folder (see PersonsListClass::Save). A failed write says so and keeps the file
+// already there.
 bool SaveDoctors();
 bool SaveResidents();
 bool SavePlanners();

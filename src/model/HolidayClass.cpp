@@ -177,7 +177,7 @@ void HolidayClass::WriteBinary(QDataStream &stream) const
 bool HolidayClass::ReadBinary(QDataStream &stream, qint32 version)
 {
     const qint32 count = StreamIO::readInt32(stream);
-    if (!StreamIO::ok(stream))
+    if (!StreamIO::ok(stream) || count > kMaxSkipDays)
         return false;
     // The count is not trusted: the loop ends at the end of the data.
     for (qint32 i = 0; i < count; ++i) {

@@ -30,8 +30,11 @@ public:
     // The user holidays block of the plan document: the skip-day (rule 8) entries only.
     void WriteBinary(QDataStream &stream) const;
     // Appends the block's valid skip days; version is the document's. The list is not emptied
-    // first and numDays is left alone. False when the block ran past the end of the data.
+    // first and numDays is left alone. False when the block ran past the end of the data (the
+    // stream says so) or its count is above kMaxSkipDays (damage; nothing is read).
     bool ReadBinary(QDataStream &stream, qint32 version);
+    // More skip days than one a day for a century is no plan's.
+    static constexpr qint32 kMaxSkipDays = 100 * 366;
 
     // "The KLV holidays file appears to be damaged. '<line>' 0"
     static QString damagedFileMessage(const QString &firstLine);

@@ -1,5 +1,7 @@
 #include "model/Paths.h"
 
+#include "model/StreamIO.h"
+
 #include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
@@ -12,11 +14,8 @@ QString &overrideRoot()
     return root;
 }
 
-bool isWritableFolder(const QString &folder)
-{
-    QFileInfo info(folder);
-    return info.isDir() && info.isWritable();
-}
+// An extension longer than this is part of the name, not a type.
+constexpr int kMaxExtensionBytes = 16;
 } // namespace
 
 namespace Paths {
@@ -39,29 +38,40 @@ void setDataRootForTesting(const QString &folder)
     overrideRoot() = folder;
 }
 
-QString writableRoot()
+QString userDataFolder()
 {
-    const QString root = dataRoot();
-    if (isWritableFolder(root))
-        return root;
-    QString user = QStandardPaths::writableLocation(QStandardPaths::AppDataLocation);
-    QDir().mkpath(user);
-    return user;
+    const QString folder = QStandardPaths::writableLocation(QStandardPaths::AppDataLocation);
+    if (folder.isEmpty() || !QDir().mkpath(folder))
+        return QString();
+    return QDir::cleanPath(folder);
 }
 
 QString readablePath(const QString &relative)
 {
-    const QString writable = writableRoot() + QLatin1Char('/') + relative;
-    if (QFileInfo::exists(writable))
-        return writable;
+    const QString user = userDataFolder();
+    if (!user.isEmpty()) {
+        const QString copy = user + QLatin1Char('/') + relative;
+        const QFileInfo info(copy);
+        if (info.exists() || info.isSymLink())
+            return copy;
+    }
     return dataRoot() + QLatin1Char('/') + relative;
 }
 
 QString writablePath(const QString &relative)
 {
-    const QString path = writableRoot() + QLatin1Char('/') + relative;
+    const QString user = userDataFolder();
+    if (user.isEmpty())
+        return QString();
+    const QString path = user + QLatin1Char('/') + relative;
     QDir().mkpath(QFileInfo(path).absolutePath());
     return path;
+}
+
+QString localDatabaseFile()
+{
+    const QString user = userDataFolder();
+    return user.isEmpty() ? QString() : user + QLatin1Char('/') + localDatabaseName();
 }
 
 QString prefsFolder()
@@ -69,6 +79,21 @@ QString prefsFolder()
     const QString folder = QStandardPaths::writableLocation(QStandardPaths::AppConfigLocation);
     QDir().mkpath(folder);
     return folder;
+}
+
+QString fitFileComponent(const QString &name)
+{
+    if (name.toUtf8().size() <= kMaxComponentBytes)
+        return name;
+    QString stem = name;
+    QString extension;
+    const qsizetype dot = name.lastIndexOf(QLatin1Char('.'));
+    if (dot > 0 && name.mid(dot).toUtf8().size() <= kMaxExtensionBytes) {
+        stem = name.left(dot);
+        extension = name.mid(dot);
+    }
+    const int room = kMaxComponentBytes - int(extension.toUtf8().size());
+    return StreamIO::decodeText(StreamIO::utf8Cut(stem, room)) + extension;
 }
 
 QString safeFileComponent(const QString &name)
@@ -87,7 +112,7 @@ QString safeFileComponent(const QString &name)
         out.remove(0, 1);
     if (out.isEmpty())
         out = QStringLiteral("untitled");
-    return out.left(200);
+    return fitFileComponent(out);
 }
 
 QString childPath(const QString &folder, const QString &name)

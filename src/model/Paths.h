@@ -5,29 +5,56 @@
 // Where the program finds and writes its files.
 namespace Paths {
 
-// The folder "beside the application": the executable's folder when it holds KLVData, else
-// the installed share folder. Tests may point it elsewhere.
+// The folder "beside the application" that the shipped reference data lie in: the
+// executable's folder when it holds KLVData, else the installed share folder. Only read from.
+// Tests may point it elsewhere.
 QString dataRoot();
 void setDataRootForTesting(const QString &folder);
 
-// Where files written "beside the application" go: the data root when it is writable, else
-// the user's application data folder.
-QString writableRoot();
+// The user's application data folder (QStandardPaths::AppDataLocation, ~/.local/share/Kalvora,
+// created when missing): every file the program writes "beside the application" goes here,
+// never into the build or install folder, where a rebuild or an upgrade would delete it.
+// Empty when there is none.
+QString userDataFolder();
+// The same folder under its earlier name.
+inline QString writableRoot()
+{
+    return userDataFolder();
+}
 
-// A file "beside the application" for reading: the writable copy when there is one, else the
-// shipped file. relative is a path like "KLVData/KLVBiology.txt".
+// A file "beside the application" for reading: the user's copy when one is there (whatever it
+// is, so a broken copy is reported rather than passed over), else the shipped file. relative
+// is a path like "KLVData/KLVBiology.txt".
 QString readablePath(const QString &relative);
-// The same file for writing (its folder is created).
+// The same file in the user's folder, for writing (its folder is created).
 QString writablePath(const QString &relative);
+
+// Names of what the program keeps "beside the application".
+inline QString patientsFolderName()
+{
+    return QStringLiteral("KLVPatients");
+}
+inline QString localDatabaseName()
+{
+    return QStringLiteral("KLVDatabase.rsd");
+}
+// The default local database file, in the user's folder.
+QString localDatabaseFile();
 
 // The user's preferences folder (created when missing).
 QString prefsFolder();
 
+// The most a file-name component may have (bytes of UTF-8).
+constexpr int kMaxComponentBytes = 255;
+
 // Reduces text from outside to one safe file-name component: no folder separators, no
-// control characters, no leading dots, not empty ("untitled").
+// control characters, no leading dots, not empty ("untitled"), at most kMaxComponentBytes.
 QString safeFileComponent(const QString &name);
-// A bare file name (no folder part, no "..") that stays inside folder: the full path, or an
-// empty text when name is not one.
+// A name cut to kMaxComponentBytes of UTF-8 on a character boundary; the extension (from the
+// last dot, when it is short) is kept.
+QString fitFileComponent(const QString &name);
+// A bare file name (no folder part, no "..", no NUL) that stays inside folder: the full path,
+// or an empty text when name is not one.
 QString childPath(const QString &folder, const QString &name);
 
 } // namespace Paths

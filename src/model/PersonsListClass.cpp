@@ -43,27 +43,27 @@ bool flagIsYes(const QString &field)
         || c == QLatin1Char('Y') || c == QLatin1Char('1');
 }
 
-// The staff list file to read: the user's writable copy when there is one, else the file
-// shipped beside the application. Empty when fileName is not a bare name.
+// The staff list file to read: the user's copy when there is one, else the file shipped
+// beside the application. Empty when fileName is not a bare name.
 QString readPath(const QString &fileName)
 {
-    const QString shipped = Paths::dataRoot() + QLatin1Char('/') + QLatin1String(kFolder);
-    if (Paths::childPath(shipped, fileName).isEmpty())
+    if (Paths::childPath(QLatin1String(kFolder), fileName).isEmpty())
         return QString();
     return Paths::readablePath(QLatin1String(kFolder) + QLatin1Char('/') + fileName);
 }
 
-// The folder staff lists are saved into, or empty when there is none. The folder is never
-// made up: only a read-only installation that has one gets its mirror in the user's folder.
+// The folder staff lists are saved into: "KLVStaff" in the user's data folder, made there only
+// when the application has one beside it; empty when there is none.
 QString writeFolder()
 {
-    const QString dataRoot = QDir::cleanPath(Paths::dataRoot());
-    const QString writableRoot = QDir::cleanPath(Paths::writableRoot());
-    const QString shipped = dataRoot + QLatin1Char('/') + QLatin1String(kFolder);
-    const QString writable = writableRoot + QLatin1Char('/') + QLatin1String(kFolder);
+    const QString user = Paths::userDataFolder();
+    if (user.isEmpty())
+        return QString();
+    const QString writable = user + QLatin1Char('/') + QLatin1String(kFolder);
     if (QFileInfo(writable).isDir())
         return writable;
-    if (writableRoot != dataRoot && QFileInfo(shipped).isDir() && QDir().mkpath(writable))
+    const QString shipped = Paths::dataRoot() + QLatin1Char('/') + QLatin1String(kFolder);
+    if (QFileInfo(shipped).isDir() && !QFileInfo::exists(writable) && QDir().mkpath(writable))
         return writable;
     return QString();
 }
@@ -84,7 +84,8 @@ QString PersonsListClass::placeholderSuffix()
 
 void PersonsListClass::Read(QIODevice &in)
 {
-    ReadText(in.readAll());
+    // A list larger than any staff list reads as damaged rather than filling the memory.
+    ReadText(FileIO::readCapped(in).value_or(QByteArray()));
 }
 
 void PersonsListClass::ReadText(const QByteArray &bytes)
@@ -207,15 +208,23 @@ void PersonsListClass::Load(const QString &fileName, bool useTable, const QStrin
         return;
     }
     const QString path = readPath(fileName);
-    if (path.isEmpty() || !QFileInfo(QFileInfo(path).absolutePath()).isDir()
-        || !QFileInfo(path).isFile())
+    if (path.isEmpty())
         return;
-    if (const std::optional<QByteArray> bytes = FileIO::readAll(path))
+    FileIO::ReadError error = FileIO::ReadError::None;
+    QString reason;
+    const std::optional<QByteArray> bytes = FileIO::readAll(path, &error, &reason);
+    if (bytes) {
         ReadText(*bytes);
+        return;
+    }
+    // A missing file or folder says nothing; one that is there but cannot be read is reported.
+    if (error != FileIO::ReadError::Missing)
+        Msg::show(QStringLiteral("The staff list \"%1\" could not be read.").arg(fileName),
+                  reason + QStringLiteral(" The list was left as it was."), Msg::Icon::Warning);
 }
 
-bool PersonsListClass::Save(const QString &fileName, bool useTable,
-                            const QString &tableName) const
+bool PersonsListClass::Save(const QString &fileName, bool useTable, const QString &tableName,
+                            QString *errorText) const
 {
     if (useTable)
         return UpdateDatabase(tableName);
@@ -225,5 +234,11 @@ bool PersonsListClass::Save(const QString &fileName, bool useTable,
     const QString path = Paths::childPath(folder, fileName);
     if (path.isEmpty())
         return false;
-    return FileIO::saveAtomically(path, [this](QIODevice &file) { return Write(file); });
+    QString error;
+    if (FileIO::saveAtomically(
+            path, [this](QIODevice &file) { return Write(file); }, &error))
+        return true;
+    if (errorText)
+        *errorText = error.isEmpty() ? QStringLiteral("The file could not be written.") : error;
+    return false;
 }

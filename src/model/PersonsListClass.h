@@ -39,8 +39,8 @@ public:
     void Init();
 
     // Replaces the entries with the persons of a staff list file (device at its start). UTF-8
-    // or Latin-1, any line end. A first line other than "KLV Names" beeps, shows the damage
-    // message and leaves the list empty.
+    // or Latin-1, any line end. A first line other than "KLV Names", or more than
+    // FileIO::kMaxReadBytes, beeps, shows the damage message and leaves the list empty.
     void Read(QIODevice &in);
     void ReadText(const QByteArray &bytes);
     // Writes the whole staff list file (UTF-8, LF). False when the device took not every byte.
@@ -52,13 +52,17 @@ public:
     bool AddUserToDatabase(qint32 index, const QString &tableName) const;
     bool UpdateDatabase(const QString &tableName) const;
 
-    // From the table when useTable, else from fileName in "KLVStaff". A missing folder or
-    // file, or one that cannot be read, leaves the list as it was.
+    // From the table when useTable, else from fileName in "KLVStaff": the user's copy in the
+    // user's data folder when there is one, else the shipped file. A missing folder or file
+    // leaves the list as it was; so does one that is there but cannot be read (a folder, a
+    // FIFO, no permission, too large), which is reported.
     void Load(const QString &fileName, bool useTable, const QString &tableName);
-    // To the table when useTable, else to fileName in "KLVStaff", which must exist (it is
-    // not created). The file is replaced atomically: on any failure the old file stays and
-    // the result is false.
-    bool Save(const QString &fileName, bool useTable, const QString &tableName) const;
+    // To the table when useTable, else to fileName in "KLVStaff" of the user's data folder,
+    // which is made only when the application has a "KLVStaff" beside it. The file is
+    // replaced atomically: on any failure the old file stays and the result is false; when
+    // the write itself failed, errorText gets the reason (the caller's message).
+    bool Save(const QString &fileName, bool useTable, const QString &tableName,
+              QString *errorText = nullptr) const;
 
     static void setStaffTables(std::shared_ptr<StaffTables> tables);
     static std::shared_ptr<StaffTables> staffTables();

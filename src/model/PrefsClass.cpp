@@ -6,13 +6,11 @@
 #include "model/StreamIO.h"
 #include "model/Version.h"
 
-#include <QFile>
-
 namespace {
 
 const char *const kTitle = "KLV Preferences";
-const char *const kDamaged = "The KLV Preferences file appears to be damaged.";
-const char *const kNotSaved = "The KLV Preferences file could not be saved.";
+// The file's name in its messages.
+const QString kFileName = QStringLiteral("KLV Preferences");
 
 constexpr int kSpareInts = 17;
 constexpr int kSpareIntsBefore110 = 1;
@@ -313,15 +311,15 @@ bool PrefsClass::readLayout(QDataStream &s, bool *clearPassword)
 void PrefsClass::Read(QDataStream &s, bool *foundClearPassword)
 {
     // Read into a copy so a damaged or short file leaves the record as it was.
-    FileIO::readSettingsRecord(*this, s, foundClearPassword, &PrefsClass::readLayout, kDamaged);
+    FileIO::readSettingsRecord(*this, s, foundClearPassword, &PrefsClass::readLayout, kFileName);
 }
 
 bool PrefsClass::LoadFile(const QString &path)
 {
-    return FileIO::loadSettingsRecord(*this, path);
+    return FileIO::loadSettingsRecord(*this, path, &PrefsClass::readLayout, kFileName);
 }
 
 bool PrefsClass::SaveFile(const QString &path)
 {
-    return FileIO::saveSettingsRecord(*this, path, kNotSaved);
+    return FileIO::saveSettingsRecord(*this, path, kFileName);
 }

@@ -71,8 +71,9 @@ public:
     // Copies every field of source into this record.
     void Copy(const PrefsClass &source);
 
-    // Reads the settings file at path. False when it cannot be opened (nothing changed). A
-    // file holding a password in clear is rewritten without it before this returns.
+    // Reads the settings file at path (FileIO::loadSettingsRecord): false when it is missing
+    // or cannot be read (then reported), and nothing changed. A file holding a password in
+    // clear is rewritten without it before this returns.
     bool LoadFile(const QString &path);
     // Writes the settings file at path atomically. On any error it shows a message and
     // returns false, and the file already there stays as it was.

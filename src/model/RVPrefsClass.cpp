@@ -7,13 +7,11 @@
 #include "model/StreamIO.h"
 #include "model/Version.h"
 
-#include <QFile>
-
 namespace {
 
 const char *const kTitle = "RV Preferences";
-const char *const kDamaged = "The RV Preferences file appears to be damaged.";
-const char *const kNotSaved = "The RV Preferences file could not be saved.";
+// The file's name in its messages.
+const QString kFileName = QStringLiteral("RV Preferences");
 
 constexpr int kSpareInts = 4;
 constexpr int kSpareDoubles = 8;
@@ -129,15 +127,15 @@ bool RVPrefsClass::readLayout(QDataStream &s, bool *clearPassword)
 void RVPrefsClass::Read(QDataStream &s, bool *foundClearPassword)
 {
     // Read into a copy so a damaged or short file leaves the record as it was.
-    FileIO::readSettingsRecord(*this, s, foundClearPassword, &RVPrefsClass::readLayout, kDamaged);
+    FileIO::readSettingsRecord(*this, s, foundClearPassword, &RVPrefsClass::readLayout, kFileName);
 }
 
 bool RVPrefsClass::LoadFile(const QString &path)
 {
-    return FileIO::loadSettingsRecord(*this, path);
+    return FileIO::loadSettingsRecord(*this, path, &RVPrefsClass::readLayout, kFileName);
 }
 
 bool RVPrefsClass::SaveFile(const QString &path)
 {
-    return FileIO::saveSettingsRecord(*this, path, kNotSaved);
+    return FileIO::saveSettingsRecord(*this, path, kFileName);
 }

@@ -63,11 +63,8 @@ constexpr int kLeadingSpares = 7;  // Int32 after the version
 constexpr int kTrailingSpares = 2; // Int32 after the window fields
 constexpr std::array<bool, 8> kSpareFlags{true, true, true, true, true, false, false, false};
 
-void reportDamaged()
-{
-    Msg::beep();
-    Msg::show(QStringLiteral("The KLV Window States file appears to be damaged."));
-}
+// The file's name in its messages.
+const QString kFileName = QStringLiteral("KLV Window States");
 
 } // namespace
 
@@ -112,30 +109,24 @@ void WindowsStateClass::Install() const
 
 bool WindowsStateClass::Read(QDataStream &s)
 {
-    s.setByteOrder(QDataStream::BigEndian);
-    StreamIO::prepare(s);
+    return FileIO::readSettingsRecord(*this, s, nullptr, &WindowsStateClass::readLayout, kFileName);
+}
+
+bool WindowsStateClass::readLayout(QDataStream &s, bool *)
+{
     const QString fileTitle = StreamIO::readPString(s);
-    if (!StreamIO::ok(s) || fileTitle.compare(title(), Qt::CaseInsensitive) != 0) {
-        reportDamaged();
+    if (!StreamIO::ok(s) || fileTitle.compare(title(), Qt::CaseInsensitive) != 0)
         return false;
-    }
     // The version is not looked at: every version has this one layout.
     for (int i = 0; i < 1 + kLeadingSpares; ++i)
         StreamIO::readInt32(s);
-    std::array<qint32, kFieldCount> values{};
-    for (qint32 &v : values)
-        v = StreamIO::readInt32(s);
+    for (const auto field : kFileOrder)
+        this->*field = StreamIO::readInt32(s);
     for (int i = 0; i < kTrailingSpares; ++i)
         StreamIO::readInt32(s);
     for (std::size_t i = 0; i < kSpareFlags.size(); ++i)
         StreamIO::readBool(s);
-    if (!StreamIO::ok(s)) {
-        reportDamaged();
-        return false;
-    }
-    for (int i = 0; i < kFieldCount; ++i)
-        this->*kFileOrder[i] = values[i];
-    return true;
+    return StreamIO::ok(s);
 }
 
 bool WindowsStateClass::Write(QDataStream &s) const
@@ -215,13 +206,12 @@ void WindowsStateClass::UpdateAll()
     }
 }
 
+bool WindowsStateClass::LoadFile(const QString &path)
+{
+    return FileIO::loadSettingsRecord(*this, path, &WindowsStateClass::readLayout, kFileName);
+}
+
 bool WindowsStateClass::SaveFile(const QString &path, QString *errorText) const
 {
-    return FileIO::saveAtomically(
-        path,
-        [this](QIODevice &device) {
-            QDataStream out(&device);
-            return Write(out);
-        },
-        errorText);
+    return FileIO::saveSettingsRecord(*this, path, kFileName, errorText);
 }

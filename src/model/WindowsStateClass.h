@@ -56,6 +56,14 @@ public:
     // Copies the current top and left of the windows whose position hooks are set.
     void UpdateAll();
 
-    // Writes the record to path atomically: false on any error, and the old file stays.
+    // Reads the settings file at path (FileIO::loadSettingsRecord): false when it is missing
+    // or cannot be read (then reported), and nothing changed; a damaged file is reported and
+    // changes nothing.
+    bool LoadFile(const QString &path);
+    // Writes the record to path atomically: false on any error, which is reported, and the
+    // old file stays.
     bool SaveFile(const QString &path, QString *errorText = nullptr) const;
+
+private:
+    bool readLayout(QDataStream &s, bool *clearPassword);
 };

@@ -7,11 +7,12 @@
 
 #include <QDateTime>
 #include <QDebug>
+#include <QDir>
 #include <QFileInfo>
 
 namespace {
 
-// The damaged rule file last reported, so a reload of the same file stays quiet.
+// The damaged or unreadable rule file last reported, so a reload of the same file stays quiet.
 struct FileStamp
 {
     QString path;
@@ -20,7 +21,7 @@ struct FileStamp
     bool operator==(const FileStamp &) const = default;
 };
 
-FileStamp &lastDamaged()
+FileStamp &lastReported()
 {
     static FileStamp stamp;
     return stamp;
@@ -40,15 +41,20 @@ namespace Module1 {
 QString HolidaysFilePath(const QString &name)
 {
     const QString fileName = withTxt(name);
-    const QStringList roots {Paths::writableRoot(), Paths::dataRoot()};
+    const QStringList roots {Paths::userDataFolder(), Paths::dataRoot()};
     for (const QString &root : roots) {
+        if (root.isEmpty())
+            continue;
         const QString folder = root + QLatin1Char('/') + HolidaysFolderName();
         if (!QFileInfo(folder).isDir())
             continue;
         const QString path = Paths::childPath(folder, fileName);
         if (path.isEmpty())
             return QString();
-        if (QFileInfo(path).isFile())
+        // The user's copy counts whatever it is: a broken one is reported, not passed over
+        // for the shipped rules.
+        const QFileInfo info(path);
+        if (info.exists() || info.isSymLink())
             return path;
     }
     return QString();
@@ -56,28 +62,43 @@ QString HolidaysFilePath(const QString &name)
 
 QString HolidaysSaveFolder()
 {
-    return Paths::writableRoot() + QLatin1Char('/') + HolidaysFolderName();
+    const QString user = Paths::userDataFolder();
+    if (user.isEmpty())
+        return QString();
+    const QString folder = user + QLatin1Char('/') + HolidaysFolderName();
+    QDir().mkpath(folder);
+    return folder;
 }
 
 void LoadHolidays(const QString &name, bool reportAgain)
 {
     gHolidays.Init();
     // The name may come from a plan document: only a bare file name inside the folder is read.
-    if (Paths::childPath(HolidaysSaveFolder(), withTxt(name)).isEmpty()) {
+    if (Paths::childPath(HolidaysFolderName(), withTxt(name)).isEmpty()) {
         qWarning().noquote() << "Kalvora: refused holidays file name" << name;
-        lastDamaged() = FileStamp();
+        lastReported() = FileStamp();
         return;
     }
     const QString path = HolidaysFilePath(name);
     if (path.isEmpty()) {
-        lastDamaged() = FileStamp();
+        lastReported() = FileStamp();
         return;
     }
     const QFileInfo info(path);
     const FileStamp stamp {info.absoluteFilePath(), info.lastModified(), info.size()};
-    const std::optional<QByteArray> bytes = FileIO::readAll(path);
+    const bool report = reportAgain || !(lastReported() == stamp);
+    QString reason;
+    const std::optional<QByteArray> bytes = FileIO::readAll(path, nullptr, &reason);
     if (!bytes) {
-        lastDamaged() = FileStamp();
+        // Without its rules every holiday would silently drop out of the course lengths.
+        if (report) {
+            Msg::beep();
+            Msg::show(QStringLiteral("The KLV holidays file \"%1\" could not be read.")
+                          .arg(info.fileName()),
+                      reason + QStringLiteral(" No holidays are taken into account."),
+                      Msg::Icon::Warning);
+        }
+        lastReported() = stamp;
         return;
     }
     QString text = FileIO::decodeLines(*bytes);
@@ -85,14 +106,14 @@ void LoadHolidays(const QString &name, bool reportAgain)
     QTextStream stream(&text, QIODevice::ReadOnly);
     QString message;
     if (gHolidays.Read(stream, &message)) {
-        lastDamaged() = FileStamp();
+        lastReported() = FileStamp();
         return;
     }
-    if (reportAgain || !(lastDamaged() == stamp)) {
+    if (report) {
         Msg::beep();
         Msg::show(message, QString(), Msg::Icon::Warning);
     }
-    lastDamaged() = stamp;
+    lastReported() = stamp;
 }
 
 bool SaveHolidays(QTextStream *stream)

@@ -5,23 +5,25 @@
 
 namespace Module1 {
 
-// The folder of the holiday rule files, beside the application.
+// The folder of the holiday rule files: shipped beside the application, and the user's own
+// in the user's data folder.
 inline QString HolidaysFolderName()
 {
     return QStringLiteral("KLVHolidays");
 }
 
 // The rule file LoadHolidays reads for a rule set's name (".txt" added when missing): the
-// writable copy when there is one, else the shipped file. Empty when the name is no bare file
-// name or no such file exists.
+// user's copy when there is one (whatever it is), else the shipped file. Empty when the name
+// is no bare file name or no such file exists.
 QString HolidaysFilePath(const QString &name);
-// The folder new rule files are saved in (not created here).
+// The folder new rule files are saved in, in the user's data folder (created when missing).
 QString HolidaysSaveFolder();
 
 // Empties gHolidays (default month names) and reads the rule file of that name into it. A
 // missing file or a name that is no bare file name leaves it empty without a message. A
-// damaged file gives its message once; loading the same unchanged file again stays quiet
-// unless reportAgain is set (the user's own Open command).
+// damaged file, or one that is there but cannot be read, gives its message once; loading the
+// same unchanged file again stays quiet unless reportAgain is set (the user's own Open
+// command).
 void LoadHolidays(const QString &name, bool reportAgain = false);
 
 // Writes gHolidays as a rule file to the stream; false without a stream or when the stream

@@ -50,6 +50,7 @@ void TestStartup::initTestCase()
     QDir prefs(Paths::prefsFolder());
     QVERIFY(prefs.removeRecursively());
     QVERIFY(QDir().mkpath(prefs.path()));
+    QVERIFY(QDir(Paths::userDataFolder()).removeRecursively());
     VersionCheck::setNetworkProbe([this] {
         ++m_networkChecks;
         return true;
@@ -82,8 +83,18 @@ void TestStartup::firstStart()
         }
         return 0;
     });
+    // A plan an earlier version saved beside the application.
+    QVERIFY(QDir(m_root.path()).mkpath(QStringLiteral("KLVPatients")));
+    const QString earlier = m_root.filePath(QStringLiteral("KLVPatients/Earlier.klv"));
+    {
+        QFile file(earlier);
+        QVERIFY(file.open(QIODevice::WriteOnly) && file.write("earlier plan") == 12);
+    }
     App::instance()->Event_Open();
     QVERIFY(!App::instance()->startingUp());
+    // It was copied into the user's folder at start-up and left where it was.
+    QVERIFY(QFile::exists(Paths::userDataFolder() + QStringLiteral("/KLVPatients/Earlier.klv")));
+    QVERIFY(QFile::exists(earlier));
 
     // No settings file was found, so no message says one was.
     QCOMPARE(m_progress,
@@ -207,8 +218,18 @@ void TestStartup::damagedPreferencesFile()
         m_messages << r.text;
         return 0;
     });
+    // A plan an earlier version saved beside the application.
+    QVERIFY(QDir(m_root.path()).mkpath(QStringLiteral("KLVPatients")));
+    const QString earlier = m_root.filePath(QStringLiteral("KLVPatients/Earlier.klv"));
+    {
+        QFile file(earlier);
+        QVERIFY(file.open(QIODevice::WriteOnly) && file.write("earlier plan") == 12);
+    }
     App::instance()->Event_Open();
     QVERIFY(!App::instance()->startingUp());
+    // It was copied into the user's folder at start-up and left where it was.
+    QVERIFY(QFile::exists(Paths::userDataFolder() + QStringLiteral("/KLVPatients/Earlier.klv")));
+    QVERIFY(QFile::exists(earlier));
     QVERIFY2(m_messages.contains(QStringLiteral("The KLV Preferences file appears to be damaged.")),
              qPrintable(m_messages.join(" | ")));
     PrefsClass defaults;

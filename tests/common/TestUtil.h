@@ -1,8 +1,11 @@
 #pragma once
 
-#include <QString>
-#include <QTest>
+#include <QByteArray>
+#include <QFile>
 #include <QStandardPaths>
+#include <QString>
+#include <QTemporaryDir>
+#include <QTest>
 #include <cmath>
 
 // Relative comparison of reals; prints both values when it fails.
@@ -32,3 +35,21 @@ inline void useTestPaths()
 {
     QStandardPaths::setTestModeEnabled(true);
 }
+
+// A home folder of its own while it lives: the user's data folder and the preferences folder
+// (test mode, under the home folder) start empty and go with it.
+class TemporaryHome
+{
+public:
+    TemporaryHome() : m_old(qgetenv("HOME")) { qputenv("HOME", QFile::encodeName(m_dir.path())); }
+    ~TemporaryHome() { qputenv("HOME", m_old); }
+    TemporaryHome(const TemporaryHome &) = delete;
+    TemporaryHome &operator=(const TemporaryHome &) = delete;
+
+    bool isValid() const { return m_dir.isValid(); }
+    QString path() const { return m_dir.path(); }
+
+private:
+    QTemporaryDir m_dir;
+    QByteArray m_old;
+};

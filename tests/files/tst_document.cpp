@@ -155,6 +155,10 @@ private slots:
     void flippedBytesNeverCorruptThePlan();
     void noStream();
     void fileReadAndWrite();
+    void courseCountAboveThePlan_data();
+    void courseCountAboveThePlan();
+    void everyVersionEndsAtItsLastBlock_data();
+    void everyVersionEndsAtItsLastBlock();
 
     void buildFileName_data();
     void buildFileName();
@@ -169,9 +173,13 @@ private slots:
     void cancelWritesNothing();
     void failedSaveSaysSoAndKeepsName();
     void noDialogCountsAsCancel();
+    void proposedNameFitsTheFileSystem_data();
+    void proposedNameFitsTheFileSystem();
+    void chosenNameHoldingNulIsRefused();
 
 private:
     QTemporaryDir *m_dir = nullptr;
+    TemporaryHome *m_home = nullptr;
     QList<SaveDialogRequest> m_requests;
     QString m_answer;
     QStringList m_titles;
@@ -186,6 +194,7 @@ void TestDocument::init()
     Msg::clearHistory();
     m_dir = new QTemporaryDir;
     Paths::setDataRootForTesting(m_dir->path());
+    m_home = new TemporaryHome;
     m_requests.clear();
     m_titles.clear();
     m_answer.clear();
@@ -196,6 +205,8 @@ void TestDocument::cleanup()
     WindowHooks::clearWindows();
     Paths::setDataRootForTesting(QString());
     Msg::setHandler({});
+    delete m_home;
+    m_home = nullptr;
     delete m_dir;
     m_dir = nullptr;
 }
@@ -901,6 +912,94 @@ void TestDocument::fileReadAndWrite()
     QCOMPARE(planBytes(), plan);
 }
 
+void TestDocument::courseCountAboveThePlan_data()
+{
+    QTest::addColumn<int>("version");
+    QTest::addColumn<int>("countField");
+    QTest::addColumn<int>("recordsWritten");
+    QTest::addColumn<bool>("reads");
+
+    QTest::newRow("eight courses, as written") << int(VersionCode) << 8 << 8 << true;
+    // Nine or seventeen records would take the blocks after them for courses.
+    QTest::newRow("nine courses") << int(VersionCode) << 9 << 9 << false;
+    QTest::newRow("seventeen courses") << int(VersionCode) << 17 << 17 << false;
+    QTest::newRow("seventeen claimed, eight written") << int(VersionCode) << 17 << 8 << false;
+    QTest::newRow("code 108, nine courses") << 108 << 9 << 9 << false;
+    // These codes stored a fixed number of records whatever the count said.
+    QTest::newRow("code 107 stores sixteen records") << 107 << 17 << 16 << true;
+    QTest::newRow("code 106 stores four records") << 106 << 17 << 4 << true;
+}
+
+void TestDocument::courseCountAboveThePlan()
+{
+    QFETCH(int, version);
+    QFETCH(int, countField);
+    QFETCH(int, recordsWritten);
+    QFETCH(bool, reads);
+
+    fillPlan();
+    Builder builder(version);
+    while (builder.records.size() < recordsWritten) {
+        RegimenClass extra = builder.d.course[7];
+        extra.name = QStringLiteral("Extra %1").arg(builder.records.size() + 1);
+        builder.records.append(extra);
+    }
+    builder.records = builder.records.mid(0, recordsWritten);
+    builder.countField = countField;
+    Module1::InitGlobals();
+    Module1::gTolerance = QList<ToleranceClass>(4);
+    const QByteArray plan = planBytes();
+    QCOMPARE(loadDocument(builder.bytes()), reads);
+    if (reads) {
+        QVERIFY(Msg::history().isEmpty());
+        // The last record lands in its course; those of a code 107 document past the eighth
+        // each replace the one before in course 8.
+        QCOMPARE(Module1::gCourse[qMin(recordsWritten, 8) - 1].name, builder.records.last().name);
+        return;
+    }
+    QCOMPARE(planBytes(), plan);
+    QCOMPARE(Msg::history().size(), 1);
+    QVERIFY2(Msg::history().at(0).informative.contains(QLatin1String("It is damaged")),
+             qPrintable(Msg::history().at(0).informative));
+}
+
+void TestDocument::everyVersionEndsAtItsLastBlock_data()
+{
+    QTest::addColumn<int>("version");
+    QTest::addColumn<bool>("writer"); // the program's own writer, else the independent layout
+    QTest::newRow("the writer's document") << int(VersionCode) << true;
+    // A code on each side of every gate of the layout.
+    for (int v : {102, 103, 104, 105, 106, 107, 108, 109, 112, 113, 114, 124, 125,
+                  126, 127, 128, 129, 130, 131, 132, 135, 136, 137, 138, 139, int(VersionCode)})
+        QTest::newRow(qPrintable(QStringLiteral("code %1").arg(v))) << v << false;
+}
+
+void TestDocument::everyVersionEndsAtItsLastBlock()
+{
+    QFETCH(int, version);
+    QFETCH(bool, writer);
+    fillPlan();
+    const QByteArray doc = writer ? writeDocument() : Builder(version).bytes();
+    Module1::InitGlobals();
+    Module1::gTolerance = QList<ToleranceClass>(4);
+    const QByteArray plan = planBytes();
+
+    // The document as written reads whole, with nothing left over.
+    QVERIFY(loadDocument(doc));
+    QVERIFY(Msg::history().isEmpty());
+
+    // Any byte after its last block is damage, as is a second document behind the first.
+    for (const QByteArray &tail : {QByteArray(1, '\0'), QByteArray("trailing"), doc}) {
+        Module1::InitGlobals();
+        Module1::gTolerance = QList<ToleranceClass>(4);
+        Msg::clearHistory();
+        QVERIFY2(!loadDocument(doc + tail), qPrintable(QString::number(tail.size())));
+        QCOMPARE(planBytes(), plan);
+        QCOMPARE(Msg::history().size(), 1);
+        QVERIFY(Msg::history().at(0).informative.contains(QLatin1String("It is damaged")));
+    }
+}
+
 void TestDocument::buildFileName_data()
 {
     QTest::addColumn<QStringList>("fields");
@@ -988,9 +1087,9 @@ void TestDocument::documentNameIsOneSafeComponent()
 void TestDocument::patientsFolder_data()
 {
     QTest::addColumn<QString>("setup");
-    QTest::addColumn<QString>("expected"); // relative to the data root
+    QTest::addColumn<QString>("expected"); // relative to the user's data folder
     QTest::newRow("preferences folder exists") << "folder"
-                                               << "chosen";
+                                               << "(chosen)";
     QTest::newRow("preferences name a plain file") << "file"
                                                    << "KLVPatients";
     QTest::newRow("preferences folder missing") << "missing"
@@ -1020,13 +1119,18 @@ void TestDocument::patientsFolder()
         Module1::gPrefs.patientsFolder = QStringLiteral("chosen");
     else
         Module1::gPrefs.patientsFolder.clear();
+    const QString user = Paths::userDataFolder();
     if (setup == QLatin1String("blocked"))
-        QFile(m_dir->filePath(QStringLiteral("KLVPatients"))).open(QIODevice::WriteOnly);
+        QFile(QDir(user).filePath(QStringLiteral("KLVPatients"))).open(QIODevice::WriteOnly);
 
     const QString folder = Module1::GetPatientFolder();
-    const QString want = expected.isEmpty() ? root : QDir(root).filePath(expected);
+    const QString want = expected == QLatin1String("(chosen)") ? m_dir->filePath("chosen")
+        : expected.isEmpty()                                   ? user
+                                                               : QDir(user).filePath(expected);
     QCOMPARE(QDir::cleanPath(folder), QDir::cleanPath(want));
     QVERIFY(QFileInfo(folder).isDir());
+    // Nothing is made beside the application.
+    QVERIFY(!QFileInfo::exists(m_dir->filePath(QStringLiteral("KLVPatients"))));
 }
 
 void TestDocument::saveShowsDialogEveryTime()
@@ -1109,6 +1213,56 @@ void TestDocument::noDialogCountsAsCancel()
     Module1::DoSaveAs();
     QVERIFY(Module1::gUserCanceled);
     QVERIFY(Module1::gFileName.isEmpty());
+}
+
+void TestDocument::proposedNameFitsTheFileSystem_data()
+{
+    QTest::addColumn<QString>("suggested");
+    QTest::addColumn<QString>("expected"); // empty: only the checks below
+    const QString e = QString(QChar(0x00e9));
+    QTest::newRow("short name kept") << "Doe_1.klv"
+                                     << "Doe_1.klv";
+    QTest::newRow("300 letters") << QString(300, 'a') + ".klv" << QString(251, 'a') + ".klv";
+    QTest::newRow("two-byte letters") << e.repeated(200) + ".klv" << e.repeated(125) + ".klv";
+    QTest::newRow("NUL inside") << QStringLiteral("a") + QChar(0) + QStringLiteral("b.klv")
+                                << "a_b.klv";
+    QTest::newRow("folder part") << "../x.klv"
+                                 << "_x.klv";
+}
+
+void TestDocument::proposedNameFitsTheFileSystem()
+{
+    QFETCH(QString, suggested);
+    QFETCH(QString, expected);
+    installDialog();
+    m_answer.clear();
+    Module1::DoSaveKLVFile(suggested);
+    QCOMPARE(m_requests.size(), 1);
+    const QString shown = m_requests.at(0).suggestedName;
+    if (!expected.isEmpty())
+        QCOMPARE(shown, expected);
+    QVERIFY2(shown.toUtf8().size() <= 255, qPrintable(QString::number(shown.toUtf8().size())));
+    QVERIFY(shown.endsWith(QLatin1String(".klv")));
+    QVERIFY(!Paths::childPath(m_requests.at(0).folder, shown).isEmpty());
+
+    // The name proposed for a patient with a very long name fits as well.
+    Module1::gPatient.name = QString(QChar(0x00e9)).repeated(300);
+    Module1::DoSaveAs();
+    QVERIFY(m_requests.last().suggestedName.toUtf8().size() <= 255);
+}
+
+void TestDocument::chosenNameHoldingNulIsRefused()
+{
+    installDialog();
+    Module1::gFileName = QStringLiteral("earlier.klv");
+    // Cut at the NUL the system would see "a" and write that.
+    m_answer = m_dir->filePath(QStringLiteral("a")) + QChar(0) + QStringLiteral("b.klv");
+    Module1::DoSaveAs();
+    QCOMPARE(Msg::history().size(), 1);
+    QVERIFY(Msg::history().at(0).text.contains(QLatin1String("could not be saved")));
+    QCOMPARE(Module1::gFileName, QStringLiteral("earlier.klv"));
+    QVERIFY(m_titles.isEmpty());
+    QVERIFY(!QFileInfo::exists(m_dir->filePath(QStringLiteral("a"))));
 }
 
 KALVORA_TEST(TestDocument)

@@ -127,6 +127,10 @@ private:
     std::shared_ptr<MemoryTables> m_tables;
     QString prefs() const { return Paths::prefsFolder(); }
     QString staffFolder() const { return m_dir->filePath(QStringLiteral("root/KLVStaff")); }
+    QString userStaffFolder() const
+    {
+        return Paths::userDataFolder() + QStringLiteral("/KLVStaff");
+    }
 };
 
 void TestSettingsFiles::initTestCase()
@@ -326,8 +330,13 @@ void TestSettingsFiles::unopenableFileIsLeftAlone()
     defaults.Init();
     QCOMPARE(gPrefs.clinicName, defaults.clinicName);
     QVERIFY(QFileInfo(PreferencesPath()).isDir());
+    // Said once by the load, not again by the save that follows it at start-up.
+    QCOMPARE(Msg::history().size(), 1);
+    QCOMPARE(Msg::history().at(0).text,
+             QStringLiteral("The KLV Preferences file could not be read."));
     QVERIFY(!SavePreferences());
     QVERIFY(QFileInfo(PreferencesPath()).isDir());
+    QCOMPARE(Msg::history().size(), 1);
 }
 
 void TestSettingsFiles::noPreferencesFolder()
@@ -417,6 +426,7 @@ void TestSettingsFiles::staffWithoutFolder()
     }
     QVERIFY(Msg::history().isEmpty());
     QVERIFY(!QFileInfo::exists(staffFolder()));
+    QVERIFY(!QFileInfo::exists(userStaffFolder()));
 }
 
 void TestSettingsFiles::staffFileRoundTrip_data()
@@ -440,7 +450,9 @@ void TestSettingsFiles::staffFileRoundTrip()
     list.persons = {person(QStringLiteral("Ann Able")), person(QStringLiteral("Ben Baker"))};
     list.numPersons = 2;
     QVERIFY(saveStaff(which));
-    QVERIFY(QFileInfo::exists(QDir(staffFolder()).filePath(fileName)));
+    // Saved in the user's folder; the folder beside the application stays as shipped.
+    QVERIFY(QFileInfo::exists(QDir(userStaffFolder()).filePath(fileName)));
+    QVERIFY(QDir(staffFolder()).isEmpty());
     QVERIFY(m_tables->stored.isEmpty());
 
     list.Init();
@@ -476,6 +488,7 @@ void TestSettingsFiles::staffSaveToTableWritesNoFile()
     QCOMPARE(m_tables->stored,
              QStringList({QStringLiteral("Residents"), QStringLiteral("Residents")}));
     QVERIFY(QDir(staffFolder()).isEmpty());
+    QVERIFY(!QFileInfo::exists(userStaffFolder()));
 }
 
 void TestSettingsFiles::emptyListToTable()

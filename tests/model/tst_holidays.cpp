@@ -459,15 +459,30 @@ void TestHolidays::binaryDamaged_data()
         StreamIO::writeInt32(s, 2009);
         StreamIO::writeInt32(s, 3);
     }
+    QByteArray countPastData;
+    {
+        QDataStream s(&countPastData, QIODevice::WriteOnly);
+        StreamIO::writeInt32(s, 5);
+        putRecord(s, 150, 2009, 3, 3, 8, 1, QStringLiteral("x"), QString());
+    }
     QByteArray hugeCount;
     {
         QDataStream s(&hugeCount, QIODevice::WriteOnly);
         StreamIO::writeInt32(s, 2147483647);
         putRecord(s, 150, 2009, 3, 3, 8, 1, QStringLiteral("x"), QString());
     }
+    QByteArray overCap;
+    {
+        QDataStream s(&overCap, QIODevice::WriteOnly);
+        StreamIO::writeInt32(s, HolidayClass::kMaxSkipDays + 1);
+        putRecord(s, 150, 2009, 3, 3, 8, 1, QStringLiteral("x"), QString());
+    }
     QTest::newRow("negative count reads as empty") << negative << true << 0;
     QTest::newRow("record cut short is not kept") << truncated << false << 1;
-    QTest::newRow("count beyond the data stops at its end") << hugeCount << false << 1;
+    QTest::newRow("count beyond the data stops at its end") << countPastData << false << 1;
+    // An implausible count is damage: nothing is read, however much data follows.
+    QTest::newRow("count of 2^31-1 reads nothing") << hugeCount << false << 0;
+    QTest::newRow("count one above the cap reads nothing") << overCap << false << 0;
     QTest::newRow("no count at all") << QByteArray("\x00\x00", 2) << false << 0;
 }
 

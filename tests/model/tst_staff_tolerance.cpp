@@ -1,5 +1,6 @@
 #include "common/TestMain.h"
 #include "common/TestUtil.h"
+#include "model/FileIO.h"
 #include "model/Msg.h"
 #include "model/Paths.h"
 #include "model/PersonsListClass.h"
@@ -13,6 +14,7 @@
 #include <QTextStream>
 
 #include <csignal>
+#include <memory>
 #include <sys/resource.h>
 
 namespace {
@@ -162,12 +164,22 @@ class TestStaffTolerance : public QObject
     Q_OBJECT
 
     QTemporaryDir m_root;
+    std::unique_ptr<TemporaryHome> m_home;
     Msg::Handler m_oldHandler;
     int m_beeps = 0;
     std::shared_ptr<FakeTables> m_tables;
 
+    // The shipped folder beside the application, and the user's, where saves go.
     QString staffFolder() const { return m_root.path() + QStringLiteral("/KLVStaff"); }
     QString doctorsFile() const { return staffFolder() + QStringLiteral("/KLVDoctors.txt"); }
+    QString userStaffFolder() const
+    {
+        return Paths::userDataFolder() + QStringLiteral("/KLVStaff");
+    }
+    QString userDoctorsFile() const
+    {
+        return userStaffFolder() + QStringLiteral("/KLVDoctors.txt");
+    }
 
 private slots:
     void init();
@@ -189,7 +201,10 @@ private slots:
     void saveWithoutFolderFailsAndCreatesNothing();
     void loadWithoutFolderOrFileKeepsList();
     void saveRejectsNamesOutsideFolder();
+    void failedSaveKeepsOldFile_data();
     void failedSaveKeepsOldFile();
+    void userCopyReadBeforeShipped();
+    void oversizedListReadsAsDamaged();
     void saveOverFolderFails();
 
     // Staff tables seam
@@ -222,6 +237,8 @@ void TestStaffTolerance::init()
     QVERIFY(m_root.isValid());
     QDir(staffFolder()).removeRecursively();
     Paths::setDataRootForTesting(m_root.path());
+    m_home = std::make_unique<TemporaryHome>();
+    QVERIFY(m_home->isValid());
     m_oldHandler = Msg::setHandler([](const Msg::Request &r) { return r.defaultButton; });
     m_beeps = 0;
     Msg::setBeepHandler([this] { ++m_beeps; });
@@ -236,6 +253,7 @@ void TestStaffTolerance::cleanup()
     Msg::setHandler(m_oldHandler);
     Msg::setBeepHandler({});
     Paths::setDataRootForTesting(QString());
+    m_home.reset();
 }
 
 void TestStaffTolerance::staffFileText()
@@ -390,7 +408,9 @@ void TestStaffTolerance::saveAndLoadThroughFolder()
     const PersonsListClass list =
         listOf({person("Ann", true, "23456", "a@b"), person("Bob", false, "1", "b@c")});
     QVERIFY(list.Save("KLVDoctors.txt", false, "Doctors"));
-    QCOMPARE(fileBytes(doctorsFile()), list.FileText());
+    QCOMPARE(fileBytes(userDoctorsFile()), list.FileText());
+    // Nothing is written beside the application.
+    QVERIFY(QDir(staffFolder()).isEmpty());
     QVERIFY(m_tables->tablesAsked.isEmpty());
 
     PersonsListClass back;
@@ -409,7 +429,7 @@ void TestStaffTolerance::saveReplacesWholeFile()
                 .Save("KLVDoctors.txt", false, "Doctors"));
     const PersonsListClass shorter = listOf({person("B", false, "3", "b2")});
     QVERIFY(shorter.Save("KLVDoctors.txt", false, "Doctors"));
-    QCOMPARE(fileBytes(doctorsFile()), kStaffHeader + "B\tfalse\t3\tb2\n");
+    QCOMPARE(fileBytes(userDoctorsFile()), kStaffHeader + "B\tfalse\t3\tb2\n");
 }
 
 void TestStaffTolerance::saveWithoutFolderFailsAndCreatesNothing()
@@ -417,6 +437,7 @@ void TestStaffTolerance::saveWithoutFolderFailsAndCreatesNothing()
     const PersonsListClass list = listOf({person("Ann", true, "2", "a@b")});
     QVERIFY(!list.Save("KLVDoctors.txt", false, "Doctors"));
     QVERIFY(!QFileInfo::exists(staffFolder()));
+    QVERIFY(!QFileInfo::exists(userStaffFolder()));
 
     // A plain file where the folder should be
     QVERIFY(writeFile(staffFolder(), "not a folder"));
@@ -452,43 +473,87 @@ void TestStaffTolerance::saveRejectsNamesOutsideFolder()
     QCOMPARE(summary(loaded), QStringLiteral("Old|F||o"));
 }
 
+void TestStaffTolerance::failedSaveKeepsOldFile_data()
+{
+    QTest::addColumn<int>("persons");
+    QTest::addColumn<int>("limit"); // bytes a file of this process may grow to
+    QTest::newRow("list above the write buffer") << 2000 << 4096;
+    // Below the file's buffer the bytes only meet the limit when they are flushed.
+    QTest::newRow("list below the write buffer") << 40 << 1024;
+}
+
 void TestStaffTolerance::failedSaveKeepsOldFile()
 {
+    QFETCH(int, persons);
+    QFETCH(int, limit);
     QVERIFY(QDir().mkpath(staffFolder()));
     const PersonsListClass old = listOf({person("Ann", true, "2", "a@b")});
     QVERIFY(old.Save("KLVDoctors.txt", false, "Doctors"));
-    const QByteArray oldBytes = fileBytes(doctorsFile());
+    const QByteArray oldBytes = fileBytes(userDoctorsFile());
 
     QList<PersonClass> many;
-    for (int i = 0; i < 2000; ++i)
+    for (int i = 0; i < persons; ++i)
         many << person(QStringLiteral("Person %1").arg(i), true, "23456",
                        QStringLiteral("p%1@clinic.example").arg(i));
     const PersonsListClass big = listOf(many);
-    QVERIFY(big.FileText().size() > 20000);
+    QVERIFY(big.FileText().size() > limit);
 
-    // Files of this process may not grow past 4 KB for the moment: the write runs out of room.
+    // Files of this process may not grow past the limit for the moment: the write runs out
+    // of room.
     rlimit saved{};
     QCOMPARE(getrlimit(RLIMIT_FSIZE, &saved), 0);
     rlimit small = saved;
-    small.rlim_cur = 4096;
+    small.rlim_cur = rlim_t(limit);
     auto oldSignal = std::signal(SIGXFSZ, SIG_IGN);
     QCOMPARE(setrlimit(RLIMIT_FSIZE, &small), 0);
-    const bool savedOk = big.Save("KLVDoctors.txt", false, "Doctors");
+    QString error;
+    const bool savedOk = big.Save("KLVDoctors.txt", false, "Doctors", &error);
     setrlimit(RLIMIT_FSIZE, &saved);
     std::signal(SIGXFSZ, oldSignal);
 
     QVERIFY(!savedOk);
-    QCOMPARE(fileBytes(doctorsFile()), oldBytes);
-    QCOMPARE(QDir(staffFolder()).entryList(QDir::Files | QDir::Hidden),
-             QStringList{QStringLiteral("KLVDoctors.txt")});
+    QVERIFY(!error.isEmpty());
+    QCOMPARE(fileBytes(userDoctorsFile()), oldBytes);
+    QCOMPARE(QDir(userStaffFolder()).entryList(QDir::Files | QDir::Hidden),
+             QStringList {QStringLiteral("KLVDoctors.txt")});
+}
+
+void TestStaffTolerance::userCopyReadBeforeShipped()
+{
+    QVERIFY(QDir().mkpath(staffFolder()));
+    QVERIFY(writeFile(doctorsFile(), kStaffHeader + "Shipped\tt\t2\ts@x\n"));
+    PersonsListClass list;
+    list.Init();
+    list.Load("KLVDoctors.txt", false, "Doctors");
+    QCOMPARE(summary(list), QStringLiteral("Shipped|T|2|s@x"));
+
+    QVERIFY(QDir().mkpath(userStaffFolder()));
+    QVERIFY(writeFile(userDoctorsFile(), kStaffHeader + "Mine\tf\t3\tm@x\n"));
+    list.Load("KLVDoctors.txt", false, "Doctors");
+    QCOMPARE(summary(list), QStringLiteral("Mine|F|3|m@x"));
+    QVERIFY(Msg::history().isEmpty());
+}
+
+void TestStaffTolerance::oversizedListReadsAsDamaged()
+{
+    // A list past the cap of every read is not read into memory: it is damaged.
+    QByteArray bytes = kStaffHeader;
+    bytes.append(QByteArray(FileIO::kMaxReadBytes, 'x'));
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::ReadOnly);
+    PersonsListClass list = listOf({person("Old", false, "", "o")});
+    list.Read(buffer);
+    QVERIFY(list.persons.isEmpty());
+    QCOMPARE(m_beeps, 1);
+    QCOMPARE(Msg::history().size(), 1);
 }
 
 void TestStaffTolerance::saveOverFolderFails()
 {
-    QVERIFY(QDir().mkpath(doctorsFile() + "/inside"));
+    QVERIFY(QDir().mkpath(userDoctorsFile() + "/inside"));
     const PersonsListClass list = listOf({person("Ann", true, "2", "a@b")});
     QVERIFY(!list.Save("KLVDoctors.txt", false, "Doctors"));
-    QVERIFY(QFileInfo(doctorsFile() + "/inside").isDir());
+    QVERIFY(QFileInfo(userDoctorsFile() + "/inside").isDir());
 }
 
 void TestStaffTolerance::loadFromTable()

@@ -1,4 +1,5 @@
 #include "SchedulingFixtures.h"
+#include "common/FileFaults.h"
 #include "common/TestMain.h"
 #include "common/TestUtil.h"
 #include "model/Msg.h"
@@ -48,6 +49,7 @@ private slots:
         m_root.reset(new QTemporaryDir);
         QVERIFY(m_root->isValid());
         Paths::setDataRootForTesting(m_root->path());
+        m_home = std::make_unique<TemporaryHome>();
         m_folder = m_root->path() + QStringLiteral("/KLVHolidays");
         QVERIFY(writeFile(m_folder + QStringLiteral("/USA.txt"), kUsa));
         Msg::clearHistory();
@@ -60,6 +62,7 @@ private slots:
         Msg::setHandler(nullptr);
         Msg::setBeepHandler(nullptr);
         Paths::setDataRootForTesting(QString());
+        m_home.reset();
         m_root.reset();
     }
 
@@ -69,6 +72,9 @@ private slots:
     void refusesNamesOutsideTheFolder_data();
     void refusesNamesOutsideTheFolder();
     void damagedFileReportedOnce();
+    void userCopyReadBeforeShipped();
+    void unreadableFileReportedOnce_data();
+    void unreadableFileReportedOnce();
     void saveAndLoadBack();
     void saveFailureKeepsGoing();
     void saveWithoutStream();
@@ -81,7 +87,8 @@ private slots:
 
 private:
     std::unique_ptr<QTemporaryDir> m_root;
-    QString m_folder;
+    std::unique_ptr<TemporaryHome> m_home;
+    QString m_folder; // the shipped rule files
     int m_beeps = 0;
 };
 
@@ -181,6 +188,47 @@ void TestHolidayFiles::damagedFileReportedOnce()
     QCOMPARE(m_beeps, 4);
 }
 
+void TestHolidayFiles::userCopyReadBeforeShipped()
+{
+    const QString copy = Paths::userDataFolder() + QStringLiteral("/KLVHolidays/USA.txt");
+    QVERIFY(writeFile(copy, "KLV Holidays\n0\t7\t4\t0\t1\tIndependence Day\t\n"));
+    QCOMPARE(Module1::HolidaysFilePath(QStringLiteral("USA")), copy);
+    Module1::LoadHolidays(QStringLiteral("USA"));
+    QCOMPARE(names(Module1::gHolidays), QStringList {QStringLiteral("Independence Day")});
+    QVERIFY(Msg::history().isEmpty());
+}
+
+void TestHolidayFiles::unreadableFileReportedOnce_data()
+{
+    QTest::addColumn<QString>("where");
+    QTest::addColumn<QString>("kind");
+    for (const char *where : {"shipped", "user's copy"})
+        for (const char *kind : {"folder", "fifo", "oversized"})
+            QTest::newRow(qPrintable(QStringLiteral("%1, %2").arg(where, kind))) << where << kind;
+}
+
+void TestHolidayFiles::unreadableFileReportedOnce()
+{
+    QFETCH(QString, where);
+    QFETCH(QString, kind);
+    const QString path = where == QLatin1String("shipped")
+        ? m_folder + QStringLiteral("/Other.txt")
+        : Paths::userDataFolder() + QStringLiteral("/KLVHolidays/Other.txt");
+    QVERIFY(FileFaults::makeThing(kind, path));
+    // Every holiday would silently drop out of the course lengths: it is said, once.
+    Module1::LoadHolidays(QStringLiteral("Other"));
+    QVERIFY(Module1::gHolidays.dateList.isEmpty());
+    QCOMPARE(Msg::history().size(), 1);
+    QVERIFY(Msg::history().at(0).text.contains(QLatin1String("\"Other.txt\" could not be read")));
+    QCOMPARE(m_beeps, 1);
+    Module1::LoadHolidays(QStringLiteral("Other"));
+    QCOMPARE(Msg::history().size(), 1);
+    // The user's own Open command says it again.
+    Module1::LoadHolidays(QStringLiteral("Other"), true);
+    QCOMPARE(Msg::history().size(), 2);
+    QCOMPARE(FileFaults::kindOf(path), kind == QLatin1String("oversized") ? "file" : kind);
+}
+
 void TestHolidayFiles::saveAndLoadBack()
 {
     Module1::LoadHolidays(QStringLiteral("USA"));
@@ -190,7 +238,10 @@ void TestHolidayFiles::saveAndLoadBack()
     const HolidayClass saved = Module1::gHolidays;
 
     const QString path = Module1::HolidaysSaveFolder() + QStringLiteral("/MyCountry.txt");
+    // New rule files go to the user's folder, never beside the application.
+    QVERIFY(path.startsWith(Paths::userDataFolder() + QLatin1Char('/')));
     QVERIFY(Module1::SaveHolidays(path));
+    QVERIFY(!QFileInfo::exists(m_folder + QStringLiteral("/MyCountry.txt")));
     Module1::LoadHolidays(QStringLiteral("MyCountry"));
     QCOMPARE(names(Module1::gHolidays), names(saved));
     for (qsizetype i = 0; i < saved.dateList.size(); ++i) {

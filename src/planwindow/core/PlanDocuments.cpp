@@ -3,6 +3,7 @@
 #include "files/KLVDocument.h"
 #include "files/PlanFiles.h"
 #include "model/DateTime.h"
+#include "model/FileIO.h"
 #include "model/Format.h"
 #include "model/Module1.h"
 #include "model/Msg.h"
@@ -22,7 +23,6 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 #include <QTemporaryDir>
 #include <QTextStream>
 #include <algorithm>
@@ -139,7 +139,7 @@ bool scanStream(QDataStream &s, qint32 version, ScanResult &out)
         records = kVersion107CourseRecords;
     else if (version < kSixteenCourses)
         records = kOldCourseRecords;
-    if (records > KLVDocument::kMaxCourseRecords)
+    else if (records > KLVDocument::kMaxCourseRecords)
         return false;
 
     // The equivalent course goes into element 0, which course record 0 then replaces.
@@ -286,8 +286,7 @@ bool OpenDatabaseImage(const QByteArray &image)
     if (!dir.isValid())
         return false;
     const QString path = dir.filePath(QLatin1String(kTempImageName));
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly) || file.write(image) != image.size() || !file.commit())
+    if (!FileIO::saveBytes(path, image))
         return false;
     return OpenDocument(path);
 }
@@ -339,8 +338,8 @@ bool LoadFileScan(QDataStream *stream)
 
 bool ScanDocument(const QString &path)
 {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) {
+    QFile file;
+    if (!FileIO::openForReading(file, path)) {
         clearScanBuffers();
         return false;
     }
@@ -387,20 +386,19 @@ QStringList BEDTableLines()
 bool ExportBEDTable(const QString &path)
 {
     const QStringList lines = BEDTableLines();
-    QSaveFile file(path);
     QString error;
-    if (file.open(QIODevice::WriteOnly | QIODevice::Text)) {
-        QTextStream out(&file);
-        for (const QString &line : lines)
-            out << line << '\n';
-        out.flush();
-        if (out.status() == QTextStream::Ok && file.commit())
-            return true;
-        error = file.errorString();
-        file.cancelWriting();
-    } else {
-        error = file.errorString();
-    }
+    const bool written = FileIO::saveAtomically(
+        path,
+        [&lines](QIODevice &device) {
+            QTextStream out(&device);
+            for (const QString &line : lines)
+                out << line << '\n';
+            out.flush();
+            return out.status() == QTextStream::Ok;
+        },
+        &error);
+    if (written)
+        return true;
     Msg::show(QStringLiteral("The BED table \"%1\" could not be written.")
                   .arg(QFileInfo(path).fileName()),
               error + QStringLiteral(" The file already there was kept."), Msg::Icon::Warning);

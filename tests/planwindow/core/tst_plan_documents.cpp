@@ -1,4 +1,5 @@
 #include "common/NamedGlobals.h"
+#include "common/FileFaults.h"
 #include "common/TestMain.h"
 #include "common/TestUtil.h"
 #include "files/DocumentFixtures.h"
@@ -497,6 +498,15 @@ void TestPlanDocuments::scanFailures()
     gTempPatientName = QStringLiteral("stale");
     QVERIFY(PlanDocuments::ScanDocument(old));
     QCOMPARE(gTempPatientName, QString());
+    QCOMPARE(planBytes(), before);
+
+    // A FIFO or a device named like a document is refused at once, not waited on.
+    const QString fifo = QDir(patientsFolder()).filePath(QStringLiteral("Pipe.klv"));
+    QVERIFY(FileFaults::makeFifo(fifo));
+    gTempPatientName = QStringLiteral("stale");
+    QVERIFY(!PlanDocuments::ScanDocument(fifo));
+    QCOMPARE(gTempPatientName, QString());
+    QVERIFY(!PlanDocuments::ScanDocument(QStringLiteral("/dev/zero")));
     QCOMPARE(planBytes(), before);
 }
 
