@@ -8,6 +8,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QString>
+#include <QTest>
 
 #include <cerrno>
 #include <cstring>
@@ -115,5 +116,16 @@ private:
     QString m_whyNot;
     bool m_mounted = false;
 };
+
+// The "kind" rows of a save test: targets a save must never replace, for makeThing.
+inline void addNonRegularTargets()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::newRow("folder") << "folder";
+    QTest::newRow("FIFO") << "fifo";
+    QTest::newRow("link to a FIFO") << "link to fifo";
+    QTest::newRow("dangling link") << "dangling link";
+    QTest::newRow("name holding NUL") << "nul";
+}
 
 } // namespace FileFaults

@@ -173,12 +173,7 @@ void TestFileIO::readIsCapped()
 
 void TestFileIO::saveReplacesOnlyARegularFile_data()
 {
-    QTest::addColumn<QString>("kind");
-    QTest::newRow("folder") << "folder";
-    QTest::newRow("FIFO") << "fifo";
-    QTest::newRow("link to a FIFO") << "link to fifo";
-    QTest::newRow("dangling link") << "dangling link";
-    QTest::newRow("name holding NUL") << "nul";
+    FileFaults::addNonRegularTargets();
 }
 
 void TestFileIO::saveReplacesOnlyARegularFile()

@@ -2,6 +2,7 @@
 
 #include "model/Format.h"
 #include "model/Module1.h"
+#include "planwindow/core/CourseEdit.h"
 #include "plots/core/PlotStyle.h"
 #include "printing/core/PageFrame.h"
 #include "printing/core/PageGraphics.h"
@@ -243,17 +244,6 @@ void modelBlock(QPainter &g, int &y, int usableWidth, bool compare)
     }
 }
 
-QString halfLifeText(qint32 isotope)
-{
-    const double days = Module1::GetIsotopeThalf(isotope) / 24;
-    if (days < 365.25)
-        return Format(days, QStringLiteral("###.0")) + QStringLiteral(" days");
-    const double years = days / 365.25;
-    if (years < 10)
-        return Format(years, QStringLiteral("###.00")) + QStringLiteral(" years");
-    return Format(years, QStringLiteral("####")) + QStringLiteral(" years");
-}
-
 std::optional<Cell> bedCell(const RegimenClass &c, bool acute)
 {
     const double ab = acute ? Module1::gABAcute : Module1::gABLate;
@@ -309,7 +299,7 @@ void courseTable(CourseTable &t, bool compare, double DT)
     t.row(QStringLiteral("Thalf"), true, [](const RegimenClass &c) -> std::optional<Cell> {
         if (!isType(c, {kHDR, kLDR, kPerm}))
             return std::nullopt;
-        return text(halfLifeText(c.isotope));
+        return text(CourseEdit::ThalfText(c.isotope));
     });
     t.row(QStringLiteral("Initial dose rate"), true,
           [](const RegimenClass &c) -> std::optional<Cell> {
