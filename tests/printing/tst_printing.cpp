@@ -48,6 +48,7 @@ private slots:
     void cancelledDialogPrintsNothing();
     void printerThatDoesNotOpenIsReported();
     void printButtonPrintsThePlan();
+    void windowWithoutPagesIsReported();
     void fileMenuPrintsTheFrontWindow_data();
     void fileMenuPrintsTheFrontWindow();
     void readMePrintsThroughTheRegistry();
@@ -199,6 +200,20 @@ void TestPrinting::printButtonPrintsThePlan()
     QCOMPARE(pageNumbers(answers.pages()), QStringList {"1 of 1"});
 }
 
+void TestPrinting::windowWithoutPagesIsReported()
+{
+    // A window whose pages are not registered (none made yet).
+    Printing::unregisterPageProducers(Printing::kPlotWindow);
+    QWidget plots;
+    plots.setObjectName(Printing::kPlotWindow);
+    DialogAnswers answers;
+    Module1::DoPrint(&plots);
+    QCOMPARE(answers.printDialogs, 0);
+    QCOMPARE(Msg::history().size(), 1);
+    QCOMPARE(Msg::history().first().text,
+             QStringLiteral("There is no page to print for this window."));
+}
+
 void TestPrinting::fileMenuPrintsTheFrontWindow_data()
 {
     QTest::addColumn<QString>("front");
@@ -265,26 +280,32 @@ void TestPrinting::readMePrintsThroughTheRegistry()
 
 void TestPrinting::pageSetupRecordsTheOrientation_data()
 {
+    QTest::addColumn<bool>("fromMenu");
     QTest::addColumn<bool>("accept");
     QTest::addColumn<bool>("landscape");
-    QTest::newRow("landscape accepted") << true << true;
-    QTest::newRow("portrait accepted") << true << false;
-    QTest::newRow("cancelled") << false << false;
+    QTest::newRow("landscape accepted") << false << true << true;
+    QTest::newRow("portrait accepted") << false << true << false;
+    QTest::newRow("cancelled") << false << false << false;
+    QTest::newRow("landscape from the plan's File menu") << true << true << true;
 }
 
 void TestPrinting::pageSetupRecordsTheOrientation()
 {
+    QFETCH(bool, fromMenu);
     QFETCH(bool, accept);
     QFETCH(bool, landscape);
     PreviewWndw *preview = PreviewWndw::instance();
-    QVERIFY(bringToFront(preview));
+    QVERIFY(bringToFront(fromMenu ? static_cast<QWidget *>(plan()) : preview));
     const int validated = preview->validateRuns();
     // The opposite of what the dialog leaves, so the recording shows.
     Module1::gSaveLandscape = !landscape;
     DialogAnswers answers;
     answers.accept = accept;
     answers.orientation = landscape ? QPageLayout::Landscape : QPageLayout::Portrait;
-    QTest::mouseClick(preview->PageSetupBtn(), Qt::LeftButton);
+    if (fromMenu)
+        KLVMenuBar::instance()->item(QStringLiteral("FilePageSetup"))->trigger();
+    else
+        QTest::mouseClick(preview->PageSetupBtn(), Qt::LeftButton);
     QCOMPARE(answers.pageSetupDialogs, 1);
     QCOMPARE(Module1::gSaveLandscape, landscape);
     QCOMPARE(Module1::gPS.orientation() == QPageLayout::Landscape, landscape);
@@ -292,11 +313,11 @@ void TestPrinting::pageSetupRecordsTheOrientation()
     QCOMPARE(preview->validateRuns(), validated + 1);
     const QSize page = Printing::pageSize();
     QCOMPARE(page, landscape ? QSize(720, 540) : QSize(540, 720));
-    QCOMPARE(preview->ScrollBarH()->isVisible(), page.width() > preview->Canvas1()->width());
-    if (preview->ScrollBarH()->isVisible())
+    QCOMPARE(!preview->ScrollBarH()->isHidden(), page.width() > preview->Canvas1()->width());
+    if (!preview->ScrollBarH()->isHidden())
         QCOMPARE(preview->ScrollBarH()->maximum(), page.width() - preview->Canvas1()->width());
-    QCOMPARE(preview->ScrollBarV()->isVisible(), page.height() > preview->Canvas1()->height());
-    if (preview->ScrollBarV()->isVisible())
+    QCOMPARE(!preview->ScrollBarV()->isHidden(), page.height() > preview->Canvas1()->height());
+    if (!preview->ScrollBarV()->isHidden())
         QCOMPARE(preview->ScrollBarV()->maximum(), page.height() - preview->Canvas1()->height());
     // And prints on it.
     includeCourses(1);
