@@ -13,6 +13,7 @@
 #include <QComboBox>
 #include <QCoreApplication>
 #include <QGuiApplication>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLayout>
 #include <QMenuBar>
@@ -69,8 +70,10 @@ PreviewWndw::PreviewWndw()
     setObjectName(QStringLiteral("PreviewWndw"));
     setAttribute(Qt::WA_DeleteOnClose);
     setWindowTitle(QStringLiteral("KLV Document Preview"));
-    setWindowFlags((windowFlags() | Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint)
-                   & ~Qt::WindowMaximizeButtonHint);
+    // Close and minimise boxes, no zoom box.
+    setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint
+                   | Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint
+                   | Qt::WindowCloseButtonHint);
     PreviewMenuBar::instance()->install(this);
     m_content = WindowFrame::setContent(this, 640, 480, false, QSize(590, 200));
     setMaximumSize(32000, 32000);
@@ -136,16 +139,16 @@ void PreviewWndw::CreateControls()
         bar->installEventFilter(this);
         return bar;
     };
-    const auto makeButton = [c, &font](const char *name, const QString &text, QRect geometry,
-                                       const QString &tip) {
-        auto *button = new QPushButton(text, c);
-        button->setObjectName(QString::fromLatin1(name));
-        button->setFont(font);
-        button->setGeometry(geometry);
-        button->setToolTip(tip);
-        button->setAutoDefault(false);
-        return button;
-    };
+    const auto makeButton
+        = [c, &font](const char *name, const QString &text, QRect geometry, const QString &tip) {
+              auto *button = new QPushButton(text, c);
+              button->setObjectName(QString::fromLatin1(name));
+              button->setFont(font);
+              button->setGeometry(geometry);
+              button->setToolTip(tip);
+              button->setAutoDefault(false);
+              return button;
+          };
 
     // clang-format off
     m_pageMenu = makeMenu("PageMenu", {"1", "2", "3", "4"}, QRect(485, 10, 55, 20),
@@ -172,8 +175,8 @@ void PreviewWndw::CreateControls()
     m_scrollBarV->setAccessibleName(QStringLiteral("Scroll the page up and down"));
     m_scrollBarH->setAccessibleName(QStringLiteral("Scroll the page sideways"));
 
-    QWidget *order[] = {m_pageMenu, m_documentMenu, m_scrollBarV, m_scrollBarH, m_printBtn,
-                        m_pageSetupBtn};
+    QWidget *order[]
+        = {m_pageMenu, m_documentMenu, m_scrollBarV, m_scrollBarH, m_printBtn, m_pageSetupBtn};
     for (size_t i = 1; i < std::size(order); ++i)
         setTabOrder(order[i - 1], order[i]);
     // Its resizes, also the live ones of a drag, lay the page area out again.
@@ -257,7 +260,11 @@ bool PreviewWndw::eventFilter(QObject *watched, QEvent *event)
     if (watched == m_content && type == QEvent::Resize) {
         HandleResize();
     } else if (watched == m_pageMenu || watched == m_documentMenu) {
-        if (type == QEvent::MouseButtonPress || type == QEvent::KeyPress)
+        // Keys with Ctrl or Meta go to the menus.
+        const bool userKey = type == QEvent::KeyPress
+            && !(static_cast<QKeyEvent *>(event)->modifiers()
+                 & (Qt::ControlModifier | Qt::MetaModifier));
+        if (type == QEvent::MouseButtonPress || userKey)
             (watched == m_pageMenu ? pageNumDirty : previewWndwDirty) = true;
     } else if (watched == m_scrollBarV || watched == m_scrollBarH) {
         bool &dirty = watched == m_scrollBarV ? ScrollbarVDirty : ScrollbarHDirty;
@@ -310,8 +317,8 @@ void PreviewWndw::AdjustToPrinter()
         return;
     const QSize page = Printing::pageSize();
     const QList<QScreen *> screens = QGuiApplication::screens();
-    const QRect free = screens.isEmpty() ? QRect(0, 0, 1024, 768)
-                                         : screens.first()->availableGeometry();
+    const QRect free
+        = screens.isEmpty() ? QRect(0, 0, 1024, 768) : screens.first()->availableGeometry();
     const int bar = menuBarHeight(this);
     const int width = qMin(free.width() - kScreenSlack, page.width() + kBar);
     const int height = qMin(free.height() - kScreenSlack - bar, page.height() + kPageTop + kBar);

@@ -56,9 +56,14 @@ void recordOrientation()
 // are passed over by the File menu's Print command.
 bool isDocumentWindow(const QWidget *w)
 {
-    static const QStringList names {kPlanWindow,     kESCWindow,  kCalendarWindow,
-                                    kPatientDatabaseWindow,       kPreviewWindow,
-                                    kPlotWindow,     kHelpWindow, QStringLiteral("KLVAboutWndw"),
+    static const QStringList names {kPlanWindow,
+                                    kESCWindow,
+                                    kCalendarWindow,
+                                    kPatientDatabaseWindow,
+                                    kPreviewWindow,
+                                    kPlotWindow,
+                                    kHelpWindow,
+                                    QStringLiteral("KLVAboutWndw"),
                                     QStringLiteral("NorvantWndw")};
     return w && w->isWindow() && names.contains(w->objectName());
 }
@@ -185,9 +190,8 @@ void DoPrint(QWidget *window)
         const QSize size = pageSize();
         for (qint32 page = 1; page <= pages; ++page) {
             if (page > 1 && !printer.newPage()) {
-                reportUnprinted(QStringLiteral("Page %1 of %2 could not be printed.")
-                                    .arg(page)
-                                    .arg(pages));
+                reportUnprinted(
+                    QStringLiteral("Page %1 of %2 could not be printed.").arg(page).arg(pages));
                 break;
             }
             g.save();

@@ -7,6 +7,7 @@
 #include "printing/Printing.h"
 #include "printing/core/PrintingFixtures.h"
 
+#include <QDir>
 #include <QFile>
 #include <QPointer>
 #include <QPrinter>
@@ -37,8 +38,7 @@ public:
                                          [this](QPrinter &printer) {
                                              ++pageSetupDialogs;
                                              if (!accept) {
-                                                 printer.setPageOrientation(
-                                                     QPageLayout::Landscape);
+                                                 printer.setPageOrientation(QPageLayout::Landscape);
                                                  return false;
                                              }
                                              printer.setPageOrientation(orientation);
@@ -59,6 +59,18 @@ public:
     // The text of each printed page.
     QStringList pages() const { return PrintingFixtures::pdfPages(pdf()); }
     QString folder() const { return m_dir.path(); }
+    // The printed pages as PNG files stem-1.png, ... for a look by eye, into the folder named
+    // by KALVORA_PAGE_PICTURES when it is set.
+    void savePictures(const QString &stem) const
+    {
+        const QString folder = qEnvironmentVariable("KALVORA_PAGE_PICTURES");
+        if (folder.isEmpty())
+            return;
+        QDir().mkpath(folder);
+        QProcess::execute(QStringLiteral("pdftoppm"),
+                          {QStringLiteral("-png"), QStringLiteral("-r"), QStringLiteral("72"),
+                           pdfPath, QDir(folder).filePath(stem)});
+    }
     // The paper of the printed file as pdfinfo gives it ("612 x 792 pts").
     QString paperSize() const
     {
@@ -66,7 +78,8 @@ public:
         process.start(QStringLiteral("pdfinfo"), {pdfPath});
         if (!process.waitForFinished(30000))
             return QStringLiteral("pdfinfo (poppler-utils) cannot be run");
-        static const QRegularExpression size(QStringLiteral("Page size:\\s+([\\d.]+ x [\\d.]+ pts)"));
+        static const QRegularExpression size(
+            QStringLiteral("Page size:\\s+([\\d.]+ x [\\d.]+ pts)"));
         return size.match(QString::fromUtf8(process.readAllStandardOutput())).captured(1);
     }
 

@@ -166,6 +166,8 @@ void TestPreviewWindow::controlsAtTheirPlaces()
     QCOMPARE(w->windowTitle(), QStringLiteral("KLV Document Preview"));
     QCOMPARE(w->menuBar()->objectName(), QStringLiteral("PreviewMenuBar"));
     QCOMPARE(w->centralWidget()->minimumSize(), QSize(590, 200));
+    QVERIFY(!(w->windowFlags() & Qt::WindowMaximizeButtonHint));
+    QVERIFY(w->windowFlags() & Qt::WindowMinimizeButtonHint);
     // clang-format off
     const std::pair<QWidget *, QRect> places[] = {
         {w->PageMenu(),     QRect(485, 10, 55, 20)},

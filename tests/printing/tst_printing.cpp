@@ -8,8 +8,8 @@
 #include <QAction>
 #include <QDialog>
 #include <QPushButton>
-#include <QScrollBar>
 #include <QRegularExpression>
+#include <QScrollBar>
 
 using namespace PrintingGuiFixtures;
 using PlanWindowDriver::openWindow;
@@ -155,6 +155,7 @@ void TestPrinting::planPagesCarryTheirCourses()
     includeCourses(6);
     DialogAnswers answers;
     Module1::DoPrint(plan());
+    answers.savePictures(QStringLiteral("printed-plan"));
     const QStringList pages = answers.pages();
     QCOMPARE(pages.size(), 2);
     for (int i = 1; i <= 6; ++i) {
@@ -218,9 +219,12 @@ void TestPrinting::fileMenuPrintsTheFrontWindow_data()
 {
     QTest::addColumn<QString>("front");
     QTest::addColumn<QString>("printed");
-    QTest::newRow("plan window") << "KLVWndw" << "KLVWndw";
-    QTest::newRow("preview") << "PreviewWndw" << "PreviewWndw";
-    QTest::newRow("tool window over the plan") << "ToleranceWndw" << "KLVWndw";
+    QTest::newRow("plan window") << "KLVWndw"
+                                 << "KLVWndw";
+    QTest::newRow("preview") << "PreviewWndw"
+                             << "PreviewWndw";
+    QTest::newRow("tool window over the plan") << "ToleranceWndw"
+                                               << "KLVWndw";
 }
 
 void TestPrinting::fileMenuPrintsTheFrontWindow()
@@ -232,14 +236,15 @@ void TestPrinting::fileMenuPrintsTheFrontWindow()
     QDialog tool;
     tool.setObjectName(QStringLiteral("ToleranceWndw"));
     QWidget *window = front == QLatin1String("KLVWndw") ? static_cast<QWidget *>(plan())
-        : front == QLatin1String("PreviewWndw")         ? static_cast<QWidget *>(PreviewWndw::instance())
-                                                        : &tool;
+        : front == QLatin1String("PreviewWndw") ? static_cast<QWidget *>(PreviewWndw::instance())
+                                                : &tool;
     QVERIFY(bringToFront(window));
     DialogAnswers answers;
     // The item of the bar that the front window shows.
-    MenuBar *bar = front == QLatin1String("KLVWndw") ? static_cast<MenuBar *>(KLVMenuBar::instance())
-        : front == QLatin1String("PreviewWndw")      ? static_cast<MenuBar *>(PreviewMenuBar::instance())
-                                                     : AppMenuBar::instance();
+    MenuBar *bar = front == QLatin1String("KLVWndw")
+        ? static_cast<MenuBar *>(KLVMenuBar::instance())
+        : front == QLatin1String("PreviewWndw") ? static_cast<MenuBar *>(PreviewMenuBar::instance())
+                                                : AppMenuBar::instance();
     bar->item(QStringLiteral("FilePrint"))->trigger();
     QCOMPARE(answers.printDialogs, 1);
     QVERIFY(answers.printParent);
@@ -264,6 +269,7 @@ void TestPrinting::readMePrintsThroughTheRegistry()
     QCOMPARE(answers.printDialogs, 1);
     QCOMPARE(answers.printParent.data(), static_cast<QWidget *>(help));
     // One run of the page loop; the text starts its further pages itself.
+    answers.savePictures(QStringLiteral("printed-read-me"));
     const QStringList pages = answers.pages();
     QVERIFY2(pages.size() >= 3, qPrintable(QString::number(pages.size())));
     QStringList expected;
