@@ -19,6 +19,7 @@
 #include "planwindow/KLVWndw.h"
 #include "plots/PlotWndw.h"
 #include "printing/PreviewWndw.h"
+#include "printing/Printing.h"
 #include "scheduling/HolidayFiles.h"
 
 #include <QFileOpenEvent>
@@ -36,6 +37,8 @@ App::App(int &argc, char **argv) : QApplication(argc, argv)
     // Metric-compatible with Arial and Helvetica, so the pixel layouts fit.
     setFont(QFont(QStringLiteral("Liberation Sans"), 10));
     MenuBar::setRouter(&App::RouteMenuItem);
+    // The File menu's Print command prints the window most recently in front.
+    Printing::trackWindowOrder();
 }
 
 App::~App()

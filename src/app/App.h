@@ -88,9 +88,9 @@ private:
     bool ConnectRemoteDatabaseStep(); // will call App::ConnectToRemoteDatabase()
     void CloseDatabasesStep(); // will close through the patient database layer
 
-    // Commands whose printing functions are still to come.
-    void PageSetupStep(); // will call Module1::DoPageSetup()
-    void PrintFrontWindowStep(); // will call Module1::DoPrint(Module1::GetFrontmostWindow())
+    // The File menu's printing commands.
+    void PageSetupStep();
+    void PrintFrontWindowStep(); // prints the frontmost document window
     // The text field or text area with the keyboard focus runs a standard editing command.
     bool StandardEdit(const QString &name);
 

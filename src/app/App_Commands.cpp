@@ -14,18 +14,14 @@
 #include "plots/PlotWndw.h"
 #include "preferences/KLVPrefsWndw1.h"
 #include "printing/PreviewWndw.h"
+#include "printing/Printing.h"
 
 #include <QAbstractSpinBox>
 #include <QAction>
 #include <QActionGroup>
 #include <QComboBox>
 #include <QLineEdit>
-#include <QPageSetupDialog>
-#include <QPainter>
 #include <QPlainTextEdit>
-#include <QPointer>
-#include <QPrintDialog>
-#include <QPrinter>
 #include <QTextEdit>
 #include <map>
 
@@ -241,35 +237,10 @@ bool App::StandardEdit(const QString &name)
 
 void App::PageSetupStep()
 {
-    QPrinter printer;
-    if (Module1::gPS.isValid())
-        printer.setPageLayout(Module1::gPS);
-    QPageSetupDialog dialog(&printer, QApplication::activeWindow());
-    if (dialog.exec() == QDialog::Accepted)
-        Module1::gPS = printer.pageLayout();
-    Module1::gSaveLandscape = printer.pageLayout().orientation() == QPageLayout::Landscape;
+    Module1::DoPageSetup();
 }
 
 void App::PrintFrontWindowStep()
 {
-    // Only the read-me window has pages of its own so far.
-    // The window may close while the print dialog is up.
-    QPointer<HelpWndw> help = HelpWndw::exists() ? HelpWndw::instance() : nullptr;
-    if (!help || !help->isVisible() || QApplication::activeWindow() != help)
-        return;
-    QPrinter printer(QPrinter::HighResolution);
-    if (Module1::gPS.isValid())
-        printer.setPageLayout(Module1::gPS);
-    QPrintDialog dialog(&printer, help);
-    if (dialog.exec() != QDialog::Accepted || !help)
-        return;
-    QPainter painter;
-    if (!painter.begin(&printer))
-        return;
-    // Pages are drawn at 72 units per inch.
-    const double scale = printer.resolution() / 72.0;
-    painter.scale(scale, scale);
-    const QRectF area = printer.pageLayout().paintRect(QPageLayout::Point);
-    help->DrawPage(&painter, 0, 0, int(area.width()), int(area.height()));
-    painter.end();
+    Module1::DoPrint(Module1::GetFrontmostWindow());
 }

@@ -5,54 +5,19 @@
 #include "app/widgets/LayoutFont.h"
 #include "app/widgets/WindowFrame.h"
 #include "model/Module1.h"
-#include "model/Version.h"
+#include "printing/core/PageFrame.h"
+#include "printing/core/PageProducers.h"
 
 #include <QAbstractTextDocumentLayout>
 #include <QCoreApplication>
 #include <QPagedPaintDevice>
 #include <QPainter>
+#include <QPointer>
 #include <QPushButton>
 #include <QTextBlock>
 #include <QTextDocument>
 #include <QTextEdit>
 #include <QTextLayout>
-
-namespace {
-
-
-// Page rectangle and margins at 72 units per inch: 1 cm in from the left, 0.5 cm from the
-// right, 0.25 cm from top and bottom, then 4 units inside. Stands in for the printing pages'
-// own margins until those exist.
-void setPageMargins(int x, int y, int width, int height)
-{
-    constexpr double kUnitsPerInch = 72;
-    Module1::gPageLeft = int(x + kUnitsPerInch * 0.3937);
-    Module1::gPageRight = int((x + width) - kUnitsPerInch * 0.19685);
-    Module1::gPageTop = int(y + kUnitsPerInch * 0.098425);
-    Module1::gPageBottom = int((y + height) - kUnitsPerInch * 0.098425);
-    Module1::gLeftMargin = Module1::gPageLeft + 4;
-    Module1::gRightMargin = Module1::gPageRight - 4;
-    Module1::gTopMargin = Module1::gPageTop + 4;
-    Module1::gBottomMargin = Module1::gPageBottom - 4;
-}
-
-// The page footer: product, version and page number (a count only when above 0). Returns
-// the lowest y left for the content. Stands in for the printing pages' own footer.
-int drawPageFooter(QPainter *g, int page, int count)
-{
-    const QFont font = layoutFont(10);
-    const QFontMetrics metrics(font);
-    QString line = QStringLiteral("Kalvora %1 page %2").arg(VersionText()).arg(page);
-    if (count > 0)
-        line += QStringLiteral(" of %1").arg(count);
-    g->setFont(font);
-    g->setPen(Qt::black);
-    const int baseline = Module1::gBottomMargin - 2 - metrics.descent();
-    g->drawText(Module1::gLeftMargin, baseline, line);
-    return baseline - metrics.ascent() - 2 * metrics.lineSpacing();
-}
-
-} // namespace
 
 HelpWndw::HelpWndw()
 {
@@ -95,10 +60,22 @@ HelpWndw::HelpWndw()
 
     Event_Open();
     HandleResize();
+
+    // Printed through the registry; the text paginates itself within the one print job.
+    Printing::registerPageProducer(
+        Printing::kHelpWindow, Printing::kNotPreviewed,
+        {[w = QPointer<HelpWndw>(this)](QPainter *g, int x, int y, int width, int height, int,
+                                        int) {
+             if (w)
+                 w->DrawPage(g, x, y, width, height);
+         },
+         [w = QPointer<HelpWndw>(this)] { return w ? w->CountPages() : 1; }},
+        true);
 }
 
 HelpWndw::~HelpWndw()
 {
+    Printing::unregisterPageProducers(Printing::kHelpWindow);
 }
 
 void HelpWndw::Event_Open()
@@ -129,8 +106,8 @@ void HelpWndw::DrawPage(QPainter *g, int x, int y, int width, int height)
 {
     if (!g)
         return;
-    setPageMargins(x, y, width, height);
-    const int blockBottom = drawPageFooter(g, 1, -1);
+    Module1::SetPageMargins(x, y, width, height);
+    const int blockBottom = Module1::DrawPageFooter(g, 1, -1);
     const int left = Module1::gLeftMargin;
     const int top = Module1::gTopMargin;
     const int columnWidth = qMax(1, Module1::gRightMargin - left);
@@ -165,7 +142,7 @@ void HelpWndw::DrawPage(QPainter *g, int x, int y, int width, int height)
         if (page + 1 < pages) {
             if (!pagedDevice || !pagedDevice->newPage())
                 break;
-            drawPageFooter(g, page + 2, -1);
+            Module1::DrawPageFooter(g, page + 2, -1);
         }
         QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
     }

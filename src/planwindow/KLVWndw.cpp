@@ -12,7 +12,9 @@
 #include "model/Version.h"
 #include "model/WindowHooks.h"
 #include "planwindow/core/PlanCore.h"
+#include "planwindow/core/PlanReport.h"
 #include "plots/core/PlotRefresh.h"
+#include "printing/core/PageProducers.h"
 
 #include <QAction>
 #include <QCheckBox>
@@ -171,6 +173,8 @@ KLVWndw::KLVWndw()
     // Its activation refreshes the menu items (see eventFilter).
     installEventFilter(this);
     WindowHooks::plan().position = WindowFrame::positionHooks(this, false);
+    // The plan report and the course comparison print and preview through the registry.
+    PlanCore::RegisterReportPages();
     // Visible from its creation.
     show();
 }
@@ -178,6 +182,7 @@ KLVWndw::KLVWndw()
 KLVWndw::~KLVWndw()
 {
     WindowHooks::plan() = {};
+    Printing::unregisterPageProducers(Printing::kPlanWindow);
     gInstance = nullptr;
 }
 

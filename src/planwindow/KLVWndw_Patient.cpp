@@ -17,6 +17,7 @@
 #include "plots/PlotWndw.h"
 #include "plots/core/PlotRefresh.h"
 #include "printing/PreviewWndw.h"
+#include "printing/Printing.h"
 #include "tolerance/ToleranceWndw.h"
 
 #include <QAction>
@@ -372,7 +373,10 @@ void KLVWndw::HelpBtn_Action()
     Module1::DoHelp();
 }
 
-void KLVWndw::PrintBtn_Action() { }
+void KLVWndw::PrintBtn_Action()
+{
+    Module1::DoPrint(this);
+}
 
 void KLVWndw::CalendarBtn_Action()
 {
@@ -387,7 +391,7 @@ void KLVWndw::PreviewBtn_Action()
     if (Module1::gWhichPreview != 0) {
         Module1::gWhichPreview = 0;
         preview->Validate();
-        preview->repaint();
+        preview->UpdateWindow();
     }
 }
 

@@ -4,10 +4,21 @@
 
 #include "app/MenuHandler.h"
 
+#include <QImage>
 #include <QMainWindow>
 
-// The document preview window. Created hidden on first use; closing it hides it. It installs
-// its hooks (WindowHooks::preview) when it is created.
+class Canvas;
+class QComboBox;
+class QLabel;
+class QPainter;
+class QPushButton;
+class QScrollBar;
+
+// The document preview: one page of the document gWhichPreview at the page set-up's full size
+// (one pixel a point), shifted by the scroll bars, with document and page choosers and the
+// Print and Page Setup buttons. Created hidden on first use; closing it deletes it and the
+// next use makes it again at its stored position. It installs its hooks (WindowHooks::preview)
+// when it is created.
 class PreviewWndw : public QMainWindow, public MenuHandler, public SingleInstance<PreviewWndw>
 {
     Q_OBJECT
@@ -15,16 +26,103 @@ public:
     friend class SingleInstance<PreviewWndw>; // created hidden on first use
 
     bool handleMenuItem(const QString &name, int index) override;
+    // Event_EnableMenuItems: the print item's text for the document shown.
+    void updateMenus() override;
 
-    // Rebuilds the document and page pop-up menus for the current gWhichPreview.
+    // Controls, in creation and tab order.
+    Canvas *Canvas1() const { return m_canvas; }
+    QComboBox *PageMenu() const { return m_pageMenu; }
+    QLabel *StaticText1() const { return m_pageLabel; }
+    QLabel *NumPagesText() const { return m_numPagesText; }
+    QComboBox *DocumentMenu() const { return m_documentMenu; }
+    QLabel *StaticText2() const { return m_documentLabel; }
+    QScrollBar *ScrollBarV() const { return m_scrollBarV; }
+    QScrollBar *ScrollBarH() const { return m_scrollBarH; }
+    QPushButton *PrintBtn() const { return m_printBtn; }
+    QPushButton *PageSetupBtn() const { return m_pageSetupBtn; }
+
+    // Page 1 of 1, the flags clear, both bars at 0.
+    void Init();
+    // Sizes the window to the page and the screen, then lays it out and repaints it.
+    void AdjustToPrinter();
+    // Places the canvas and bars for the current size and sets the scroll ranges.
+    void HandleResize();
+    // Repaints the page now.
+    void UpdateWindow();
+    void UpdateDocumentMenu();
+    // Recounts the pages, rebuilds the Page pop-up and the count label; pageNum only falls.
+    void UpdatePageMenu();
+    void UpdateControls();
+    // After gWhichPreview or the document's pages changed: the menus, and the page drawn anew.
     void Validate();
+
+    // The print item's text for a document code.
+    static QString printItemText(qint32 document);
+
+    qint32 pageNum = 1;
+    bool pageNumDirty = false;
+    qint32 numPages = 1;
+    bool previewWndwDirty = false;
+    bool ScrollbarHDirty = false;
+    bool ScrollbarVDirty = false;
 
     // Runs of Validate since the window was made, which tell a test that a refresh reached it.
     int validateRuns() const { return m_validateRuns; }
+    // Times the page was drawn into the picture that the canvas shows.
+    int pageRenders() const { return m_pageRenders; }
+
+protected:
+    bool event(QEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
+    void moveEvent(QMoveEvent *event) override;
+    void showEvent(QShowEvent *event) override;
 
 private:
     PreviewWndw();
     ~PreviewWndw() override;
 
+    void CreateControls();
+    void Event_Open();
+    void Event_Activate();
+
+    void Canvas1_Paint(QPainter &g);
+    void PageMenu_Change();
+    void DocumentMenu_Change();
+    void ScrollBarV_ValueChanged();
+    void ScrollBarH_ValueChanged();
+    void PrintBtn_Action();
+    void PageSetupBtn_Action();
+
+    // The page shown, drawn once and kept until the document, page or set-up changes.
+    const QImage &pagePicture();
+    void dropPicture() { m_pictureValid = false; }
+    // The page repainted after its data changed (the preview's update hook).
+    void refreshPage();
+
+    QWidget *m_content = nullptr;
+    Canvas *m_canvas = nullptr;
+    QComboBox *m_pageMenu = nullptr;
+    QLabel *m_pageLabel = nullptr;
+    QLabel *m_numPagesText = nullptr;
+    QComboBox *m_documentMenu = nullptr;
+    QLabel *m_documentLabel = nullptr;
+    QScrollBar *m_scrollBarV = nullptr;
+    QScrollBar *m_scrollBarH = nullptr;
+    QPushButton *m_printBtn = nullptr;
+    QPushButton *m_pageSetupBtn = nullptr;
+
+    // A keyboard or wheel step of a bar: its next value change moves the page.
+    bool m_scrollStepH = false;
+    bool m_scrollStepV = false;
+
+    QImage m_picture;
+    bool m_pictureValid = false;
+    qint32 m_pictureDocument = -1;
+    qint32 m_picturePage = 0;
+    QSize m_pictureSize;
+    qreal m_pictureRatio = 0;
+
     int m_validateRuns = 0;
+    int m_pageRenders = 0;
 };

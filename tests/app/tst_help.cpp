@@ -193,7 +193,12 @@ void TestHelpWindow::emptyTextPrintsOneFooterPage()
     QVERIFY(printToPdf(HelpWndw::instance(), pdf));
     const QStringList pages = pdfText(pdf).split(QLatin1Char('\f'), Qt::SkipEmptyParts);
     QCOMPARE(pages.size(), 1);
-    QCOMPARE(pages.first().simplified(), QStringLiteral("Kalvora %1 page 1").arg(VersionText()));
+    // Only the page frame's footer: the planner line above the version line, no page count.
+    const QString footer = pages.first().simplified();
+    const QRegularExpression expected(
+        QStringLiteral("^calculation by: _+ Kalvora %1, clinic: _+, \\S+ \\S+ page 1$")
+            .arg(QRegularExpression::escape(Module1::gVersion)));
+    QVERIFY2(expected.match(footer).hasMatch(), qPrintable(footer));
 }
 
 void TestHelpWindow::missingGuideShowsReadMe()

@@ -3,6 +3,7 @@
 #include "model/Module1.h"
 #include "model/WindowHooks.h"
 #include "plots/core/PlotRefresh.h"
+#include "printing/core/PageProducers.h"
 #include "radiobiology/CourseBED.h"
 #include "radiobiology/FractionatedBED.h"
 #include "radiobiology/ModelMath.h"
@@ -261,13 +262,7 @@ RegimenClass *ActiveCourse()
 
 void UpdateDocuments()
 {
-    if (!PreviewFollowsPlan(Module1::gWhichPreview))
-        return;
-    const WindowHooks::PreviewWindow preview = WindowHooks::preview();
-    if (!WindowHooks::ask(preview.visible))
-        return;
-    call(preview.validate);
-    call(preview.update);
+    Module1::UpdateDocuments(Printing::kPlanWindow);
 }
 
 void UpdateCalendarCourse()

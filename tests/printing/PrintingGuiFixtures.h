@@ -1,0 +1,123 @@
+#pragma once
+
+// Printing from the real windows: answers for the print and page-setup dialogs (a PDF file in
+// a temporary folder in place of a printer), and plans of n included courses.
+
+#include "planwindow/PlanWindowDriver.h"
+#include "printing/Printing.h"
+#include "printing/core/PrintingFixtures.h"
+
+#include <QDir>
+#include <QFile>
+#include <QPointer>
+#include <QPrinter>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+#include <optional>
+
+namespace PrintingGuiFixtures {
+
+// Answers the printing dialogs while it lives: the print dialog prints into pdfPath (when
+// accept is set), the page-setup dialog sets orientation (when accept is set; a cancelled one
+// changes the printer's orientation first, which must not be kept).
+class DialogAnswers
+{
+public:
+    DialogAnswers()
+    {
+        m_before = Printing::setDialogs({[this](QPrinter &printer, QWidget *parent) {
+                                             ++printDialogs;
+                                             printParent = parent;
+                                             if (!accept)
+                                                 return false;
+                                             printer.setOutputFormat(QPrinter::PdfFormat);
+                                             printer.setOutputFileName(pdfPath);
+                                             return true;
+                                         },
+                                         [this](QPrinter &printer) {
+                                             ++pageSetupDialogs;
+                                             if (!accept) {
+                                                 printer.setPageOrientation(QPageLayout::Landscape);
+                                                 return false;
+                                             }
+                                             printer.setPageOrientation(orientation);
+                                             return true;
+                                         }});
+        pdfPath = m_dir.filePath(QStringLiteral("printed.pdf"));
+    }
+    ~DialogAnswers() { Printing::setDialogs(std::move(m_before)); }
+    DialogAnswers(const DialogAnswers &) = delete;
+    DialogAnswers &operator=(const DialogAnswers &) = delete;
+
+    bool printed() const { return QFile::exists(pdfPath); }
+    QByteArray pdf() const
+    {
+        QFile f(pdfPath);
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    }
+    // The text of each printed page.
+    QStringList pages() const { return PrintingFixtures::pdfPages(pdf()); }
+    QString folder() const { return m_dir.path(); }
+    // The printed pages as PNG files stem-1.png, ... for a look by eye, into the folder named
+    // by KALVORA_PAGE_PICTURES when it is set.
+    void savePictures(const QString &stem) const
+    {
+        const QString folder = qEnvironmentVariable("KALVORA_PAGE_PICTURES");
+        if (folder.isEmpty())
+            return;
+        QDir().mkpath(folder);
+        QProcess::execute(QStringLiteral("pdftoppm"),
+                          {QStringLiteral("-png"), QStringLiteral("-r"), QStringLiteral("72"),
+                           pdfPath, QDir(folder).filePath(stem)});
+    }
+    // The paper of the printed file as pdfinfo gives it ("612 x 792 pts").
+    QString paperSize() const
+    {
+        QProcess process;
+        process.start(QStringLiteral("pdfinfo"), {pdfPath});
+        if (!process.waitForFinished(30000))
+            return QStringLiteral("pdfinfo (poppler-utils) cannot be run");
+        static const QRegularExpression size(
+            QStringLiteral("Page size:\\s+([\\d.]+ x [\\d.]+ pts)"));
+        return size.match(QString::fromUtf8(process.readAllStandardOutput())).captured(1);
+    }
+
+    bool accept = true;
+    QString pdfPath;
+    QPageLayout::Orientation orientation = QPageLayout::Portrait;
+    int printDialogs = 0;
+    int pageSetupDialogs = 0;
+    QPointer<QWidget> printParent;
+
+private:
+    QTemporaryDir m_dir;
+    Printing::Dialogs m_before;
+};
+
+// The first `count` courses included (EBRT, 25 x 200 cGy, a week apart, named "Course n"), the
+// rest left out, and the plan recalculated as an edit in the plan window does.
+inline void includeCourses(int count)
+{
+    for (int i = 0; i < 8; ++i) {
+        RegimenClass &c = Module1::gCourse[i];
+        c.include = false;
+        c.startDate = PrintingFixtures::day(0);
+    }
+    for (int i = 0; i < count; ++i)
+        PrintingFixtures::setCourse(i, kEBRT, 25, 200, 7 * i).name
+            = QStringLiteral("Course %1").arg(i + 1);
+    KLVWndw::instance()->UpdateAllTreatment();
+    KLVWndw::instance()->HandleTRChanged();
+}
+
+// Shows a window in front and waits until it is active.
+inline bool bringToFront(QWidget *w)
+{
+    w->show();
+    w->raise();
+    w->activateWindow();
+    return QTest::qWaitForWindowActive(w);
+}
+
+} // namespace PrintingGuiFixtures

@@ -1,0 +1,527 @@
+#include "PrintingGuiFixtures.h"
+#include "common/TestMain.h"
+
+#include "app/MenuBar.h"
+#include "app/widgets/SmallControls.h"
+#include "printing/PreviewWndw.h"
+
+#include <QAction>
+#include <QComboBox>
+#include <QDir>
+#include <QLabel>
+#include <QMenu>
+#include <QMenuBar>
+#include <QPushButton>
+#include <QScreen>
+#include <QScrollBar>
+#include <QStyle>
+#include <QStyleOptionSlider>
+#include <QWheelEvent>
+
+using namespace PrintingGuiFixtures;
+using PlanWindowDriver::chooseRowByMouse;
+using PlanWindowDriver::openWindow;
+
+namespace {
+
+KLVWndw *plan()
+{
+    return KLVWndw::instance();
+}
+
+PreviewWndw *preview()
+{
+    return PreviewWndw::instance();
+}
+
+QStringList items(const QComboBox *menu)
+{
+    QStringList out;
+    for (int i = 0; i < menu->count(); ++i)
+        out << menu->itemText(i);
+    return out;
+}
+
+// Gives the preview's page area a size in pixels (the window's content, below its menu bar).
+void resizeContent(int width, int height)
+{
+    PreviewWndw *w = preview();
+    const int bar = w->height() - w->centralWidget()->height();
+    w->resize(width, height + bar);
+    QTRY_COMPARE(w->centralWidget()->size(), QSize(width, height));
+}
+
+// Counts the canvas's paints while installed.
+class PaintCounter
+{
+public:
+    explicit PaintCounter(Canvas *canvas) : m_canvas(canvas), m_paint(canvas->paint)
+    {
+        canvas->paint = [this](QPainter &g) {
+            ++paints;
+            m_paint(g);
+        };
+    }
+    ~PaintCounter() { m_canvas->paint = m_paint; }
+    int paints = 0;
+
+private:
+    Canvas *m_canvas;
+    std::function<void(QPainter &)> m_paint;
+};
+
+// The canvas as shown.
+QImage shown()
+{
+    return preview()->Canvas1()->grab().toImage();
+}
+
+// Saves a grab of the window for a look by eye, into KALVORA_PAGE_PICTURES when it is set.
+void savePicture(QWidget *w, const QString &name)
+{
+    const QString folder = qEnvironmentVariable("KALVORA_PAGE_PICTURES");
+    if (folder.isEmpty())
+        return;
+    QDir().mkpath(folder);
+    w->grab().save(QDir(folder).filePath(name + QStringLiteral(".png")));
+}
+
+} // namespace
+
+class TestPreviewWindow : public QObject
+{
+    Q_OBJECT
+private slots:
+    void initTestCase();
+    void cleanupTestCase();
+    void init();
+    void cleanup();
+
+    void controlsAtTheirPlaces();
+    void resizeLaysOutThePageArea_data();
+    void resizeLaysOutThePageArea();
+    void fitsThePageAndTheScreen();
+    void pageMenuCountsTheDocument_data();
+    void pageMenuCountsTheDocument();
+    void choosingAPageShowsIt();
+    void otherDocumentKeepsThePageWithinItsCount();
+    void planThatShrinksMovesToItsLastPage();
+    void activationShowsTheNewCount();
+    void printItemNamesTheDocument_data();
+    void printItemNamesTheDocument();
+    void scrollingMovesThePage_data();
+    void scrollingMovesThePage();
+    void valueFromCodeDoesNotRepaintThePage();
+    void pageIsRenderedOnceWhileScrolling();
+    void planEditRendersThePageAgain();
+    void patientListIgnoresPlanEdits();
+    void previewButtonShowsThePlan();
+    void positionIsStoredAndComesBack();
+
+private:
+    void showPreview(int document);
+};
+
+void TestPreviewWindow::initTestCase()
+{
+    QVERIFY(openWindow());
+}
+
+void TestPreviewWindow::cleanupTestCase()
+{
+    for (QWidget *w : QApplication::topLevelWidgets())
+        if (w != plan())
+            w->close();
+    PlanWindowDriver::closeWindow();
+    Msg::setHandler(nullptr);
+}
+
+void TestPreviewWindow::init()
+{
+    plan()->DoNew();
+    Module1::gWhichPreview = Printing::kPlanReportDocument;
+    Module1::gPS = QPageLayout(QPageSize(QPageSize::Letter), QPageLayout::Portrait,
+                               QMarginsF(36, 36, 36, 36), QPageLayout::Point);
+    Msg::clearHistory();
+}
+
+void TestPreviewWindow::cleanup()
+{
+    if (PreviewWndw::exists())
+        preview()->close();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QVERIFY(!PreviewWndw::exists());
+}
+
+void TestPreviewWindow::showPreview(int document)
+{
+    Module1::gWhichPreview = document;
+    QVERIFY(bringToFront(preview()));
+}
+
+void TestPreviewWindow::controlsAtTheirPlaces()
+{
+    showPreview(0);
+    PreviewWndw *w = preview();
+    QCOMPARE(w->windowTitle(), QStringLiteral("KLV Document Preview"));
+    QCOMPARE(w->menuBar()->objectName(), QStringLiteral("PreviewMenuBar"));
+    QCOMPARE(w->centralWidget()->minimumSize(), QSize(590, 200));
+    QVERIFY(!(w->windowFlags() & Qt::WindowMaximizeButtonHint));
+    QVERIFY(w->windowFlags() & Qt::WindowMinimizeButtonHint);
+    // clang-format off
+    const std::pair<QWidget *, QRect> places[] = {
+        {w->PageMenu(),     QRect(485, 10, 55, 20)},
+        {w->StaticText1(),  QRect(439, 10, 40, 20)},
+        {w->NumPagesText(), QRect(548, 10, 49, 20)},
+        {w->DocumentMenu(), QRect(286, 10, 144, 20)},
+        {w->StaticText2(),  QRect(209, 10, 71, 20)},
+        {w->PrintBtn(),     QRect(117, 10, 80, 20)},
+        {w->PageSetupBtn(), QRect(15, 10, 90, 20)},
+    };
+    // clang-format on
+    for (const auto &[control, place] : places)
+        QCOMPARE(control->geometry(), place);
+    QCOMPARE(items(w->DocumentMenu()),
+             QStringList({"Kalvora", "ESC Calculator", "Course Calendar", "Patient Database",
+                          "Graphs", "Compare Courses"}));
+    QCOMPARE(w->StaticText1()->text(), QStringLiteral("Page:"));
+    QCOMPARE(w->StaticText2()->text(), QStringLiteral("Document:"));
+    QCOMPARE(w->PrintBtn()->text(), QStringLiteral("Print"));
+    QCOMPARE(w->PageSetupBtn()->text(), QStringLiteral("Page Setup"));
+    // Labels name the pop-ups for the keyboard and screen readers.
+    QCOMPARE(w->StaticText1()->buddy(), static_cast<QWidget *>(w->PageMenu()));
+    QCOMPARE(w->StaticText2()->buddy(), static_cast<QWidget *>(w->DocumentMenu()));
+    QCOMPARE(w->ScrollBarV()->pageStep(), 5);
+    QCOMPARE(w->ScrollBarV()->singleStep(), 1);
+    QVERIFY(w->ScrollBarV()->focusPolicy() & Qt::TabFocus);
+    QVERIFY(!w->Canvas1()->focusPolicy());
+    includeCourses(5);
+    savePicture(w, QStringLiteral("preview-plan-page-1"));
+}
+
+void TestPreviewWindow::resizeLaysOutThePageArea_data()
+{
+    QTest::addColumn<QSize>("content");
+    QTest::addColumn<QRect>("canvas");
+    QTest::addColumn<QRect>("vertical");
+    QTest::addColumn<QRect>("horizontal");
+    QTest::addColumn<bool>("sideways");
+    // Letter at half-inch margins: 540 x 720 points.
+    QTest::newRow("640 x 480") << QSize(640, 480) << QRect(0, 40, 625, 425)
+                               << QRect(625, 40, 15, 425) << QRect(0, 465, 625, 15) << false;
+    QTest::newRow("narrowest") << QSize(590, 300) << QRect(0, 40, 575, 245)
+                               << QRect(575, 40, 15, 245) << QRect(0, 285, 575, 15) << false;
+}
+
+void TestPreviewWindow::resizeLaysOutThePageArea()
+{
+    QFETCH(QSize, content);
+    QFETCH(QRect, canvas);
+    QFETCH(QRect, vertical);
+    QFETCH(QRect, horizontal);
+    QFETCH(bool, sideways);
+    showPreview(0);
+    resizeContent(content.width(), content.height());
+    PreviewWndw *w = preview();
+    QCOMPARE(w->Canvas1()->geometry(), canvas);
+    QCOMPARE(w->ScrollBarV()->geometry(), vertical);
+    QCOMPARE(w->ScrollBarH()->geometry(), horizontal);
+    QCOMPARE(w->ScrollBarH()->isVisible(), sideways);
+    QCOMPARE(w->ScrollBarH()->isEnabled(), sideways);
+    QCOMPARE(w->ScrollBarH()->value(), 0);
+    QVERIFY(w->ScrollBarV()->isVisible());
+    QCOMPARE(w->ScrollBarV()->maximum(), 720 - canvas.height());
+}
+
+void TestPreviewWindow::fitsThePageAndTheScreen()
+{
+    showPreview(0);
+    PreviewWndw *w = preview();
+    resizeContent(640, 480);
+    w->AdjustToPrinter();
+    const QRect free = QGuiApplication::screens().first()->availableGeometry();
+    const int bar = w->height() - w->centralWidget()->height();
+    const int width = qMax(590, qMin(free.width() - 64, 540 + 15));
+    const int height = qMax(200, qMin(free.height() - 64 - bar, 720 + 55));
+    QTRY_COMPARE(w->centralWidget()->size(), QSize(width, height));
+    // The canvas is the page where the screen allows; a bar only where it does not.
+    QCOMPARE(w->ScrollBarH()->isVisible(), w->Canvas1()->width() < 540);
+    QCOMPARE(w->ScrollBarV()->isVisible(), w->Canvas1()->height() < 720);
+}
+
+void TestPreviewWindow::pageMenuCountsTheDocument_data()
+{
+    QTest::addColumn<int>("courses");
+    QTest::addColumn<int>("document");
+    QTest::addColumn<QStringList>("pages");
+    QTest::newRow("plan of 4 courses") << 4 << 0 << QStringList {"1"};
+    QTest::newRow("plan of 5 courses") << 5 << 0 << QStringList {"1", "2"};
+    QTest::newRow("comparison of 8 courses") << 8 << 5 << QStringList {"1", "2"};
+    QTest::newRow("code 9 counts as the plan") << 6 << 9 << QStringList {"1", "2"};
+    QTest::newRow("calendar is one page") << 6 << 2 << QStringList {"1"};
+}
+
+void TestPreviewWindow::pageMenuCountsTheDocument()
+{
+    QFETCH(int, courses);
+    QFETCH(int, document);
+    QFETCH(QStringList, pages);
+    includeCourses(courses);
+    showPreview(document);
+    QCOMPARE(items(preview()->PageMenu()), pages);
+    QCOMPARE(preview()->NumPagesText()->text(), QStringLiteral(" of %1").arg(pages.size()));
+    QCOMPARE(preview()->numPages, pages.size());
+    QCOMPARE(preview()->DocumentMenu()->currentIndex(), document <= 5 ? document : 0);
+}
+
+void TestPreviewWindow::choosingAPageShowsIt()
+{
+    includeCourses(6);
+    showPreview(0);
+    const QImage first = shown();
+    chooseRowByMouse(preview()->PageMenu(), 1);
+    QCOMPARE(preview()->pageNum, 2);
+    QVERIFY(!preview()->pageNumDirty);
+    QTRY_VERIFY(shown() != first);
+    savePicture(preview(), QStringLiteral("preview-plan-page-2"));
+    // The page drawn is the plan's page 2 of 2.
+    PageRecorder recorder;
+    {
+        QPainter g(&recorder);
+        Module1::DoPrintWindow(&g, preview(), 2, 2);
+    }
+    QVERIFY(!recorder.find(QStringLiteral("Course 5")).isEmpty());
+    QVERIFY(!recorder.find(QStringLiteral("page 2 of 2")).isEmpty());
+}
+
+void TestPreviewWindow::otherDocumentKeepsThePageWithinItsCount()
+{
+    includeCourses(6);
+    showPreview(0);
+    chooseRowByMouse(preview()->PageMenu(), 1);
+    QCOMPARE(preview()->pageNum, 2);
+    chooseRowByMouse(preview()->DocumentMenu(), Printing::kESCDocument);
+    QCOMPARE(Module1::gWhichPreview, qint32(Printing::kESCDocument));
+    QCOMPARE(preview()->pageNum, 1);
+    QCOMPARE(items(preview()->PageMenu()), QStringList {"1"});
+    QCOMPARE(preview()->NumPagesText()->text(), QStringLiteral(" of 1"));
+    chooseRowByMouse(preview()->DocumentMenu(), Printing::kCompareCoursesDocument);
+    QCOMPARE(items(preview()->PageMenu()), QStringList({"1", "2"}));
+    QCOMPARE(preview()->pageNum, 1);
+    savePicture(preview(), QStringLiteral("preview-comparison"));
+}
+
+void TestPreviewWindow::planThatShrinksMovesToItsLastPage()
+{
+    includeCourses(6);
+    showPreview(0);
+    chooseRowByMouse(preview()->PageMenu(), 1);
+    QCOMPARE(preview()->pageNum, 2);
+    // An edit in the plan window: course 5 left out.
+    QVERIFY(bringToFront(plan()));
+    includeCourses(4);
+    QCOMPARE(preview()->pageNum, 1);
+    QCOMPARE(items(preview()->PageMenu()), QStringList {"1"});
+    QCOMPARE(preview()->NumPagesText()->text(), QStringLiteral(" of 1"));
+}
+
+void TestPreviewWindow::activationShowsTheNewCount()
+{
+    includeCourses(1);
+    showPreview(0);
+    preview()->hide();
+    // Changed while the preview is hidden: no refresh reaches it.
+    includeCourses(5);
+    QCOMPARE(items(preview()->PageMenu()), QStringList {"1"});
+    QVERIFY(bringToFront(preview()));
+    QCOMPARE(items(preview()->PageMenu()), QStringList({"1", "2"}));
+    QCOMPARE(preview()->NumPagesText()->text(), QStringLiteral(" of 2"));
+}
+
+void TestPreviewWindow::printItemNamesTheDocument_data()
+{
+    QTest::addColumn<int>("document");
+    QTest::addColumn<QString>("text");
+    QTest::newRow("plan") << 0 << "Print Kalvora...";
+    QTest::newRow("calculator") << 1 << "Print ESC Results...";
+    QTest::newRow("calendar") << 2 << "Print Calendar...";
+    QTest::newRow("patient list") << 3 << "Print Database Query...";
+    QTest::newRow("graphs") << 4 << "Print...";
+    QTest::newRow("comparison") << 5 << "Print...";
+}
+
+void TestPreviewWindow::printItemNamesTheDocument()
+{
+    QFETCH(int, document);
+    QFETCH(QString, text);
+    showPreview(0);
+    chooseRowByMouse(preview()->DocumentMenu(), document);
+    QMenu *file = PreviewMenuBar::instance()->menu(QStringLiteral("FileMenu"));
+    emit file->aboutToShow();
+    QCOMPARE(PreviewMenuBar::instance()->item(QStringLiteral("FilePrint"))->text(), text);
+}
+
+void TestPreviewWindow::scrollingMovesThePage_data()
+{
+    QTest::addColumn<QString>("how");
+    QTest::addColumn<int>("value");
+    QTest::newRow("click below the thumb") << "page click" << 5;
+    QTest::newRow("drag the thumb") << "drag" << -1;
+    QTest::newRow("arrow key") << "key down" << 1;
+    QTest::newRow("page key") << "page down" << 5;
+    QTest::newRow("wheel over the page") << "wheel" << -1;
+}
+
+void TestPreviewWindow::scrollingMovesThePage()
+{
+    QFETCH(QString, how);
+    QFETCH(int, value);
+    includeCourses(3);
+    showPreview(0);
+    resizeContent(640, 480);
+    PreviewWndw *w = preview();
+    QScrollBar *bar = w->ScrollBarV();
+    QCOMPARE(bar->value(), 0);
+    QTRY_VERIFY(!shown().isNull());
+    const QImage before = shown();
+    const int renders = w->pageRenders();
+    PaintCounter counter(w->Canvas1());
+    if (how == QLatin1String("page click")) {
+        QTest::mouseClick(bar, Qt::LeftButton, {}, QPoint(7, bar->height() - 30));
+    } else if (how == QLatin1String("drag")) {
+        QStyleOptionSlider option;
+        option.initFrom(bar);
+        option.orientation = Qt::Vertical;
+        option.minimum = bar->minimum();
+        option.maximum = bar->maximum();
+        option.sliderPosition = option.sliderValue = bar->value();
+        option.singleStep = bar->singleStep();
+        option.pageStep = bar->pageStep();
+        option.subControls = QStyle::SC_All;
+        const QPoint thumb
+            = bar->style()
+                  ->subControlRect(QStyle::CC_ScrollBar, &option, QStyle::SC_ScrollBarSlider, bar)
+                  .center();
+        QTest::mousePress(bar, Qt::LeftButton, {}, thumb);
+        for (int dy = 10; dy <= 100; dy += 10)
+            QTest::mouseMove(bar, thumb + QPoint(0, dy));
+        QTest::mouseRelease(bar, Qt::LeftButton, {}, thumb + QPoint(0, 100));
+    } else if (how == QLatin1String("key down")) {
+        bar->setFocus();
+        QTest::keyClick(bar, Qt::Key_Down);
+    } else if (how == QLatin1String("page down")) {
+        bar->setFocus();
+        QTest::keyClick(bar, Qt::Key_PageDown);
+    } else {
+        const QPoint at(100, 100);
+        QWheelEvent wheel(at, w->Canvas1()->mapToGlobal(at), QPoint(), QPoint(0, -120),
+                          Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+        QApplication::sendEvent(w->Canvas1(), &wheel);
+    }
+    if (value >= 0)
+        QCOMPARE(bar->value(), value);
+    else
+        QVERIFY2(bar->value() > 0, qPrintable(QString::number(bar->value())));
+    // The page followed the bar, from the picture already drawn.
+    QVERIFY(counter.paints > 0);
+    QTRY_VERIFY(shown() != before);
+    QCOMPARE(w->pageRenders(), renders);
+    // The page moved up by the value: the row at the value is now the top row.
+    const QImage after = shown();
+    const qreal ratio = after.devicePixelRatio();
+    QCOMPARE(after.copy(0, 0, after.width(), int(20 * ratio)),
+             before.copy(0, int(bar->value() * ratio), before.width(), int(20 * ratio)));
+}
+
+void TestPreviewWindow::valueFromCodeDoesNotRepaintThePage()
+{
+    includeCourses(1);
+    showPreview(0);
+    resizeContent(640, 480);
+    QTRY_VERIFY(!shown().isNull());
+    QCoreApplication::processEvents();
+    PaintCounter counter(preview()->Canvas1());
+    preview()->ScrollBarV()->setValue(50);
+    QCoreApplication::processEvents();
+    QCOMPARE(counter.paints, 0);
+}
+
+void TestPreviewWindow::pageIsRenderedOnceWhileScrolling()
+{
+    includeCourses(2);
+    showPreview(0);
+    resizeContent(640, 480);
+    QTRY_VERIFY(preview()->pageRenders() > 0);
+    const int renders = preview()->pageRenders();
+    QScrollBar *bar = preview()->ScrollBarV();
+    bar->setFocus();
+    for (int i = 0; i < 40; ++i)
+        QTest::keyClick(bar, Qt::Key_PageDown);
+    QCoreApplication::processEvents();
+    QCOMPARE(bar->value(), 200);
+    QCOMPARE(preview()->pageRenders(), renders);
+}
+
+void TestPreviewWindow::planEditRendersThePageAgain()
+{
+    includeCourses(2);
+    showPreview(0);
+    QTRY_VERIFY(preview()->pageRenders() > 0);
+    const int renders = preview()->pageRenders();
+    const QImage before = shown();
+    // The user types a new number of fractions for the active course.
+    QVERIFY(bringToFront(plan()));
+    PlanWindowDriver::typeInto(plan()->CourseNumF(), QStringLiteral("30"));
+    QCOMPARE(Module1::gCourse[Module1::gCourseNum].numFractions, 30);
+    QTRY_VERIFY(preview()->pageRenders() > renders);
+    QTRY_VERIFY(shown() != before);
+}
+
+void TestPreviewWindow::patientListIgnoresPlanEdits()
+{
+    includeCourses(2);
+    showPreview(Printing::kPatientDatabaseDocument);
+    QCoreApplication::processEvents();
+    const int validated = preview()->validateRuns();
+    includeCourses(3);
+    QCOMPARE(preview()->validateRuns(), validated);
+    // A new patient list refreshes it.
+    Module1::UpdateDocuments(Printing::kPatientDatabaseWindow);
+    QCOMPARE(preview()->validateRuns(), validated + 1);
+}
+
+void TestPreviewWindow::previewButtonShowsThePlan()
+{
+    includeCourses(5);
+    Module1::gWhichPreview = Printing::kCalendarDocument;
+    QVERIFY(bringToFront(plan()));
+    QTest::mouseClick(plan()->PreviewBtn(), Qt::LeftButton);
+    QVERIFY(preview()->isVisible());
+    QCOMPARE(Module1::gWhichPreview, qint32(Printing::kPlanReportDocument));
+    QCOMPARE(preview()->DocumentMenu()->currentIndex(), 0);
+    QCOMPARE(items(preview()->PageMenu()), QStringList({"1", "2"}));
+}
+
+void TestPreviewWindow::positionIsStoredAndComesBack()
+{
+    showPreview(0);
+    QRect g = preview()->geometry();
+    g.moveTopLeft(QPoint(123, 145));
+    preview()->setGeometry(g);
+    QTRY_COMPARE(Module1::gWindowsStates.PreviewWndwTop, 145);
+    QCOMPARE(Module1::gWindowsStates.PreviewWndwLeft, 123);
+    preview()->close();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QVERIFY(!PreviewWndw::exists());
+    QCOMPARE(preview()->geometry().topLeft(), QPoint(123, 145));
+    // A stored top of 0 leaves the top alone; the left still applies.
+    preview()->close();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    Module1::gWindowsStates.PreviewWndwTop = 0;
+    Module1::gWindowsStates.PreviewWndwLeft = 77;
+    QCOMPARE(preview()->geometry().left(), 77);
+    QVERIFY(preview()->geometry().top() != 145);
+}
+
+KALVORA_TEST(TestPreviewWindow)
+#include "tst_preview.moc"
