@@ -126,21 +126,17 @@ void ESCWndw::bindEvents()
         {AltNumFracArrows(), &ESCWndw::AltNumFracArrows_Up, &ESCWndw::AltNumFracArrows_Down},
         {AltTimeArrows(), &ESCWndw::AltTimeArrows_Up, &ESCWndw::AltTimeArrows_Down},
         {AltRBEArrows(), &ESCWndw::AltRBEArrows_Up, &ESCWndw::AltRBEArrows_Down},
-        {AltTargetBEDArrows(), &ESCWndw::AltTargetBEDArrows_Up,
-         &ESCWndw::AltTargetBEDArrows_Down},
-        {AltDoseTxPctArrows(), &ESCWndw::AltDoseTxPctArrows_Up,
-         &ESCWndw::AltDoseTxPctArrows_Down},
-        {AltDoseRxPctArrows(), &ESCWndw::AltDoseRxPctArrows_Up,
-         &ESCWndw::AltDoseRxPctArrows_Down},
+        {AltTargetBEDArrows(), &ESCWndw::AltTargetBEDArrows_Up, &ESCWndw::AltTargetBEDArrows_Down},
+        {AltDoseTxPctArrows(), &ESCWndw::AltDoseTxPctArrows_Up, &ESCWndw::AltDoseTxPctArrows_Down},
+        {AltDoseRxPctArrows(), &ESCWndw::AltDoseRxPctArrows_Up, &ESCWndw::AltDoseRxPctArrows_Down},
     };
     for (const auto &a : arrows) {
         connect(a.arrows, &UpDownArrows::up, this, [this, f = a.up] { (this->*f)(); });
         connect(a.arrows, &UpDownArrows::down, this, [this, f = a.down] { (this->*f)(); });
     }
 
-    AltTitlePopupArrow()->construct = [this](QMenu *menu) {
-        AltTitlePopupArrow_ConstructContextualMenu(menu);
-    };
+    AltTitlePopupArrow()->construct
+        = [this](QMenu *menu) { AltTitlePopupArrow_ConstructContextualMenu(menu); };
     connect(AltTitlePopupArrow(), &PopupArrow::pressed, this,
             [this] { altTitleDisclosureDirty = true; });
     connect(AltTitlePopupArrow(), &PopupArrow::triggered, this,
@@ -280,8 +276,8 @@ void ESCWndw::UpdateAlt(bool updateNF, bool updateTime, bool updateRBE, bool upd
     AltTargetBED()->setAccessibleName(TargetLabel()->text());
 
     // Every modality sets both colours, so no warning outlives the modality that raised it.
-    setLabelColour(AltTotalDose(), ESCCore::totalDoseWarning(alt) ? ESCCore::kWarningRed
-                                                                   : Module1::gBlackC);
+    setLabelColour(AltTotalDose(),
+                   ESCCore::totalDoseWarning(alt) ? ESCCore::kWarningRed : Module1::gBlackC);
     if (alt.type == kSRS)
         setFieldColours(AltNumFractions(),
                         ESCCore::fractionsWarning(alt) ? Module1::gWhiteC : Module1::gBlackC,
@@ -408,8 +404,7 @@ void ESCWndw::UpdateAltDoseRate()
 void ESCWndw::UpdateAltDpF()
 {
     const RegimenClass &alt = Module1::gAlt;
-    const QColor colour = ESCCore::rxFractionWarning(alt) ? ESCCore::kWarningRed
-                                                          : Module1::gBlackC;
+    const QColor colour = ESCCore::rxFractionWarning(alt) ? ESCCore::kWarningRed : Module1::gBlackC;
     QPalette p = AltDosePerFraction()->palette();
     p.setColor(QPalette::Text, colour);
     AltDosePerFraction()->setPalette(p);
@@ -457,8 +452,8 @@ void ESCWndw::EnablePC()
 void ESCWndw::EnableAltNumF(bool showNumF, bool showBID)
 {
     AltNumFLabel()->setVisible(showNumF);
-    for (QWidget *w : {static_cast<QWidget *>(AltNumFractions()),
-                       static_cast<QWidget *>(AltNumFracArrows())}) {
+    for (QWidget *w :
+         {static_cast<QWidget *>(AltNumFractions()), static_cast<QWidget *>(AltNumFracArrows())}) {
         w->setEnabled(showNumF);
         w->setVisible(showNumF);
     }

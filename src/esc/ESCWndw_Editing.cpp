@@ -124,25 +124,79 @@ void ESCWndw::stepArrow(const NumericField &field, bool up)
     (this->*field.display)();
 }
 
-void ESCWndw::AltNumFractions_TextChange() { numericTextChange(numericField(kOwnNF)); }
-void ESCWndw::AltTime_TextChange() { numericTextChange(numericField(kOwnTime)); }
-void ESCWndw::AltRBE_TextChange() { numericTextChange(numericField(kOwnRBE)); }
-void ESCWndw::AltTargetBED_TextChange() { numericTextChange(numericField(kOwnTargetBED)); }
-void ESCWndw::AltDoseRxPct_TextChange() { numericTextChange(numericField(kOwnRxPct)); }
-void ESCWndw::AltDoseTxPct_TextChange() { numericTextChange(numericField(kOwnTxPct)); }
+void ESCWndw::AltNumFractions_TextChange()
+{
+    numericTextChange(numericField(kOwnNF));
+}
+void ESCWndw::AltTime_TextChange()
+{
+    numericTextChange(numericField(kOwnTime));
+}
+void ESCWndw::AltRBE_TextChange()
+{
+    numericTextChange(numericField(kOwnRBE));
+}
+void ESCWndw::AltTargetBED_TextChange()
+{
+    numericTextChange(numericField(kOwnTargetBED));
+}
+void ESCWndw::AltDoseRxPct_TextChange()
+{
+    numericTextChange(numericField(kOwnRxPct));
+}
+void ESCWndw::AltDoseTxPct_TextChange()
+{
+    numericTextChange(numericField(kOwnTxPct));
+}
 
-void ESCWndw::AltNumFracArrows_Up() { stepArrow(numericField(kOwnNF), true); }
-void ESCWndw::AltNumFracArrows_Down() { stepArrow(numericField(kOwnNF), false); }
-void ESCWndw::AltTimeArrows_Up() { stepArrow(numericField(kOwnTime), true); }
-void ESCWndw::AltTimeArrows_Down() { stepArrow(numericField(kOwnTime), false); }
-void ESCWndw::AltRBEArrows_Up() { stepArrow(numericField(kOwnRBE), true); }
-void ESCWndw::AltRBEArrows_Down() { stepArrow(numericField(kOwnRBE), false); }
-void ESCWndw::AltTargetBEDArrows_Up() { stepArrow(numericField(kOwnTargetBED), true); }
-void ESCWndw::AltTargetBEDArrows_Down() { stepArrow(numericField(kOwnTargetBED), false); }
-void ESCWndw::AltDoseTxPctArrows_Up() { stepArrow(numericField(kOwnTxPct), true); }
-void ESCWndw::AltDoseTxPctArrows_Down() { stepArrow(numericField(kOwnTxPct), false); }
-void ESCWndw::AltDoseRxPctArrows_Up() { stepArrow(numericField(kOwnRxPct), true); }
-void ESCWndw::AltDoseRxPctArrows_Down() { stepArrow(numericField(kOwnRxPct), false); }
+void ESCWndw::AltNumFracArrows_Up()
+{
+    stepArrow(numericField(kOwnNF), true);
+}
+void ESCWndw::AltNumFracArrows_Down()
+{
+    stepArrow(numericField(kOwnNF), false);
+}
+void ESCWndw::AltTimeArrows_Up()
+{
+    stepArrow(numericField(kOwnTime), true);
+}
+void ESCWndw::AltTimeArrows_Down()
+{
+    stepArrow(numericField(kOwnTime), false);
+}
+void ESCWndw::AltRBEArrows_Up()
+{
+    stepArrow(numericField(kOwnRBE), true);
+}
+void ESCWndw::AltRBEArrows_Down()
+{
+    stepArrow(numericField(kOwnRBE), false);
+}
+void ESCWndw::AltTargetBEDArrows_Up()
+{
+    stepArrow(numericField(kOwnTargetBED), true);
+}
+void ESCWndw::AltTargetBEDArrows_Down()
+{
+    stepArrow(numericField(kOwnTargetBED), false);
+}
+void ESCWndw::AltDoseTxPctArrows_Up()
+{
+    stepArrow(numericField(kOwnTxPct), true);
+}
+void ESCWndw::AltDoseTxPctArrows_Down()
+{
+    stepArrow(numericField(kOwnTxPct), false);
+}
+void ESCWndw::AltDoseRxPctArrows_Up()
+{
+    stepArrow(numericField(kOwnRxPct), true);
+}
+void ESCWndw::AltDoseRxPctArrows_Down()
+{
+    stepArrow(numericField(kOwnRxPct), false);
+}
 
 // ---- title ---------------------------------------------------------------------------------
 

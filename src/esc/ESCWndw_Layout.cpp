@@ -16,7 +16,19 @@
 
 namespace {
 
-enum class Kind { GroupBox, Label, Arrow, Menu, Check, Bevel, TextArea, Field, Arrows, Push, Canvas };
+enum class Kind {
+    GroupBox,
+    Label,
+    Arrow,
+    Menu,
+    Check,
+    Bevel,
+    TextArea,
+    Field,
+    Arrows,
+    Push,
+    Canvas
+};
 
 enum : unsigned { kRight = 1, kBold = 2 };
 
@@ -264,9 +276,10 @@ void ESCWndw::create(const ControlDef *defs, int count)
             t->setPlainText(text);
             // The result box's pale green.
             QPalette p = t->palette();
-            p.setColor(QPalette::Base, QLatin1String(s.name) == QLatin1String("AltDosePerFraction")
-                                           ? QColor(232, 255, 246)
-                                           : QColor(233, 255, 246));
+            p.setColor(QPalette::Base,
+                       QLatin1String(s.name) == QLatin1String("AltDosePerFraction")
+                           ? QColor(232, 255, 246)
+                           : QColor(233, 255, 246));
             t->setPalette(p);
             w = t;
             break;

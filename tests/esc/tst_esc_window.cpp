@@ -7,8 +7,8 @@
 #include "dialogs/BiologyWndw.h"
 #include "esc/ESCWndw.h"
 #include "esc/core/ESCTexts.h"
-#include "model/Module1.h"
 #include "model/Format.h"
+#include "model/Module1.h"
 #include "model/Msg.h"
 #include "model/WindowHooks.h"
 #include "planwindow/KLVWndw.h"
@@ -89,7 +89,7 @@ PresetClass preset(const char *menuName, const char *modality, int fractions, do
 QColor textColour(QWidget *widget)
 {
     return widget->palette().color(qobject_cast<QLabel *>(widget) ? QPalette::WindowText
-                                                                   : QPalette::Text);
+                                                                  : QPalette::Text);
 }
 
 } // namespace
@@ -524,8 +524,8 @@ void TestESCWindow::screenshots()
     QVERIFY(!shot.isNull());
     const QString folder = qEnvironmentVariable("KALVORA_SCREENSHOTS");
     if (!folder.isEmpty())
-        QVERIFY(shot.save(QDir(folder).filePath(QStringLiteral("esc-%1.png")
-                                                    .arg(QLatin1String(QTest::currentDataTag())))));
+        QVERIFY(shot.save(QDir(folder).filePath(
+            QStringLiteral("esc-%1.png").arg(QLatin1String(QTest::currentDataTag())))));
 }
 
 KALVORA_TEST(TestESCWindow)

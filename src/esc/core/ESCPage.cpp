@@ -45,7 +45,8 @@ void DrawPage(QPainter *g, int x, int y, int width, int height)
     P += h12;
 
     const bool acute = gAcuteEffects;
-    const QString tissue = acute ? QStringLiteral("acute reactions") : QStringLiteral("late reactions");
+    const QString tissue
+        = acute ? QStringLiteral("acute reactions") : QStringLiteral("late reactions");
     const QString setName = acute ? gAcuteName : gLateName;
     const double ab = GetABRatio(acute);
     const double DT = GetDTDose(acute);
@@ -66,12 +67,12 @@ void DrawPage(QPainter *g, int x, int y, int width, int height)
     if (gModel == kModelLQ) {
         const qint32 modeIndex = usesLQMode(alt.type) ? lqMode : 0;
         const QString modeName = modeIndex >= 0 && modeIndex < gLQModeName.size()
-                                     ? gLQModeName[modeIndex]
-                                     : QStringLiteral("?");
+            ? gLQModeName[modeIndex]
+            : QStringLiteral("?");
         line(QStringLiteral("Biological model = ") + modeName + QStringLiteral(" for ") + tissue
              + QLatin1Char(':'));
         QString b = QStringLiteral("Alpha/Beta = ") + Format(ab, QStringLiteral("##.00"))
-                    + QStringLiteral(" Gy");
+            + QStringLiteral(" Gy");
         if (setName.compare(QLatin1String("none"), Qt::CaseInsensitive) != 0)
             b += QStringLiteral("  (") + setName + QLatin1Char(')');
         lastHeight = line(b);
@@ -90,8 +91,8 @@ void DrawPage(QPainter *g, int x, int y, int width, int height)
     P += lastHeight;
 
     const QString courseName = alt.type >= 0 && alt.type < gCourseName.size()
-                                   ? gCourseName[alt.type]
-                                   : QStringLiteral("?");
+        ? gCourseName[alt.type]
+        : QStringLiteral("?");
     line(QStringLiteral("Equivalent Single Course (ESC) Plan:"));
     line(QStringLiteral("Title = ") + alt.name);
     line(QStringLiteral("Modality = ") + courseName);
@@ -100,8 +101,7 @@ void DrawPage(QPainter *g, int x, int y, int width, int height)
     line(QStringLiteral("RBE = ") + Format(alt.RBE, QStringLiteral("##.00")));
     const double T = TargetBED(alt);
     QString target = QStringLiteral("Target BED = ") + Format(T, QStringLiteral("-####.00"))
-                     + QStringLiteral(" Gy<sub>") + FormatForSubscript(ab)
-                     + QStringLiteral("</sub>");
+        + QStringLiteral(" Gy<sub>") + FormatForSubscript(ab) + QStringLiteral("</sub>");
     if (T < 0)
         target += QLatin1Char('?');
     line(target);
@@ -117,12 +117,12 @@ void DrawPage(QPainter *g, int x, int y, int width, int height)
     setPageFont(*g, 10, true);
     line(QStringLiteral("Rx fraction = ") + Format(alt.RxFrac, QStringLiteral("####"))
          + QStringLiteral(" cGy"));
-    QString fractions = QStringLiteral("# Fractions = ")
-                        + Format(alt.numFractions, QStringLiteral("###"));
+    QString fractions
+        = QStringLiteral("# Fractions = ") + Format(alt.numFractions, QStringLiteral("###"));
     if (alt.BID)
         fractions += QStringLiteral(" BID");
     fractions += QStringLiteral("  (time = ") + Format(alt.numDays, QStringLiteral("###"))
-                 + QStringLiteral(" days)");
+        + QStringLiteral(" days)");
     line(fractions);
     setPageFont(*g, 10);
     if (alt.type == kLDR) {
@@ -136,13 +136,11 @@ void DrawPage(QPainter *g, int x, int y, int width, int height)
 void RegisterESCPage()
 {
     using namespace Printing;
-    registerPageProducer(
-        kESCWindow, kESCDocument,
-        PageProducer{[](QPainter *g, int x, int y, int width, int height, int, int) {
-                         DrawPage(g, x, y, width, height);
-                     },
-                     {}},
-        true);
+    registerPageProducer(kESCWindow, kESCDocument,
+                         PageProducer {[](QPainter *g, int x, int y, int width, int height, int,
+                                          int) { DrawPage(g, x, y, width, height); },
+                                       {}},
+                         true);
 }
 
 void UnregisterESCPage()

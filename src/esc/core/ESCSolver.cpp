@@ -84,8 +84,8 @@ void CalcAltRegimen(RegimenClass &course)
         CalcCourseDays(course);
         correctionsFor();
         const SolverAim aim = solverAim(target, pc, acute);
-        course.RxFrac = CalcSBRTDosePerFraction(course, aim.target, aim.correction,
-                                                course.Alpha, ab, lqMode, DT, DTk, acute);
+        course.RxFrac = CalcSBRTDosePerFraction(course, aim.target, aim.correction, course.Alpha,
+                                                ab, lqMode, DT, DTk, acute);
         course.totalDose = finiteOr0(n * GetDosePerFraction(course));
         course.SetBED(CalcBEDSBRT(course, course.Alpha, ab, lqMode, DT, DTk, acute), acute);
         break;
@@ -103,9 +103,8 @@ void CalcAltRegimen(RegimenClass &course)
             course.totalDose = 0;
             pc = gInclProlif ? course.GetPC(acute) : 0.0;
         }
-        course.doseRate = course.time > 0 && course.RxFrac > 0
-                              ? finiteOr0(course.RxFrac / course.time)
-                              : 0.0;
+        course.doseRate
+            = course.time > 0 && course.RxFrac > 0 ? finiteOr0(course.RxFrac / course.time) : 0.0;
         course.SetBED(finiteOr0(n * CalcBEDLDR(course, ab)), acute);
         break;
     }
@@ -116,10 +115,10 @@ void CalcAltRegimen(RegimenClass &course)
         course.doseRate = CalcPermDoseRate(course, aim.target, aim.correction, ab);
         // Mean life 1.44 half-lives (hours), to the isodose of the BED.
         course.totalDose = course.doseRxPct != 0
-                               ? finiteOr0(((1.44 * course.doseRate)
-                                            * GetIsotopeThalf(course.isotope) * course.doseTxPct)
-                                           / course.doseRxPct)
-                               : 0.0;
+            ? finiteOr0(
+                ((1.44 * course.doseRate) * GetIsotopeThalf(course.isotope) * course.doseTxPct)
+                / course.doseRxPct)
+            : 0.0;
         course.SetBED(CalcBEDPerm(course, ab), acute);
         break;
     }

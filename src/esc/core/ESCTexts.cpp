@@ -38,14 +38,14 @@ QString correctionText(const RegimenClass &course)
 QString rxFractionText(const RegimenClass &course)
 {
     return QStringLiteral("Rx = ") + Format(course.RxFrac, QStringLiteral("-####.0"))
-           + QStringLiteral(" cGy");
+        + QStringLiteral(" cGy");
 }
 
 QString doseFractionText(const RegimenClass &course)
 {
     return QStringLiteral("(Dose/frac = ")
-           + Format(Module1::GetDosePerFraction(course), QStringLiteral("-####.0"))
-           + QStringLiteral(" cGy)");
+        + Format(Module1::GetDosePerFraction(course), QStringLiteral("-####.0"))
+        + QStringLiteral(" cGy)");
 }
 
 QString totalDoseText(const RegimenClass &course)
@@ -94,16 +94,16 @@ BannerTexts bannerTexts(const RegimenClass &course)
         t.title = QStringLiteral("Biologically Effective Dose");
         value = course.GetBED(acute);
         t.value = Module1::GetLQModeName(acute, course.type)
-                  + (acute ? QStringLiteral(" Acute BED = ") : QStringLiteral(" Late BED = "))
-                  + Format(value, QStringLiteral("-####.00")) + QStringLiteral(" Gy");
+            + (acute ? QStringLiteral(" Acute BED = ") : QStringLiteral(" Late BED = "))
+            + Format(value, QStringLiteral("-####.00")) + QStringLiteral(" Gy");
         t.label = QStringLiteral("(")
-                  + Format(acute ? Module1::gABAcute : Module1::gABLate, QStringLiteral("##.0"))
-                  + QStringLiteral(")");
+            + Format(acute ? Module1::gABAcute : Module1::gABLate, QStringLiteral("##.0"))
+            + QStringLiteral(")");
     }
     if (value < 0)
         t.value += QLatin1Char('?');
     t.warning = (course.type == kEBRT || course.type == kSRS || course.type == kSBRT)
-                && course.numFractions < 5;
+        && course.numFractions < 5;
     return t;
 }
 

@@ -9,7 +9,7 @@
 namespace ESCCore {
 
 // The warning red of a value that needs attention.
-inline const QColor kWarningRed{192, 64, 64};
+inline const QColor kWarningRed {192, 64, 64};
 
 // "in 40 days", "86 avg. days" (permanent implant), singular for one day.
 QString daysText(const RegimenClass &course);

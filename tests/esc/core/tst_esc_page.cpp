@@ -98,14 +98,33 @@ void TestESCPage::banner_data()
     QTest::addColumn<QString>("label");
     QTest::addColumn<bool>("red");
     const QString bed = QStringLiteral("Biologically Effective Dose");
-    QTest::newRow("LQ, acute, EBRT 25") << qint32(kModelLQ) << true << qint32(kEBRT) << 25 << qint32(kLQ) << 72.0 << bed << "LQ Acute BED = 72.00 Gy" << "(10.0)" << false;
-    QTest::newRow("LQ, late") << qint32(kModelLQ) << false << qint32(kEBRT) << 25 << qint32(kLQ) << 100.0 << bed << "LQ Late BED = 100.00 Gy" << "(3.0)" << false;
-    QTest::newRow("LQ-L, SBRT 3 in red") << qint32(kModelLQ) << true << qint32(kSBRT) << 3 << qint32(kLQL) << 50.0 << bed << "LQ-L Acute BED = 50.00 Gy" << "(10.0)" << true;
-    QTest::newRow("SBRT 5, black") << qint32(kModelLQ) << true << qint32(kSBRT) << 5 << qint32(kLQL) << 50.0 << bed << "LQ-L Acute BED = 50.00 Gy" << "(10.0)" << false;
-    QTest::newRow("EBRT under LQ-L stays LQ") << qint32(kModelLQ) << true << qint32(kEBRT) << 25 << qint32(kLQL) << 50.0 << bed << "LQ Acute BED = 50.00 Gy" << "(10.0)" << false;
-    QTest::newRow("HDR 1, black") << qint32(kModelLQ) << true << qint32(kHDR) << 1 << qint32(kLQ) << 20.0 << bed << "LQ Acute BED = 20.00 Gy" << "(10.0)" << false;
-    QTest::newRow("negative BED") << qint32(kModelLQ) << true << qint32(kEBRT) << 25 << qint32(kLQ) << -2.0 << bed << "LQ Acute BED = -2.00 Gy?" << "(10.0)" << false;
-    QTest::newRow("KLV") << qint32(kModelKLV) << true << qint32(kEBRT) << 25 << qint32(kLQ) << 1.5 << "KLV" << "KLV = 1.50" << "" << false;
+    QTest::newRow("LQ, acute, EBRT 25") << qint32(kModelLQ) << true << qint32(kEBRT) << 25
+                                        << qint32(kLQ) << 72.0 << bed << "LQ Acute BED = 72.00 Gy"
+                                        << "(10.0)" << false;
+    QTest::newRow("LQ, late") << qint32(kModelLQ) << false << qint32(kEBRT) << 25 << qint32(kLQ)
+                              << 100.0 << bed << "LQ Late BED = 100.00 Gy"
+                              << "(3.0)" << false;
+    QTest::newRow("LQ-L, SBRT 3 in red")
+        << qint32(kModelLQ) << true << qint32(kSBRT) << 3 << qint32(kLQL) << 50.0 << bed
+        << "LQ-L Acute BED = 50.00 Gy"
+        << "(10.0)" << true;
+    QTest::newRow("SBRT 5, black") << qint32(kModelLQ) << true << qint32(kSBRT) << 5 << qint32(kLQL)
+                                   << 50.0 << bed << "LQ-L Acute BED = 50.00 Gy"
+                                   << "(10.0)" << false;
+    QTest::newRow("EBRT under LQ-L stays LQ")
+        << qint32(kModelLQ) << true << qint32(kEBRT) << 25 << qint32(kLQL) << 50.0 << bed
+        << "LQ Acute BED = 50.00 Gy"
+        << "(10.0)" << false;
+    QTest::newRow("HDR 1, black") << qint32(kModelLQ) << true << qint32(kHDR) << 1 << qint32(kLQ)
+                                  << 20.0 << bed << "LQ Acute BED = 20.00 Gy"
+                                  << "(10.0)" << false;
+    QTest::newRow("negative BED") << qint32(kModelLQ) << true << qint32(kEBRT) << 25 << qint32(kLQ)
+                                  << -2.0 << bed << "LQ Acute BED = -2.00 Gy?"
+                                  << "(10.0)" << false;
+    QTest::newRow("KLV") << qint32(kModelKLV) << true << qint32(kEBRT) << 25 << qint32(kLQ) << 1.5
+                         << "KLV"
+                         << "KLV = 1.50"
+                         << "" << false;
 }
 
 void TestESCPage::banner()
@@ -152,7 +171,8 @@ void TestESCPage::bannerDrawsInItsArea()
                 right = std::max(right, x);
             }
     QVERIFY(right > left);
-    QVERIFY2(left > 10 && right < image.width() - 10, qPrintable(QStringLiteral("%1..%2").arg(left).arg(right)));
+    QVERIFY2(left > 10 && right < image.width() - 10,
+             qPrintable(QStringLiteral("%1..%2").arg(left).arg(right)));
     QVERIFY(std::abs((left + right) / 2 - image.width() / 2) < 8);
 }
 
@@ -163,20 +183,29 @@ void TestESCPage::page_data()
     QTest::addColumn<QStringList>("present");
     QTest::addColumn<QStringList>("absent");
     QTest::newRow("EBRT") << qint32(kEBRT) << qint32(kLQL)
-                          << QStringList{"Biological model = LQ for acute reactions:", "Alpha/Beta = 10.00 Gy", "Modality = EBRT", "Target BED = 60.00 Gy", "# Fractions = 30 BID", "(time = 19 days)"}
-                          << QStringList{"Radionuclide", "Dose rate", "Duration", "(none)", "LQ-L"};
-    QTest::newRow("SBRT under LQ-L") << qint32(kSBRT) << qint32(kLQL)
-                                     << QStringList{"Biological model = LQ-L for acute reactions:", "= 20.0 Gy", "Modality = SBRT"}
-                                     << QStringList{"Radionuclide"};
+                          << QStringList {"Biological model = LQ for acute reactions:",
+                                          "Alpha/Beta = 10.00 Gy",
+                                          "Modality = EBRT",
+                                          "Target BED = 60.00 Gy",
+                                          "# Fractions = 30 BID",
+                                          "(time = 19 days)"}
+                          << QStringList {"Radionuclide", "Dose rate", "Duration", "(none)",
+                                          "LQ-L"};
+    QTest::newRow("SBRT under LQ-L")
+        << qint32(kSBRT) << qint32(kLQL)
+        << QStringList {"Biological model = LQ-L for acute reactions:", "= 20.0 Gy",
+                        "Modality = SBRT"}
+        << QStringList {"Radionuclide"};
     QTest::newRow("HDR") << qint32(kHDR) << qint32(kLQ)
-                         << QStringList{"Radionuclide = Ir-192", "Modality = HDR"}
-                         << QStringList{"Dose rate", "Duration", "= 20.0 Gy"};
+                         << QStringList {"Radionuclide = Ir-192", "Modality = HDR"}
+                         << QStringList {"Dose rate", "Duration", "= 20.0 Gy"};
     QTest::newRow("LDR") << qint32(kLDR) << qint32(kLQ)
-                         << QStringList{"Radionuclide = Ir-192", "Dose rate = ", " cGy/hr", "Duration = 24 hr"}
-                         << QStringList{};
+                         << QStringList {"Radionuclide = Ir-192", "Dose rate = ", " cGy/hr",
+                                         "Duration = 24 hr"}
+                         << QStringList {};
     QTest::newRow("Perm") << qint32(kPerm) << qint32(kLQ)
-                          << QStringList{"Radionuclide = I-125", "Modality = Perm"}
-                          << QStringList{"Dose rate", "Duration"};
+                          << QStringList {"Radionuclide = I-125", "Modality = Perm"}
+                          << QStringList {"Dose rate", "Duration"};
 }
 
 // The page drawn to PDF and read back.
@@ -196,10 +225,10 @@ void TestESCPage::page()
         PrintingFixtures::renderPdf(Printing::windowProducer(Printing::kESCWindow)));
     QCOMPARE(pages.size(), 1);
     const QString text = pages.first();
-    for (const QString &line : {QStringLiteral("Equivalent Single Course (ESC) Plan:"),
-                                QStringLiteral("Title = Pelvis boost"),
-                                QStringLiteral("Rx to the 100 % isodose line"),
-                                QStringLiteral("Calc BED to 100 % of the Rx")})
+    for (const QString &line :
+         {QStringLiteral("Equivalent Single Course (ESC) Plan:"),
+          QStringLiteral("Title = Pelvis boost"), QStringLiteral("Rx to the 100 % isodose line"),
+          QStringLiteral("Calc BED to 100 % of the Rx")})
         QVERIFY2(text.contains(line), qPrintable(line + QStringLiteral(" missing in:\n") + text));
     for (const QString &line : present)
         QVERIFY2(text.contains(line), qPrintable(line + QStringLiteral(" missing in:\n") + text));
@@ -214,8 +243,10 @@ void TestESCPage::pageOfKLVModel()
     Module1::gAcuteName = QStringLiteral("Head and neck");
     RegimenClass &alt = setAlt(kEBRT, 30, 1.2);
     ESCCore::CalcAltRegimen(alt);
-    const QString text = PrintingFixtures::pdfPages(
-        PrintingFixtures::renderPdf(Printing::documentProducer(Printing::kESCDocument))).value(0);
+    const QString text
+        = PrintingFixtures::pdfPages(
+              PrintingFixtures::renderPdf(Printing::documentProducer(Printing::kESCDocument)))
+              .value(0);
     QVERIFY2(text.contains(QLatin1String("Biological model = KLV")), qPrintable(text));
     QVERIFY(!text.contains(QLatin1String("Alpha/Beta")));
     QVERIFY(text.contains(QLatin1String("Equivalent Single Course (ESC) Plan:")));

@@ -58,10 +58,12 @@ void TestESCPresets::installedFields_data()
     QTest::addColumn<qint32>("type");
     QTest::addColumn<double>("rbe");
     QTest::addColumn<bool>("typeSet");
-    QTest::newRow("Pd-103 with EBRT: the type's RBE") << "EBRT" << 103 << 0.0 << qint32(kEBRT) << 1.0 << true;
+    QTest::newRow("Pd-103 with EBRT: the type's RBE")
+        << "EBRT" << 103 << 0.0 << qint32(kEBRT) << 1.0 << true;
     QTest::newRow("Pd-103 with LDR") << "LDR" << 103 << 0.0 << qint32(kLDR) << 1.9 << true;
     QTest::newRow("preset RBE overrides") << "EBRT" << 103 << 1.1 << qint32(kEBRT) << 1.1 << true;
-    QTest::newRow("SBRT word keeps the type, isotope RBE") << "SBRT" << 125 << 0.0 << qint32(kSRS) << 1.4 << false;
+    QTest::newRow("SBRT word keeps the type, isotope RBE")
+        << "SBRT" << 125 << 0.0 << qint32(kSRS) << 1.4 << false;
     QTest::newRow("no modality, no isotope") << "0" << 0 << 0.0 << qint32(kSRS) << 2.5 << false;
 }
 

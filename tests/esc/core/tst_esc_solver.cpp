@@ -84,7 +84,7 @@ void TestESCSolver::solvedCourseMeetsTarget_data()
         const char *name;
         qint32 type;
         int fractions;
-    } types[] = {{"EBRT", kEBRT, 25}, {"SRS", kSRS, 1},  {"HDR", kHDR, 4},
+    } types[] = {{"EBRT", kEBRT, 25}, {"SRS", kSRS, 1},   {"HDR", kHDR, 4},
                  {"LDR", kLDR, 2},    {"Perm", kPerm, 1}, {"SBRT", kSBRT, 3}};
     for (const auto &t : types) {
         for (qint32 model : {qint32(kModelLQ), qint32(kModelKLV)}) {
@@ -244,7 +244,8 @@ void TestESCSolver::permanentImplantTotal()
     alt.doseRxPct = rxPct;
     ESCCore::CalcAltRegimen(alt);
     QVERIFY(alt.doseRate > 0);
-    const double expected = rxPct > 0 ? 1.44 * alt.doseRate * Module1::GetIsotopeThalf(125) * txPct / rxPct : 0.0;
+    const double expected
+        = rxPct > 0 ? 1.44 * alt.doseRate * Module1::GetIsotopeThalf(125) * txPct / rxPct : 0.0;
     QCOMPARE_NEAR(alt.totalDose, expected, 1e-12);
 }
 
