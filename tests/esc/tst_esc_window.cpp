@@ -1,0 +1,532 @@
+#include "common/TestMain.h"
+#include "common/TestUtil.h"
+
+#include "app/App.h"
+#include "app/MenuBar.h"
+#include "app/widgets/SmallControls.h"
+#include "dialogs/BiologyWndw.h"
+#include "esc/ESCWndw.h"
+#include "esc/core/ESCTexts.h"
+#include "model/Format.h"
+#include "model/Module1.h"
+#include "model/Msg.h"
+#include "model/WindowHooks.h"
+#include "planwindow/KLVWndw.h"
+#include "planwindow/core/PlanCore.h"
+#include "printing/core/PageProducers.h"
+#include "radiobiology/Radiobiology.h"
+
+#include <QAbstractItemView>
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDir>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QTest>
+#include <QTextEdit>
+#include <QTimer>
+
+// The calculator window driven as a user drives it: typing, arrows, menus, presets, the
+// title menu, and its course pasted into the plan.
+
+namespace {
+
+ESCWndw *w()
+{
+    return ESCWndw::instance();
+}
+
+void typeInto(QLineEdit *edit, const QString &keys)
+{
+    edit->setFocus();
+    QTest::keyClick(edit, Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClicks(edit, keys);
+}
+
+void clickArrow(UpDownArrows *arrows, bool up, Qt::KeyboardModifiers mods = Qt::NoModifier)
+{
+    const QPoint at(arrows->width() / 2, up ? 1 : arrows->height() - 2);
+    QTest::mouseClick(arrows, Qt::LeftButton, mods, at);
+    QTest::mouseMove(arrows, at);
+}
+
+void chooseRowByMouse(QComboBox *menu, int row)
+{
+    QTest::mouseClick(menu, Qt::LeftButton);
+    QAbstractItemView *view = menu->view();
+    QTRY_VERIFY(view->isVisible());
+    view->setCurrentIndex(view->model()->index(row, 0));
+    QTest::keyClick(view, Qt::Key_Return);
+    QTRY_VERIFY(!view->isVisible());
+    QCOMPARE(menu->currentIndex(), row);
+}
+
+void clickCheck(QCheckBox *box)
+{
+    QTest::mouseClick(box, Qt::LeftButton, Qt::NoModifier, QPoint(6, box->height() / 2));
+}
+
+// Menu rows of the modality pop-up: EBRT, SBRT, SRS, HDR, LDR, Perm.
+int modalityRow(qint32 type)
+{
+    return Module1::gCourseTypeToMenu.value(type, 0);
+}
+
+PresetClass preset(const char *menuName, const char *modality, int fractions, double rate = 0)
+{
+    PresetClass p;
+    p.menuName = QString::fromLatin1(menuName);
+    p.name = QStringLiteral("Title of ") + p.menuName;
+    p.modality = QString::fromLatin1(modality);
+    p.numFractions = fractions;
+    p.doseRate = rate;
+    p.isotope = 192;
+    return p;
+}
+
+QColor textColour(QWidget *widget)
+{
+    return widget->palette().color(qobject_cast<QLabel *>(widget) ? QPalette::WindowText
+                                                                  : QPalette::Text);
+}
+
+} // namespace
+
+class TestESCWindow : public QObject
+{
+    Q_OBJECT
+private slots:
+    void init();
+    void cleanup();
+    void installsItsHooksAndPage();
+    void contentAndControlGeometry_data();
+    void contentAndControlGeometry();
+    void typedFractionsSolveTheCourse();
+    void refreshesNeverBeep();
+    void zeroIsodoseRefused_data();
+    void zeroIsodoseRefused();
+    void invalidTimeShowsStoredValue();
+    void arrowsKeepTheirOwnBound_data();
+    void arrowsKeepTheirOwnBound();
+    void warningColoursResetOnModalityChange();
+    void modalityShowsItsControls_data();
+    void modalityShowsItsControls();
+    void matchBoxFollowsPlan();
+    void presetsInstalledAndForgotten();
+    void ldrPresetMeetsItsRate();
+    void titleMenuWritesTitleOnly();
+    void copyCourseIntoPlanKeepsBED_data();
+    void copyCourseIntoPlanKeepsBED();
+    void biologyDialogOkSolvesAgain();
+    void hideAndClose();
+    void screenshots_data();
+    void screenshots();
+
+private:
+    int m_beeps = 0;
+};
+
+void TestESCWindow::init()
+{
+    Module1::InitGlobals();
+    App::instance()->setQuitting(false);
+    Msg::setHandler([](const Msg::Request &) { return 0; });
+    m_beeps = 0;
+    Msg::setBeepHandler([this] { ++m_beeps; });
+    KLVWndw::instance();
+    Module1::gAlt.matchTR = false;
+    Module1::gAlt.targetBED = 60;
+    Module1::gAlt.type = kEBRT;
+    Module1::gAlt.numFractions = 30;
+    w()->Init();
+    w()->UpdateAltPresetMenu();
+    w()->CalcAltRegimen();
+    w()->UpdateAltCourseBtns();
+    w()->UpdateAlt(true, true, true, true, true, true);
+    w()->show();
+    w()->activateWindow();
+    QVERIFY(QTest::qWaitForWindowExposed(w()));
+    m_beeps = 0;
+}
+
+void TestESCWindow::cleanup()
+{
+    Msg::setBeepHandler({});
+}
+
+void TestESCWindow::installsItsHooksAndPage()
+{
+    QVERIFY(bool(WindowHooks::esc().calcAltRegimen));
+    QVERIFY(bool(WindowHooks::esc().updateAlt));
+    QVERIFY(bool(WindowHooks::esc().position.geometry));
+    QVERIFY(Printing::windowProducer(Printing::kESCWindow).isValid());
+    QVERIFY(Printing::documentProducer(Printing::kESCDocument).isValid());
+    // The plan's recalculation reaches the window.
+    const int runs = w()->calcAltRegimenRuns();
+    PlanCore::HandleTRChanged();
+    QCOMPARE(w()->calcAltRegimenRuns(), runs + 1);
+}
+
+void TestESCWindow::contentAndControlGeometry_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QRect>("geometry");
+    QTest::newRow("banner canvas") << "AltBEDCanvas" << QRect(20, 22, 426, 84);
+    QTest::newRow("target field") << "AltTargetBED" << QRect(156, 130, 60, 20);
+    QTest::newRow("preset menu") << "AltPresetMenu" << QRect(156, 220, 280, 20);
+    QTest::newRow("fractions arrows") << "AltNumFracArrows" << QRect(223, 399, 13, 23);
+    QTest::newRow("Rx fraction text") << "AltDosePerFraction" << QRect(164, 500, 264, 26);
+    QTest::newRow("Hide button") << "OKButton" << QRect(376, 638, 70, 20);
+}
+
+void TestESCWindow::contentAndControlGeometry()
+{
+    QFETCH(QString, name);
+    QFETCH(QRect, geometry);
+    QWidget *content = w()->centralWidget();
+    QCOMPARE(content->size(), QSize(466, 680));
+    auto *control = content->findChild<QWidget *>(name);
+    QVERIFY(control);
+    QCOMPARE(QRect(control->mapTo(content, QPoint()), control->size()), geometry);
+}
+
+void TestESCWindow::typedFractionsSolveTheCourse()
+{
+    typeInto(w()->AltNumFractions(), QStringLiteral("20"));
+    QCOMPARE(Module1::gAlt.numFractions, 20);
+    QCOMPARE_NEAR(Module1::gAlt.AcuteBED, 60, 1e-9);
+    RegimenClass c = Module1::gAlt;
+    Module1::CalcCourseBED(c);
+    QCOMPARE_NEAR(c.AcuteBED, 60, 1e-9);
+    QCOMPARE(w()->AltTotalDose()->text(), ESCCore::totalDoseText(Module1::gAlt));
+    QCOMPARE(m_beeps, 0);
+}
+
+// Mend: a refresh writes stored values (0 fractions reads "0") and validates nothing.
+void TestESCWindow::refreshesNeverBeep()
+{
+    Module1::gAlt.numFractions = 0;
+    w()->CalcAltRegimen();
+    w()->UpdateAlt(true, true, true, true, true, true);
+    QCOMPARE(w()->AltNumFractions()->text(), QStringLiteral("0"));
+    // A press left in the fields (their flags set) does not turn the next refresh into edits.
+    QTest::mouseClick(w()->AltNumFractions(), Qt::LeftButton);
+    QTest::mouseClick(w()->AltDoseRxPct(), Qt::LeftButton);
+    Module1::gAlt.numFractions = 0;
+    Module1::gAlt.doseRxPct = 0; // as a damaged document can hold it
+    PlanCore::HandleTRChanged();
+    w()->UpdateAltCourseBtns();
+    QCOMPARE(m_beeps, 0);
+    QCOMPARE(Module1::gAlt.numFractions, 0);
+    QCOMPARE(w()->AltDoseRxPct()->text(), QStringLiteral("0.0"));
+    for (const QString &t : {w()->AltTotalDose()->text(), w()->AltDosePerFraction()->toPlainText(),
+                             w()->AltDpF2Label()->toPlainText()})
+        QVERIFY2(!t.contains(QLatin1String("nan")) && !t.contains(QLatin1String("inf")),
+                 qPrintable(t));
+}
+
+void TestESCWindow::zeroIsodoseRefused_data()
+{
+    QTest::addColumn<QString>("field");
+    QTest::newRow("Rx to % isodose") << "AltDoseRxPct";
+    QTest::newRow("Calculate BED to") << "AltDoseTxPct";
+}
+
+// Mend: 0 % is refused with a beep; the typed text stays and the course keeps its value.
+void TestESCWindow::zeroIsodoseRefused()
+{
+    QFETCH(QString, field);
+    auto *edit = w()->centralWidget()->findChild<QLineEdit *>(field);
+    const double rx = Module1::gAlt.RxFrac;
+    typeInto(edit, QStringLiteral("0"));
+    QCOMPARE(m_beeps, 1);
+    QCOMPARE(edit->text(), QStringLiteral("0"));
+    QCOMPARE(Module1::gAlt.doseRxPct, 100.0);
+    QCOMPARE(Module1::gAlt.doseTxPct, 100.0);
+    QCOMPARE(Module1::gAlt.RxFrac, rx);
+    // Going on to type 90 is taken.
+    QTest::keyClick(edit, Qt::Key_Backspace);
+    QTest::keyClicks(edit, QStringLiteral("90"));
+    QCOMPARE(field == QLatin1String("AltDoseRxPct") ? Module1::gAlt.doseRxPct
+                                                    : Module1::gAlt.doseTxPct,
+             90.0);
+}
+
+void TestESCWindow::invalidTimeShowsStoredValue()
+{
+    Module1::gAlt.type = kLDR;
+    Module1::gAlt.time = 24;
+    w()->UpdateAltCourseBtns();
+    w()->UpdateAlt(true, true, true, true, true, true);
+    w()->AltTime()->setFocus();
+    QTest::keyClick(w()->AltTime(), Qt::Key_End);
+    // A second decimal point.
+    QTest::keyClicks(w()->AltTime(), QStringLiteral("."));
+    QCOMPARE(m_beeps, 1);
+    QCOMPARE(w()->AltTime()->text(), QStringLiteral("24.00"));
+    QCOMPARE(Module1::gAlt.time, 24.0);
+}
+
+void TestESCWindow::arrowsKeepTheirOwnBound_data()
+{
+    QTest::addColumn<int>("start");
+    QTest::addColumn<bool>("up");
+    QTest::addColumn<bool>("control");
+    QTest::addColumn<int>("expected");
+    QTest::newRow("Down at 1 stays") << 1 << false << false << 1;
+    QTest::newRow("Control-Down from 3") << 3 << false << true << 1;
+    QTest::newRow("Control-Up from 997") << 997 << true << true << 999;
+    QTest::newRow("Down from 1500") << 1500 << false << false << 1499;
+    QTest::newRow("Up from 0") << 0 << true << false << 1;
+}
+
+void TestESCWindow::arrowsKeepTheirOwnBound()
+{
+    QFETCH(int, start);
+    QFETCH(bool, up);
+    QFETCH(bool, control);
+    QFETCH(int, expected);
+    Module1::gAlt.numFractions = start;
+    w()->UpdateAlt(true, true, true, true, true, true);
+    clickArrow(w()->AltNumFracArrows(), up, control ? Qt::ControlModifier : Qt::NoModifier);
+    QCOMPARE(Module1::gAlt.numFractions, expected);
+    QCOMPARE(w()->AltNumFractions()->text(), QString::number(expected));
+}
+
+// Mend: every modality sets the warning colours, so no red is left from an earlier one.
+void TestESCWindow::warningColoursResetOnModalityChange()
+{
+    chooseRowByMouse(w()->AltCourseTypemenu(), modalityRow(kSRS));
+    typeInto(w()->AltNumFractions(), QStringLiteral("8"));
+    QCOMPARE(w()->AltNumFractions()->palette().color(QPalette::Base), Module1::gLightRedC);
+    chooseRowByMouse(w()->AltCourseTypemenu(), modalityRow(kEBRT));
+    QCOMPARE(w()->AltNumFractions()->palette().color(QPalette::Base), Module1::gWhiteC);
+    QCOMPARE(textColour(w()->AltNumFractions()), Module1::gBlackC);
+
+    typeInto(w()->AltNumFractions(), QStringLiteral("4"));
+    QCOMPARE(textColour(w()->AltTotalDose()), ESCCore::kWarningRed);
+    chooseRowByMouse(w()->AltCourseTypemenu(), modalityRow(kHDR));
+    QCOMPARE(textColour(w()->AltTotalDose()), Module1::gBlackC);
+    QCOMPARE(Module1::gAlt.type, qint32(kHDR));
+}
+
+void TestESCWindow::modalityShowsItsControls_data()
+{
+    QTest::addColumn<qint32>("type");
+    QTest::addColumn<bool>("isotope");
+    QTest::addColumn<bool>("fractions");
+    QTest::addColumn<bool>("bid");
+    QTest::addColumn<bool>("time");
+    QTest::addColumn<bool>("rate");
+    QTest::newRow("EBRT") << qint32(kEBRT) << false << true << true << false << false;
+    QTest::newRow("HDR") << qint32(kHDR) << true << true << true << false << false;
+    QTest::newRow("LDR") << qint32(kLDR) << true << true << false << true << true;
+    QTest::newRow("Perm") << qint32(kPerm) << true << false << false << false << true;
+}
+
+void TestESCWindow::modalityShowsItsControls()
+{
+    QFETCH(qint32, type);
+    QFETCH(bool, isotope);
+    QFETCH(bool, fractions);
+    QFETCH(bool, bid);
+    QFETCH(bool, time);
+    QFETCH(bool, rate);
+    chooseRowByMouse(w()->AltCourseTypemenu(), modalityRow(type));
+    QCOMPARE(Module1::gAlt.type, type);
+    QCOMPARE(w()->AltIsotopeMenu()->isVisible(), isotope);
+    QCOMPARE(w()->AltThalfText()->isVisible(), isotope);
+    QCOMPARE(w()->AltNumFractions()->isVisible(), fractions);
+    QCOMPARE(w()->AltBIDCheckBox()->isVisible(), bid);
+    QCOMPARE(w()->AltTime()->isVisible(), time);
+    QCOMPARE(w()->AltDoseRate()->isVisible(), rate);
+    QCOMPARE(w()->AltDosePerFraction()->isVisible(), type != kPerm);
+    QCOMPARE(w()->AltTxDaysPerWkMenu()->isVisible(), type != kLDR && type != kPerm);
+}
+
+void TestESCWindow::matchBoxFollowsPlan()
+{
+    Module1::gAcuteBED = 55;
+    clickCheck(w()->AltMatchTRCheckBox());
+    QVERIFY(Module1::gAlt.matchTR);
+    QVERIFY(!w()->AltTargetBED()->isEnabled());
+    QCOMPARE(w()->AltTargetBED()->text(), QStringLiteral("55.00"));
+    QCOMPARE_NEAR(Module1::gAlt.AcuteBED, 55, 1e-9);
+    clickCheck(w()->AltMatchTRCheckBox());
+    QVERIFY(!Module1::gAlt.matchTR);
+    QVERIFY(w()->AltTargetBED()->isEnabled());
+    QCOMPARE_NEAR(Module1::gAlt.AcuteBED, 60, 1e-9);
+}
+
+void TestESCWindow::presetsInstalledAndForgotten()
+{
+    Module1::gPresets = {preset("Prostate HDR", "HDR", 2), preset("Brain SRS", "SRS", 1)};
+    Module1::gPresets[0].RBE = 0;
+    Module1::gPresets[0].doseTxPct = 95;
+    Module1::gNumPresets = 2;
+    w()->UpdateAltPresetMenu();
+    QCOMPARE(w()->AltPresetMenu()->count(), 3);
+    QCOMPARE(w()->AltPresetMenu()->currentText(), QStringLiteral("none"));
+
+    chooseRowByMouse(w()->AltPresetMenu(), 1);
+    const RegimenClass &alt = Module1::gAlt;
+    QCOMPARE(w()->gPresetName, QStringLiteral("Prostate HDR"));
+    QCOMPARE(alt.type, qint32(kHDR));
+    QCOMPARE(alt.numFractions, 2);
+    QCOMPARE(alt.isotope, 192);
+    QCOMPARE(alt.doseTxPct, 95.0);
+    QCOMPARE(alt.name, QStringLiteral("Title of Prostate HDR"));
+    QCOMPARE(w()->AltTitle()->text(), alt.name);
+    QCOMPARE(w()->AltCourseTypemenu()->currentIndex(), modalityRow(kHDR));
+    QCOMPARE_NEAR(alt.AcuteBED, 60, 1e-9);
+
+    // A Tx % edit keeps the preset, a fractions edit forgets it.
+    typeInto(w()->AltDoseTxPct(), QStringLiteral("96"));
+    QCOMPARE(w()->AltPresetMenu()->currentIndex(), 1);
+    typeInto(w()->AltNumFractions(), QStringLiteral("3"));
+    QCOMPARE(w()->AltPresetMenu()->currentIndex(), 0);
+    QCOMPARE(w()->gPresetName, QStringLiteral("none"));
+    QCOMPARE(alt.type, qint32(kHDR));
+    QCOMPARE(m_beeps, 0);
+}
+
+void TestESCWindow::ldrPresetMeetsItsRate()
+{
+    Module1::gPresets = {preset("LDR cervix", "LDR", 2, 50)};
+    Module1::gNumPresets = 1;
+    w()->UpdateAltPresetMenu();
+    chooseRowByMouse(w()->AltPresetMenu(), 1);
+    const RegimenClass &alt = Module1::gAlt;
+    QCOMPARE(alt.type, qint32(kLDR));
+    QVERIFY(alt.time > 1);
+    // The solve that follows meets the rate to within the fine step.
+    QVERIFY2(std::fabs(alt.doseRate - 50) < 1, qPrintable(QString::number(alt.doseRate)));
+    QCOMPARE_NEAR(alt.AcuteBED, 60, 1e-9);
+    QCOMPARE(w()->AltDoseRate()->text(), Format(alt.doseRate, QStringLiteral("###.00")));
+}
+
+void TestESCWindow::titleMenuWritesTitleOnly()
+{
+    Module1::gPresets = {preset("Brain SRS", "SRS", 1)};
+    Module1::gNumPresets = 1;
+    w()->UpdateAltPresetMenu();
+    chooseRowByMouse(w()->AltPresetMenu(), 1);
+    QMenu menu;
+    w()->AltTitlePopupArrow_ConstructContextualMenu(&menu);
+    QCOMPARE(menu.actions().size(), 5);
+    QAction *cyber = menu.actions().at(2)->menu()->actions().at(1);
+    QCOMPARE(cyber->text(), QStringLiteral("CyberKnife"));
+    // Without a press on the arrow the choice does nothing.
+    w()->AltTitlePopupArrow_ContextualMenuAction(cyber);
+    QCOMPARE(Module1::gAlt.name, QStringLiteral("Title of Brain SRS"));
+    w()->altTitleDisclosureDirty = true;
+    w()->AltTitlePopupArrow_ContextualMenuAction(cyber);
+    QCOMPARE(Module1::gAlt.name, QStringLiteral("CyberKnife"));
+    QCOMPARE(Module1::gAlt.type, qint32(kSRS));
+    QCOMPARE(w()->AltPresetMenu()->currentIndex(), 0);
+}
+
+void TestESCWindow::copyCourseIntoPlanKeepsBED_data()
+{
+    QTest::addColumn<bool>("acute");
+    QTest::addColumn<bool>("prolif");
+    QTest::newRow("acute, uncorrected") << true << false;
+    QTest::newRow("acute, repopulation") << true << true;
+    QTest::newRow("late, uncorrected") << false << false;
+    QTest::newRow("late, repair") << false << true;
+}
+
+// Copy ESC, then Paste Course in the plan: the plan's BED is the calculator's.
+void TestESCWindow::copyCourseIntoPlanKeepsBED()
+{
+    QFETCH(bool, acute);
+    QFETCH(bool, prolif);
+    Module1::gAcuteEffects = acute;
+    Module1::gInclProlif = prolif;
+    const DateTime start = DateTime::fromYMD(2026, 3, 2, 12);
+    for (int i = 0; i < 2; ++i) {
+        RegimenClass &c = Module1::gCourse[i];
+        c.include = true;
+        c.startDate = start.addDays(i * 150);
+        c.useLateRepair = true;
+        c.LateRepair = 0.5;
+    }
+    Module1::gCourse[1].numFractions = 10;
+    Module1::gCourse[1].RxFrac = 300;
+    Module1::gCalendarChanged = true;
+    PlanCore::HandleTRChanged();
+
+    RegimenClass &alt = Module1::gAlt;
+    alt.name = QStringLiteral("Equivalent");
+    alt.numFractions = 20;
+    alt.useLateRepair = true;
+    alt.LateRepair = 0.5;
+    alt.Tk = 0;
+    alt.EBRTLockedField = kLockTotalDose;
+    w()->CalcAltRegimen();
+    w()->UpdateAlt(true, true, true, true, true, true);
+    const double escBED = alt.GetBED(acute);
+    QVERIFY(escBED > 0);
+
+    QVERIFY(w()->handleMenuItem(QStringLiteral("EditCopyCourse"), -1));
+    QVERIFY(Module1::gRegimenClipboardValid);
+    QCOMPARE(Module1::gRegimenClipboard.name, QStringLiteral("Equivalent"));
+    QCOMPARE(Module1::gRegimenClipboard.EBRTLockedField, qint32(kLockNumFractions));
+
+    Module1::gCourseNum = 0;
+    QVERIFY(KLVWndw::instance()->_EditPasteCourse_Action());
+    QCOMPARE_NEAR(Module1::gCourse[0].GetBED(acute), escBED, 1e-9);
+}
+
+void TestESCWindow::biologyDialogOkSolvesAgain()
+{
+    const int runs = w()->calcAltRegimenRuns();
+    QTimer::singleShot(0, this, [] {
+        QVERIFY(Module1::gActiveCourse == &Module1::gAlt);
+        Module1::gBiologyDirty = true;
+        BiologyWndw::instance()->accept();
+    });
+    w()->AltBiologyBtn()->click();
+    QVERIFY(w()->calcAltRegimenRuns() > runs);
+}
+
+void TestESCWindow::hideAndClose()
+{
+    w()->move(120, 140);
+    w()->OKButton()->click();
+    QVERIFY(!w()->isVisible());
+    QVERIFY(ESCWndw::exists());
+    w()->show();
+    const QRect g = w()->geometry();
+    w()->close();
+    QCOMPARE(Module1::gWindowsStates.ESCWndwLeft, g.left());
+    QCOMPARE(Module1::gWindowsStates.ESCWndwTop, g.top());
+}
+
+void TestESCWindow::screenshots_data()
+{
+    QTest::addColumn<qint32>("type");
+    QTest::newRow("EBRT") << qint32(kEBRT);
+    QTest::newRow("HDR") << qint32(kHDR);
+    QTest::newRow("LDR") << qint32(kLDR);
+}
+
+// Pictures for a look by eye, written where KALVORA_SCREENSHOTS names a folder.
+void TestESCWindow::screenshots()
+{
+    QFETCH(qint32, type);
+    chooseRowByMouse(w()->AltCourseTypemenu(), modalityRow(type));
+    if (type == kLDR)
+        typeInto(w()->AltTime(), QStringLiteral("24"));
+    const QImage shot = w()->grab().toImage();
+    QVERIFY(!shot.isNull());
+    const QString folder = qEnvironmentVariable("KALVORA_SCREENSHOTS");
+    if (!folder.isEmpty())
+        QVERIFY(shot.save(QDir(folder).filePath(
+            QStringLiteral("esc-%1.png").arg(QLatin1String(QTest::currentDataTag())))));
+}
+
+KALVORA_TEST(TestESCWindow)
+#include "tst_esc_window.moc"
