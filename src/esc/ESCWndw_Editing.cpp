@@ -11,6 +11,7 @@
 #include "planwindow/KLVWndw.h"
 #include "planwindow/core/PlanCore.h"
 #include "printing/PreviewWndw.h"
+#include "printing/Printing.h"
 #include "printing/core/PageProducers.h"
 #include "radiobiology/Radiobiology.h"
 #include "scheduling/PlanCalendar.h"
@@ -207,7 +208,7 @@ void ESCWndw::AltTitle_TextChange()
     altTitleDirty = false;
     Module1::gAlt.name = AltTitle()->text();
     InvalidatePreset();
-    PlanCore::UpdateDocuments();
+    Module1::UpdateDocuments(Printing::kESCWindow);
 }
 
 void ESCWndw::AltTitlePopupArrow_ConstructContextualMenu(QMenu *base)
@@ -271,7 +272,7 @@ void ESCWndw::AltIsotopeMenu_Change()
     CalcAltRegimen();
     UpdateAlt(true, true, true, true, true, true);
     Module1::UpdateCalendarWndw();
-    PlanCore::UpdateDocuments();
+    Module1::UpdateDocuments(Printing::kESCWindow);
     repaint();
 }
 
@@ -311,7 +312,7 @@ void ESCWndw::AltMatchTRCheckBox_Action()
     CalcAltRegimen();
     UpdateAlt(true, true, true, true, true, true);
     Module1::UpdateCalendarWndw();
-    PlanCore::UpdateDocuments();
+    Module1::UpdateDocuments(Printing::kESCWindow);
     repaint();
 }
 
@@ -324,7 +325,7 @@ void ESCWndw::AltStartDayCheckBox_Action()
     CalcAltRegimen();
     UpdateAlt(true, true, true, true, true, true);
     Module1::UpdateCalendarWndw();
-    PlanCore::UpdateDocuments();
+    Module1::UpdateDocuments(Printing::kESCWindow);
     repaint();
 }
 
@@ -343,7 +344,10 @@ void ESCWndw::AltBiologyBtn_Action()
     repaint();
 }
 
-void ESCWndw::PrintBtn_Action() { }
+void ESCWndw::PrintBtn_Action()
+{
+    Module1::DoPrint(this);
+}
 
 void ESCWndw::KLVWndwBtn_Action()
 {

@@ -3,6 +3,7 @@
 
 #include "app/HelpWndw.h"
 #include "app/MenuBar.h"
+#include "esc/ESCWndw.h"
 #include "printing/PreviewWndw.h"
 
 #include <QAction>
@@ -48,6 +49,7 @@ private slots:
     void cancelledDialogPrintsNothing();
     void printerThatDoesNotOpenIsReported();
     void printButtonPrintsThePlan();
+    void calculatorPrintButtonPrintsItsPage();
     void windowWithoutPagesIsReported();
     void fileMenuPrintsTheFrontWindow_data();
     void fileMenuPrintsTheFrontWindow();
@@ -199,6 +201,21 @@ void TestPrinting::printButtonPrintsThePlan()
     // The dialog belongs to the window printed.
     QCOMPARE(answers.printParent.data(), static_cast<QWidget *>(plan()));
     QCOMPARE(pageNumbers(answers.pages()), QStringList {"1 of 1"});
+}
+
+void TestPrinting::calculatorPrintButtonPrintsItsPage()
+{
+    ESCWndw *esc = ESCWndw::instance();
+    esc->show();
+    DialogAnswers answers;
+    QTest::mouseClick(esc->PrintBtn(), Qt::LeftButton);
+    QCOMPARE(answers.printDialogs, 1);
+    QCOMPARE(answers.printParent.data(), static_cast<QWidget *>(esc));
+    const QStringList pages = answers.pages();
+    QCOMPARE(pages.size(), 1);
+    QVERIFY2(pages.first().contains(QStringLiteral("Equivalent Single Course (ESC) Plan:")),
+             qPrintable(pages.first()));
+    esc->hide();
 }
 
 void TestPrinting::windowWithoutPagesIsReported()

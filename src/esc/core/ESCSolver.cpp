@@ -1,3 +1,4 @@
+#include "printing/core/PageProducers.h"
 #include "esc/core/ESCSolver.h"
 
 #include "model/DateTime.h"
@@ -170,7 +171,7 @@ void AltUpdateCalendarCourse()
 void HandleESCChanged()
 {
     AltUpdateCalendarCourse();
-    PlanCore::UpdateDocuments();
+    Module1::UpdateDocuments(Printing::kESCWindow);
     Module1::UpdatePlots();
 }
 
