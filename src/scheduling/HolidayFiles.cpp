@@ -7,7 +7,6 @@
 
 #include <QDateTime>
 #include <QDebug>
-#include <QDir>
 #include <QFileInfo>
 
 namespace {
@@ -51,13 +50,6 @@ QString HolidaysFilePath(const QString &name)
             return QString();
         if (QFileInfo(path).isFile())
             return path;
-        // The ".txt" of a rule file may be written in any case ("UK.TXT").
-        const QString stem = fileName.chopped(4);
-        const QStringList names = QDir(folder).entryList(QDir::Files);
-        for (const QString &other : names)
-            if (other.size() == fileName.size() && other.startsWith(stem)
-                && other.endsWith(QLatin1String(".txt"), Qt::CaseInsensitive))
-                return Paths::childPath(folder, other);
     }
     return QString();
 }

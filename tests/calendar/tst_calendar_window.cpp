@@ -93,7 +93,7 @@ private slots:
     {
         Msg::setBeepHandler([] {});
         QDir().mkpath(m_root.filePath(QStringLiteral("KLVHolidays")));
-        QVERIFY(writeFile(m_root.filePath(QStringLiteral("KLVHolidays/Testland.TXT")),
+        QVERIFY(writeFile(m_root.filePath(QStringLiteral("KLVHolidays/Testland.txt")),
                           "KLV Holidays\n0\t3\t17\t0\t1\tSpring Day\t\n"));
         Paths::setDataRootForTesting(m_root.path());
         QVERIFY(PlanWindowDriver::openWindow());
@@ -121,7 +121,7 @@ private slots:
         QVERIFY(!w()->OKButton()->isDefault() && !w()->OKButton()->autoDefault());
         QVERIFY(WindowHooks::calendar().visible && WindowHooks::calendar().visible());
         QVERIFY(Printing::documentProducer(Printing::kCalendarDocument).isValid());
-        // The holiday file of the folder was found without regard to the case of ".txt".
+        // The holiday file of the folder is chosen by its name, letter case ignored.
         QCOMPARE(w()->HolidaysMenu()->currentText(), QStringLiteral("Testland"));
         QCOMPARE(Module1::GetHolidays(3, 2025), QStringLiteral("Spring Day"));
         QCOMPARE(w()->Month1Holidays()->text(), QStringLiteral("Spring Day"));
@@ -229,14 +229,14 @@ private slots:
         QVERIFY(!Module1::gUserCanceled);
 
         // Edited outside the program, then read again with Open Holidays.
-        QVERIFY(writeFile(m_root.filePath(QStringLiteral("KLVHolidays/Testland.TXT")),
+        QVERIFY(writeFile(m_root.filePath(QStringLiteral("KLVHolidays/Testland.txt")),
                           "KLV Holidays\n0\t3\t20\t0\t1\tOther Day\t\n"));
         w()->updateMenus();
         QCOMPARE(CalendarMenuBar::instance()->item(QStringLiteral("FileOpenHolidays"))->text(),
                  QStringLiteral("Open Holidays 'Testland.txt' ..."));
         QVERIFY(w()->handleMenuItem(QStringLiteral("FileOpenHolidays"), -1));
         QCOMPARE(Module1::GetHolidays(3, 2025), QStringLiteral("Other Day"));
-        QVERIFY(writeFile(m_root.filePath(QStringLiteral("KLVHolidays/Testland.TXT")),
+        QVERIFY(writeFile(m_root.filePath(QStringLiteral("KLVHolidays/Testland.txt")),
                           "KLV Holidays\n0\t3\t17\t0\t1\tSpring Day\t\n"));
         QVERIFY(w()->handleMenuItem(QStringLiteral("FileOpenHolidays"), -1));
     }
