@@ -1,16 +1,92 @@
 #include "calendar/CalendarWndw.h"
 
 #include "app/MenuBar.h"
+#include "app/core/NumericInput.h"
+#include "app/widgets/SmallControls.h"
 #include "app/widgets/WindowFrame.h"
+#include "calendar/core/CalendarPage.h"
+#include "calendar/core/CalendarTexts.h"
 #include "model/Module1.h"
 #include "model/WindowHooks.h"
+#include "planwindow/KLVWndw.h"
+#include "planwindow/core/PlanCore.h"
+#include "planwindow/core/PlanDocuments.h"
+#include "printing/core/PageProducers.h"
+
+#include <QActionGroup>
+#include <QCheckBox>
+#include <QCloseEvent>
+#include <QComboBox>
+#include <QGroupBox>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMouseEvent>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QSignalBlocker>
+#include <QTreeWidget>
+
+namespace {
+
+// The control whose press or key sets a user-action flag, by name.
+struct FlagBinding
+{
+    const char *control;
+    bool CalendarWndw::*flag;
+};
+
+// clang-format off
+const FlagBinding kFlagBindings[] = {
+    {"TRButton", &CalendarWndw::TRDirty},
+    {"ERButton", &CalendarWndw::ERDirty},
+    {"OKButton", &CalendarWndw::OKDirty},
+    {"BevelButton0", &CalendarWndw::course0BtnDirty},
+    {"BevelButton1", &CalendarWndw::course1BtnDirty},
+    {"BevelButton2", &CalendarWndw::course2BtnDirty},
+    {"BevelButton3", &CalendarWndw::course3BtnDirty},
+    {"BevelButton4", &CalendarWndw::course4BtnDirty},
+    {"BevelButton5", &CalendarWndw::course5BtnDirty},
+    {"BevelButton6", &CalendarWndw::course6BtnDirty},
+    {"BevelButton7", &CalendarWndw::course7BtnDirty},
+    {"CourseBIDCheckBox", &CalendarWndw::courseBIDDirty},
+    {"CourseIncludeCheckBox", &CalendarWndw::courseIncludeDirty},
+    {"CourseSimCheckBox", &CalendarWndw::courseSimDirty},
+    {"AutoCalcBtn", &CalendarWndw::autoCalcBtnDirty},
+    {"HolidaysMenu", &CalendarWndw::holidaysMenuDirty},
+    {"CourseListBox", &CalendarWndw::courseListDirty},
+    {"CourseTxDaysPerWkMenu", &CalendarWndw::courseTxDaysPerWkDirty},
+    {"daybox0", &CalendarWndw::day0Dirty},
+    {"daybox1", &CalendarWndw::day1Dirty},
+    {"daybox2", &CalendarWndw::day2Dirty},
+    {"daybox3", &CalendarWndw::day3Dirty},
+    {"daybox4", &CalendarWndw::day4Dirty},
+    {"daybox5", &CalendarWndw::day5Dirty},
+    {"daybox6", &CalendarWndw::day6Dirty},
+    {"ResetDaysBtn", &CalendarWndw::resetBtnDirty},
+    {"YearField", &CalendarWndw::yearDirty},
+};
+// clang-format on
+
+const FlagBinding *bindingFor(const QObject *control)
+{
+    if (!control)
+        return nullptr;
+    const QString name = control->objectName();
+    for (const FlagBinding &b : kFlagBindings)
+        if (name == QLatin1String(b.control))
+            return &b;
+    return nullptr;
+}
+
+} // namespace
 
 CalendarWndw::CalendarWndw()
 {
     setObjectName(QStringLiteral("CalendarWndw"));
-    setWindowTitle(QStringLiteral("KLV Course Calendar"));
-    CalendarMenuBar::instance()->install(this);
-    WindowFrame::setContent(this, 1000, 660, true);
+    Layout();
+    CreateControls();
+    bindEvents();
 
     WindowHooks::CalendarWindow &hooks = WindowHooks::calendar();
     hooks.visible = WindowFrame::visibleHook(this);
@@ -21,29 +97,300 @@ CalendarWndw::CalendarWndw()
     hooks.updateMenus = WindowFrame::hook(this, &CalendarWndw::UpdateMenus);
     hooks.refresh = WindowFrame::hook<QWidget>(this, &QWidget::update);
     hooks.position = WindowFrame::positionHooks(this, false);
+
+    Printing::PageProducer page;
+    page.drawPage = [w = QPointer<CalendarWndw>(this)](QPainter *g, int x, int y, int width,
+                                                        int height, int, int) {
+        if (w)
+            w->DrawPage(g, x, y, width, height, w->TRCalendar);
+    };
+    Printing::registerPageProducer(Printing::kCalendarWindow, Printing::kCalendarDocument, page,
+                                   true);
+    Event_Open();
 }
 
 CalendarWndw::~CalendarWndw()
 {
+    Printing::unregisterPageProducers(Printing::kCalendarWindow);
     WindowHooks::calendar() = {};
 }
 
-bool CalendarWndw::handleMenuItem(const QString &, int)
+#define CAL_ACCESSOR_DEF(name, type)                                                               \
+    type *CalendarWndw::name() const                                                               \
+    {                                                                                              \
+        return m_content->findChild<type *>(QStringLiteral(#name));                                \
+    }
+CAL_CONTROLS(CAL_ACCESSOR_DEF)
+#undef CAL_ACCESSOR_DEF
+
+void CalendarWndw::bindEvents()
 {
+    const auto click = [this](QAbstractButton *b, void (CalendarWndw::*member)()) {
+        connect(b, &QAbstractButton::clicked, this, [this, member] { (this->*member)(); });
+    };
+    click(TRButton(), &CalendarWndw::TRButton_Action);
+    click(ERButton(), &CalendarWndw::ERButton_Action);
+    click(OKButton(), &CalendarWndw::OKButton_Action);
+    click(KLVWndwBtn(), &CalendarWndw::KLVWndwBtn_Action);
+    click(SaveBtn(), &CalendarWndw::SaveBtn_Action);
+    click(MonthBack(), &CalendarWndw::MonthBack_Action);
+    click(MonthFwd(), &CalendarWndw::MonthFwd_Action);
+    click(CurrentMonthBtn(), &CalendarWndw::CurrentMonthBtn_Action);
+    click(AutoFitBtn(), &CalendarWndw::AutoFitBtn_Action);
+    click(AutoCalcBtn(), &CalendarWndw::AutoCalcBtn_Action);
+    click(ClearHolidaysBtn(), &CalendarWndw::ClearHolidaysBtn_Action);
+    click(PrintTRBtn(), &CalendarWndw::PrintTRBtn_Action);
+    click(PreviewBtn(), &CalendarWndw::PreviewBtn_Action);
+    click(CourseIncludeCheckBox(), &CalendarWndw::CourseIncludeCheckBox_Action);
+    click(CourseSimCheckBox(), &CalendarWndw::CourseSimCheckBox_Action);
+    click(CourseBIDCheckBox(), &CalendarWndw::CourseBIDCheckBox_Action);
+    click(ResetDaysBtn(), &CalendarWndw::ResetDaysBtn_Action);
+    const QList<BevelButton *> courses {BevelButton0(), BevelButton1(), BevelButton2(),
+                                        BevelButton3(), BevelButton4(), BevelButton5(),
+                                        BevelButton6(), BevelButton7()};
+    for (int i = 0; i < courses.size(); ++i)
+        connect(courses[i], &QAbstractButton::clicked, this, [this, i] { BevelButton_Action(i); });
+    const QList<QCheckBox *> days {daybox0(), daybox1(), daybox2(), daybox3(),
+                                   daybox4(), daybox5(), daybox6()};
+    for (int i = 0; i < days.size(); ++i)
+        connect(days[i], &QAbstractButton::clicked, this, [this, i] { daybox_Action(i); });
+    connect(CourseNumFArrows(), &UpDownArrows::up, this, &CalendarWndw::CourseNumFArrows_Up);
+    connect(CourseNumFArrows(), &UpDownArrows::down, this, &CalendarWndw::CourseNumFArrows_Down);
+    connect(YearArrows(), &UpDownArrows::up, this, &CalendarWndw::YearArrows_Up);
+    connect(YearArrows(), &UpDownArrows::down, this, &CalendarWndw::YearArrows_Down);
+    connect(YearField(), &QLineEdit::textChanged, this, &CalendarWndw::YearField_TextChange);
+    connect(CourseTxDaysPerWkMenu(), &QComboBox::currentIndexChanged, this,
+            &CalendarWndw::CourseTxDaysPerWkMenu_Change);
+    connect(HolidaysMenu(), &QComboBox::currentIndexChanged, this,
+            &CalendarWndw::HolidaysMenu_Change);
+    connect(CourseListBox(), &QTreeWidget::itemSelectionChanged, this,
+            &CalendarWndw::CourseListBox_Change);
+    connect(CourseListBox(), &QTreeWidget::itemChanged, this,
+            [this](QTreeWidgetItem *item, int column) {
+                CourseListBox_CellAction(CourseListBox()->indexOfTopLevelItem(item), column);
+            });
+    CourseNameCanvas()->paint = [this](QPainter &g) { CourseNameCanvas_Paint(g); };
+    const QList<Canvas *> grids {Calendar1(), Calendar2(), Calendar3(), Calendar4()};
+    for (int k = 0; k < grids.size(); ++k) {
+        Canvas *canvas = grids[k];
+        canvas->paint = [this, k, canvas](QPainter &g) {
+            Module1::gCalendarDirty = true;
+            BuildCalendar(k, months.month[k], months.year[k], TRCalendar);
+            DrawCalendar(g, 0, 0, canvas->width(), k, months.month[k], months.year[k], true);
+        };
+    }
+
+    // Names for the controls without a caption of their own, from the labels beside them.
+    static const char *const weekdays[] = {"Sunday", "Monday", "Tuesday", "Wednesday",
+                                           "Thursday", "Friday", "Saturday"};
+    for (int i = 0; i < days.size(); ++i)
+        days[i]->setAccessibleName(QString::fromLatin1(weekdays[i]));
+    StaticText1()->setBuddy(YearField());
+    YearField()->setAccessibleName(QStringLiteral("Year:"));
+    StaticText4()->setBuddy(HolidaysMenu());
+    HolidaysMenu()->setAccessibleName(QStringLiteral("Holidays:"));
+    CourseTxDaysLabel()->setBuddy(CourseTxDaysPerWkMenu());
+    CourseTxDaysPerWkMenu()->setAccessibleName(QStringLiteral("Tx days/week:"));
+    CourseListBox()->setAccessibleName(QStringLiteral("Courses"));
+}
+
+bool CalendarWndw::eventFilter(QObject *watched, QEvent *event)
+{
+    const QEvent::Type type = event->type();
+    // The wheel would change a pop-up menu without a press, so without its flag.
+    if (type == QEvent::Wheel && qobject_cast<QComboBox *>(watched))
+        return true;
+    if (type == QEvent::KeyPress && qobject_cast<QRadioButton *>(watched)) {
+        // Arrow keys would move the check to the other radio button without its flag.
+        switch (static_cast<QKeyEvent *>(event)->key()) {
+        case Qt::Key_Up:
+        case Qt::Key_Down:
+        case Qt::Key_Left:
+        case Qt::Key_Right:
+            return true;
+        default:
+            break;
+        }
+    }
+    if (type == QEvent::MouseButtonPress) {
+        const QList<Canvas *> grids {Calendar1(), Calendar2(), Calendar3(), Calendar4()};
+        const int k = grids.indexOf(qobject_cast<Canvas *>(watched));
+        if (k >= 0) {
+            const auto *mouse = static_cast<QMouseEvent *>(event);
+            const QPoint at = mouse->position().toPoint();
+            calendarMouseDown(k, at.x(), at.y(), mouse->modifiers());
+            return true;
+        }
+    }
+    QTreeWidget *courseList = CourseListBox(); // null while the controls are created
+    if (courseList && watched == courseList->viewport()) {
+        if (type == QEvent::MouseButtonRelease && m_swallowListRelease) {
+            m_swallowListRelease = false;
+            return true;
+        }
+        if (type == QEvent::MouseButtonDblClick)
+            return true;
+        if (type == QEvent::MouseButtonPress) {
+            // A press on a tick toggles the course's inclusion instead of selecting the row.
+            const auto *mouse = static_cast<QMouseEvent *>(event);
+            const QModelIndex index = CourseListBox()->indexAt(mouse->position().toPoint());
+            QTreeWidgetItem *item = CourseListBox()->topLevelItem(index.row());
+            if (index.isValid() && index.column() == 2 && item && CourseListBox()->isEnabled()) {
+                courseListDirty = true;
+                {
+                    const QSignalBlocker block(CourseListBox());
+                    item->setCheckState(2, item->checkState(2) == Qt::Checked ? Qt::Unchecked
+                                                                              : Qt::Checked);
+                }
+                m_swallowListRelease = true;
+                CourseListBox_CellAction(index.row(), 2);
+                return true;
+            }
+        }
+    }
+    if (type == QEvent::MouseButtonPress || type == QEvent::KeyPress) {
+        QObject *control = watched;
+        // The course list's clicks arrive on its viewport.
+        if (!bindingFor(control) && control->parent() && bindingFor(control->parent()))
+            control = control->parent();
+        if (const FlagBinding *b = bindingFor(control)) {
+            this->*(b->flag) = true;
+            if (type == QEvent::KeyPress && control == YearField()
+                && Module1::PosNumeric(*static_cast<QKeyEvent *>(event)))
+                return true;
+        }
+    }
+    return QMainWindow::eventFilter(watched, event);
+}
+
+// ---- lifecycle -----------------------------------------------------------------------------
+
+void CalendarWndw::Init()
+{
+    MenuBar *bar = CalendarMenuBar::instance();
+    // The shared bar keeps one set of members: rebuilt for each new window.
+    bar->clearFamily(QStringLiteral("FontFontName"));
+    bar->addFamilyMember(QStringLiteral("FontFontName"), QStringLiteral("System"), 0);
+    const QStringList fonts = CalendarCore::installedFonts();
+    for (int i = 0; i < fonts.size(); ++i)
+        bar->addFamilyMember(QStringLiteral("FontFontName"), fonts[i], i + 1);
+    bar->clearFamily(QStringLiteral("SizeFontSize"));
+    bar->addFamilyMember(QStringLiteral("SizeFontSize"), QStringLiteral("Standard"), 0);
+    for (int i = 1; i < Module1::gFontSizes.size(); ++i)
+        bar->addFamilyMember(QStringLiteral("SizeFontSize"),
+                             QString::number(Module1::gFontSizes[i]), i);
+    for (QAction *a : bar->family(QStringLiteral("FontFontName"))->actions())
+        a->setCheckable(true);
+    for (QAction *a : bar->family(QStringLiteral("SizeFontSize"))->actions())
+        a->setCheckable(true);
+
+#define CAL_CLEAR(name) name = false;
+    CAL_FLAGS(CAL_CLEAR)
+#undef CAL_CLEAR
+    TRCalendar = true;
+    ValidateCourse();
+    clickedDay = pCourse->startDate;
+    clickedDayValid = false;
+    CalendarCore::initCells(calendarDay);
+}
+
+void CalendarWndw::Event_Open()
+{
+    Init();
+    BuildHolidaysMenu();
+    InitCourseList();
+    today = DateTime::now();
+    months.setFirst(today.month(), today.year());
+    UpdateControls();
+}
+
+void CalendarWndw::closeEvent(QCloseEvent *event)
+{
+    Event_Close();
+    QMainWindow::closeEvent(event);
+}
+
+void CalendarWndw::Event_Close()
+{
+    Module1::gWindowsStates.CalendarWndwTop = y();
+    Module1::gWindowsStates.CalendarWndwLeft = x();
+}
+
+void CalendarWndw::UpdateWindow()
+{
+    update();
+    repaint();
+}
+
+void CalendarWndw::UpdateControls()
+{
+    UpdateButtons();
+    UpdateFields();
+}
+
+void CalendarWndw::UpdatePatientInfo()
+{
+    PatientNameText()->setText(CalendarCore::patientLine());
+}
+
+void CalendarWndw::ValidateCourse()
+{
+    pCourse = TRCalendar ? &Module1::gCourse[std::clamp(Module1::gCourseNum, 0, 7)]
+                         : &Module1::gAlt;
+}
+
+bool CalendarWndw::handleMenuItem(const QString &name, int index)
+{
+    if (name == QLatin1String("FileOpenHolidays"))
+        return _FileOpenHolidays_Action();
+    if (name == QLatin1String("FileSaveHolidays"))
+        return _FileSaveHolidays_Action();
+    if (name == QLatin1String("FontFontName"))
+        return _FontFontName_Action(index);
+    if (name == QLatin1String("SizeFontSize"))
+        return _SizeFontSize_Action(index);
     return false;
 }
 
-void CalendarWndw::BuildCalendarCourseList()
+// ---- mode and bottom buttons ---------------------------------------------------------------
+
+void CalendarWndw::TRButton_Action()
 {
-    if (!Module1::gCalendarListDirty)
+    if (!TRDirty)
         return;
-    Module1::gCalendarListDirty = false;
+    TRDirty = false;
+    TRCalendar = true;
+    ValidateCourse();
+    UpdateButtons();
+    UpdateCalendars();
 }
 
-void CalendarWndw::UpdateFields() { }
+void CalendarWndw::ERButton_Action()
+{
+    if (!ERDirty)
+        return;
+    ERDirty = false;
+    TRCalendar = false;
+    ValidateCourse();
+    UpdateButtons();
+    UpdateCalendars();
+}
 
-void CalendarWndw::UpdateButtons() { }
+void CalendarWndw::OKButton_Action()
+{
+    if (!OKDirty)
+        return;
+    OKDirty = false;
+    Module1::gCalendarChanged = true;
+    hide();
+}
 
-void CalendarWndw::UpdateMenus() { }
+void CalendarWndw::KLVWndwBtn_Action()
+{
+    WindowFrame::showInFront(KLVWndw::instance());
+}
 
-void CalendarWndw::UpdatePatientInfo() { }
+void CalendarWndw::SaveBtn_Action()
+{
+    PlanDocuments::SavePatientToDatabase();
+}

@@ -1,0 +1,391 @@
+#include "calendar/CalendarWndw.h"
+
+#include "app/widgets/LayoutFont.h"
+#include "app/widgets/SmallControls.h"
+#include "calendar/core/CalendarTexts.h"
+#include "esc/ESCWndw.h"
+#include "model/Format.h"
+#include "model/Module1.h"
+#include "model/WindowHooks.h"
+#include "planwindow/KLVWndw.h"
+#include "planwindow/core/PlanCore.h"
+#include "plots/core/PlotRefresh.h"
+#include "radiobiology/FractionatedBED.h"
+#include "scheduling/HolidayFiles.h"
+#include "scheduling/PlanCalendar.h"
+#include "scheduling/TreatmentDays.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QGroupBox>
+#include <QGuiApplication>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPainter>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QSignalBlocker>
+#include <QTreeWidget>
+
+// The course band (buttons, check boxes, fractions, treatment week) and the course list.
+
+namespace {
+
+QString escTitle()
+{
+    if (ESCWndw::exists() && !ESCWndw::instance()->windowTitle().isEmpty())
+        return ESCWndw::instance()->windowTitle();
+    return QStringLiteral("Equivalent Single Course (ESC)");
+}
+
+// Sets a check box or radio from code without running its handler's work (its flag is clear).
+void setChecked(QAbstractButton *b, bool on)
+{
+    if (b->isChecked() != on)
+        b->setChecked(on);
+}
+
+} // namespace
+
+void CalendarWndw::UpdateButtons()
+{
+    ValidateCourse();
+    const QList<BevelButton *> courses {BevelButton0(), BevelButton1(), BevelButton2(),
+                                        BevelButton3(), BevelButton4(), BevelButton5(),
+                                        BevelButton6(), BevelButton7()};
+    for (int n = 0; n < courses.size(); ++n)
+        setChecked(courses[n], n == Module1::gCourseNum);
+    setChecked(CourseBIDCheckBox(), pCourse->BID);
+    {
+        // A days-per-week count from a document outside 1..7 shows its nearest entry.
+        const QSignalBlocker block(CourseTxDaysPerWkMenu());
+        CourseTxDaysPerWkMenu()->setCurrentIndex(std::clamp(pCourse->TxDaysPerWk, 1, 7) - 1);
+    }
+    setChecked(TRButton(), TRCalendar);
+    setChecked(ERButton(), !TRCalendar);
+    UpdateDayBoxes();
+
+    KLVWndw *plan = KLVWndw::exists() ? KLVWndw::instance() : nullptr;
+    if (TRCalendar) {
+        const QString caption = plan ? plan->IMRGroupBox()->title()
+                                     : QStringLiteral("Integrated Multicourse Regimen (IMR)");
+        setWindowTitle(caption + QStringLiteral(" Calendar"));
+        CourseNumF()->setEnabled(!plan || plan->CourseNumF()->isEnabled());
+        CourseNumFArrows()->setEnabled(!plan || plan->CourseNumFArrows()->isEnabled());
+        setChecked(CourseIncludeCheckBox(), pCourse->include);
+        CourseIncludeCheckBox()->setEnabled(true);
+        setChecked(CourseSimCheckBox(), pCourse->simulation);
+        CourseSimCheckBox()->setEnabled(true);
+        CourseSequence()->setText(Module1::GetCourseSequence(pCourse->sequence));
+        QPalette p = CourseSequence()->palette();
+        p.setColor(QPalette::WindowText, Module1::GetCourseSequenceColor(pCourse->sequence));
+        CourseSequence()->setPalette(p);
+    } else {
+        setWindowTitle(escTitle() + QStringLiteral(" Calendar"));
+        CourseNumF()->setEnabled(true);
+        CourseNumFArrows()->setEnabled(true);
+        setChecked(CourseIncludeCheckBox(), true);
+        CourseIncludeCheckBox()->setEnabled(false);
+        setChecked(CourseSimCheckBox(), false);
+        CourseSimCheckBox()->setEnabled(false);
+        CourseSequence()->setText(QString());
+        QPalette p = CourseSequence()->palette();
+        p.setColor(QPalette::WindowText, Module1::gBlackC);
+        CourseSequence()->setPalette(p);
+    }
+    AutoCalcBtn()->setEnabled(TRCalendar);
+    for (BevelButton *b : courses)
+        b->setEnabled(TRCalendar);
+    CourseListBox()->setEnabled(TRCalendar);
+}
+
+void CalendarWndw::UpdateFields()
+{
+    UpdatePatientInfo();
+    UpdateCourseName();
+    UpdateNF();
+    UpdateYear();
+    const QList<QLabel *> labels {Month1Holidays(), Month2Holidays(), Month3Holidays(),
+                                  Month4Holidays()};
+    for (int k = 0; k < labels.size(); ++k) {
+        QFont font = labels[k]->font();
+        const QString family = Module1::GetCalendarFont();
+        font.setFamily(family == QLatin1String("System") ? QGuiApplication::font().family()
+                                                         : family);
+        labels[k]->setFont(font);
+        const QString text = Module1::GetHolidays(months.month[k], months.year[k]);
+        labels[k]->setText(text);
+        labels[k]->setToolTip(text); // a long list is cut at the label's width
+    }
+}
+
+void CalendarWndw::UpdateNF()
+{
+    ValidateCourse();
+    if (TRCalendar && KLVWndw::exists()) {
+        CourseNumF()->setText(KLVWndw::instance()->CourseNumF()->text());
+    } else {
+        CourseNumF()->setText(Format(Module1::GetNumFractions(*pCourse), QStringLiteral("###")));
+    }
+}
+
+void CalendarWndw::UpdateCourseName()
+{
+    ValidateCourse();
+    CourseNameCanvas()->update();
+    CourseNameCanvas()->setAccessibleDescription(
+        CalendarCore::courseStripText(TRCalendar, Module1::gCourseNum, *pCourse));
+}
+
+void CalendarWndw::CourseNameCanvas_Paint(QPainter &g)
+{
+    ValidateCourse();
+    g.fillRect(CourseNameCanvas()->rect(), pCourse->bColor);
+    g.setFont(layoutFont(12));
+    g.setPen(Module1::gBlackC);
+    g.drawText(4, g.fontMetrics().ascent() + 2,
+               CalendarCore::courseStripText(TRCalendar, Module1::gCourseNum, *pCourse));
+}
+
+void CalendarWndw::UpdateDayBoxes()
+{
+    ValidateCourse();
+    const QList<QCheckBox *> days {daybox0(), daybox1(), daybox2(), daybox3(),
+                                   daybox4(), daybox5(), daybox6()};
+    for (int n = 0; n < days.size(); ++n)
+        setChecked(days[n], pCourse->dayEnabled[n]);
+}
+
+void CalendarWndw::HandleTxDaysChange()
+{
+    ValidateStartDate();
+    if (TRCalendar) {
+        PlanCore::HandleTRChanged();
+        return;
+    }
+    const WindowHooks::ESCWindow esc = WindowHooks::esc();
+    WindowHooks::call(esc.calcAltRegimen);
+    WindowHooks::call(esc.updateAlt);
+    if (ESCWndw::exists())
+        ESCWndw::instance()->UpdateAltCourseBtns();
+    Module1::UpdateCalendarWndw();
+    PlanCore::UpdateDocuments();
+    Module1::UpdatePlots();
+}
+
+// ---- course controls -----------------------------------------------------------------------
+
+void CalendarWndw::BevelButton_Action(int course)
+{
+    bool *flags[] = {&course0BtnDirty, &course1BtnDirty, &course2BtnDirty, &course3BtnDirty,
+                     &course4BtnDirty, &course5BtnDirty, &course6BtnDirty, &course7BtnDirty};
+    if (course < 0 || course > 7 || !*flags[course])
+        return;
+    *flags[course] = false;
+    // The button's own state is set by UpdateButtons, not by the click.
+    UpdateButtons();
+    PlanCore::SetActiveCourse(course);
+}
+
+void CalendarWndw::CourseIncludeCheckBox_Action()
+{
+    if (!courseIncludeDirty) {
+        UpdateButtons();
+        return;
+    }
+    courseIncludeDirty = false;
+    ValidateCourse();
+    pCourse->include = !pCourse->include;
+    UpdateButtons();
+    PlanCore::HandleTRChanged();
+    UpdateWindow();
+}
+
+void CalendarWndw::CourseSimCheckBox_Action()
+{
+    if (!courseSimDirty) {
+        UpdateButtons();
+        return;
+    }
+    courseSimDirty = false;
+    ValidateCourse();
+    if (KLVWndw::exists()) {
+        KLVWndw::instance()->SetSimulation(*pCourse, !pCourse->simulation);
+    } else {
+        pCourse->simulation = !pCourse->simulation;
+        PlanCore::HandleTRChanged();
+    }
+    UpdateButtons();
+    UpdateWindow();
+}
+
+void CalendarWndw::CourseBIDCheckBox_Action()
+{
+    if (!courseBIDDirty) {
+        UpdateButtons();
+        return;
+    }
+    courseBIDDirty = false;
+    ValidateCourse();
+    pCourse->BID = !pCourse->BID;
+    pCourse->numDays = Module1::CalcNumDays(*pCourse);
+    UpdateButtons();
+    PlanCore::HandleTRChanged();
+    UpdateWindow();
+}
+
+void CalendarWndw::stepFractions(bool up)
+{
+    ValidateCourse();
+    const bool large = QGuiApplication::keyboardModifiers().testFlag(Qt::ControlModifier);
+    const qint32 count
+        = CalendarCore::steppedFractions(Module1::GetNumFractions(*pCourse), up, large);
+    const QString text = Format(count, QStringLiteral("###"));
+    CourseNumF()->setText(text);
+    if (TRCalendar && KLVWndw::exists()) {
+        // The plan window's own field handler applies the count as if typed there.
+        KLVWndw *plan = KLVWndw::instance();
+        QLineEdit *field = plan->CourseNumF();
+        if (field->text() == text) {
+            // No text change would run the handler (at 1 or 999): the count stands.
+            PlanCore::HandleTRChanged();
+            return;
+        }
+        plan->courseNFDirty = true;
+        field->setText(text);
+        // A flag the handler did not take must not make a later refill look like an edit.
+        plan->courseNFDirty = false;
+        return;
+    }
+    Module1::SetNumFractions(*pCourse, count);
+    PlanCore::HandleTRChanged();
+}
+
+void CalendarWndw::CourseNumFArrows_Up()
+{
+    stepFractions(true);
+}
+
+void CalendarWndw::CourseNumFArrows_Down()
+{
+    stepFractions(false);
+}
+
+void CalendarWndw::CourseTxDaysPerWkMenu_Change()
+{
+    if (!courseTxDaysPerWkDirty)
+        return;
+    courseTxDaysPerWkDirty = false;
+    ValidateCourse();
+    Module1::SetCourseFrac(*pCourse, std::clamp(CourseTxDaysPerWkMenu()->currentIndex(), 0, 6) + 1);
+    pCourse->numDays = Module1::CalcNumDays(*pCourse);
+    HandleTxDaysChange();
+    UpdateWindow();
+}
+
+void CalendarWndw::daybox_Action(int day)
+{
+    bool *flags[] = {&day0Dirty, &day1Dirty, &day2Dirty, &day3Dirty,
+                     &day4Dirty, &day5Dirty, &day6Dirty};
+    if (day < 0 || day > 6)
+        return;
+    if (!*flags[day]) {
+        UpdateDayBoxes();
+        return;
+    }
+    *flags[day] = false;
+    ValidateCourse();
+    pCourse->SetDayEnabled(day, !pCourse->dayEnabled[day]);
+    UpdateDayBoxes();
+    HandleTxDaysChange();
+}
+
+void CalendarWndw::ResetDaysBtn_Action()
+{
+    if (!resetBtnDirty)
+        return;
+    resetBtnDirty = false;
+    ValidateCourse();
+    pCourse->InitTxDays();
+    UpdateDayBoxes();
+    {
+        const QSignalBlocker block(CourseTxDaysPerWkMenu());
+        CourseTxDaysPerWkMenu()->setCurrentIndex(std::clamp(pCourse->TxDaysPerWk, 1, 7) - 1);
+    }
+    HandleTxDaysChange();
+}
+
+// ---- course list ---------------------------------------------------------------------------
+
+void CalendarWndw::InitCourseList()
+{
+    CourseListBox()->setSortingEnabled(false);
+}
+
+void CalendarWndw::BuildCalendarCourseList()
+{
+    QTreeWidget *list = CourseListBox();
+    if (Module1::gCalendarListDirty) {
+        Module1::gCalendarListDirty = false;
+        const QSignalBlocker block(list);
+        list->clear();
+        const QFont plain = layoutFont(10);
+        for (int i = 0; i < 8; ++i) {
+            auto *item = new QTreeWidgetItem;
+            item->setFlags(Qt::ItemIsEnabled | Qt::ItemIsSelectable | Qt::ItemIsUserCheckable);
+            for (int c = 0; c < CalendarCore::kListColumns; ++c) {
+                if (c != 2)
+                    item->setText(c, CalendarCore::courseListText(i, c));
+                const QColor back = CalendarCore::courseListBackground(i, c, TRCalendar);
+                if (back.isValid())
+                    item->setBackground(c, back);
+                item->setForeground(c, CalendarCore::courseListTextColour(i, c, TRCalendar));
+                QFont f = plain;
+                f.setBold(CalendarCore::courseListBold(i));
+                f.setUnderline(c == 0 && CalendarCore::courseListBold(i));
+                item->setFont(c, f);
+                if (c >= 4)
+                    item->setTextAlignment(c, Qt::AlignRight | Qt::AlignVCenter);
+            }
+            item->setData(0, Qt::UserRole, i);
+            item->setCheckState(2, Module1::gCourse[i].include ? Qt::Checked : Qt::Unchecked);
+            list->addTopLevelItem(item);
+        }
+    }
+    // No row stays selected: the active course shows by its bold row.
+    const bool flag = courseListDirty;
+    courseListDirty = false;
+    list->clearSelection();
+    list->setCurrentItem(nullptr);
+    courseListDirty = flag;
+}
+
+void CalendarWndw::CourseListBox_Change()
+{
+    if (!courseListDirty)
+        return;
+    courseListDirty = false;
+    const QList<QTreeWidgetItem *> selected = CourseListBox()->selectedItems();
+    if (selected.isEmpty())
+        return;
+    const int n = CourseListBox()->indexOfTopLevelItem(selected.first());
+    if (n < 0 || n > 7)
+        return;
+    PlanCore::SetActiveCourse(n);
+    UpdateWindow();
+}
+
+void CalendarWndw::CourseListBox_CellAction(int row, int column)
+{
+    if (!courseListDirty)
+        return;
+    courseListDirty = false;
+    QTreeWidgetItem *item = CourseListBox()->topLevelItem(row);
+    if (!item || column != 2)
+        return;
+    const int c = item->data(0, Qt::UserRole).toInt();
+    if (c < 0 || c > 7)
+        return;
+    Module1::gCourse[c].include = item->checkState(2) == Qt::Checked;
+    PlanCore::HandleTRChanged();
+}

@@ -1,0 +1,233 @@
+#include "calendar/CalendarWndw.h"
+
+#include "app/core/NumericInput.h"
+#include "app/widgets/SmallControls.h"
+#include "calendar/core/CalendarDrawing.h"
+#include "calendar/core/CalendarPage.h"
+#include "calendar/core/CalendarTexts.h"
+#include "app/widgets/WindowFrame.h"
+#include "model/Format.h"
+#include "model/Module1.h"
+#include "model/Msg.h"
+#include "patientdb/PatientDatabaseWndw.h"
+#include "planwindow/core/PlanCore.h"
+#include "printing/PreviewWndw.h"
+#include "printing/core/PageProducers.h"
+
+#include <QLineEdit>
+#include <QPainter>
+#include <QPrintDialog>
+#include <QPrinter>
+
+// The month grids: navigation, painting, day clicks, sequencing and the printed page.
+
+void CalendarWndw::NextMonth()
+{
+    months.NextMonth();
+}
+
+void CalendarWndw::PrevMonth()
+{
+    months.PrevMonth();
+}
+
+void CalendarWndw::ValidateMonths()
+{
+    months.ValidateMonths();
+}
+
+void CalendarWndw::UpdateYear()
+{
+    YearField()->setText(Format(months.year[0], QStringLiteral("####")));
+}
+
+void CalendarWndw::UpdateCalendars()
+{
+    for (Canvas *c : {Calendar1(), Calendar2(), Calendar3(), Calendar4()})
+        c->update();
+    Module1::gCalendarListDirty = true;
+    PlanCore::HandleTRChanged();
+    BuildCalendarCourseList();
+}
+
+void CalendarWndw::BuildCalendar(int k, qint32 month, qint32 year, bool imr)
+{
+    if (!Module1::gCalendarDirty)
+        return;
+    pCourse = imr ? &Module1::gCourse[std::clamp(Module1::gCourseNum, 0, 7)] : &Module1::gAlt;
+    CalendarCore::BuildCalendar(calendarDay, k, month, year, imr, today);
+}
+
+void CalendarWndw::DrawCalendar(QPainter &g, int x, int y, int width, int k, qint32 month,
+                                qint32 year, bool showClicked)
+{
+    ValidateCourse();
+    CalendarCore::DrawCalendar(g, calendarDay, x, y, width, k, month, year, showClicked,
+                               clickedDay, DateTime::now());
+}
+
+void CalendarWndw::MonthBack_Action()
+{
+    PrevMonth();
+    UpdateYear();
+    UpdateCalendars();
+}
+
+void CalendarWndw::MonthFwd_Action()
+{
+    NextMonth();
+    UpdateYear();
+    UpdateCalendars();
+}
+
+void CalendarWndw::CurrentMonthBtn_Action()
+{
+    DateTime now = DateTime::now();
+    now.setNoon();
+    months.setFirst(now.month(), now.year());
+    UpdateCalendars();
+    UpdateYear();
+}
+
+void CalendarWndw::YearArrows_Up()
+{
+    months.setFirst(months.month[0], CalendarCore::PinYear(months.year[0] + 1));
+    yearDirty = true;
+    UpdateYear();
+}
+
+void CalendarWndw::YearArrows_Down()
+{
+    months.setFirst(months.month[0], CalendarCore::PinYear(months.year[0] - 1));
+    yearDirty = true;
+    UpdateYear();
+}
+
+void CalendarWndw::YearField_TextChange()
+{
+    qint32 value = 0;
+    if (!Module1::IsPosInteger(YearField()->text(), value)) {
+        Msg::beep();
+        return;
+    }
+    if (!yearDirty)
+        return;
+    yearDirty = false;
+    YearField()->update();
+    months.setFirst(months.month[0], CalendarCore::PinYear(value));
+    UpdateCalendars();
+    UpdateWindow();
+}
+
+// ---- day clicks ----------------------------------------------------------------------------
+
+void CalendarWndw::calendarMouseDown(int k, int x, int y, Qt::KeyboardModifiers modifiers)
+{
+    const int i = CalendarCore::hitCell(calendarDay, k, x, y);
+    if (i >= 0) {
+        CalendarDayClass &cell = calendarDay[i];
+        switch (CalendarCore::clickKind(modifiers)) {
+        case CalendarCore::ClickKind::SkipDay:
+            CalendarCore::toggleSkipDay(cell);
+            HandleHolidayChange();
+            break;
+        case CalendarCore::ClickKind::OutlookStart:
+            Module1::g2WeekOutlookStartDate = cell.d.TotalSeconds();
+            Handle2WeekOutlookChange();
+            break;
+        case CalendarCore::ClickKind::StartDate:
+            clickedDay = cell.d;
+            clickedDay.setNoon();
+            clickedDayValid = true;
+            UpdateCourseDays();
+            break;
+        }
+    }
+    UpdateCalendars();
+}
+
+void CalendarWndw::UpdateCourseDays()
+{
+    if (!clickedDayValid)
+        return;
+    clickedDayValid = false;
+    ValidateCourse();
+    CalendarCore::setStartDate(*pCourse, clickedDay);
+    PlanCore::HandleTRChanged();
+}
+
+void CalendarWndw::ValidateStartDate()
+{
+    ValidateCourse();
+    CalendarCore::revalidateStartDate(*pCourse);
+}
+
+void CalendarWndw::Handle2WeekOutlookChange()
+{
+    if (!Module1::gAuto2WeekOutlook && PatientDatabaseWndw::exists())
+        PatientDatabaseWndw::instance()->UpdateWeekLists();
+}
+
+// ---- sequencing ----------------------------------------------------------------------------
+
+void CalendarWndw::DoAutoSequence()
+{
+    CalendarCore::autoSequence(Module1::gCourse);
+    ValidateCourse();
+    if (isVisible()) {
+        UpdateCalendars();
+    } else {
+        Module1::gCalendarListDirty = true;
+        PlanCore::HandleTRChanged();
+    }
+}
+
+void CalendarWndw::AutoCalcBtn_Action()
+{
+    if (!autoCalcBtnDirty)
+        return;
+    autoCalcBtnDirty = false;
+    if (TRCalendar)
+        DoAutoSequence();
+    UpdateWindow();
+}
+
+void CalendarWndw::AutoFitBtn_Action()
+{
+    CalendarCore::fitToPatient(months);
+    UpdateCalendars();
+    UpdateYear();
+}
+
+// ---- the printed page ----------------------------------------------------------------------
+
+void CalendarWndw::DrawPage(QPainter *g, int x, int y, int width, int height, bool imr)
+{
+    CalendarCore::DrawPage(g, x, y, width, height, imr, calendarDay, months, today);
+    ValidateCourse();
+}
+
+void CalendarWndw::PrintTRBtn_Action()
+{
+    const Printing::PageProducer producer = Printing::windowProducer(Printing::kCalendarWindow);
+    if (!producer.isValid())
+        return;
+    QPrinter printer(QPrinter::HighResolution);
+    if (Module1::gPS.isValid())
+        printer.setPageLayout(Module1::gPS);
+    QPrintDialog dialog(&printer, this);
+    if (dialog.exec() != QDialog::Accepted)
+        return;
+    Printing::renderPages(printer, producer);
+}
+
+void CalendarWndw::PreviewBtn_Action()
+{
+    PreviewWndw *preview = PreviewWndw::instance();
+    WindowFrame::showInFront(preview);
+    if (Module1::gWhichPreview != Printing::kCalendarDocument) {
+        Module1::gWhichPreview = Printing::kCalendarDocument;
+        preview->Validate();
+        preview->repaint();
+    }
+}

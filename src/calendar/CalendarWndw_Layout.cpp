@@ -1,0 +1,278 @@
+#include "calendar/CalendarWndw.h"
+
+#include "app/MenuBar.h"
+#include "app/core/Pictures.h"
+#include "app/widgets/LayoutFont.h"
+#include "app/widgets/SmallControls.h"
+#include "app/widgets/WindowFrame.h"
+#include "calendar/core/CalendarTexts.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QGroupBox>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTreeWidget>
+
+namespace {
+
+enum class Kind { GroupBox, Label, Bevel, Radio, Field, Check, Menu, Separator, Canvas, Arrows, List, Push };
+enum : unsigned { kRight = 1, kBold = 2, kCentre = 4, kDefaultSize = 8 };
+
+constexpr const char *kCourseTip = "When this button is enabled, the buttons, menus and edit "
+                                   "fields below apply to the indicated course.";
+
+} // namespace
+
+struct CalendarWndw::ControlDef
+{
+    const char *name;
+    Kind kind;
+    const char *parent; // nullptr: the window
+    int left, top, width, height;
+    const char *text; // caption, or menu rows separated by "|"
+    int textSize; // points; 0 for controls without text
+    unsigned flags;
+    const char *tip;
+    const char *picture;
+};
+
+using K = Kind;
+
+void CalendarWndw::Layout()
+{
+    setWindowTitle(QStringLiteral("KLV Course Calendar"));
+    CalendarMenuBar::instance()->install(this);
+    m_content = WindowFrame::setContent(this, 1000, 660, true);
+    setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint
+                   | Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint
+                   | Qt::WindowCloseButtonHint);
+}
+
+void CalendarWndw::CreateControls()
+{
+    _CreateControls0();
+    _CreateControls1();
+    _CreateControls2();
+    for (int i = 1; i < m_tabs.size(); ++i)
+        QWidget::setTabOrder(m_tabs[i - 1], m_tabs[i]);
+}
+
+void CalendarWndw::_CreateControls0()
+{
+    static const ControlDef s[] = {
+        // clang-format off
+        {"GroupBox1", K::GroupBox, nullptr, 20, 316, 963, 270, "", 12, 0, nullptr, nullptr},
+        {"TRButton", K::Radio, "GroupBox1", 846, 323, 55, 20, "IMR", 12, 0, nullptr, nullptr},
+        {"ERButton", K::Radio, "GroupBox1", 909, 323, 60, 20, "ESC", 12, 0, nullptr, nullptr},
+        {"BevelButton0", K::Bevel, "GroupBox1", 32, 498, 105, 22, "Course 1", 12, kBold, kCourseTip, nullptr},
+        {"BevelButton1", K::Bevel, "GroupBox1", 150, 498, 105, 22, "Course 2", 12, kBold, kCourseTip, nullptr},
+        {"BevelButton2", K::Bevel, "GroupBox1", 268, 498, 105, 22, "Course 3", 12, kBold, kCourseTip, nullptr},
+        {"BevelButton3", K::Bevel, "GroupBox1", 387, 498, 105, 22, "Course 4", 12, kBold, kCourseTip, nullptr},
+        {"CourseNumFLabel", K::Label, "GroupBox1", 318, 553, 75, 20, "# Fractions:", 12, 0, nullptr, nullptr},
+        {"CourseBIDCheckBox", K::Check, "GroupBox1", 451, 553, 51, 20, "BID", 12, 0, "When checked, the fractions will be delivered twice daily (BID).", nullptr},
+        {"Separator1", K::Separator, "GroupBox1", 835, 323, 5, 20, "", 0, 0, nullptr, nullptr},
+        {"CourseNameCanvas", K::Canvas, "GroupBox1", 32, 528, 341, 20, "", 0, 0, nullptr, nullptr},
+        {"CourseIncludeCheckBox", K::Check, "GroupBox1", 33, 553, 75, 20, "Include", 12, 0, "Checking this box includes this course in schedules and includes BEDn from this course in the calculation of total BED.", nullptr},
+        {"BevelButton4", K::Bevel, "GroupBox1", 505, 498, 105, 22, "Course 5", 12, kBold, kCourseTip, nullptr},
+        {"BevelButton5", K::Bevel, "GroupBox1", 624, 498, 105, 22, "Course 6", 12, kBold, kCourseTip, nullptr},
+        {"BevelButton6", K::Bevel, "GroupBox1", 742, 498, 105, 22, "Course 7", 12, kBold, kCourseTip, nullptr},
+        {"BevelButton7", K::Bevel, "GroupBox1", 861, 498, 105, 22, "Course 8", 12, kBold, kCourseTip, nullptr},
+        {"CourseSimCheckBox", K::Check, "GroupBox1", 208, 553, 95, 20, "Simulation", 12, 0, "When a course is marked as a simulation it is included in scheduling functions but is not included in the calculation of total BED.", nullptr},
+        {"CourseListBox", K::List, "GroupBox1", 35, 348, 934, 142, "", 10, 0, nullptr, nullptr},
+        {"CourseTxDaysPerWkMenu", K::Menu, "GroupBox1", 614, 553, 50, 20, "1|2|3|4|5|6|7", 12, 0, "Select the number of treatment days per week.", nullptr},
+        {"CourseTxDaysLabel", K::Label, "GroupBox1", 512, 553, 95, 20, "Tx days/week:", 12, kRight, nullptr, nullptr},
+        {"PatientNameText", K::Label, "GroupBox1", 35, 326, 790, 15, "Patient name:", 10, kBold, nullptr, nullptr},
+        {"CourseNumF", K::Label, "GroupBox1", 401, 553, 25, 20, "000", 12, 0, nullptr, nullptr},
+        {"CourseSequence", K::Label, "GroupBox1", 113, 553, 90, 20, "Concomitant", 12, 0, nullptr, nullptr},
+        {"StaticText5", K::Label, "GroupBox1", 670, 554, 60, 18, "Tx days:", 12, kRight, nullptr, nullptr},
+        {"daybox0", K::Check, "GroupBox1", 734, 553, 20, 20, "", 12, 0, nullptr, nullptr},
+        {"daybox1", K::Check, "GroupBox1", 754, 553, 20, 20, "", 12, 0, nullptr, nullptr},
+        {"daybox2", K::Check, "GroupBox1", 774, 553, 20, 20, "", 12, 0, nullptr, nullptr},
+        {"daybox3", K::Check, "GroupBox1", 794, 553, 20, 20, "", 12, 0, nullptr, nullptr},
+        {"daybox4", K::Check, "GroupBox1", 814, 553, 20, 20, "", 12, 0, nullptr, nullptr},
+        {"daybox5", K::Check, "GroupBox1", 834, 553, 20, 20, "", 12, 0, nullptr, nullptr},
+        // clang-format on
+    };
+    create(s, int(std::size(s)));
+}
+
+void CalendarWndw::_CreateControls1()
+{
+    static const ControlDef s[] = {
+        // clang-format off
+        {"daybox6", K::Check, "GroupBox1", 854, 553, 20, 20, "", 12, 0, nullptr, nullptr},
+        {"StaticText6", K::Label, "GroupBox1", 734, 534, 20, 18, "S", 10, kCentre, nullptr, nullptr},
+        {"StaticText7", K::Label, "GroupBox1", 754, 534, 20, 18, "M", 10, kCentre, nullptr, nullptr},
+        {"StaticText8", K::Label, "GroupBox1", 774, 534, 20, 18, "T", 10, kCentre, nullptr, nullptr},
+        {"StaticText9", K::Label, "GroupBox1", 794, 534, 20, 18, "W", 10, kCentre, nullptr, nullptr},
+        {"StaticText10", K::Label, "GroupBox1", 814, 534, 20, 18, "T", 10, kCentre, nullptr, nullptr},
+        {"StaticText11", K::Label, "GroupBox1", 834, 534, 20, 18, "F", 10, kCentre, nullptr, nullptr},
+        {"StaticText12", K::Label, "GroupBox1", 854, 534, 20, 18, "S", 10, kCentre, nullptr, nullptr},
+        {"ResetDaysBtn", K::Bevel, "GroupBox1", 886, 553, 80, 20, "Std. Week", 12, 0, "Resets Tx days to the standard week as defined in preferences.", nullptr},
+        {"CourseNumFArrows", K::Arrows, "GroupBox1", 431, 552, 13, 23, "", 0, 0, nullptr, nullptr},
+        {"GroupBox2", K::GroupBox, nullptr, 20, 8, 963, 44, "", 12, 0, nullptr, nullptr},
+        {"MonthBack", K::Bevel, "GroupBox2", 30, 20, 80, 22, "Month <", 12, kDefaultSize, nullptr, nullptr},
+        {"MonthFwd", K::Bevel, "GroupBox2", 385, 20, 80, 22, "> Month", 12, kDefaultSize, nullptr, nullptr},
+        {"YearArrows", K::Arrows, "GroupBox2", 575, 21, 13, 23, "", 0, 0, nullptr, nullptr},
+        {"StaticText1", K::Label, "GroupBox2", 480, 21, 37, 20, "Year:", 12, 0, nullptr, nullptr},
+        {"CurrentMonthBtn", K::Bevel, "GroupBox2", 122, 20, 120, 22, "Near Future", 12, 0, nullptr, nullptr},
+        {"ClearHolidaysBtn", K::Bevel, "GroupBox2", 606, 20, 140, 22, "Clear Skip Days", 12, 0, nullptr, nullptr},
+        {"HolidaysMenu", K::Menu, "GroupBox2", 830, 21, 143, 20, "", 12, kDefaultSize, nullptr, nullptr},
+        {"StaticText4", K::Label, "GroupBox2", 760, 21, 65, 20, "Holidays:", 12, 0, nullptr, nullptr},
+        {"YearField", K::Field, "GroupBox2", 519, 21, 50, 22, "", 12, 0, nullptr, nullptr},
+        {"AutoFitBtn", K::Bevel, "GroupBox2", 254, 20, 120, 22, "Fit to Patient", 12, 0, nullptr, nullptr},
+        {"Calendar1", K::Canvas, nullptr, 20, 61, 225, 225, "", 0, 0, nullptr, nullptr},
+        {"Calendar2", K::Canvas, nullptr, 267, 61, 225, 225, "", 0, 0, nullptr, nullptr},
+        {"Calendar3", K::Canvas, nullptr, 514, 61, 225, 225, "", 0, 0, nullptr, nullptr},
+        {"OKButton", K::Push, nullptr, 900, 620, 80, 20, "Hide", 12, 0, "Hides this window.", nullptr},
+        {"Calendar4", K::Canvas, nullptr, 758, 61, 225, 225, "", 0, 0, nullptr, nullptr},
+        {"PrintTRBtn", K::Push, nullptr, 20, 620, 80, 20, "Print", 12, 0, nullptr, nullptr},
+        {"Month1Holidays", K::Label, nullptr, 20, 291, 225, 15, "Untitled", 10, 0, nullptr, nullptr},
+        {"Month2Holidays", K::Label, nullptr, 267, 291, 225, 15, "Untitled", 10, 0, nullptr, nullptr},
+        {"Month3Holidays", K::Label, nullptr, 514, 291, 225, 15, "Untitled", 10, 0, nullptr, nullptr},
+        // clang-format on
+    };
+    create(s, int(std::size(s)));
+}
+
+void CalendarWndw::_CreateControls2()
+{
+    static const ControlDef s[] = {
+        // clang-format off
+        {"Month4Holidays", K::Label, nullptr, 758, 292, 225, 15, "Untitled", 10, 0, nullptr, nullptr},
+        {"StaticText2", K::Label, nullptr, 588, 590, 393, 15, "Shift-click on a calendar day to mark it as a non treatment \"skip over\" day.", 10, 0, nullptr, nullptr},
+        {"AutoCalcBtn", K::Push, nullptr, 174, 620, 180, 20, "Auto Sequence Courses", 12, 0, "Automatically schedules included courses in sequential order.", nullptr},
+        {"StaticText3", K::Label, nullptr, 35, 590, 538, 15, "Select a course and then click the calendar day the course starts.", 10, 0, nullptr, nullptr},
+        {"KLVWndwBtn", K::Bevel, nullptr, 610, 618, 110, 24, "Kalvora", 12, 0, "Opens the Kalvora window.", "PlanIcon16.png"},
+        {"SaveBtn", K::Push, nullptr, 730, 620, 160, 20, "Save to Database", 12, kBold, "Saves the current patient in the SQL database.", nullptr},
+        {"PreviewBtn", K::Bevel, nullptr, 445, 618, 155, 24, "Document Preview", 12, 0, "Opens the document preview window and sets the displayed document to be the Course Calendar.", "PageIcon16.png"},
+        // clang-format on
+    };
+    create(s, int(std::size(s)));
+}
+
+void CalendarWndw::create(const ControlDef *defs, int count)
+{
+    for (int i = 0; i < count; ++i) {
+        const ControlDef &s = defs[i];
+        QWidget *parent = m_content;
+        if (s.parent)
+            parent = m_content->findChild<QWidget *>(QLatin1String(s.parent));
+        Q_ASSERT(parent);
+        const QString text = QString::fromUtf8(s.text);
+        QWidget *w = nullptr;
+        bool takesFocus = false;
+        switch (s.kind) {
+        case K::GroupBox:
+            w = new QGroupBox(text, parent);
+            break;
+        case K::Label: {
+            auto *l = new QLabel(text, parent);
+            const Qt::Alignment h = (s.flags & kRight)    ? Qt::AlignRight
+                : (s.flags & kCentre) ? Qt::AlignHCenter
+                                      : Qt::AlignLeft;
+            l->setAlignment(h | Qt::AlignVCenter);
+            l->setTextInteractionFlags(Qt::NoTextInteraction);
+            w = l;
+            break;
+        }
+        case K::Bevel: {
+            auto *b = new BevelButton(text, parent);
+            // The course selectors show the shown course by their on state.
+            b->setCheckable(QByteArray(s.name).startsWith("BevelButton"));
+            if (s.picture)
+                b->setLeftIcon(Pictures::image(QString::fromLatin1(s.picture), true));
+            w = b;
+            break;
+        }
+        case K::Radio:
+            w = new QRadioButton(text, parent);
+            takesFocus = true;
+            break;
+        case K::Field:
+            w = new QLineEdit(parent);
+            takesFocus = true;
+            break;
+        case K::Check:
+            w = new QCheckBox(text, parent);
+            takesFocus = true;
+            break;
+        case K::Menu: {
+            auto *m = new QComboBox(parent);
+            if (!text.isEmpty())
+                m->addItems(text.split(QLatin1Char('|')));
+            w = m;
+            takesFocus = true;
+            break;
+        }
+        case K::Separator: {
+            auto *f = new QFrame(parent);
+            f->setFrameShape(QFrame::VLine);
+            f->setFrameShadow(QFrame::Sunken);
+            w = f;
+            break;
+        }
+        case K::Canvas: {
+            auto *c = new Canvas(parent);
+            c->setFocusPolicy(Qt::NoFocus);
+            w = c;
+            break;
+        }
+        case K::Arrows:
+            w = new UpDownArrows(parent);
+            break;
+        case K::List: {
+            auto *list = new QTreeWidget(parent);
+            list->setColumnCount(CalendarCore::kListColumns);
+            list->setRootIsDecorated(false);
+            list->setUniformRowHeights(true);
+            list->setItemsExpandable(false);
+            list->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+            list->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+            list->setSelectionMode(QAbstractItemView::SingleSelection);
+            list->header()->setSectionResizeMode(QHeaderView::Fixed);
+            list->header()->setSectionsMovable(false);
+            list->header()->setSectionsClickable(false);
+            list->header()->setStretchLastSection(false);
+            list->header()->setMinimumSectionSize(1);
+            list->setIndentation(0);
+            list->setSortingEnabled(false);
+            list->setStyleSheet(QStringLiteral("QTreeView::item { height: 15px; padding: 0px; }"));
+            list->setHeaderLabels(CalendarCore::courseListHeadings());
+            for (int c = 0; c < CalendarCore::kListColumns; ++c)
+                list->setColumnWidth(c, CalendarCore::courseListColumnWidth(c));
+            w = list;
+            takesFocus = true;
+            break;
+        }
+        case K::Push: {
+            auto *b = new QPushButton(text, parent);
+            b->setAutoDefault(false);
+            b->setDefault(false);
+            w = b;
+            takesFocus = true;
+            break;
+        }
+        }
+        w->setObjectName(QLatin1String(s.name));
+        if (s.textSize > 0)
+            w->setFont((s.flags & kDefaultSize) ? QApplication::font()
+                                                : layoutFont(s.textSize, s.flags & kBold));
+        if (s.tip)
+            w->setToolTip(QString::fromUtf8(s.tip));
+        // Positions are in the content area's coordinates, also inside a group box.
+        const QPoint origin = parent == m_content ? QPoint() : parent->mapTo(m_content, QPoint());
+        w->setGeometry(s.left - origin.x(), s.top - origin.y(), s.width, s.height);
+        if (takesFocus)
+            m_tabs.append(w);
+        w->installEventFilter(this);
+        if (auto *view = qobject_cast<QAbstractItemView *>(w))
+            view->viewport()->installEventFilter(this); // its clicks arrive there
+        w->show();
+    }
+}

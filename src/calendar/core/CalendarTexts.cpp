@@ -1,0 +1,201 @@
+#include "calendar/core/CalendarTexts.h"
+
+#include "model/Format.h"
+#include "model/Module1.h"
+#include "model/Paths.h"
+#include "radiobiology/FractionatedBED.h"
+#include "scheduling/HolidayFiles.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QFontDatabase>
+#include <algorithm>
+
+namespace CalendarCore {
+
+namespace {
+
+const struct
+{
+    const char *heading;
+    int width;
+} kColumns[kListColumns] = {
+    // clang-format off
+    {"#", 30},
+    {"Course Title", 188},
+    {"Incl.", 30},
+    {"Modality", 70},
+    {"Total Dose", 80},
+    {"# Frac.", 60},
+    {"Dose/Frac.", 80},
+    {"Start Date", 105},
+    {"End Date", 105},
+    {"# Days", 65},
+    {"Days/Wk", 70},
+    {"Gap", 51},
+    // clang-format on
+};
+
+const QColor kStripe(240, 240, 240);
+const QColor kGreyText(128, 128, 128);
+
+bool validCourse(int i)
+{
+    return i >= 0 && i < 8;
+}
+
+} // namespace
+
+QString patientLine()
+{
+    const PatientClass &p = Module1::gPatient;
+    return QStringLiteral("Patient name: ") + p.name + QStringLiteral(" , ID: ") + p.ID
+        + QStringLiteral(" , Site: ") + p.site + QStringLiteral(", Doctor: ")
+        + Module1::gDoctorName;
+}
+
+QString courseStripText(bool imr, int courseNum, const RegimenClass &course)
+{
+    if (!imr)
+        return course.name;
+    const QString number = QString::number(courseNum + 1);
+    return course.include ? number + QStringLiteral(". ") + course.name
+                          : number + QStringLiteral(". not included");
+}
+
+QStringList courseListHeadings()
+{
+    QStringList headings;
+    for (const auto &c : kColumns)
+        headings << QString::fromLatin1(c.heading);
+    return headings;
+}
+
+int courseListColumnWidth(int column)
+{
+    return (column >= 0 && column < kListColumns) ? kColumns[column].width : 0;
+}
+
+QString courseListText(int course, int column)
+{
+    if (!validCourse(course))
+        return QString();
+    const RegimenClass &c = Module1::gCourse[course];
+    switch (column) {
+    case 0:
+        return QString::number(course + 1);
+    case 1:
+        return c.include ? c.name : QStringLiteral("not included");
+    case 3: {
+        // The type comes from a document: a code without a name reads "?".
+        const qsizetype type = c.type;
+        return (type >= 0 && type < Module1::gCourseName.size()) ? Module1::gCourseName[type]
+                                                                 : QStringLiteral("?");
+    }
+    case 4:
+        return Format(c.totalDose, QStringLiteral("#####.0"));
+    case 5:
+        return Format(Module1::GetNumFractions(c), QStringLiteral("###"));
+    case 6:
+        return Format(Module1::GetDosePerFraction(c), QStringLiteral("####.0"));
+    case 7:
+        return c.startDate.shortDate();
+    case 8:
+        return c.endDate.shortDate();
+    case 9:
+        return Format(c.numDays, QStringLiteral("###"));
+    case 10:
+        return Format(c.TxDaysPerWk, QStringLiteral("###"));
+    case 11:
+        return Format(c.gap, QStringLiteral("###"));
+    default:
+        return QString();
+    }
+}
+
+QColor courseListBackground(int row, int column, bool imr)
+{
+    const QColor stripe = (row % 2 == 0) ? Module1::gWhiteC : kStripe;
+    if (!imr)
+        return stripe;
+    if (!validCourse(row))
+        return QColor();
+    if (Module1::gCourse[row].include || column == 0)
+        return Module1::gCourseColor[row];
+    return stripe;
+}
+
+QColor courseListTextColour(int row, int column, bool imr)
+{
+    if (!imr)
+        return kGreyText;
+    if (!validCourse(row))
+        return Module1::gBlackC;
+    return (Module1::gCourse[row].include || column == 0) ? Module1::gBlackC : kGreyText;
+}
+
+bool courseListBold(int row)
+{
+    return row == Module1::gCourseNum;
+}
+
+qint32 steppedFractions(qint32 count, bool up, bool large)
+{
+    const qint32 step = large ? 5 : 1;
+    // Never 0: a course without fractions has no schedule and no dose.
+    return std::clamp<qint32>(up ? count + step : count - step, 1, 999);
+}
+
+QStringList installedFonts()
+{
+    return QFontDatabase::families();
+}
+
+QString openHolidaysCaption()
+{
+    return QStringLiteral("Open Holidays '") + Module1::gHolidaysFileName
+        + QStringLiteral(".txt' ...");
+}
+
+QStringList holidayMenuEntries()
+{
+    QStringList entries {QStringLiteral("none")};
+    QStringList seen;
+    const QStringList folders {Module1::HolidaysSaveFolder(),
+                               Paths::dataRoot() + QLatin1Char('/')
+                                   + Module1::HolidaysFolderName()};
+    for (const QString &folder : folders) {
+        const QDir dir(folder);
+        if (!QFileInfo(folder).isDir())
+            continue;
+        const QFileInfoList items = dir.entryInfoList(QDir::Files | QDir::Hidden | QDir::System,
+                                                      QDir::Unsorted);
+        for (const QFileInfo &item : items) {
+            QString name = item.fileName();
+            if (name.startsWith(QLatin1Char('.')) || !item.isFile())
+                continue;
+            if (name.endsWith(QLatin1String(".txt"), Qt::CaseInsensitive) && name.size() > 4)
+                name.chop(4);
+            if (seen.contains(name, Qt::CaseInsensitive))
+                continue;
+            seen << name;
+            entries << name;
+        }
+    }
+    return entries;
+}
+
+int holidayMenuIndex(const QStringList &entries, const QString &name, bool last)
+{
+    int found = 0;
+    for (int i = 0; i < entries.size(); ++i) {
+        if (entries[i].compare(name, Qt::CaseInsensitive) != 0)
+            continue;
+        if (!last)
+            return i;
+        found = i;
+    }
+    return found;
+}
+
+} // namespace CalendarCore
