@@ -4,6 +4,10 @@
 #include "app/widgets/WindowFrame.h"
 #include "model/Module1.h"
 #include "model/WindowHooks.h"
+#include "planwindow/core/PlanCalc.h"
+#include "scheduling/TreatmentDays.h"
+
+#include <algorithm>
 
 CalendarWndw::CalendarWndw()
 {
@@ -47,3 +51,33 @@ void CalendarWndw::UpdateButtons() { }
 void CalendarWndw::UpdateMenus() { }
 
 void CalendarWndw::UpdatePatientInfo() { }
+
+void CalendarWndw::DoAutoSequence()
+{
+    RegimenClass *previous = nullptr;
+    for (RegimenClass &c : Module1::gCourse) {
+        if (!c.include || c.simulation)
+            continue;
+        if (previous) {
+            // The previous course's length by its type (LDR and implants too).
+            Module1::CalcCourseDays(*previous);
+            const double end = previous->startDate.TotalSeconds()
+                    + double(std::max(previous->numDays - 1, 0)) * DateTime::SecondsPerDay;
+            c.startDate = DateTime::fromTotalSeconds(
+                    Module1::GetNextTxDay(c, end, std::max(previous->TxDaysPerWk, 5)));
+            c.startDate.setNoon();
+            Module1::CalcCourseDays(c);
+        }
+        previous = &c;
+    }
+    if (!previous)
+        return;
+    if (isVisible()) {
+        Module1::gCalendarListDirty = true;
+        BuildCalendarCourseList();
+        update();
+    } else {
+        Module1::gCalendarListDirty = true;
+    }
+    PlanCore::HandleTRChanged();
+}

@@ -24,6 +24,9 @@ public:
     void UpdateMenus();
     // The patient line from gPatient and the plan's doctor.
     void UpdatePatientInfo();
+    // Lays the included, non-simulation courses back to back in course order, then
+    // recalculates the plan.
+    void DoAutoSequence();
 
     // True while the window shows the plan's courses, false while it shows the equivalent
     // single course.

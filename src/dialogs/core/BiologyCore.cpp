@@ -114,6 +114,14 @@ bool acceptText(Field field, const QString &text, double &value)
                                    : Module1::IsPosNumeric(text, value);
 }
 
+bool isIncomplete(Field field, const QString &text)
+{
+    if (text == QLatin1String("."))
+        return true;
+    return fieldDef(field).anySign
+            && (text == QLatin1String("-") || text == QLatin1String("-."));
+}
+
 Saved PushBio(const RegimenClass &c)
 {
     Saved s;

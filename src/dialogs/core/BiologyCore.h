@@ -29,6 +29,9 @@ void storeFieldValue(RegimenClass &course, Field field, double value);
 QString fieldText(const RegimenClass &course, Field field);
 // The field's validator on the whole text; value is 0 when the text is not a number.
 bool acceptText(Field field, const QString &text, double &value);
+// A text on the way to a number ("-", ".", "-."): neither stored nor refused, so that
+// ".300" and "-.169" can be typed from the start.
+bool isIncomplete(Field field, const QString &text);
 
 // What Cancel puts back: the nine values of PushBio, and also the late repair rate, its switch
 // and both DTk factors, which reach the course (or the program) while they are typed.
