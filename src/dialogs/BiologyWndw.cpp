@@ -1,6 +1,7 @@
 #include "dialogs/BiologyWndw.h"
 
 #include "app/core/NumericInput.h"
+#include "app/widgets/LayoutFont.h"
 #include "model/Module1.h"
 #include "model/Msg.h"
 #include "planwindow/core/PlanCalc.h"
@@ -77,8 +78,14 @@ BiologyWndw::BiologyWndw(QWidget *parent) : QDialog(parent)
     setFixedSize(640, 539);
 
     // Group boxes first, so the controls placed in window coordinates sit above them.
-    const struct { const char *name; int top, height; const char *title; } groups[] = {
-        {"GroupBox1", 33, 251, "LQ"}, {"GroupBox5", 290, 92, "LQ-L"}, {"GroupBox4", 391, 92, "KLV"}};
+    const struct
+    {
+        const char *name;
+        int top, height;
+        const char *title;
+    } groups[] = {{"GroupBox1", 33, 251, "LQ"},
+                  {"GroupBox5", 290, 92, "LQ-L"},
+                  {"GroupBox4", 391, 92, "KLV"}};
     for (const auto &g : groups) {
         auto *box = new QGroupBox(QString::fromLatin1(g.title), this);
         box->setObjectName(QLatin1String(g.name));
@@ -134,7 +141,11 @@ BiologyWndw::BiologyWndw(QWidget *parent) : QDialog(parent)
         auto *label = new QLabel(QString::fromUtf8(l.text), this);
         label->setObjectName(QLatin1String(l.name));
         label->setGeometry(l.left, l.top, l.width, l.height);
-        label->setWordWrap(l.height > 20);
+        if (l.height > 20) {
+            // Two lines in 30 pixels: the layout's 12 pixel type, not the larger system font.
+            label->setWordWrap(true);
+            label->setFont(layoutFont(11));
+        }
         if (l.buddy)
             if (auto *w = findChild<QWidget *>(QLatin1String(l.buddy))) {
                 label->setBuddy(w);
@@ -142,11 +153,15 @@ BiologyWndw::BiologyWndw(QWidget *parent) : QDialog(parent)
             }
     }
     m_useK->setAccessibleName(QStringLiteral("Auto"));
-    const struct { const char *name; int left, width; const char *text; } buttons[] = {
-        {"DefaultBtn", 20, 80, "Default"},
-        {"CopyToAllBtn", 241, 158, "Copy to All Courses"},
-        {"PushButton2", 448, 80, "Cancel"},
-        {"PushButton1", 540, 80, "OK"}};
+    const struct
+    {
+        const char *name;
+        int left, width;
+        const char *text;
+    } buttons[] = {{"DefaultBtn", 20, 80, "Default"},
+                   {"CopyToAllBtn", 241, 158, "Copy to All Courses"},
+                   {"PushButton2", 448, 80, "Cancel"},
+                   {"PushButton1", 540, 80, "OK"}};
     for (const auto &b : buttons) {
         auto *button = new QPushButton(QString::fromLatin1(b.text), this);
         button->setObjectName(QLatin1String(b.name));
@@ -156,8 +171,8 @@ BiologyWndw::BiologyWndw(QWidget *parent) : QDialog(parent)
     }
     connect(findChild<QPushButton *>(QStringLiteral("DefaultBtn")), &QPushButton::clicked, this,
             &BiologyWndw::DefaultBtn_Action);
-    connect(findChild<QPushButton *>(QStringLiteral("CopyToAllBtn")), &QPushButton::clicked,
-            this, &BiologyWndw::CopyToAllBtn_Action);
+    connect(findChild<QPushButton *>(QStringLiteral("CopyToAllBtn")), &QPushButton::clicked, this,
+            &BiologyWndw::CopyToAllBtn_Action);
     connect(findChild<QPushButton *>(QStringLiteral("PushButton2")), &QPushButton::clicked, this,
             &BiologyWndw::PushButton2_Action);
     connect(findChild<QPushButton *>(QStringLiteral("PushButton1")), &QPushButton::clicked, this,
@@ -187,14 +202,14 @@ void BiologyWndw::ValidateCourse()
     const bool alt = pCourse == &Module1::gAlt;
     const qint32 n = Module1::gCourseNum;
     const QColor colour = alt || n < 0 || n >= qint32(Module1::gCourseColor.size())
-            ? Module1::gWhiteC
-            : Module1::gCourseColor[size_t(n)];
+        ? Module1::gWhiteC
+        : Module1::gCourseColor[size_t(n)];
     const QString sheet = QStringLiteral("background-color: %1; color: black;").arg(colour.name());
     m_courseName->setStyleSheet(sheet);
     for (auto it = m_fields.cbegin(); it != m_fields.cend(); ++it)
-        it.value()->setStyleSheet(it.key() == int(Field::DTk) || it.key() == int(Field::LateRepair)
-                                          ? QStringLiteral("background-color: white; color: black;")
-                                          : sheet);
+        it.value()->setStyleSheet(it.key() == int(Field::DTk)
+                                      ? QStringLiteral("background-color: white; color: black;")
+                                      : sheet);
     m_courseName->setText(pCourse->name);
 }
 
@@ -262,7 +277,7 @@ bool BiologyWndw::eventFilter(QObject *watched, QEvent *event)
         if (type == QEvent::KeyPress) {
             const auto &key = *static_cast<QKeyEvent *>(event);
             if (BiologyCore::fieldDef(Field(it.key())).anySign ? Module1::AllNumeric(key)
-                                                                : Module1::PosNumeric(key))
+                                                               : Module1::PosNumeric(key))
                 return true;
         }
     }
@@ -313,7 +328,7 @@ void BiologyWndw::reject()
 void BiologyWndw::closeDialog(bool ok)
 {
     const bool dtkChanged = Module1::GetDTkFactor(true) != m_saved.DTkAcute
-            || Module1::GetDTkFactor(false) != m_saved.DTkLate;
+        || Module1::GetDTkFactor(false) != m_saved.DTkLate;
     if (ok) {
         Module1::gBiologyDirty = true;
     } else {

@@ -181,8 +181,7 @@ MakeupWndw::MakeupWndw(QWidget *parent) : QDialog(parent)
     connect(control<QPushButton>("DefaultBtn"), &QPushButton::clicked, this,
             &MakeupWndw::DefaultBtn_Action);
     connect(control<QPushButton>("CancelBtn"), &QPushButton::clicked, this, &QDialog::reject);
-    connect(control<QPushButton>("OKBtn"), &QPushButton::clicked, this,
-            &MakeupWndw::OKBtn_Action);
+    connect(control<QPushButton>("OKBtn"), &QPushButton::clicked, this, &MakeupWndw::OKBtn_Action);
 
     // The open event.
     Init();
@@ -226,23 +225,25 @@ void MakeupWndw::Init()
 
 void MakeupWndw::UpdateNF()
 {
-    control<QLineEdit>("NumFractions")->setText(Format(m_choices.makeupFractions, QStringLiteral("-###")));
+    control<QLineEdit>("NumFractions")
+        ->setText(Format(m_choices.makeupFractions, QStringLiteral("-###")));
 }
 
 void MakeupWndw::UpdateBtns()
 {
     const bool acute = m_choices.makeupAcute;
     {
-        const QSignalBlocker a(control<QRadioButton>("AcuteBtn")), l(control<QRadioButton>("LateBtn"));
+        const QSignalBlocker a(control<QRadioButton>("AcuteBtn")),
+            l(control<QRadioButton>("LateBtn"));
         control<QRadioButton>("AcuteBtn")->setChecked(acute);
         control<QRadioButton>("LateBtn")->setChecked(!acute);
         const QSignalBlocker i(control<QComboBox>("IntendedCourseMenu")),
-                m(control<QComboBox>("MakeupCourseMenu"));
+            m(control<QComboBox>("MakeupCourseMenu"));
         control<QComboBox>("IntendedCourseMenu")->setCurrentIndex(m_choices.intendedCourseNum);
         control<QComboBox>("MakeupCourseMenu")->setCurrentIndex(m_choices.makeupCourseNum);
     }
     control<QLabel>("IntendedCourseInfo")
-            ->setText(MakeupCore::IntendedCourseInfo(m_choices.intendedCourseNum));
+        ->setText(MakeupCore::IntendedCourseInfo(m_choices.intendedCourseNum));
     const MakeupCore::Figures f = MakeupCore::CalcFigures(acute, m_choices.intendedCourseNum);
     makeupBED = f.makeup;
     const QString kind = acute ? QStringLiteral("Acute") : QStringLiteral("Late");
@@ -253,7 +254,8 @@ void MakeupWndw::UpdateBtns()
     control<QLabel>("IntendedBEDText")->setText(Format(f.intended, mask));
     control<QLabel>("DeliveredBEDText")->setText(Format(f.delivered, mask));
     control<QLabel>("MakeupBEDText")->setText(Format(f.makeup, mask));
-    control<QPushButton>("OKBtn")->setEnabled(MakeupCore::CanCalculate(f, m_choices.makeupFractions));
+    control<QPushButton>("OKBtn")->setEnabled(
+        MakeupCore::CanCalculate(f, m_choices.makeupFractions));
 }
 
 void MakeupWndw::UpdateFields()
@@ -264,10 +266,9 @@ void MakeupWndw::UpdateFields()
 void MakeupWndw::UpdateWindow()
 {
     // The fraction count enables Calculate too.
-    control<QPushButton>("OKBtn")->setEnabled(
-            MakeupCore::CanCalculate(MakeupCore::CalcFigures(m_choices.makeupAcute,
-                                                             m_choices.intendedCourseNum),
-                                     m_choices.makeupFractions));
+    control<QPushButton>("OKBtn")->setEnabled(MakeupCore::CanCalculate(
+        MakeupCore::CalcFigures(m_choices.makeupAcute, m_choices.intendedCourseNum),
+        m_choices.makeupFractions));
     update();
 }
 
@@ -324,8 +325,8 @@ void MakeupWndw::OKBtn_Action()
     // The calculator's window installs its solve when it is made.
     ESCWndw *esc = ESCWndw::instance();
     const MakeupCore::Result result = MakeupCore::CalculateMakeup(
-            m_choices, [esc] { esc->UpdateAltCourseBtns(); },
-            [] { CalendarWndw::instance()->DoAutoSequence(); });
+        m_choices, [esc] { esc->UpdateAltCourseBtns(); },
+        [] { CalendarWndw::instance()->DoAutoSequence(); });
     switch (result) {
     case MakeupCore::Result::Done:
         accept();

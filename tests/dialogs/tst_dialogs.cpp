@@ -1,15 +1,15 @@
+#include "app/widgets/SmallControls.h"
 #include "common/TestMain.h"
 #include "common/TestUtil.h"
 #include "dialogs/BiologyWndw.h"
 #include "dialogs/MakeupWndw.h"
 #include "esc/ESCWndw.h"
-#include "app/widgets/SmallControls.h"
+#include "model/Format.h"
 #include "model/Module1.h"
 #include "model/Msg.h"
 #include "model/WindowHooks.h"
 #include "planwindow/core/PlanCalc.h"
 #include "radiobiology/ModelParameters.h"
-#include "model/Format.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -291,8 +291,7 @@ void TestDialogs::makeupArrowsAndFractionField()
     QTest::mouseClick(arrows, Qt::LeftButton, Qt::NoModifier, QPoint(arrows->width() / 2, 1));
     QCOMPARE(w->choices().makeupFractions, 1);
     QVERIFY(ok->isEnabled());
-    QTest::mouseClick(arrows, Qt::LeftButton, Qt::ControlModifier,
-                      QPoint(arrows->width() / 2, 1));
+    QTest::mouseClick(arrows, Qt::LeftButton, Qt::ControlModifier, QPoint(arrows->width() / 2, 1));
     QCOMPARE(w->choices().makeupFractions, 6);
     m_beeps = 0;
     typeInto(field, QStringLiteral("1a5"));

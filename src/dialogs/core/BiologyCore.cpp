@@ -26,8 +26,8 @@ const FieldDef kFields[] = {
 // clang-format on
 } // namespace
 
-const char *const kCopiedMessage =
-        "These settings have been copied to the ESC course and all other IMR courses.";
+const char *const kCopiedMessage
+    = "These settings have been copied to the ESC course and all other IMR courses.";
 
 const FieldDef &fieldDef(Field field)
 {
@@ -118,8 +118,7 @@ bool isIncomplete(Field field, const QString &text)
 {
     if (text == QLatin1String("."))
         return true;
-    return fieldDef(field).anySign
-            && (text == QLatin1String("-") || text == QLatin1String("-."));
+    return fieldDef(field).anySign && (text == QLatin1String("-") || text == QLatin1String("-."));
 }
 
 Saved PushBio(const RegimenClass &c)
@@ -161,11 +160,10 @@ void PopBio(RegimenClass &c, const Saved &s)
 bool unchanged(const RegimenClass &c, const Saved &s)
 {
     return c.Tpot == s.Tpot && c.Thalf == s.Thalf && c.k == s.k && c.Tk == s.Tk
-            && c.Alpha == s.Alpha && c.Tgap == s.Tgap && c.useK == s.useK
-            && c.KLVdPower == s.KLVdPower && c.KLVTNPower == s.KLVTNPower
-            && c.LateRepair == s.LateRepair && c.useLateRepair == s.useLateRepair
-            && Module1::GetDTkFactor(true) == s.DTkAcute
-            && Module1::GetDTkFactor(false) == s.DTkLate;
+        && c.Alpha == s.Alpha && c.Tgap == s.Tgap && c.useK == s.useK && c.KLVdPower == s.KLVdPower
+        && c.KLVTNPower == s.KLVTNPower && c.LateRepair == s.LateRepair
+        && c.useLateRepair == s.useLateRepair && Module1::GetDTkFactor(true) == s.DTkAcute
+        && Module1::GetDTkFactor(false) == s.DTkLate;
 }
 
 void SetDefaults(RegimenClass &c)

@@ -93,8 +93,7 @@ QString IntendedCourseInfo(qint32 intendedCourseNum)
 {
     const RegimenClass &i = course(intendedCourseNum);
     return Format(Module1::GetNumFractions(i), QStringLiteral("###")) + QStringLiteral(" x ")
-            + Format(Module1::GetDosePerFraction(i), QStringLiteral("###.0"))
-            + QStringLiteral(" cGy");
+        + Format(Module1::GetDosePerFraction(i), QStringLiteral("###.0")) + QStringLiteral(" cGy");
 }
 
 bool CanCalculate(const Figures &figures, qint32 makeupFractions)
@@ -127,8 +126,8 @@ Result CalculateMakeup(const Choices &choices, const std::function<void()> &afte
         Msg::Request ask;
         ask.text = QStringLiteral("Replace course %1 with the makeup course?").arg(mn + 1);
         ask.informative = mn == in
-                ? QStringLiteral("Course %1 holds the intended regimen.").arg(mn + 1)
-                : QStringLiteral("Course %1 is included in the plan.").arg(mn + 1);
+            ? QStringLiteral("Course %1 holds the intended regimen.").arg(mn + 1)
+            : QStringLiteral("Course %1 is included in the plan.").arg(mn + 1);
         ask.buttons = {QStringLiteral("Cancel"), QStringLiteral("Replace")};
         ask.defaultButton = 0;
         ask.cancelButton = 0;

@@ -35,7 +35,8 @@ void TestBiologyCore::fieldTexts_data()
     QTest::addColumn<bool>("accepted");
     QTest::addColumn<double>("value");
     QTest::newRow("alpha as its mask writes it") << int(Field::Alpha) << ".300" << true << 0.3;
-    QTest::newRow("power, negative, no leading digit") << int(Field::KLVTNPower) << "-.169" << true << -0.169;
+    QTest::newRow("power, negative, no leading digit")
+        << int(Field::KLVTNPower) << "-.169" << true << -0.169;
     QTest::newRow("0 into k") << int(Field::k) << "0" << true << 0.0;
     QTest::newRow("negative Tpot refused") << int(Field::Tpot) << "-2" << false << -2.0;
     QTest::newRow("empty refused") << int(Field::Thalf) << "" << false << 0.0;

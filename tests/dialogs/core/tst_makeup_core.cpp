@@ -98,13 +98,19 @@ void TestMakeupCore::defaultsFromMarks_data()
     QTest::addColumn<int>("fractions");
     using L = QList<int>;
     // Course i holds 10 (i + 1) fractions.
-    QTest::newRow("nothing marked or included") << L{} << L{} << L{} << false << false << 7 << 7 << 80;
-    QTest::newRow("only an acute mark") << L{2} << L{} << L{3} << false << true << 2 << 4 << 0;
-    QTest::newRow("only late marks, lowest") << L{} << L{4, 1} << L{0} << true << false << 1 << 1 << 10;
-    QTest::newRow("both kinds: plan decides") << L{5} << L{1} << L{} << true << true << 5 << 7 << 60;
-    QTest::newRow("last included is the seventh") << L{0} << L{} << L{6} << true << true << 0 << 7 << 0;
-    QTest::newRow("last included is the eighth") << L{0} << L{} << L{1, 7} << true << true << 0 << 7 << 0;
-    QTest::newRow("included intended course not subtracted") << L{3} << L{} << L{0, 3} << true << true << 3 << 4 << 30;
+    QTest::newRow("nothing marked or included")
+        << L {} << L {} << L {} << false << false << 7 << 7 << 80;
+    QTest::newRow("only an acute mark") << L {2} << L {} << L {3} << false << true << 2 << 4 << 0;
+    QTest::newRow("only late marks, lowest")
+        << L {} << L {4, 1} << L {0} << true << false << 1 << 1 << 10;
+    QTest::newRow("both kinds: plan decides")
+        << L {5} << L {1} << L {} << true << true << 5 << 7 << 60;
+    QTest::newRow("last included is the seventh")
+        << L {0} << L {} << L {6} << true << true << 0 << 7 << 0;
+    QTest::newRow("last included is the eighth")
+        << L {0} << L {} << L {1, 7} << true << true << 0 << 7 << 0;
+    QTest::newRow("included intended course not subtracted")
+        << L {3} << L {} << L {0, 3} << true << true << 3 << 4 << 30;
 }
 
 void TestMakeupCore::defaultsFromMarks()
@@ -155,8 +161,10 @@ void TestMakeupCore::calculateNeedsBEDAndFractions_data()
     QTest::addColumn<int>("fractions");
     QTest::addColumn<bool>("offered");
     QTest::addColumn<int>("result");
-    QTest::newRow("BED to make up exactly 0") << 0.0 << 5 << false << int(MakeupCore::Result::NothingToMakeUp);
-    QTest::newRow("delivered exceeds intended") << -4.0 << 5 << false << int(MakeupCore::Result::NothingToMakeUp);
+    QTest::newRow("BED to make up exactly 0")
+        << 0.0 << 5 << false << int(MakeupCore::Result::NothingToMakeUp);
+    QTest::newRow("delivered exceeds intended")
+        << -4.0 << 5 << false << int(MakeupCore::Result::NothingToMakeUp);
     QTest::newRow("no fractions") << 10.0 << 0 << false << int(MakeupCore::Result::NoFractions);
     QTest::newRow("one fraction") << 10.0 << 1 << true << int(MakeupCore::Result::Done);
 }
@@ -272,13 +280,11 @@ void TestMakeupCore::unsolvedCourseLeavesPlanAlone()
     PlanCore::HandleTRChanged();
     WindowHooks::esc().calcAltRegimen = [] { Module1::gAlt.RxFrac = std::nan(""); };
     const RegimenClass before = Module1::gCourse[2];
-    QCOMPARE(MakeupCore::CalculateMakeup(MakeupCore::Init(), {}, {}),
-             MakeupCore::Result::Unsolved);
+    QCOMPARE(MakeupCore::CalculateMakeup(MakeupCore::Init(), {}, {}), MakeupCore::Result::Unsolved);
     QCOMPARE(Module1::gCourse[2].RxFrac, before.RxFrac);
     QCOMPARE(Module1::gCourse[2].include, before.include);
     WindowHooks::esc().calcAltRegimen = {};
-    QCOMPARE(MakeupCore::CalculateMakeup(MakeupCore::Init(), {}, {}),
-             MakeupCore::Result::NoSolver);
+    QCOMPARE(MakeupCore::CalculateMakeup(MakeupCore::Init(), {}, {}), MakeupCore::Result::NoSolver);
 }
 
 KALVORA_TEST(TestMakeupCore)
