@@ -1,0 +1,309 @@
+#include "app/widgets/SmallControls.h"
+#include "common/TestMain.h"
+#include "common/TestUtil.h"
+#include "dialogs/BiologyWndw.h"
+#include "dialogs/MakeupWndw.h"
+#include "esc/ESCWndw.h"
+#include "model/Format.h"
+#include "model/Module1.h"
+#include "model/Msg.h"
+#include "model/WindowHooks.h"
+#include "planwindow/core/PlanCalc.h"
+#include "radiobiology/ModelParameters.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QClipboard>
+#include <QComboBox>
+#include <QCoreApplication>
+#include <QDir>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTest>
+#include <cmath>
+
+using BiologyCore::Field;
+
+// The two dialogs driven as a user would: keys, clicks, arrows and buttons.
+class TestDialogs : public QObject
+{
+    Q_OBJECT
+private slots:
+    void init();
+    void cleanup();
+    void biologyKeys_data();
+    void biologyKeys();
+    void biologyDefaultThenCancelRestores();
+    void copyToAllThenCancelLeavesNoStaleBED_data();
+    void copyToAllThenCancelLeavesNoStaleBED();
+    void openedForCalculatorShowsWhite();
+    void makeupShowsDefaultsAndCalculates();
+    void makeupArrowsAndFractionField();
+
+private:
+    BiologyWndw *openBiology(RegimenClass *course);
+    void closeAll();
+    int m_beeps = 0;
+    int m_recalcs = 0;
+};
+
+namespace {
+void setCourse(int index, int n, double d, bool include, int day = 0)
+{
+    RegimenClass &c = Module1::gCourse[size_t(index)];
+    c.type = kEBRT;
+    c.numFractions = n;
+    c.RxFrac = d;
+    c.totalDose = n * d;
+    c.doseRxPct = 100;
+    c.doseTxPct = 100;
+    c.include = include;
+    c.startDate = DateTime::fromYMD(2026, 3, 2, 12).addDays(day);
+}
+
+void typeInto(QLineEdit *edit, const QString &keys)
+{
+    edit->setFocus();
+    QTest::keyClick(edit, Qt::Key_A, Qt::ControlModifier);
+    if (keys.startsWith(QLatin1String("paste:"))) {
+        QApplication::clipboard()->setText(keys.mid(6));
+        QTest::keyClick(edit, Qt::Key_V, Qt::ControlModifier);
+    } else if (keys == QLatin1String("\b")) {
+        QTest::keyClick(edit, Qt::Key_Backspace);
+    } else {
+        QTest::keyClicks(edit, keys);
+    }
+}
+
+void saveShot(QWidget *w, const QString &name)
+{
+    w->grab().save(QDir::tempPath() + QLatin1Char('/') + name);
+}
+} // namespace
+
+void TestDialogs::init()
+{
+    Module1::InitGlobals();
+    Module1::gInclProlif = false;
+    m_beeps = 0;
+    m_recalcs = 0;
+    Msg::clearHistory();
+    Msg::setHandler([](const Msg::Request &) { return 1; });
+    Msg::setBeepHandler([this] { ++m_beeps; });
+    // The calculator's window first: it installs its own solve, which the stand-in replaces.
+    ESCWndw::instance();
+    // Counts the plan's recalculations; stands in for the calculator's solve (plain LQ).
+    WindowHooks::esc().calcAltRegimen = [this] {
+        ++m_recalcs;
+        RegimenClass &e = Module1::gAlt;
+        const double ab = Module1::GetABRatio(Module1::gAcuteEffects);
+        const double n = std::max(e.numFractions, 1);
+        const double d = (-1 + std::sqrt(1 + 4 * e.targetBED / (n * ab))) * ab / 2;
+        e.RBE = 1;
+        e.RxFrac = 100 * d * e.doseRxPct / e.doseTxPct;
+    };
+}
+
+void TestDialogs::cleanup()
+{
+    closeAll();
+    Msg::setBeepHandler({});
+}
+
+void TestDialogs::closeAll()
+{
+    if (BiologyWndw::exists())
+        BiologyWndw::instance()->close();
+    if (MakeupWndw::exists())
+        MakeupWndw::instance()->close();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
+
+BiologyWndw *TestDialogs::openBiology(RegimenClass *course)
+{
+    Module1::gActiveCourse = course;
+    Module1::gBiologyDirty = false;
+    BiologyWndw *w = BiologyWndw::instance();
+    w->show();
+    return w;
+}
+
+void TestDialogs::biologyKeys_data()
+{
+    QTest::addColumn<int>("field");
+    QTest::addColumn<QString>("keys");
+    QTest::addColumn<double>("stored");
+    QTest::addColumn<int>("beeps");
+    QTest::newRow("letter in alpha: silent") << int(Field::Alpha) << "x" << 0.3 << 0;
+    QTest::newRow("letter in T/N power: beep") << int(Field::KLVTNPower) << "1x" << 1.0 << 1;
+    QTest::newRow("minus swallowed in Tpot") << int(Field::Tpot) << "-4" << 4.0 << 0;
+    QTest::newRow("negative power accepted") << int(Field::KLVdPower) << "-0.2" << -0.2 << 0;
+    QTest::newRow("0 into k") << int(Field::k) << "0" << 0.0 << 0;
+    QTest::newRow("mask text accepted") << int(Field::Alpha) << ".325" << 0.325 << 0;
+    QTest::newRow("negative pasted into Tpot") << int(Field::Tpot) << "paste:-3" << 5.123456 << 1;
+    QTest::newRow("lone minus waits for digits") << int(Field::KLVdPower) << "-" << 1.0 << 0;
+    QTest::newRow("emptied alpha keeps its value") << int(Field::Alpha) << "\b" << 0.3 << 1;
+}
+
+void TestDialogs::biologyKeys()
+{
+    QFETCH(int, field);
+    QFETCH(QString, keys);
+    RegimenClass &c = Module1::gCourse[1];
+    c.Alpha = 0.3;
+    c.KLVdPower = 1.0;
+    c.KLVTNPower = 1.0;
+    c.Tpot = 5.123456;
+    BiologyWndw *w = openBiology(&c);
+    QLineEdit *edit = w->field(Field(field));
+    m_beeps = 0;
+    typeInto(edit, keys);
+    QTEST(BiologyCore::fieldValue(c, Field(field)), "stored");
+    QTEST(m_beeps, "beeps");
+}
+
+void TestDialogs::biologyDefaultThenCancelRestores()
+{
+    RegimenClass &c = Module1::gCourse[2];
+    c.Tk = 21.5;
+    c.Alpha = 0.35;
+    c.Tpot = 3.7;
+    const RegimenClass opening = c;
+    BiologyWndw *w = openBiology(&c);
+    typeInto(w->field(Field::Thalf), QStringLiteral("2.25"));
+    QCOMPARE(c.Thalf, 2.25);
+    QTest::mouseClick(w->findChild<QPushButton *>(QStringLiteral("DefaultBtn")), Qt::LeftButton);
+    QCOMPARE(c.Tk, 28.0);
+    QCOMPARE(w->field(Field::Tk)->text(), QStringLiteral("28.00"));
+    QCOMPARE(w->field(Field::KLVTNPower)->text(), QStringLiteral("-0.169"));
+    QTest::mouseClick(w->LQUseLateRepairCheckBox(), Qt::LeftButton);
+    QCOMPARE(c.useLateRepair, !opening.useLateRepair);
+    saveShot(w, QStringLiteral("kalvora-biology.png"));
+    QTest::mouseClick(w->findChild<QPushButton *>(QStringLiteral("PushButton2")), Qt::LeftButton);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QVERIFY(!BiologyWndw::exists());
+    QCOMPARE(c.Tk, 21.5);
+    QCOMPARE(c.Alpha, 0.35);
+    QCOMPARE(c.Tpot, 3.7);
+    QCOMPARE(c.Thalf, opening.Thalf);
+    QCOMPARE(c.useLateRepair, opening.useLateRepair);
+    QVERIFY(!Module1::gBiologyDirty);
+    QCOMPARE(m_recalcs, 0);
+}
+
+void TestDialogs::copyToAllThenCancelLeavesNoStaleBED_data()
+{
+    QTest::addColumn<bool>("fromCalculator");
+    QTest::newRow("plan course 3") << false;
+    QTest::newRow("calculator's course") << true;
+}
+
+void TestDialogs::copyToAllThenCancelLeavesNoStaleBED()
+{
+    QFETCH(bool, fromCalculator);
+    Module1::gInclProlif = true;
+    for (int i = 0; i < 3; ++i)
+        setCourse(i, 10, 200, true, 14 * i);
+    PlanCore::HandleTRChanged();
+    const double before = Module1::gAcuteBED;
+    Module1::gCourseNum = 2;
+    RegimenClass *edited = fromCalculator ? &Module1::gAlt : &Module1::gCourse[2];
+    BiologyWndw *w = openBiology(edited);
+    typeInto(w->field(Field::Tpot), QStringLiteral("1.5"));
+    typeInto(w->field(Field::k), QStringLiteral("0.9"));
+    typeInto(w->field(Field::Tk), QStringLiteral("0"));
+    QTest::mouseClick(w->findChild<QPushButton *>(QStringLiteral("CopyToAllBtn")), Qt::LeftButton);
+    QCOMPARE(Msg::history().size(), 1);
+    QCOMPARE(Msg::history().first().text, QString::fromLatin1(BiologyCore::kCopiedMessage));
+    m_recalcs = 0;
+    QTest::mouseClick(w->findChild<QPushButton *>(QStringLiteral("PushButton2")), Qt::LeftButton);
+    QCOMPARE(m_recalcs, 1);
+    QCOMPARE(Module1::gCourse[0].Tpot, 1.5);
+    // What the plan shows is what a fresh recalculation gives.
+    const double shown = Module1::gAcuteBED;
+    PlanCore::HandleTRChanged();
+    QCOMPARE(shown, Module1::gAcuteBED);
+    QVERIFY(shown != before);
+}
+
+void TestDialogs::openedForCalculatorShowsWhite()
+{
+    Module1::gCourseNum = 1;
+    Module1::gAlt.name = QStringLiteral("ESC");
+    BiologyWndw *w = openBiology(&Module1::gAlt);
+    QCOMPARE(w->courseName()->text(), QStringLiteral("ESC"));
+    QVERIFY(!w->courseName()->isEnabled());
+    QVERIFY(w->field(Field::Alpha)->styleSheet().contains(QStringLiteral("#ffffff")));
+    QCOMPARE(w->field(Field::DTk)->text(),
+             Format(Module1::GetDTkFactor(Module1::gAcuteEffects), QStringLiteral("#.000")));
+    typeInto(w->field(Field::DTk), QStringLiteral("1.2"));
+    QCOMPARE(Module1::GetDTkFactor(Module1::gAcuteEffects), 1.2);
+    QCOMPARE(Module1::GetDTkFactor(!Module1::gAcuteEffects), 1.0);
+    QTest::mouseClick(w->findChild<QPushButton *>(QStringLiteral("PushButton1")), Qt::LeftButton);
+    QVERIFY(Module1::gBiologyDirty);
+    QCOMPARE(m_recalcs, 1); // the plan follows the program-wide factor
+}
+
+void TestDialogs::makeupShowsDefaultsAndCalculates()
+{
+    setCourse(0, 30, 200, false);
+    Module1::gCourse[0].AcuteIntended = true;
+    setCourse(1, 12, 200, true);
+    setCourse(2, 6, 200, true, 21);
+    PlanCore::HandleTRChanged();
+    const double intended = Module1::gCourse[0].AcuteBED;
+    MakeupWndw *w = MakeupWndw::instance();
+    w->show();
+    QCOMPARE(w->control<QComboBox>("IntendedCourseMenu")->currentIndex(), 0);
+    QCOMPARE(w->control<QComboBox>("MakeupCourseMenu")->currentIndex(), 3);
+    QCOMPARE(w->control<QLineEdit>("NumFractions")->text(), QStringLiteral("12"));
+    QCOMPARE(w->control<QLabel>("IntendedCourseInfo")->text(), QStringLiteral("30 x 200.0 cGy"));
+    QCOMPARE(w->control<QLabel>("MakeupBEDLabel")->text(), QStringLiteral("Acute BED to makeup:"));
+    QVERIFY(w->control<QPushButton>("OKBtn")->isEnabled());
+    saveShot(w, QStringLiteral("kalvora-makeup.png"));
+    QTest::mouseClick(w->control<QPushButton>("OKBtn"), Qt::LeftButton);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QVERIFY(!MakeupWndw::exists());
+    QVERIFY(Module1::gCourse[3].include);
+    QCOMPARE(Module1::gCourseNum, 3);
+    QCOMPARE_NEAR(Module1::gAcuteBED, intended, 1e-6);
+}
+
+void TestDialogs::makeupArrowsAndFractionField()
+{
+    setCourse(0, 10, 200, false);
+    Module1::gCourse[0].AcuteIntended = true;
+    setCourse(1, 10, 200, true);
+    setCourse(2, 1, 100, false);
+    PlanCore::HandleTRChanged();
+    MakeupWndw *w = MakeupWndw::instance();
+    w->show();
+    auto *field = w->control<QLineEdit>("NumFractions");
+    auto *ok = w->control<QPushButton>("OKBtn");
+    QCOMPARE(field->text(), QStringLiteral("0"));
+    // Nothing to make up: the delivered course equals the intended one.
+    QVERIFY(!ok->isEnabled());
+    Module1::gCourse[0].AcuteBED += 5;
+    QTest::mouseClick(w->control<QPushButton>("DefaultBtn"), Qt::LeftButton);
+    QVERIFY(!ok->isEnabled()); // 0 fractions
+    auto *arrows = w->control<UpDownArrows>("NumFracArrows");
+    QTest::mouseClick(arrows, Qt::LeftButton, Qt::NoModifier, QPoint(arrows->width() / 2, 1));
+    QCOMPARE(w->choices().makeupFractions, 1);
+    QVERIFY(ok->isEnabled());
+    QTest::mouseClick(arrows, Qt::LeftButton, Qt::ControlModifier, QPoint(arrows->width() / 2, 1));
+    QCOMPARE(w->choices().makeupFractions, 6);
+    m_beeps = 0;
+    typeInto(field, QStringLiteral("1a5"));
+    QCOMPARE(w->choices().makeupFractions, 15);
+    QCOMPARE(m_beeps, 0);
+    typeInto(field, QStringLiteral("\b"));
+    QCOMPARE(m_beeps, 1);
+    QCOMPARE(field->text(), QStringLiteral("15"));
+    typeInto(field, QStringLiteral("0"));
+    QCOMPARE(w->choices().makeupFractions, 0);
+    QVERIFY(!ok->isEnabled());
+}
+
+KALVORA_TEST(TestDialogs)
+#include "tst_dialogs.moc"
