@@ -22,6 +22,7 @@
 #include <QPushButton>
 #include <QTest>
 #include <cmath>
+#include <functional>
 
 using BiologyCore::Field;
 
@@ -40,12 +41,15 @@ private slots:
     void openedForCalculatorShowsWhite();
     void makeupShowsDefaultsAndCalculates();
     void makeupArrowsAndFractionField();
+    void makeupWithTheRealCalculator_data();
+    void makeupWithTheRealCalculator();
 
 private:
     BiologyWndw *openBiology(RegimenClass *course);
     void closeAll();
     int m_beeps = 0;
     int m_recalcs = 0;
+    std::function<void()> m_realSolve;
 };
 
 namespace {
@@ -93,6 +97,7 @@ void TestDialogs::init()
     Msg::setBeepHandler([this] { ++m_beeps; });
     // The calculator's window first: it installs its own solve, which the stand-in replaces.
     ESCWndw::instance();
+    m_realSolve = WindowHooks::esc().calcAltRegimen;
     // Counts the plan's recalculations; stands in for the calculator's solve (plain LQ).
     WindowHooks::esc().calcAltRegimen = [this] {
         ++m_recalcs;
@@ -268,6 +273,38 @@ void TestDialogs::makeupShowsDefaultsAndCalculates()
     QVERIFY(Module1::gCourse[3].include);
     QCOMPARE(Module1::gCourseNum, 3);
     QCOMPARE_NEAR(Module1::gAcuteBED, intended, 1e-6);
+}
+
+void TestDialogs::makeupWithTheRealCalculator_data()
+{
+    QTest::addColumn<bool>("acute");
+    QTest::newRow("acute BED intended") << true;
+    QTest::newRow("late BED intended") << false;
+}
+
+void TestDialogs::makeupWithTheRealCalculator()
+{
+    QFETCH(bool, acute);
+    // The calculator's own solve, not the stand-in.
+    WindowHooks::esc().calcAltRegimen = m_realSolve;
+    QVERIFY(WindowHooks::esc().calcAltRegimen);
+    setCourse(0, 30, 200, false);
+    (acute ? Module1::gCourse[0].AcuteIntended : Module1::gCourse[0].LateIntended) = true;
+    setCourse(1, 12, 200, true);
+    setCourse(2, 6, 200, true, 21);
+    Module1::gAcuteEffects = acute;
+    PlanCore::HandleTRChanged();
+    const double intended = acute ? Module1::gCourse[0].AcuteBED : Module1::gCourse[0].LateBED;
+    MakeupWndw *w = MakeupWndw::instance();
+    w->show();
+    QTest::mouseClick(w->control<QPushButton>("OKBtn"), Qt::LeftButton);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QVERIFY(!MakeupWndw::exists());
+    const RegimenClass &made = Module1::gCourse[3];
+    QVERIFY(made.include);
+    QCOMPARE(made.numFractions, 12);
+    QVERIFY2(made.RxFrac > 1, qPrintable(QString::number(made.RxFrac)));
+    QCOMPARE_NEAR(acute ? Module1::gAcuteBED : Module1::gLateBED, intended, 1e-6);
 }
 
 void TestDialogs::makeupArrowsAndFractionField()
