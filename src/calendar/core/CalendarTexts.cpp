@@ -174,7 +174,9 @@ QStringList holidayMenuEntries()
             QString name = item.fileName();
             if (name.startsWith(QLatin1Char('.')) || !item.isFile())
                 continue;
-            if (name.endsWith(QLatin1String(".txt"), Qt::CaseInsensitive) && name.size() > 4)
+            // Only a lower-case ".txt" is dropped: the name is looked up with ".txt" added,
+            // so "France.TXT" keeps its ending to be found again.
+            if (name.endsWith(QLatin1String(".txt")) && name.size() > 4)
                 name.chop(4);
             if (seen.contains(name, Qt::CaseInsensitive))
                 continue;

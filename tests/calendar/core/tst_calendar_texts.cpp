@@ -188,7 +188,10 @@ private slots:
         QCOMPARE(entries.first(), QStringLiteral("none"));
         entries.removeFirst();
         entries.sort();
-        QCOMPARE(entries, QStringList({"Canada", "France", "notes.md"}));
+        QCOMPARE(entries, QStringList({"Canada", "France.TXT", "notes.md"}));
+        // A holiday file's entry leads back to it, whatever the case of its ending.
+        for (const QString &entry : {QStringLiteral("Canada"), QStringLiteral("France.TXT")})
+            QVERIFY2(!Module1::HolidaysFilePath(entry).isEmpty(), qPrintable(entry));
         const QStringList menu {"none", "Canada", "France", "none"};
         QCOMPARE(holidayMenuIndex(menu, QStringLiteral("france"), false), 2);
         QCOMPARE(holidayMenuIndex(menu, QStringLiteral("NONE"), true), 3);
