@@ -64,6 +64,14 @@ QString writablePath(const QString &relative)
     return path;
 }
 
+QString localDatabasePath()
+{
+    // Always the user's data folder: a rebuild or an upgrade must never delete the patients.
+    const QString folder = QStandardPaths::writableLocation(QStandardPaths::AppDataLocation);
+    QDir().mkpath(folder);
+    return folder + QStringLiteral("/KLVDatabase.rsd");
+}
+
 QString prefsFolder()
 {
     const QString folder = QStandardPaths::writableLocation(QStandardPaths::AppConfigLocation);

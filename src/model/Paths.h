@@ -20,6 +20,9 @@ QString readablePath(const QString &relative);
 // The same file for writing (its folder is created).
 QString writablePath(const QString &relative);
 
+// The local patient database file "KLVDatabase.rsd" in the user's data folder.
+QString localDatabasePath();
+
 // The user's preferences folder (created when missing).
 QString prefsFolder();
 

@@ -49,6 +49,7 @@ void PrefsClass::InitDatabaseSettings()
     databaseTimeOut = QStringLiteral("15");
     databaseName.clear();
     databaseFile.clear();
+    databaseSSLMode = QStringLiteral("prefer");
     databaseLocation = kLocalDatabase;
     saveLocalPatient = false;
     autoDelete = false;
@@ -136,6 +137,7 @@ void PrefsClass::Copy(const PrefsClass &source)
     databasePassword = source.databasePassword;
     databaseTimeOut = source.databaseTimeOut;
     databaseName = source.databaseName;
+    databaseSSLMode = source.databaseSSLMode;
     databaseFile = source.databaseFile;
     databaseLocation = source.databaseLocation;
     saveLocalPatient = source.saveLocalPatient;
@@ -223,7 +225,10 @@ void PrefsClass::Write(QDataStream &s)
     writePString(s, databaseFile);
     writePString(s, databaseName);
     writePString(s, toleranceFile);
-    for (int i = 0; i < kSpareStringsAfterTolerance; ++i)
+    // The first spare slot holds the server's TLS mode; the default keeps the slot's old text.
+    const QString sslMode = databaseSSLMode.trimmed().toLower();
+    writePString(s, sslMode.isEmpty() || sslMode == QLatin1String("prefer") ? none : sslMode);
+    for (int i = 1; i < kSpareStringsAfterTolerance; ++i)
         writePString(s, none);
 }
 
@@ -290,12 +295,18 @@ bool PrefsClass::readLayout(QDataStream &s, bool *clearPassword)
         databaseFile = readPString(s);
         databaseName = readPString(s);
         toleranceFile = readPString(s);
-        for (int i = 0; i < kSpareStringsAfterTolerance; ++i)
+        const QString sslMode = readPString(s).trimmed().toLower();
+        databaseSSLMode = sslMode == QLatin1String("require") || sslMode == QLatin1String("verify-ca")
+                || sslMode == QLatin1String("verify-full")
+            ? sslMode
+            : QStringLiteral("prefer");
+        for (int i = 1; i < kSpareStringsAfterTolerance; ++i)
             readPString(s);
     } else {
         databaseFile.clear();
         databaseName.clear();
         toleranceFile.clear();
+        databaseSSLMode = QStringLiteral("prefer");
     }
 
     if (!ok(s))
