@@ -19,6 +19,17 @@ constexpr int kSpareIntsBefore110 = 1;
 constexpr int kSpareDoubles = 8;
 constexpr int kSpareStringsAfterTolerance = 5;
 
+// A TLS mode stricter than "prefer", or empty.
+QString strictSSLMode(const QString &mode)
+{
+    const QString m = mode.trimmed().toLower();
+    for (const char *strict : {"require", "verify-ca", "verify-full"}) {
+        if (m == QLatin1String(strict))
+            return m;
+    }
+    return QString();
+}
+
 void skipInts(QDataStream &s, int n)
 {
     for (int i = 0; i < n; ++i)
@@ -226,8 +237,8 @@ void PrefsClass::Write(QDataStream &s)
     writePString(s, databaseName);
     writePString(s, toleranceFile);
     // The first spare slot holds the server's TLS mode; the default keeps the slot's old text.
-    const QString sslMode = databaseSSLMode.trimmed().toLower();
-    writePString(s, sslMode.isEmpty() || sslMode == QLatin1String("prefer") ? none : sslMode);
+    const QString sslMode = strictSSLMode(databaseSSLMode);
+    writePString(s, sslMode.isEmpty() ? none : sslMode);
     for (int i = 1; i < kSpareStringsAfterTolerance; ++i)
         writePString(s, none);
 }
@@ -295,11 +306,8 @@ bool PrefsClass::readLayout(QDataStream &s, bool *clearPassword)
         databaseFile = readPString(s);
         databaseName = readPString(s);
         toleranceFile = readPString(s);
-        const QString sslMode = readPString(s).trimmed().toLower();
-        databaseSSLMode = sslMode == QLatin1String("require") || sslMode == QLatin1String("verify-ca")
-                || sslMode == QLatin1String("verify-full")
-            ? sslMode
-            : QStringLiteral("prefer");
+        const QString sslMode = strictSSLMode(readPString(s));
+        databaseSSLMode = sslMode.isEmpty() ? QStringLiteral("prefer") : sslMode;
         for (int i = 1; i < kSpareStringsAfterTolerance; ++i)
             readPString(s);
     } else {

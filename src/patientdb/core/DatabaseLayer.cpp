@@ -11,9 +11,7 @@
 #include <QFileInfo>
 #include <QNetworkInterface>
 #include <QSqlDatabase>
-#include <QSqlDriver>
 #include <QSqlError>
-#include <QSqlRecord>
 
 namespace DatabaseLayer {
 
@@ -26,6 +24,7 @@ const QString kLocalDriver = QStringLiteral("QSQLITE");
 const QString kRemoteDriver = QStringLiteral("QPSQL");
 
 bool s_localFallback = false;
+bool s_remoteTransaction = false; // a Transaction is open on the server connection
 QString s_localPath;
 
 QString connectionName(Engine engine)
@@ -100,6 +99,19 @@ void reportError(Engine engine, const QString &where, const QSqlError &error)
         DisplayLocalDatabaseError(where, error);
     else
         DisplayRemoteDatabaseError(where, error);
+}
+
+// Reports a failed statement and lets it go. On the server the aborted transaction is rolled
+// back first, so the statement can still be freed before our connection is closed.
+void failStatement(Engine engine, const QString &where, QSqlQuery &query)
+{
+    const QSqlError error = query.lastError();
+    if (engine == Engine::Remote && s_remoteTransaction && isOpen(kRemoteConnection)) {
+        QSqlDatabase::database(kRemoteConnection, false).rollback();
+        s_remoteTransaction = false;
+    }
+    query = QSqlQuery();
+    reportError(engine, where, error);
 }
 
 // Where the next statement goes: the location's connection when it is marked connected and
@@ -182,8 +194,8 @@ std::optional<QStringList> presentTables(Engine engine, QSqlError *error)
     return names;
 }
 
-const std::array<Table, 4> kTables = {Table::Patients, Table::Doctors, Table::Residents,
-                                      Table::Planners};
+const std::array<Table, 4> kTables
+    = {Table::Patients, Table::Doctors, Table::Residents, Table::Planners};
 
 QString localCreatedText(Table table)
 {
@@ -277,8 +289,8 @@ std::optional<Table> tableFromName(const QString &name)
 const QStringList &columns(Table table)
 {
     static const QStringList patients = [] {
-        QStringList list = {"Filename", "Name",     "ID",   "Revision", "Doctor",  "Resident",
-                            "Planner",  "Gender",   "Site", "Stage",    "Protocol", "Misc",
+        QStringList list = {"Filename", "Name",    "ID",      "Revision",    "Doctor",   "Resident",
+                            "Planner",  "Gender",  "Site",    "Stage",       "Protocol", "Misc",
                             "EmailCC",  "EmailOK", "Private", "KLVFileImage"};
         for (int k = 1; k <= 8; ++k) {
             const QString n = QString::number(k);
@@ -289,8 +301,8 @@ const QStringList &columns(Table table)
         }
         return list;
     }();
-    static const QStringList staff = {"Name", "Email", "Maildays", "Address", "Mailsent",
-                                      "Private"};
+    static const QStringList staff
+        = {"Name", "Email", "Maildays", "Address", "Mailsent", "Private"};
     return table == Table::Patients ? patients : staff;
 }
 
@@ -457,8 +469,7 @@ bool ConnectToRemoteDatabase(const Progress &progress)
     // Our own session, by its backend id: never matched by user name or address.
     {
         QSqlQuery query(QSqlDatabase::database(kRemoteConnection, false));
-        if (!query.exec(QStringLiteral(
-                "SELECT pg_backend_pid(), inet_client_addr(), current_user"))
+        if (!query.exec(QStringLiteral("SELECT pg_backend_pid(), inet_client_addr(), current_user"))
             || !query.next()) {
             const QSqlError error = query.lastError();
             Msg::show(QStringLiteral("Unable to get connections list from server: ")
@@ -577,9 +588,7 @@ bool MySQLSelect(const QString &caller, const QString &sql, const QVariantList &
     result = QSqlQuery(QSqlDatabase::database(connectionName(*engine), false));
     const bool ok = prepareAndRun(result, sql, values) && result.isSelect();
     if (!ok) {
-        const QSqlError error = result.lastError();
-        result = QSqlQuery();
-        reportError(*engine, QStringLiteral("MySQLSelect from ") + caller, error);
+        failStatement(*engine, QStringLiteral("MySQLSelect from ") + caller, result);
         return false;
     }
     return true;
@@ -590,14 +599,10 @@ bool MySQLExecute(const QString &sql, const QVariantList &values)
     const std::optional<Engine> engine = routeFor("MySQLExecute");
     if (!engine)
         return false;
-    QSqlError error;
-    {
-        QSqlQuery query(QSqlDatabase::database(connectionName(*engine), false));
-        if (prepareAndRun(query, sql, values))
-            return true;
-        error = query.lastError();
-    }
-    reportError(*engine, QStringLiteral("MySQLExecute"), error);
+    QSqlQuery query(QSqlDatabase::database(connectionName(*engine), false));
+    if (prepareAndRun(query, sql, values))
+        return true;
+    failStatement(*engine, QStringLiteral("MySQLExecute"), query);
     return false;
 }
 
@@ -636,14 +641,10 @@ bool MyInsertRecord(Table table, const QList<QPair<QString, QVariant>> &record)
     const QString sql = QStringLiteral("INSERT INTO ") + tableName(table) + QStringLiteral(" (")
         + names.join(QStringLiteral(", ")) + QStringLiteral(") VALUES (")
         + marks.join(QStringLiteral(", ")) + QLatin1Char(')');
-    QSqlError error;
-    {
-        QSqlQuery query(QSqlDatabase::database(connectionName(*engine), false));
-        if (prepareAndRun(query, sql, values))
-            return true;
-        error = query.lastError();
-    }
-    reportError(*engine, QStringLiteral("MyInsertRecord"), error);
+    QSqlQuery query(QSqlDatabase::database(connectionName(*engine), false));
+    if (prepareAndRun(query, sql, values))
+        return true;
+    failStatement(*engine, QStringLiteral("MyInsertRecord"), query);
     return false;
 }
 
@@ -675,6 +676,8 @@ Transaction::Transaction()
     QSqlDatabase db = QSqlDatabase::database(m_connection, false);
     if (db.transaction()) {
         m_active = true;
+        if (*engine == Engine::Remote)
+            s_remoteTransaction = true;
         return;
     }
     const QSqlError error = db.lastError();
@@ -684,6 +687,8 @@ Transaction::Transaction()
 
 Transaction::~Transaction()
 {
+    if (m_connection == kRemoteConnection)
+        s_remoteTransaction = false;
     if (!m_active)
         return;
     if (isOpen(m_connection))
@@ -701,6 +706,8 @@ bool Transaction::commit()
     if (!MySQLCommit())
         return false;
     m_active = false;
+    if (m_connection == kRemoteConnection)
+        s_remoteTransaction = false;
     return true;
 }
 

@@ -217,10 +217,8 @@ bool OpenPatientFromDatabase(const QString &key,
     }
     const QString path = folder.filePath(QLatin1String(PlanDocuments::kTempImageName));
     QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly) || file.write(*image) != image->size()
-        || !file.commit()) {
-        Msg::show(QStringLiteral("Could not open ") + key, file.errorString(),
-                  Msg::Icon::Warning);
+    if (!file.open(QIODevice::WriteOnly) || file.write(*image) != image->size() || !file.commit()) {
+        Msg::show(QStringLiteral("Could not open ") + key, file.errorString(), Msg::Icon::Warning);
         return false;
     }
     return open ? open(path) : PlanDocuments::OpenDocument(path);
@@ -338,9 +336,10 @@ std::optional<QList<ListRow>> SelectPatients(const ListFilter &filter, const QSt
     if (filter.firstDay) {
         QStringList terms;
         for (int k = 0; k < 8; ++k) {
-            terms.append(QStringLiteral("(") + courseColumn(k, "Name") + QStringLiteral(" <> ? AND ")
-                         + courseColumn(k, "Date") + QStringLiteral(" >= ? AND ")
-                         + courseColumn(k, "Date") + QStringLiteral(" <= ?)"));
+            terms.append(QStringLiteral("(") + courseColumn(k, "Name")
+                         + QStringLiteral(" <> ? AND ") + courseColumn(k, "Date")
+                         + QStringLiteral(" >= ? AND ") + courseColumn(k, "Date")
+                         + QStringLiteral(" <= ?)"));
             values << notIncluded() << DatabaseLayer::dateValue(*filter.firstDay)
                    << DatabaseLayer::dateValue(filter.lastDay);
         }

@@ -18,10 +18,11 @@ QString staffTable(const QString &table)
 QString timestampText(double seconds)
 {
     const DateTime t = DateTime::fromTotalSeconds(seconds);
-    return t.isoDate() + QStringLiteral(" %1:%2:%3")
-                             .arg(t.hour(), 2, 10, QLatin1Char('0'))
-                             .arg(t.minute(), 2, 10, QLatin1Char('0'))
-                             .arg(t.second(), 2, 10, QLatin1Char('0'));
+    return t.isoDate()
+        + QStringLiteral(" %1:%2:%3")
+              .arg(t.hour(), 2, 10, QLatin1Char('0'))
+              .arg(t.minute(), 2, 10, QLatin1Char('0'))
+              .arg(t.second(), 2, 10, QLatin1Char('0'));
 }
 
 // The stored names equal to name when letter case is ignored, in the database's order.
@@ -29,8 +30,7 @@ std::optional<QStringList> matchingNames(const QString &table, const QString &ca
                                          const QString &name)
 {
     QSqlQuery rows;
-    if (!DatabaseLayer::MySQLSelect(caller, QStringLiteral("SELECT Name FROM ") + table, {},
-                                    rows))
+    if (!DatabaseLayer::MySQLSelect(caller, QStringLiteral("SELECT Name FROM ") + table, {}, rows))
         return std::nullopt;
     QStringList names;
     while (rows.next()) {
@@ -49,10 +49,9 @@ std::optional<QList<PersonClass>> SqlStaffTables::readPersons(const QString &tab
     if (name.isEmpty())
         return std::nullopt;
     QSqlQuery rows;
-    if (!DatabaseLayer::MySQLSelect(QStringLiteral("ReadFromDatabase"),
-                                    QStringLiteral("SELECT Name, Email, Maildays, Address FROM ")
-                                        + name,
-                                    {}, rows))
+    if (!DatabaseLayer::MySQLSelect(
+            QStringLiteral("ReadFromDatabase"),
+            QStringLiteral("SELECT Name, Email, Maildays, Address FROM ") + name, {}, rows))
         return std::nullopt;
     QList<PersonClass> persons;
     while (rows.next()) {
@@ -75,8 +74,8 @@ bool SqlStaffTables::storePerson(const QString &table, const PersonClass &person
     DatabaseLayer::Transaction transaction;
     if (!transaction.active())
         return false;
-    const std::optional<QStringList> matches =
-        matchingNames(name, QStringLiteral("AddUserToDatabase"), person.name);
+    const std::optional<QStringList> matches
+        = matchingNames(name, QStringLiteral("AddUserToDatabase"), person.name);
     if (!matches)
         return false;
     const QVariantList values = {person.name, person.email, person.mailDays, person.address,
@@ -110,14 +109,13 @@ bool SqlStaffTables::deletePerson(const QString &table, const QString &name)
     DatabaseLayer::Transaction transaction;
     if (!transaction.active())
         return false;
-    const std::optional<QStringList> matches =
-        matchingNames(t, QStringLiteral("DoDeleteDBPerson"), name);
+    const std::optional<QStringList> matches
+        = matchingNames(t, QStringLiteral("DoDeleteDBPerson"), name);
     if (!matches)
         return false;
     for (const QString &stored : *matches) {
-        if (!DatabaseLayer::MySQLExecute(QStringLiteral("DELETE FROM ") + t
-                                             + QStringLiteral(" WHERE Name = ?"),
-                                         {stored}))
+        if (!DatabaseLayer::MySQLExecute(
+                QStringLiteral("DELETE FROM ") + t + QStringLiteral(" WHERE Name = ?"), {stored}))
             return false;
     }
     return transaction.commit();

@@ -69,7 +69,8 @@ public:
             Module1::gPrefs.databaseFile = localFile();
             Module1::gREALSQLConnected = DatabaseLayer::ConnectToLocalDatabase();
             if (!Module1::gREALSQLConnected)
-                return QStringLiteral("local file not opened: ") + messages.join(QStringLiteral(" | "));
+                return QStringLiteral("local file not opened: ")
+                    + messages.join(QStringLiteral(" | "));
             QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), kAdmin);
             db.setDatabaseName(localFile());
             if (!db.open())
@@ -91,8 +92,8 @@ public:
                     + db.lastError().text();
             QSqlQuery q(db);
             q.exec(QStringLiteral("SET client_min_messages TO WARNING"));
-            if (!q.exec(QStringLiteral(
-                    "DROP TABLE IF EXISTS Patients, Doctors, Residents, Planners")))
+            if (!q.exec(
+                    QStringLiteral("DROP TABLE IF EXISTS Patients, Doctors, Residents, Planners")))
                 return QStringLiteral("could not clear the test server: ") + q.lastError().text();
         }
         serverPrefs();
@@ -147,13 +148,13 @@ inline void addEngineRows()
     QTest::newRow("SQL server") << QStringLiteral("server");
 }
 
-#define USE_ENGINE(fixture, engine)                                                              \
-    do {                                                                                         \
-        const QString why_ = (fixture).use(engine);                                              \
-        if (!why_.isEmpty()) {                                                                   \
-            if ((engine) == QLatin1String("server") && !DatabaseFixture::serverRequired()        \
-                && !DatabaseFixture::serverConfigured())                                         \
-                QSKIP(qPrintable(why_));                                                         \
-            QFAIL(qPrintable(why_));                                                             \
-        }                                                                                        \
+#define USE_ENGINE(fixture, engine)                                                                \
+    do {                                                                                           \
+        const QString why_ = (fixture).use(engine);                                                \
+        if (!why_.isEmpty()) {                                                                     \
+            if ((engine) == QLatin1String("server") && !DatabaseFixture::serverRequired()          \
+                && !DatabaseFixture::serverConfigured())                                           \
+                QSKIP(qPrintable(why_));                                                           \
+            QFAIL(qPrintable(why_));                                                               \
+        }                                                                                          \
     } while (0)

@@ -264,8 +264,7 @@ void TestPlanRows::fieldTextStoredUnchanged()
     gPlannerName = QStringLiteral("Pl ") + text;
     gCourse[0].name = QStringLiteral("C ") + text;
     QVERIFY2(PlanRows::AddPatientToDatabase(), qPrintable(m_db.messages.join(" | ")));
-    const QString key = BuildFileName(gPatient.name, gPatient.ID, gPatient.site,
-                                      gPatient.revision);
+    const QString key = BuildFileName(gPatient.name, gPatient.ID, gPatient.site, gPatient.revision);
     QCOMPARE(patientRows(), 1);
     QCOMPARE(column("Filename", key), key);
     QCOMPARE(column("Name", key), gPatient.name);
@@ -536,7 +535,8 @@ void TestPlanRows::autoDeleteOffOrShortDays()
 
     // Below one day counts as 30: a row stored 45 days ago goes.
     Module1::gPrefs.autoDelete = true;
-    QTest::ignoreMessage(QtInfoMsg, QRegularExpression(QStringLiteral("automatic deletion removed")));
+    QTest::ignoreMessage(QtInfoMsg,
+                         QRegularExpression(QStringLiteral("automatic deletion removed")));
     QCOMPARE(PlanRows::AutoDeletePatients(), std::optional<int>(1));
     QCOMPARE(Module1::gPrefs.autoDeleteDays, 30);
     QCOMPARE(patientRows(), 0);
