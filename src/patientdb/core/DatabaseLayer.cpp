@@ -662,9 +662,24 @@ QDate readDate(const QVariant &value)
         return value.toDate();
     if (value.metaType().id() == QMetaType::QDateTime)
         return value.toDateTime().date();
-    // "YYYY-MM-DD", possibly followed by a time of day.
+    // "YYYY-MM-DD", possibly followed by a time of day; read by hand, as lists read many.
     const QString text = value.toString().trimmed();
-    return QDate::fromString(text.left(10), QStringLiteral("yyyy-MM-dd"));
+    if (text.size() < 10 || text.at(4) != QLatin1Char('-') || text.at(7) != QLatin1Char('-'))
+        return QDate();
+    auto number = [&text](int from, int count) {
+        int n = 0;
+        for (int i = from; i < from + count; ++i) {
+            const QChar c = text.at(i);
+            if (c < QLatin1Char('0') || c > QLatin1Char('9'))
+                return -1;
+            n = n * 10 + (c.unicode() - '0');
+        }
+        return n;
+    };
+    const int year = number(0, 4), month = number(5, 2), day = number(8, 2);
+    if (year < 0 || month < 0 || day < 0 || (text.size() > 10 && text.at(10).isDigit()))
+        return QDate();
+    return QDate(year, month, day); // invalid for a day that does not exist
 }
 
 Transaction::Transaction()

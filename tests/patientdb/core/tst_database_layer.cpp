@@ -37,6 +37,8 @@ private slots:
     void sslModeKeptInPreferences_data();
     void sslModeKeptInPreferences();
     void onlyFixedNamesReachStatements();
+    void storedDatesReadBack_data();
+    void storedDatesReadBack();
 
 private:
     DatabaseFixture m_db;
@@ -445,6 +447,28 @@ void TestDatabaseLayer::onlyFixedNamesReachStatements()
     list.ReadFromDatabase(QStringLiteral("Patients"));
     QVERIFY(list.persons.isEmpty());
     QVERIFY(m_db.messages.isEmpty());
+}
+
+void TestDatabaseLayer::storedDatesReadBack_data()
+{
+    QTest::addColumn<QVariant>("stored");
+    QTest::addColumn<QDate>("date"); // invalid: no date
+    QTest::newRow("SQL date text") << QVariant("2026-03-02") << QDate(2026, 3, 2);
+    QTest::newRow("with a time of day") << QVariant("2026-03-02 12:00:00") << QDate(2026, 3, 2);
+    QTest::newRow("ISO date-time") << QVariant("2026-03-02T12:00:00.000") << QDate(2026, 3, 2);
+    QTest::newRow("date value") << QVariant(QDate(2026, 3, 2)) << QDate(2026, 3, 2);
+    QTest::newRow("no such day") << QVariant("2026-02-30") << QDate();
+    QTest::newRow("longer year") << QVariant("20260-03-02") << QDate();
+    QTest::newRow("no hyphens") << QVariant("20260302") << QDate();
+    QTest::newRow("letters") << QVariant("2026-0a-02") << QDate();
+    QTest::newRow("null") << QVariant() << QDate();
+}
+
+void TestDatabaseLayer::storedDatesReadBack()
+{
+    QFETCH(QVariant, stored);
+    QFETCH(QDate, date);
+    QCOMPARE(DatabaseLayer::readDate(stored), date);
 }
 
 #include "tst_database_layer.moc"
