@@ -16,6 +16,7 @@
 #include "model/Msg.h"
 #include "model/Version.h"
 #include "patientdb/PatientDatabaseWndw.h"
+#include "patientdb/core/DatabaseLayer.h"
 #include "planwindow/KLVWndw.h"
 #include "plots/PlotWndw.h"
 #include "printing/PreviewWndw.h"
@@ -73,8 +74,7 @@ void App::Open()
 void App::Init()
 {
     m_quitting = false;
-    myLocalDB = QSqlDatabase();
-    myRemoteDB = QSqlDatabase();
+    DatabaseLayer::Init();
     setQuitOnLastWindowClosed(true);
 }
 
@@ -132,20 +132,7 @@ void App::Event_Open()
             Module1::gRVPrefsLoaded = Module1::SaveRVPreferences();
     });
     RunStep(QStringLiteral("patient database"), [this] {
-        switch (Module1::gPrefs.databaseLocation) {
-        case kLocalDatabase:
-            Module1::gREALSQLConnected = ConnectLocalDatabaseStep();
-            break;
-        case kRemoteDatabase:
-            Module1::gREALSQLServerConnected = ConnectRemoteDatabaseStep();
-            if (Module1::gREALSQLServerConnected)
-                ShowMessage(QStringLiteral("Connected to the SQL server"));
-            else
-                Module1::gREALSQLConnected = ConnectLocalDatabaseStep();
-            break;
-        default:
-            break;
-        }
+        DatabaseLayer::ConnectAtStartUp([this](const QString &message) { ShowMessage(message); });
     });
     RunStep(QStringLiteral("help files"), [this] {
         ShowMessage(QStringLiteral("Loading help files"));
@@ -249,23 +236,8 @@ bool App::event(QEvent *event)
     return QApplication::event(event);
 }
 
-// Steps whose functions are still to come: each leaves the defaults in place.
-
-bool App::ConnectLocalDatabaseStep()
-{
-    return false;
-}
-
-bool App::ConnectRemoteDatabaseStep()
-{
-    return false;
-}
-
 void App::CloseDatabasesStep()
 {
     // Only our own connections are closed; another client's session is never ended.
-    if (myLocalDB.isValid())
-        myLocalDB.close();
-    if (myRemoteDB.isValid() && !Module1::gConnectionID.isEmpty())
-        myRemoteDB.close();
+    DatabaseLayer::CloseConnections();
 }

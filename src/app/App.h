@@ -1,7 +1,6 @@
 #pragma once
 
 #include <QApplication>
-#include <QSqlDatabase>
 #include <QStringList>
 #include <functional>
 
@@ -39,10 +38,6 @@ public:
     bool startingUp() const { return m_startingUp; }
     // Documents asked for that wait for the start-up to finish.
     int pendingDocuments() const { return int(m_pendingDocuments.size()); }
-
-    // The patient database connections (invalid: none).
-    QSqlDatabase myLocalDB;
-    QSqlDatabase myRemoteDB;
 
     // Offers a chosen menu item to the front window's handler, then to the application.
     static void RouteMenuItem(QAction *item);
@@ -83,10 +78,8 @@ private:
     void RunStep(const QString &what, const std::function<void()> &step);
     void OpenPendingDocuments();
 
-    // Steps whose functions are still to come.
-    bool ConnectLocalDatabaseStep(); // will call App::ConnectToLocalDatabase()
-    bool ConnectRemoteDatabaseStep(); // will call App::ConnectToRemoteDatabase()
-    void CloseDatabasesStep(); // will close through the patient database layer
+    // Closes our own database connections (DatabaseLayer::CloseConnections).
+    void CloseDatabasesStep();
 
     // The File menu's printing commands.
     void PageSetupStep();

@@ -17,6 +17,17 @@ constexpr int kSpareIntsBefore110 = 1;
 constexpr int kSpareDoubles = 8;
 constexpr int kSpareStringsAfterTolerance = 5;
 
+// A TLS mode stricter than "prefer", or empty.
+QString strictSSLMode(const QString &mode)
+{
+    const QString m = mode.trimmed().toLower();
+    for (const char *strict : {"require", "verify-ca", "verify-full"}) {
+        if (m == QLatin1String(strict))
+            return m;
+    }
+    return QString();
+}
+
 void skipInts(QDataStream &s, int n)
 {
     for (int i = 0; i < n; ++i)
@@ -47,6 +58,7 @@ void PrefsClass::InitDatabaseSettings()
     databaseTimeOut = QStringLiteral("15");
     databaseName.clear();
     databaseFile.clear();
+    databaseSSLMode = QStringLiteral("prefer");
     databaseLocation = kLocalDatabase;
     saveLocalPatient = false;
     autoDelete = false;
@@ -134,6 +146,7 @@ void PrefsClass::Copy(const PrefsClass &source)
     databasePassword = source.databasePassword;
     databaseTimeOut = source.databaseTimeOut;
     databaseName = source.databaseName;
+    databaseSSLMode = source.databaseSSLMode;
     databaseFile = source.databaseFile;
     databaseLocation = source.databaseLocation;
     saveLocalPatient = source.saveLocalPatient;
@@ -221,7 +234,10 @@ void PrefsClass::Write(QDataStream &s)
     writePString(s, databaseFile);
     writePString(s, databaseName);
     writePString(s, toleranceFile);
-    for (int i = 0; i < kSpareStringsAfterTolerance; ++i)
+    // The first spare slot holds the server's TLS mode; the default keeps the slot's old text.
+    const QString sslMode = strictSSLMode(databaseSSLMode);
+    writePString(s, sslMode.isEmpty() ? none : sslMode);
+    for (int i = 1; i < kSpareStringsAfterTolerance; ++i)
         writePString(s, none);
 }
 
@@ -288,12 +304,15 @@ bool PrefsClass::readLayout(QDataStream &s, bool *clearPassword)
         databaseFile = readPString(s);
         databaseName = readPString(s);
         toleranceFile = readPString(s);
-        for (int i = 0; i < kSpareStringsAfterTolerance; ++i)
+        const QString sslMode = strictSSLMode(readPString(s));
+        databaseSSLMode = sslMode.isEmpty() ? QStringLiteral("prefer") : sslMode;
+        for (int i = 1; i < kSpareStringsAfterTolerance; ++i)
             readPString(s);
     } else {
         databaseFile.clear();
         databaseName.clear();
         toleranceFile.clear();
+        databaseSSLMode = QStringLiteral("prefer");
     }
 
     if (!ok(s))

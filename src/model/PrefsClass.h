@@ -50,6 +50,9 @@ public:
     QString databaseFile;
     QString databaseName;
     QString toleranceFile;
+    // TLS of the server connection (libpq sslmode): "prefer", "require", "verify-ca" or
+    // "verify-full"; anything else counts as "prefer".
+    QString databaseSSLMode;
 
     void Init();
     // Reads the file layout over the record. A wrong title or a file that ends early beeps,

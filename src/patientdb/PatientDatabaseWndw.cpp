@@ -3,6 +3,7 @@
 #include "app/MenuBar.h"
 #include "app/widgets/WindowFrame.h"
 #include "model/WindowHooks.h"
+#include "patientdb/core/PlanRows.h"
 
 PatientDatabaseWndw::PatientDatabaseWndw()
 {
@@ -28,4 +29,7 @@ bool PatientDatabaseWndw::handleMenuItem(const QString &, int)
 
 void PatientDatabaseWndw::UpdateWeekLists() { }
 
-void PatientDatabaseWndw::savePlan() { }
+void PatientDatabaseWndw::savePlan()
+{
+    PlanRows::SavePatientToDatabase();
+}

@@ -98,9 +98,11 @@ void TestStartup::firstStart()
 
     // No settings file was found, so no message says one was.
     QCOMPARE(m_progress,
-             (QStringList {"Loading help files", "Loading biology data", "Loading preset data",
-                           "Loading holidays", "Loading doctors", "Loading residents",
-                           "Loading planners"}));
+             (QStringList {"Creating new database file", "Creating new patients table",
+                           "Creating new doctors table", "Creating new residents table",
+                           "Creating new planners table", "Loading help files",
+                           "Loading biology data", "Loading preset data", "Loading holidays",
+                           "Loading doctors", "Loading residents", "Loading planners"}));
     // The two reference files are missing: two warnings, in this order, and nothing else.
     const QStringList warnings {
         "WARNING: The file KLVBiology in the KLVData folder could not be found.",
@@ -186,7 +188,7 @@ void TestStartup::secondStartFindsItsFiles()
 
     QCOMPARE(m_progress,
              (QStringList {"Preferences file found", "RV Preferences file found",
-                           "Loading help files", "Loading biology data", "Loading preset data",
+                           "KLVDatabase.rsd found", "Loading help files", "Loading biology data", "Loading preset data",
                            "Loading holidays", "Loading doctors", "Loading residents",
                            "Loading planners", "Windows states file found"}));
     QVERIFY(Module1::gPrefs.checkForUpdates);

@@ -1,0 +1,729 @@
+#include "patientdb/core/DatabaseLayer.h"
+
+#include "files/StaffFiles.h"
+#include "model/Module1.h"
+#include "model/Msg.h"
+#include "model/Paths.h"
+#include "model/SecretStore.h"
+#include "patientdb/core/SqlStaffTables.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QNetworkInterface>
+#include <QSqlDatabase>
+#include <QSqlError>
+
+namespace DatabaseLayer {
+
+namespace {
+
+const QString kLocalConnection = QStringLiteral("KalvoraLocalDatabase");
+const QString kRemoteConnection = QStringLiteral("KalvoraRemoteDatabase");
+const QString kDefaultDatabaseName = QStringLiteral("KLVDatabase");
+const QString kLocalDriver = QStringLiteral("QSQLITE");
+const QString kRemoteDriver = QStringLiteral("QPSQL");
+
+bool s_localFallback = false;
+bool s_remoteTransaction = false; // a Transaction is open on the server connection
+QString s_localPath;
+
+QString connectionName(Engine engine)
+{
+    return engine == Engine::Local ? kLocalConnection : kRemoteConnection;
+}
+
+bool isOpen(const QString &connection)
+{
+    if (!QSqlDatabase::contains(connection))
+        return false;
+    return QSqlDatabase::database(connection, false).isOpen();
+}
+
+// Closes and forgets a connection; no query of it may be alive.
+void dropConnection(const QString &connection)
+{
+    if (!QSqlDatabase::contains(connection))
+        return;
+    {
+        QSqlDatabase db = QSqlDatabase::database(connection, false);
+        if (db.isOpen())
+            db.close();
+    }
+    QSqlDatabase::removeDatabase(connection);
+}
+
+QString errorCode(const QSqlError &error)
+{
+    const QString code = error.nativeErrorCode();
+    return code.isEmpty() ? QString::number(int(error.type())) : code;
+}
+
+QString errorText(const QSqlError &error)
+{
+    const QString text = error.databaseText().trimmed();
+    return text.isEmpty() ? error.driverText().trimmed() : text;
+}
+
+void DisplayLocalDatabaseError(const QString &where, const QSqlError &error)
+{
+    Msg::show(QStringLiteral("Local database error from ") + where + QStringLiteral(": ")
+                  + errorCode(error) + QStringLiteral("\n\n") + errorText(error),
+              QString(), Msg::Icon::Warning);
+}
+
+// Ends our own session on the server: closing our connection ends exactly that session.
+void HandleRemoteDatabaseError()
+{
+    if (isOpen(kRemoteConnection) && !Module1::gConnectionID.isEmpty()) {
+        QSqlDatabase::database(kRemoteConnection, false).close();
+        Msg::show(QStringLiteral("The connection to the SQL server has been closed, try "
+                                 "reconnecting in KLV preferences."),
+                  QString(), Msg::Icon::Warning);
+    } else if (isOpen(kRemoteConnection)) {
+        QSqlDatabase::database(kRemoteConnection, false).close();
+    }
+    Module1::gREALSQLServerConnected = false;
+}
+
+void DisplayRemoteDatabaseError(const QString &where, const QSqlError &error)
+{
+    Msg::show(QStringLiteral("Remote database error from ") + where + QStringLiteral(": ")
+                  + errorCode(error) + QStringLiteral("\n\n") + errorText(error),
+              QString(), Msg::Icon::Warning);
+    HandleRemoteDatabaseError();
+}
+
+void reportError(Engine engine, const QString &where, const QSqlError &error)
+{
+    if (engine == Engine::Local)
+        DisplayLocalDatabaseError(where, error);
+    else
+        DisplayRemoteDatabaseError(where, error);
+}
+
+// Reports a failed statement and lets it go. On the server the aborted transaction is rolled
+// back first, so the statement can still be freed before our connection is closed.
+void failStatement(Engine engine, const QString &where, QSqlQuery &query)
+{
+    const QSqlError error = query.lastError();
+    if (engine == Engine::Remote && s_remoteTransaction && isOpen(kRemoteConnection)) {
+        QSqlDatabase::database(kRemoteConnection, false).rollback();
+        s_remoteTransaction = false;
+    }
+    query = QSqlQuery();
+    reportError(engine, where, error);
+}
+
+// Where the next statement goes: the location's connection when it is marked connected and
+// open; for the server, the local file while it stands in after a failed start-up.
+enum class Route { Local, Remote, NotConnected, UnknownLocation };
+
+Route route()
+{
+    switch (Module1::gPrefs.databaseLocation) {
+    case kLocalDatabase:
+        return Module1::gREALSQLConnected && isOpen(kLocalConnection) ? Route::Local
+                                                                      : Route::NotConnected;
+    case kRemoteDatabase:
+        if (Module1::gREALSQLServerConnected && isOpen(kRemoteConnection))
+            return Route::Remote;
+        if (s_localFallback && Module1::gREALSQLConnected && isOpen(kLocalConnection))
+            return Route::Local;
+        return Route::NotConnected;
+    default:
+        return Route::UnknownLocation;
+    }
+}
+
+// The connection of a statement operation, or nothing (with the message of an unknown
+// location already shown).
+std::optional<Engine> routeFor(const char *operation)
+{
+    switch (route()) {
+    case Route::Local:
+        return Engine::Local;
+    case Route::Remote:
+        return Engine::Remote;
+    case Route::NotConnected:
+        return std::nullopt;
+    case Route::UnknownLocation:
+        break;
+    }
+    Msg::show(QString::fromLatin1(operation)
+                  + QStringLiteral(" error: database location constant not recognized"),
+              QString(), Msg::Icon::Warning);
+    return std::nullopt;
+}
+
+bool prepareAndRun(QSqlQuery &query, const QString &sql, const QVariantList &values)
+{
+    query.setForwardOnly(true);
+    if (!query.prepare(sql))
+        return false;
+    for (int i = 0; i < values.size(); ++i)
+        query.bindValue(i, values.at(i));
+    return query.exec();
+}
+
+// Runs a fixed statement on one connection (table creation, session queries).
+bool runOn(Engine engine, const QString &sql, QSqlError *error)
+{
+    QSqlQuery query(QSqlDatabase::database(connectionName(engine), false));
+    const bool ok = query.exec(sql);
+    if (!ok && error)
+        *error = query.lastError();
+    return ok;
+}
+
+// Names of the fixed tables present on a connection, in lower case.
+std::optional<QStringList> presentTables(Engine engine, QSqlError *error)
+{
+    QSqlQuery query(QSqlDatabase::database(connectionName(engine), false));
+    const QString sql = engine == Engine::Local
+        ? QStringLiteral("SELECT name FROM sqlite_master WHERE type = 'table'")
+        : QStringLiteral("SELECT table_name FROM information_schema.tables "
+                         "WHERE table_schema = current_schema()");
+    if (!query.exec(sql)) {
+        if (error)
+            *error = query.lastError();
+        return std::nullopt;
+    }
+    QStringList names;
+    while (query.next())
+        names.append(query.value(0).toString().toLower());
+    return names;
+}
+
+const std::array<Table, 4> kTables
+    = {Table::Patients, Table::Doctors, Table::Residents, Table::Planners};
+
+QString localCreatedText(Table table)
+{
+    switch (table) {
+    case Table::Patients:
+        return QStringLiteral("Creating new patients table");
+    case Table::Doctors:
+        return QStringLiteral("Creating new doctors table");
+    case Table::Residents:
+        return QStringLiteral("Creating new residents table");
+    case Table::Planners:
+        return QStringLiteral("Creating new planners table");
+    }
+    return QString();
+}
+
+// Creates the fixed tables missing on the local file; false when the patients table could
+// not be had. Each failure is reported.
+bool createLocalTables(const QStringList &present, const Progress &progress)
+{
+    bool patientsOk = true;
+    for (Table table : kTables) {
+        if (present.contains(tableName(table).toLower()))
+            continue;
+        QSqlError error;
+        if (!runOn(Engine::Local, CreateTableStatement(table, Engine::Local), &error)) {
+            if (table == Table::Patients) {
+                Msg::show(QStringLiteral("Database Error from CreateLocalDatabaseFile: \n\n"
+                                         "There was an error when creating the database."),
+                          errorText(error), Msg::Icon::Warning);
+                patientsOk = false;
+            } else {
+                DisplayLocalDatabaseError(QStringLiteral("CreateLocalNamesTable"), error);
+            }
+            continue;
+        }
+        if (progress)
+            progress(localCreatedText(table));
+    }
+    return patientsOk;
+}
+
+// The file the preferences name, when it is an absolute path in an existing folder.
+QString preferredLocalPath()
+{
+    const QString file = Module1::gPrefs.databaseFile.trimmed();
+    if (file.isEmpty())
+        return QString();
+    const QFileInfo info(file);
+    if (!info.isAbsolute() || info.isDir() || !QFileInfo(info.absolutePath()).isDir())
+        return QString();
+    return info.absoluteFilePath();
+}
+
+QString sslMode()
+{
+    const QString mode = Module1::gPrefs.databaseSSLMode.trimmed().toLower();
+    for (const char *allowed : {"prefer", "require", "verify-ca", "verify-full"}) {
+        if (mode == QLatin1String(allowed))
+            return mode;
+    }
+    return QStringLiteral("prefer");
+}
+
+} // namespace
+
+QString tableName(Table table)
+{
+    switch (table) {
+    case Table::Patients:
+        return QStringLiteral("Patients");
+    case Table::Doctors:
+        return QStringLiteral("Doctors");
+    case Table::Residents:
+        return QStringLiteral("Residents");
+    case Table::Planners:
+        return QStringLiteral("Planners");
+    }
+    return QString();
+}
+
+std::optional<Table> tableFromName(const QString &name)
+{
+    for (Table table : kTables) {
+        if (name.compare(tableName(table), Qt::CaseInsensitive) == 0)
+            return table;
+    }
+    return std::nullopt;
+}
+
+const QStringList &columns(Table table)
+{
+    static const QStringList patients = [] {
+        QStringList list = {"Filename", "Name",    "ID",      "Revision",    "Doctor",   "Resident",
+                            "Planner",  "Gender",  "Site",    "Stage",       "Protocol", "Misc",
+                            "EmailCC",  "EmailOK", "Private", "KLVFileImage"};
+        for (int k = 1; k <= 8; ++k) {
+            const QString n = QString::number(k);
+            list << QStringLiteral("Course") + n + QStringLiteral("Name")
+                 << QStringLiteral("Course") + n + QStringLiteral("Date")
+                 << QStringLiteral("Course") + n + QStringLiteral("Plan")
+                 << QStringLiteral("Course") + n + QStringLiteral("Data");
+        }
+        return list;
+    }();
+    static const QStringList staff
+        = {"Name", "Email", "Maildays", "Address", "Mailsent", "Private"};
+    return table == Table::Patients ? patients : staff;
+}
+
+QString CreateTableStatement(Table table, Engine engine)
+{
+    // The server has no blob type; bytea keeps the bytes as they are.
+    const QString blob = engine == Engine::Local ? QStringLiteral("blob") : QStringLiteral("bytea");
+    QString sql = QStringLiteral("CREATE TABLE ") + tableName(table);
+    if (table == Table::Patients) {
+        sql += QStringLiteral(" (Filename varchar NOT NULL PRIMARY KEY, Name varchar, ID varchar, "
+                              "Revision varchar, Doctor varchar, Resident varchar, Planner "
+                              "varchar, Gender varchar, Site varchar, Stage varchar, Protocol "
+                              "varchar, Misc varchar, EmailCC varchar, EmailOK boolean, Private ")
+            + blob + QStringLiteral(", KLVFileImage ") + blob;
+        for (int k = 1; k <= 8; ++k) {
+            const QString c = QStringLiteral(", Course") + QString::number(k);
+            sql += c + QStringLiteral("Name varchar") + c + QStringLiteral("Date date") + c
+                + QStringLiteral("Plan boolean") + c + QStringLiteral("Data ") + blob;
+        }
+        sql += QLatin1Char(')');
+    } else {
+        sql += QStringLiteral(" (Name varchar NOT NULL PRIMARY KEY, Email boolean, Maildays "
+                              "varchar, Address varchar, Mailsent TimeStamp, Private ")
+            + blob + QLatin1Char(')');
+    }
+    return sql;
+}
+
+void Init()
+{
+    dropConnection(kLocalConnection);
+    dropConnection(kRemoteConnection);
+    s_localFallback = false;
+    s_localPath.clear();
+    PersonsListClass::setStaffTables(std::make_shared<SqlStaffTables>());
+}
+
+QString localDatabaseFile()
+{
+    const QString preferred = preferredLocalPath();
+    return preferred.isEmpty() ? Paths::localDatabaseFile() : preferred;
+}
+
+bool usingLocalFallback()
+{
+    return s_localFallback;
+}
+
+std::optional<Engine> currentEngine()
+{
+    switch (route()) {
+    case Route::Local:
+        return Engine::Local;
+    case Route::Remote:
+        return Engine::Remote;
+    default:
+        return std::nullopt;
+    }
+}
+
+bool ConnectToLocalDatabase(const Progress &progress)
+{
+    dropConnection(kLocalConnection);
+    if (!QSqlDatabase::isDriverAvailable(kLocalDriver)) {
+        Msg::show(QStringLiteral("The local database file cannot be opened: the SQLite driver "
+                                 "of Qt (libqt6sql6-sqlite) is not installed."),
+                  QString(), Msg::Icon::Warning);
+        return false;
+    }
+    const QString path = localDatabaseFile();
+    if (path.isEmpty() || !QFileInfo(QFileInfo(path).absolutePath()).isDir())
+        return false;
+    s_localPath = path;
+    const bool exists = QFileInfo(path).isFile();
+
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(kLocalDriver, kLocalConnection);
+        db.setDatabaseName(path);
+        db.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=5000"));
+        if (!exists && progress)
+            progress(QStringLiteral("Creating new database file"));
+        if (!db.open()) {
+            if (exists)
+                DisplayLocalDatabaseError(QStringLiteral("ConnectToLocalDatabase"), db.lastError());
+            else
+                Msg::show(QStringLiteral("Database Error from CreateLocalDatabaseFile: \n\n"
+                                         "There was an error when creating the database."),
+                          errorText(db.lastError()), Msg::Icon::Warning);
+            return false;
+        }
+    }
+
+    // Reading the schema also proves the file is an SQLite database.
+    QSqlError error;
+    const std::optional<QStringList> present = presentTables(Engine::Local, &error);
+    if (!present) {
+        DisplayLocalDatabaseError(QStringLiteral("ConnectToLocalDatabase"), error);
+        dropConnection(kLocalConnection);
+        return false;
+    }
+    if (!createLocalTables(*present, progress)) {
+        dropConnection(kLocalConnection);
+        return false;
+    }
+    if (exists && progress)
+        progress(QFileInfo(path).fileName() + QStringLiteral(" found"));
+    return true;
+}
+
+bool ConnectToRemoteDatabase(const Progress &progress)
+{
+    if (QNetworkInterface::allInterfaces().isEmpty())
+        return false;
+    dropConnection(kRemoteConnection);
+    if (!QSqlDatabase::isDriverAvailable(kRemoteDriver)) {
+        Msg::show(QStringLiteral("SQL server connection failed: the PostgreSQL driver of Qt "
+                                 "(libqt6sql6-psql) is not installed."),
+                  QString(), Msg::Icon::Warning);
+        return false;
+    }
+
+    // Without loaded preferences the built-in server settings hold; there is no built-in
+    // account, so the user name and password are then empty.
+    PrefsClass builtIn;
+    builtIn.InitDatabaseSettings();
+    const PrefsClass &p = Module1::gPrefsLoaded ? Module1::gPrefs : builtIn;
+    const QString name = Module1::gPrefs.databaseName.trimmed().isEmpty()
+        ? kDefaultDatabaseName
+        : Module1::gPrefs.databaseName.trimmed();
+    bool portOk = false;
+    const int port = p.databasePort.trimmed().toInt(&portOk);
+    bool timeoutOk = false;
+    int timeout = p.databaseTimeOut.trimmed().toInt(&timeoutOk);
+    if (!timeoutOk || timeout < 1)
+        timeout = 1;
+    QString password;
+    if (Module1::gPrefsLoaded) {
+        password = p.databasePassword.isEmpty()
+            ? SecretStore::password(SecretStore::Secret::DatabasePassword)
+            : p.databasePassword;
+    }
+
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(kRemoteDriver, kRemoteConnection);
+        db.setHostName(p.databaseHost.trimmed());
+        if (portOk && port > 0 && port < 65536)
+            db.setPort(port);
+        db.setDatabaseName(name);
+        db.setUserName(p.databaseUsername);
+        db.setPassword(password);
+        db.setConnectOptions(QStringLiteral("sslmode=") + sslMode()
+                             + QStringLiteral(";connect_timeout=") + QString::number(timeout));
+        if (!db.open()) {
+            const QSqlError error = db.lastError();
+            Msg::show(QStringLiteral("SQL server connection failed: ") + errorText(error)
+                          + QStringLiteral(" (") + errorCode(error) + QLatin1Char(')'),
+                      QString(), Msg::Icon::Warning);
+            db = QSqlDatabase();
+            dropConnection(kRemoteConnection);
+            return false;
+        }
+    }
+
+    // Our own session, by its backend id: never matched by user name or address.
+    {
+        QSqlQuery query(QSqlDatabase::database(kRemoteConnection, false));
+        if (!query.exec(QStringLiteral("SELECT pg_backend_pid(), inet_client_addr(), current_user"))
+            || !query.next()) {
+            const QSqlError error = query.lastError();
+            Msg::show(QStringLiteral("Unable to get connections list from server: ")
+                          + errorText(error) + QStringLiteral(" (") + errorCode(error)
+                          + QLatin1Char(')'),
+                      QString(), Msg::Icon::Warning);
+            query = QSqlQuery();
+            dropConnection(kRemoteConnection);
+            return false;
+        }
+        Module1::gConnectionID = query.value(0).toString();
+        Module1::gConnectionAddress = query.value(1).toString();
+        Module1::gConnectionUsername = query.value(2).toString();
+    }
+    if (progress)
+        progress(QStringLiteral("Connected to the SQL server"));
+
+    QSqlError error;
+    const std::optional<QStringList> present = presentTables(Engine::Remote, &error);
+    if (!present) {
+        Msg::show(QStringLiteral("Unable to get list from server: ") + errorText(error)
+                      + QStringLiteral(" (") + errorCode(error) + QLatin1Char(')'),
+                  QString(), Msg::Icon::Warning);
+        return true;
+    }
+    for (Table table : kTables) {
+        if (present->contains(tableName(table).toLower()))
+            continue;
+        QSqlError createError;
+        if (!runOn(Engine::Remote, CreateTableStatement(table, Engine::Remote), &createError)) {
+            DisplayRemoteDatabaseError(table == Table::Patients
+                                           ? QStringLiteral("CreateRemoteDatabaseTable")
+                                           : QStringLiteral("CreateRemoteNamesTable"),
+                                       createError);
+            break;
+        }
+        Msg::show(QStringLiteral("Table ") + tableName(table)
+                  + QStringLiteral(" created on remote server"));
+    }
+    return isOpen(kRemoteConnection);
+}
+
+void ConnectAtStartUp(const Progress &progress)
+{
+    s_localFallback = false;
+    switch (Module1::gPrefs.databaseLocation) {
+    case kLocalDatabase:
+        Module1::gREALSQLConnected = ConnectToLocalDatabase(progress);
+        break;
+    case kRemoteDatabase:
+        Module1::gREALSQLServerConnected = ConnectToRemoteDatabase(progress);
+        if (Module1::gREALSQLServerConnected)
+            break;
+        Module1::gREALSQLConnected = ConnectToLocalDatabase(progress);
+        if (Module1::gREALSQLConnected) {
+            s_localFallback = true;
+            Msg::show(QStringLiteral("The SQL server could not be reached. Until you reconnect "
+                                     "in KLV preferences, plans are stored in the local "
+                                     "database file."),
+                      s_localPath, Msg::Icon::Warning);
+        } else {
+            Msg::show(QStringLiteral("Neither the SQL server nor the local database file could "
+                                     "be opened; plans cannot be stored in the database."),
+                      QString(), Msg::Icon::Warning);
+        }
+        break;
+    default:
+        break;
+    }
+}
+
+void ResetDatabaseConnection()
+{
+    s_localFallback = false;
+    if (QSqlDatabase::contains(kLocalConnection)) {
+        dropConnection(kLocalConnection);
+        Module1::gREALSQLConnected = false;
+    }
+    if (QSqlDatabase::contains(kRemoteConnection)) {
+        dropConnection(kRemoteConnection);
+        Module1::gConnectionID.clear();
+        Module1::gConnectionAddress.clear();
+        Module1::gConnectionUsername.clear();
+        Module1::gREALSQLServerConnected = false;
+    }
+    if (Module1::gPrefs.databaseLocation == kLocalDatabase)
+        Module1::gREALSQLConnected = ConnectToLocalDatabase();
+    else if (Module1::gPrefs.databaseLocation == kRemoteDatabase)
+        Module1::gREALSQLServerConnected = ConnectToRemoteDatabase();
+    if (Module1::gREALSQLConnected || Module1::gREALSQLServerConnected) {
+        if (Module1::gPrefs.doctorsSQL)
+            Module1::LoadDoctors();
+        if (Module1::gPrefs.residentsSQL)
+            Module1::LoadResidents();
+        if (Module1::gPrefs.plannersSQL)
+            Module1::LoadPlanners();
+    }
+}
+
+void CloseConnections()
+{
+    dropConnection(kLocalConnection);
+    dropConnection(kRemoteConnection);
+    Module1::gREALSQLConnected = false;
+    Module1::gREALSQLServerConnected = false;
+    s_localFallback = false;
+}
+
+bool MySQLSelect(const QString &caller, const QString &sql, const QVariantList &values,
+                 QSqlQuery &result)
+{
+    result = QSqlQuery();
+    const std::optional<Engine> engine = routeFor("MySQLSelect");
+    if (!engine)
+        return false;
+    result = QSqlQuery(QSqlDatabase::database(connectionName(*engine), false));
+    const bool ok = prepareAndRun(result, sql, values) && result.isSelect();
+    if (!ok) {
+        failStatement(*engine, QStringLiteral("MySQLSelect from ") + caller, result);
+        return false;
+    }
+    return true;
+}
+
+bool MySQLExecute(const QString &sql, const QVariantList &values)
+{
+    const std::optional<Engine> engine = routeFor("MySQLExecute");
+    if (!engine)
+        return false;
+    QSqlQuery query(QSqlDatabase::database(connectionName(*engine), false));
+    if (prepareAndRun(query, sql, values))
+        return true;
+    failStatement(*engine, QStringLiteral("MySQLExecute"), query);
+    return false;
+}
+
+bool MySQLCommit()
+{
+    const std::optional<Engine> engine = routeFor("MySQLCommit");
+    if (!engine)
+        return false;
+    QSqlDatabase db = QSqlDatabase::database(connectionName(*engine), false);
+    if (db.commit())
+        return true;
+    const QSqlError error = db.lastError();
+    db = QSqlDatabase();
+    reportError(*engine, QStringLiteral("MySQLCommit"), error);
+    return false;
+}
+
+bool MyInsertRecord(Table table, const QList<QPair<QString, QVariant>> &record)
+{
+    const std::optional<Engine> engine = routeFor("MyInsertRecord");
+    if (!engine || record.isEmpty())
+        return false;
+    const QStringList &allowed = columns(table);
+    QStringList names;
+    QStringList marks;
+    QVariantList values;
+    for (const auto &[column, value] : record) {
+        const qsizetype at = allowed.indexOf(column);
+        // A column name that is not the table's own never reaches the statement.
+        if (at < 0)
+            return false;
+        names.append(allowed.at(at));
+        marks.append(QStringLiteral("?"));
+        values.append(value);
+    }
+    const QString sql = QStringLiteral("INSERT INTO ") + tableName(table) + QStringLiteral(" (")
+        + names.join(QStringLiteral(", ")) + QStringLiteral(") VALUES (")
+        + marks.join(QStringLiteral(", ")) + QLatin1Char(')');
+    QSqlQuery query(QSqlDatabase::database(connectionName(*engine), false));
+    if (prepareAndRun(query, sql, values))
+        return true;
+    failStatement(*engine, QStringLiteral("MyInsertRecord"), query);
+    return false;
+}
+
+QVariant dateValue(const QDate &date)
+{
+    // Text on both engines: a date type would go through the time zone on its way.
+    return date.isValid() ? QVariant(date.toString(Qt::ISODate)) : QVariant();
+}
+
+QDate readDate(const QVariant &value)
+{
+    if (value.isNull())
+        return QDate();
+    if (value.metaType().id() == QMetaType::QDate)
+        return value.toDate();
+    if (value.metaType().id() == QMetaType::QDateTime)
+        return value.toDateTime().date();
+    // "YYYY-MM-DD", possibly followed by a time of day; read by hand, as lists read many.
+    const QString text = value.toString().trimmed();
+    if (text.size() < 10 || text.at(4) != QLatin1Char('-') || text.at(7) != QLatin1Char('-'))
+        return QDate();
+    auto number = [&text](int from, int count) {
+        int n = 0;
+        for (int i = from; i < from + count; ++i) {
+            const QChar c = text.at(i);
+            if (c < QLatin1Char('0') || c > QLatin1Char('9'))
+                return -1;
+            n = n * 10 + (c.unicode() - '0');
+        }
+        return n;
+    };
+    const int year = number(0, 4), month = number(5, 2), day = number(8, 2);
+    if (year < 0 || month < 0 || day < 0 || (text.size() > 10 && text.at(10).isDigit()))
+        return QDate();
+    return QDate(year, month, day); // invalid for a day that does not exist
+}
+
+Transaction::Transaction()
+{
+    const std::optional<Engine> engine = routeFor("MySQLExecute");
+    if (!engine)
+        return;
+    m_connection = connectionName(*engine);
+    QSqlDatabase db = QSqlDatabase::database(m_connection, false);
+    if (db.transaction()) {
+        m_active = true;
+        if (*engine == Engine::Remote)
+            s_remoteTransaction = true;
+        return;
+    }
+    const QSqlError error = db.lastError();
+    db = QSqlDatabase();
+    reportError(*engine, QStringLiteral("MySQLExecute"), error);
+}
+
+Transaction::~Transaction()
+{
+    if (m_connection == kRemoteConnection)
+        s_remoteTransaction = false;
+    if (!m_active)
+        return;
+    if (isOpen(m_connection))
+        QSqlDatabase::database(m_connection, false).rollback();
+}
+
+bool Transaction::commit()
+{
+    if (!m_active)
+        return false;
+    // The statements may have lost the connection meanwhile (a server failure closes it).
+    const std::optional<Engine> engine = currentEngine();
+    if (!engine || connectionName(*engine) != m_connection)
+        return false;
+    if (!MySQLCommit())
+        return false;
+    m_active = false;
+    if (m_connection == kRemoteConnection)
+        s_remoteTransaction = false;
+    return true;
+}
+
+} // namespace DatabaseLayer

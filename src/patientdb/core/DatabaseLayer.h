@@ -1,0 +1,94 @@
+#pragma once
+
+#include <QDate>
+#include <QList>
+#include <QPair>
+#include <QSqlQuery>
+#include <QString>
+#include <QVariant>
+#include <functional>
+#include <optional>
+
+// The patient database: the local database file (QSQLITE) or the department's SQL server
+// (QPSQL), chosen for every statement by gPrefs.databaseLocation. Every statement binds its
+// values ("?" placeholders); table and column names come only from the fixed lists below.
+// Each failure is reported here in a message naming the operation; a failure on the server
+// also closes our own connection there and marks the server disconnected.
+namespace DatabaseLayer {
+
+enum class Table { Patients, Doctors, Residents, Planners };
+enum class Engine { Local, Remote };
+
+// "Patients", "Doctors", "Residents", "Planners".
+QString tableName(Table table);
+// The fixed table of that name (letter case ignored); nothing for any other text.
+std::optional<Table> tableFromName(const QString &name);
+// The columns of a table, in the order of its CREATE statement.
+const QStringList &columns(Table table);
+// The CREATE TABLE statement of a table on an engine (blobs are bytea on the server).
+QString CreateTableStatement(Table table, Engine engine);
+
+// Start-up progress lines (the start-up window's message line); may be empty.
+using Progress = std::function<void(const QString &)>;
+
+// No connections, no fall-back; installs the SQL staff tables behind PersonsListClass.
+void Init();
+// Opens the local database file, or creates it with its four tables; missing tables of an
+// existing file are created too. The result is the caller's connected flag.
+bool ConnectToLocalDatabase(const Progress &progress = {});
+// Connects to the SQL server (TLS as gPrefs.databaseSSLMode asks, password from the
+// credential store), notes our own session (pg_backend_pid) and creates missing tables.
+bool ConnectToRemoteDatabase(const Progress &progress = {});
+// The start-up step: connects the database of databaseLocation and sets the connected flags.
+// When the server fails, the local file is connected and takes the statements from then on
+// (until a reconnect), and the user is told so.
+void ConnectAtStartUp(const Progress &progress = {});
+// The preferences' reconnect: closes both connections, connects the one of
+// databaseLocation (no fall-back) and reloads the staff lists kept in tables.
+void ResetDatabaseConnection();
+// Quitting: closes our own connections (never another client's session).
+void CloseConnections();
+
+// The local database file this run uses (the preferences' file when it can be had, else
+// "KLVDatabase.rsd" in the user's data folder).
+QString localDatabaseFile();
+// True while the local file stands in for a server that failed at start-up.
+bool usingLocalFallback();
+// The engine the next statement goes to; nothing when none is connected (or the location
+// is not known).
+std::optional<Engine> currentEngine();
+
+// The statement operations. Not connected: false and no message. A location other than 0
+// and 1: its "... database location constant not recognized" message and false.
+bool MySQLSelect(const QString &caller, const QString &sql, const QVariantList &values,
+                 QSqlQuery &result);
+bool MySQLExecute(const QString &sql, const QVariantList &values = {});
+bool MySQLCommit();
+// Inserts one row; every column name must belong to the table.
+bool MyInsertRecord(Table table, const QList<QPair<QString, QVariant>> &record);
+
+// A date as the tables keep it (YYYY-MM-DD on both engines).
+QVariant dateValue(const QDate &date);
+// A column value read back as a date; invalid when it holds none.
+QDate readDate(const QVariant &value);
+
+// One write: begins a transaction on the connection in use and rolls it back when it goes
+// out of scope without a successful commit(), so no transaction is ever left open.
+class Transaction
+{
+public:
+    Transaction();
+    ~Transaction();
+    Transaction(const Transaction &) = delete;
+    Transaction &operator=(const Transaction &) = delete;
+
+    // The transaction was begun (false when not connected or BEGIN failed).
+    bool active() const { return m_active; }
+    bool commit();
+
+private:
+    QString m_connection;
+    bool m_active = false;
+};
+
+} // namespace DatabaseLayer

@@ -1,0 +1,391 @@
+#include "patientdb/core/PlanRows.h"
+
+#include "files/KLVDocument.h"
+#include "files/PlanFiles.h"
+#include "model/DateTime.h"
+#include "model/Module1.h"
+#include "model/Msg.h"
+#include "patientdb/core/DatabaseLayer.h"
+#include "planwindow/core/PlanDocuments.h"
+#include "printing/core/PageFrame.h"
+
+#include <QBuffer>
+#include <QDataStream>
+#include <QDebug>
+#include <QSaveFile>
+#include <QTemporaryDir>
+#include <algorithm>
+
+namespace PlanRows {
+
+namespace {
+
+using DatabaseLayer::Table;
+
+QString courseColumn(int k, const char *what)
+{
+    return QStringLiteral("Course") + QString::number(k + 1) + QLatin1String(what);
+}
+
+QString notIncluded()
+{
+    return QString::fromLatin1(kNotIncluded);
+}
+
+// The stored keys equal to key when letter case is ignored.
+std::optional<QStringList> matchingKeys(const QString &key)
+{
+    QSqlQuery rows;
+    if (!DatabaseLayer::MySQLSelect(QStringLiteral("AddPatientToDatabase"),
+                                    QStringLiteral("SELECT Filename FROM Patients"), {}, rows))
+        return std::nullopt;
+    QStringList keys;
+    while (rows.next()) {
+        const QString stored = rows.value(0).toString();
+        if (stored.compare(key, Qt::CaseInsensitive) == 0)
+            keys.append(stored);
+    }
+    return keys;
+}
+
+bool deleteKey(const QString &key)
+{
+    return DatabaseLayer::MySQLExecute(QStringLiteral("DELETE FROM Patients WHERE Filename = ?"),
+                                       {key});
+}
+
+bool locationKnown()
+{
+    return Module1::gPrefs.databaseLocation == kLocalDatabase
+        || Module1::gPrefs.databaseLocation == kRemoteDatabase;
+}
+
+// The last day of an included course as the automatic deletion counts it: start + length.
+QDate courseEnd(const RegimenClass &course)
+{
+    const qint32 days = std::clamp<qint32>(course.numDays, 0, 36500);
+    return course.startDate.date().addDays(days);
+}
+
+} // namespace
+
+std::optional<QByteArray> PlanImage()
+{
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    if (!buffer.open(QIODevice::WriteOnly))
+        return std::nullopt;
+    QDataStream stream(&buffer);
+    if (!Module1::SaveFile(&stream) || stream.status() != QDataStream::Ok || bytes.isEmpty())
+        return std::nullopt;
+    return bytes;
+}
+
+std::optional<PatientRow> RowFromPlan(const QDate &today)
+{
+    const std::optional<QByteArray> image = PlanImage();
+    if (!image)
+        return std::nullopt;
+    const PatientClass &patient = Module1::gPatient;
+    PatientRow row;
+    row.name = Module1::GetPatientName();
+    row.ID = patient.ID.isEmpty() ? today.toString(Qt::ISODate) : patient.ID;
+    row.site = patient.site;
+    row.revision = patient.revision;
+    row.filename = Module1::BuildFileName(row.name, row.ID, row.site, row.revision);
+    row.doctor = Module1::gDoctorName;
+    row.resident = Module1::gResidentName;
+    row.planner = Module1::gPlannerName;
+    row.gender = patient.gender;
+    row.stage = patient.stage;
+    row.protocol = patient.protocol;
+    row.misc = patient.misc;
+    row.emailCC = patient.emailcc;
+    row.emailOK = patient.emailOK;
+    row.image = *image;
+    for (int k = 0; k < 8; ++k) {
+        const RegimenClass &course = Module1::gCourse[k];
+        CourseSlot &slot = row.course[k];
+        slot.name = course.include ? course.name : notIncluded();
+        slot.date = course.include ? course.startDate.date() : today;
+        slot.planComplete = course.planComplete;
+    }
+    return row;
+}
+
+bool StoreRow(const PatientRow &row)
+{
+    DatabaseLayer::Transaction transaction;
+    if (!transaction.active())
+        return false;
+    const std::optional<QStringList> keys = matchingKeys(row.filename);
+    if (!keys)
+        return false;
+    for (const QString &key : *keys) {
+        if (!deleteKey(key))
+            return false;
+    }
+    QList<QPair<QString, QVariant>> record = {
+        {QStringLiteral("Filename"), row.filename},
+        {QStringLiteral("Name"), row.name},
+        {QStringLiteral("ID"), row.ID},
+        {QStringLiteral("Site"), row.site},
+        {QStringLiteral("Revision"), row.revision},
+        {QStringLiteral("Doctor"), row.doctor},
+        {QStringLiteral("Resident"), row.resident},
+        {QStringLiteral("Planner"), row.planner},
+        {QStringLiteral("Gender"), row.gender},
+        {QStringLiteral("Stage"), row.stage},
+        {QStringLiteral("Protocol"), row.protocol},
+        {QStringLiteral("Misc"), row.misc},
+        {QStringLiteral("EmailCC"), row.emailCC},
+        {QStringLiteral("EmailOK"), row.emailOK},
+        {QStringLiteral("KLVFileImage"), row.image},
+    };
+    for (int k = 0; k < 8; ++k) {
+        record.append({courseColumn(k, "Name"), row.course[k].name});
+        record.append({courseColumn(k, "Date"), DatabaseLayer::dateValue(row.course[k].date)});
+        record.append({courseColumn(k, "Plan"), row.course[k].planComplete});
+    }
+    if (!DatabaseLayer::MyInsertRecord(Table::Patients, record))
+        return false;
+    return transaction.commit();
+}
+
+bool AddPatientToDatabase()
+{
+    const std::optional<PatientRow> row = RowFromPlan(DateTime::now().date());
+    if (!row) {
+        Msg::show(QStringLiteral("The plan was not stored in the patient database: its "
+                                 "document could not be written."),
+                  QString(), Msg::Icon::Warning);
+        return false;
+    }
+    if (locationKnown() && !DatabaseLayer::currentEngine()) {
+        Msg::show(QStringLiteral("The plan was not stored: the patient database is not "
+                                 "connected."),
+                  QStringLiteral("Connect to the database in KLV preferences and save again."),
+                  Msg::Icon::Warning);
+        return false;
+    }
+    if (StoreRow(*row))
+        return true;
+    Msg::show(QStringLiteral("The plan of ") + row->filename
+                  + QStringLiteral(" was not stored in the patient database."),
+              QStringLiteral("A plan stored there before under this name is kept."),
+              Msg::Icon::Warning);
+    return false;
+}
+
+bool SavePatientToDatabase()
+{
+    if (Module1::gPrefs.saveLocalPatient) {
+        Module1::gUserCanceled = false;
+        Module1::DoSave();
+        Module1::gUserCanceled = false;
+    }
+    return AddPatientToDatabase();
+}
+
+std::optional<QByteArray> GetPatientFromDatabase(const QString &key)
+{
+    QSqlQuery rows;
+    if (!DatabaseLayer::MySQLSelect(QStringLiteral("GetPatientFromDatabase"),
+                                    QStringLiteral("SELECT KLVFileImage FROM Patients "
+                                                   "WHERE Filename = ?"),
+                                    {key}, rows))
+        return std::nullopt;
+    if (!rows.next())
+        return std::nullopt;
+    return rows.value(0).toByteArray();
+}
+
+bool OpenPatientFromDatabase(const QString &key,
+                             const std::function<bool(const QString &path)> &open)
+{
+    const std::optional<QByteArray> image = GetPatientFromDatabase(key);
+    if (!image) {
+        Msg::show(QStringLiteral("Could not get ") + key + QStringLiteral(" from database"),
+                  QString(), Msg::Icon::Warning);
+        return false;
+    }
+    QTemporaryDir folder; // private to the user, removed on return
+    if (!folder.isValid()) {
+        Msg::show(QStringLiteral("Could not open ") + key,
+                  QStringLiteral("No temporary folder could be made."), Msg::Icon::Warning);
+        return false;
+    }
+    const QString path = folder.filePath(QLatin1String(PlanDocuments::kTempImageName));
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly) || file.write(*image) != image->size() || !file.commit()) {
+        Msg::show(QStringLiteral("Could not open ") + key, file.errorString(), Msg::Icon::Warning);
+        return false;
+    }
+    return open ? open(path) : PlanDocuments::OpenDocument(path);
+}
+
+bool DoDeleteDBPatient(const QString &key)
+{
+    Msg::Request request;
+    request.text = QStringLiteral("Delete ") + key + QStringLiteral(" from database?");
+    request.buttons = {QStringLiteral("Yes"), QStringLiteral("No")};
+    request.defaultButton = 0;
+    request.cancelButton = 1;
+    request.icon = Msg::Icon::Warning;
+    if (Msg::ask(request) != 0)
+        return false;
+    DatabaseLayer::Transaction transaction;
+    if (!transaction.active() || !deleteKey(key))
+        return false;
+    return transaction.commit();
+}
+
+QDate cutOffDay(const QDate &today, int days)
+{
+    return today.addDays(-qint64(days));
+}
+
+std::optional<int> AutoDeletePatients()
+{
+    PrefsClass &prefs = Module1::gPrefs;
+    if (!prefs.autoDelete)
+        return 0;
+    if (prefs.autoDeleteDays < 1)
+        prefs.autoDeleteDays = 30;
+    const QDate cutOff = cutOffDay(DateTime::now().date(), prefs.autoDeleteDays);
+
+    DatabaseLayer::Transaction transaction;
+    if (!transaction.active())
+        return std::nullopt;
+
+    // Every slot's date before the cut-off is needed (a course ends after it starts); the
+    // stored plans then tell when the included courses end.
+    QString sql = QStringLiteral("SELECT Filename, KLVFileImage");
+    QString where;
+    QVariantList values;
+    for (int k = 0; k < 8; ++k) {
+        sql += QStringLiteral(", ") + courseColumn(k, "Name") + QStringLiteral(", ")
+            + courseColumn(k, "Date");
+        where += (k ? QStringLiteral(" AND ") : QString()) + QLatin1Char('(')
+            + courseColumn(k, "Date") + QStringLiteral(" < ?)");
+        values.append(DatabaseLayer::dateValue(cutOff));
+    }
+    sql += QStringLiteral(" FROM Patients WHERE ") + where;
+
+    QStringList doomed;
+    {
+        QSqlQuery rows;
+        if (!DatabaseLayer::MySQLSelect(QStringLiteral("AutoDeletePatients"), sql, values, rows))
+            return std::nullopt;
+        while (rows.next()) {
+            const QString key = rows.value(0).toString();
+            bool ended = true;
+            std::optional<KLVDocument> plan;
+            for (int k = 0; k < 8 && ended; ++k) {
+                const QDate stored = DatabaseLayer::readDate(rows.value(3 + 2 * k));
+                if (!stored.isValid() || stored >= cutOff) {
+                    ended = false;
+                    break;
+                }
+                if (rows.value(2 + 2 * k).toString() == notIncluded())
+                    continue;
+                if (!plan) {
+                    // An image from another client is untrusted: the validated reader.
+                    KLVDocument doc = KLVDocument::fromPlan();
+                    QByteArray image = rows.value(1).toByteArray();
+                    QDataStream stream(&image, QIODevice::ReadOnly);
+                    stream.setByteOrder(QDataStream::BigEndian);
+                    if (image.isEmpty() || doc.read(stream) != KLVDocument::ReadStatus::Ok) {
+                        qInfo().noquote() << "Kalvora: automatic deletion kept" << key
+                                          << "(its stored plan cannot be read)";
+                        ended = false;
+                        break;
+                    }
+                    plan = doc;
+                }
+                if (courseEnd(plan->course[k]) >= cutOff)
+                    ended = false;
+            }
+            if (ended)
+                doomed.append(key);
+        }
+    }
+
+    for (const QString &key : doomed) {
+        if (!deleteKey(key))
+            return std::nullopt;
+    }
+    if (!transaction.commit())
+        return std::nullopt;
+    for (const QString &key : doomed)
+        qInfo().noquote() << "Kalvora: automatic deletion removed" << key
+                          << "from the patient database (every course ended before"
+                          << cutOff.toString(Qt::ISODate) + QLatin1Char(')');
+    return int(doomed.size());
+}
+
+std::optional<QList<ListRow>> SelectPatients(const ListFilter &filter, const QString &caller)
+{
+    QString sql = QStringLiteral("SELECT Name, ID, Site, Revision, Doctor, Resident, Planner, "
+                                 "EmailOK, EmailCC");
+    for (int k = 0; k < 8; ++k)
+        sql += QStringLiteral(", ") + courseColumn(k, "Name") + QStringLiteral(", ")
+            + courseColumn(k, "Date") + QStringLiteral(", ") + courseColumn(k, "Plan");
+    sql += QStringLiteral(" FROM Patients");
+    QVariantList values;
+    if (filter.firstDay) {
+        QStringList terms;
+        for (int k = 0; k < 8; ++k) {
+            terms.append(QStringLiteral("(") + courseColumn(k, "Name")
+                         + QStringLiteral(" <> ? AND ") + courseColumn(k, "Date")
+                         + QStringLiteral(" >= ? AND ") + courseColumn(k, "Date")
+                         + QStringLiteral(" <= ?)"));
+            values << notIncluded() << DatabaseLayer::dateValue(*filter.firstDay)
+                   << DatabaseLayer::dateValue(filter.lastDay);
+        }
+        sql += QStringLiteral(" WHERE (") + terms.join(QStringLiteral(" OR ")) + QLatin1Char(')');
+    }
+
+    QSqlQuery rows;
+    if (!DatabaseLayer::MySQLSelect(caller, sql, values, rows))
+        return std::nullopt;
+    auto matches = [](const QString &wanted, const QString &stored) {
+        return wanted.isEmpty() || wanted.compare(stored, Qt::CaseInsensitive) == 0;
+    };
+    QList<ListRow> list;
+    while (rows.next()) {
+        ListRow row;
+        row.doctor = rows.value(4).toString();
+        row.resident = rows.value(5).toString();
+        row.planner = rows.value(6).toString();
+        if (!matches(filter.doctor, row.doctor) || !matches(filter.resident, row.resident)
+            || !matches(filter.planner, row.planner))
+            continue;
+        row.name = rows.value(0).toString();
+        row.ID = rows.value(1).toString();
+        row.site = rows.value(2).toString();
+        row.revision = rows.value(3).toString();
+        row.emailOK = rows.value(7).toBool();
+        row.emailCC = rows.value(8).toString();
+        for (int k = 0; k < 8; ++k) {
+            row.course[k].name = rows.value(9 + 3 * k).toString();
+            row.course[k].date = DatabaseLayer::readDate(rows.value(10 + 3 * k));
+            row.course[k].planComplete = rows.value(11 + 3 * k).toBool();
+        }
+        list.append(row);
+    }
+    return list;
+}
+
+std::optional<QDate> ParseTypedDate(const QString &text)
+{
+    const QDate date = QDate::fromString(text.trimmed(), QStringLiteral("yyyy-MM-dd"));
+    if (date.isValid())
+        return date;
+    Msg::show(QStringLiteral("\"") + text + QStringLiteral("\" is not a date."),
+              QStringLiteral("Type the date as YYYY-MM-DD, for example 2026-03-02."),
+              Msg::Icon::Warning);
+    return std::nullopt;
+}
+
+} // namespace PlanRows

@@ -1,0 +1,105 @@
+#pragma once
+
+#include <QByteArray>
+#include <QDate>
+#include <QList>
+#include <QString>
+#include <array>
+#include <functional>
+#include <optional>
+
+// The plans kept as rows of the Patients table: storing the open plan, fetching a stored plan
+// back into the plan window, deleting by hand and automatically, and the patient list's
+// query. Every statement goes through the database layer with bound values.
+namespace PlanRows {
+
+// The name column of a course slot that holds no included course.
+inline constexpr char kNotIncluded[] = "not included";
+
+struct CourseSlot
+{
+    QString name; // the course title, or kNotIncluded
+    QDate date; // start date; the day of storing for a slot without an included course
+    bool planComplete = false;
+};
+
+// One row as the store writes it.
+struct PatientRow
+{
+    QString filename; // the key: BuildFileName(name, ID, site, revision)
+    QString name, ID, site, revision, doctor, resident, planner, gender, stage, protocol, misc,
+        emailCC;
+    bool emailOK = true;
+    QByteArray image; // the plan document
+    std::array<CourseSlot, 8> course;
+};
+
+// The open plan's document image, written in memory; nothing when the writer failed.
+std::optional<QByteArray> PlanImage();
+// The row of the open plan, with today as the day of storing; nothing when the image could
+// not be made.
+std::optional<PatientRow> RowFromPlan(const QDate &today);
+
+// Stores a row: the rows whose key equals row.filename without regard to letter case are
+// deleted and the row inserted in one transaction; any failure rolls back, so the old row
+// stays. Database errors are reported by the layer; false when nothing was stored.
+bool StoreRow(const PatientRow &row);
+// Stores the open plan. Not connected, or no document image: says so, stores nothing and
+// returns false.
+bool AddPatientToDatabase();
+// "Save to Database": first the plan document when the preferences ask for it (also when
+// that save is cancelled the row is stored), then the row.
+bool SavePatientToDatabase();
+
+// The stored document image of a key; nothing when the select failed or there is no row.
+std::optional<QByteArray> GetPatientFromDatabase(const QString &key);
+// Fetches a stored plan and opens it: the image goes into a private temporary folder as
+// "KLVTempFileImage.klv" (so the open names the plan after its patient), open is called with
+// that path (it must read through the validated document reader; the default is
+// PlanDocuments::OpenDocument), and the folder is removed afterwards. A key without a row
+// shows "Could not get <key> from database".
+bool OpenPatientFromDatabase(const QString &key,
+                             const std::function<bool(const QString &path)> &open = {});
+
+// Asks "Delete <key> from database?" (Yes/No, caution); on Yes deletes the row in one
+// transaction. True when the delete was committed.
+bool DoDeleteDBPatient(const QString &key);
+// The automatic deletion (when gPrefs.autoDelete is set; autoDeleteDays below 1 becomes 30):
+// a row goes when every included course has ended (start + course length, from the stored
+// plan) and every other slot was stored before the cut-off day (today - autoDeleteDays). A
+// row whose plan cannot be read stays. Each deletion is logged. The number of rows deleted,
+// or nothing when a statement failed (then nothing is deleted).
+std::optional<int> AutoDeletePatients();
+// The cut-off day of the automatic deletion for a number of days.
+QDate cutOffDay(const QDate &today, int days);
+
+// One row of the patient list: the columns it shows, never the image.
+struct ListRow
+{
+    QString name, ID, site, revision, doctor, resident, planner, emailCC;
+    bool emailOK = false;
+    std::array<CourseSlot, 8> course;
+    // Slot k holds an included course.
+    bool included(int k) const { return course[k].name != QLatin1String(kNotIncluded); }
+};
+
+struct ListFilter
+{
+    // Empty: all. Names match without regard to letter case.
+    QString doctor, resident, planner;
+    // The date window: a row is listed when an included course starts within it (both ends
+    // included). No first day: no date condition.
+    std::optional<QDate> firstDay;
+    QDate lastDay;
+};
+
+// The patient list's query; nothing when the select failed (reported by the layer).
+std::optional<QList<ListRow>> SelectPatients(const ListFilter &filter,
+                                             const QString &caller
+                                             = QStringLiteral("BuildPatientDBList"));
+
+// A date typed by the user (YYYY-MM-DD); an invalid text shows a message naming it and gives
+// nothing, so it never reaches a statement.
+std::optional<QDate> ParseTypedDate(const QString &text);
+
+} // namespace PlanRows

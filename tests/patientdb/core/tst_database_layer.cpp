@@ -1,0 +1,474 @@
+#include "DatabaseFixture.h"
+#include "common/TestMain.h"
+#include "common/TestUtil.h"
+
+#include "model/Paths.h"
+#include "patientdb/core/PlanRows.h"
+
+#include <QBuffer>
+#include <QTcpServer>
+
+// The connections, the statement layer's routing and messages, and the tables it creates.
+class TestDatabaseLayer : public QObject
+{
+    Q_OBJECT
+private slots:
+    void init();
+    void cleanup();
+
+    void tablesHaveTheirColumnsAndTypes_data();
+    void tablesHaveTheirColumnsAndTypes();
+    void localFileCreatedInUserFolder();
+    void unusablePreferredFileFallsBackToDefault();
+    void damagedLocalFileIsRefused();
+    void missingLocalTablesAreCreated();
+    void missingServerTablesAreCreated();
+    void ownSessionFoundByBackendId();
+    void closingEndsOnlyOurSession();
+    void localErrorNamesTheOperation();
+    void serverErrorClosesOurConnection();
+    void notConnectedFailsSilently_data() { addEngineRows(); }
+    void notConnectedFailsSilently();
+    void unknownLocationIsReported();
+    void startUpFallsBackToLocalFile();
+    void reconnectEndsTheFallBack();
+    void tlsRequiredRefusesPlainServer();
+    void wrongPasswordIsNotShown();
+    void sslModeKeptInPreferences_data();
+    void sslModeKeptInPreferences();
+    void onlyFixedNamesReachStatements();
+    void storedDatesReadBack_data();
+    void storedDatesReadBack();
+
+private:
+    DatabaseFixture m_db;
+};
+
+KALVORA_TEST(TestDatabaseLayer)
+
+namespace {
+// A loopback port nothing listens on.
+int closedPort()
+{
+    QTcpServer server;
+    server.listen(QHostAddress::LocalHost, 0);
+    const int port = server.serverPort();
+    server.close();
+    return port;
+}
+} // namespace
+
+void TestDatabaseLayer::init()
+{
+    QVERIFY(m_db.dir.isValid());
+    Module1::InitGlobals();
+    DatabaseLayer::Init();
+    m_db.installMessages();
+}
+
+void TestDatabaseLayer::cleanup()
+{
+    m_db.finish();
+}
+
+void TestDatabaseLayer::tablesHaveTheirColumnsAndTypes_data()
+{
+    QTest::addColumn<QString>("engine");
+    QTest::addColumn<QString>("table");
+    for (const char *table : {"Patients", "Doctors", "Residents", "Planners"}) {
+        QTest::addRow("local file: %s", table) << "local" << table;
+        QTest::addRow("SQL server: %s", table) << "server" << table;
+    }
+}
+
+void TestDatabaseLayer::tablesHaveTheirColumnsAndTypes()
+{
+    QFETCH(QString, engine);
+    QFETCH(QString, table);
+    USE_ENGINE(m_db, engine);
+    const bool local = engine == QLatin1String("local");
+    // The declared types, as each engine names them.
+    auto typeName = [local](const QString &column) -> QString {
+        const QString c = column.toLower();
+        if (c == "emailok" || c == "email" || c.endsWith("plan"))
+            return QStringLiteral("boolean");
+        if (c.endsWith("date"))
+            return QStringLiteral("date");
+        if (c == "private" || c == "klvfileimage" || c.endsWith("data"))
+            return local ? QStringLiteral("blob") : QStringLiteral("bytea");
+        if (c == "mailsent")
+            return local ? QStringLiteral("timestamp")
+                         : QStringLiteral("timestamp without time zone");
+        return local ? QStringLiteral("varchar") : QStringLiteral("character varying");
+    };
+    QSqlQuery q(DatabaseFixture::admin());
+    QVERIFY(q.exec(local ? QStringLiteral("PRAGMA table_info(") + table + QLatin1Char(')')
+                         : QStringLiteral("SELECT column_name, data_type FROM "
+                                          "information_schema.columns WHERE table_name = '")
+                           + table.toLower() + QStringLiteral("' ORDER BY ordinal_position")));
+    QStringList names, types, expectedTypes;
+    while (q.next()) {
+        names << q.value(local ? 1 : 0).toString().toLower();
+        types << q.value(local ? 2 : 1).toString().toLower();
+    }
+    const std::optional<DatabaseLayer::Table> t = DatabaseLayer::tableFromName(table);
+    QVERIFY(t);
+    QStringList expected;
+    for (const QString &c : DatabaseLayer::columns(*t)) {
+        expected << c.toLower();
+        expectedTypes << typeName(c);
+    }
+    QCOMPARE(names, expected);
+    QCOMPARE(types, expectedTypes);
+    QCOMPARE(names.size(), *t == DatabaseLayer::Table::Patients ? 48 : 6);
+}
+
+void TestDatabaseLayer::localFileCreatedInUserFolder()
+{
+    const QString path = Paths::localDatabaseFile();
+    QFile::remove(path);
+    QVERIFY(path.startsWith(QStandardPaths::writableLocation(QStandardPaths::AppDataLocation)));
+    Module1::gPrefs.databaseFile.clear();
+    QStringList progress;
+    auto collect = [&progress](const QString &m) { progress << m; };
+    QVERIFY(DatabaseLayer::ConnectToLocalDatabase(collect));
+    QCOMPARE(progress,
+             (QStringList {"Creating new database file", "Creating new patients table",
+                           "Creating new doctors table", "Creating new residents table",
+                           "Creating new planners table"}));
+    QVERIFY(QFileInfo(path).isFile());
+    QCOMPARE(DatabaseLayer::localDatabaseFile(), path);
+    progress.clear();
+    QVERIFY(DatabaseLayer::ConnectToLocalDatabase(collect));
+    QCOMPARE(progress, QStringList {"KLVDatabase.rsd found"});
+    QVERIFY(m_db.messages.isEmpty());
+    DatabaseLayer::CloseConnections();
+    QFile::remove(path);
+}
+
+void TestDatabaseLayer::unusablePreferredFileFallsBackToDefault()
+{
+    Module1::gPrefs.databaseFile = m_db.dir.filePath(QStringLiteral("no such folder/db.rsd"));
+    QCOMPARE(DatabaseLayer::localDatabaseFile(), Paths::localDatabaseFile());
+    Module1::gPrefs.databaseFile = QStringLiteral("relative.rsd");
+    QCOMPARE(DatabaseLayer::localDatabaseFile(), Paths::localDatabaseFile());
+    Module1::gPrefs.databaseFile = m_db.localFile();
+    QCOMPARE(DatabaseLayer::localDatabaseFile(), m_db.localFile());
+}
+
+void TestDatabaseLayer::damagedLocalFileIsRefused()
+{
+    {
+        QFile file(m_db.localFile());
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(QByteArray(4096, 'x'));
+    }
+    Module1::gPrefs.databaseFile = m_db.localFile();
+    QVERIFY(!DatabaseLayer::ConnectToLocalDatabase());
+    QCOMPARE(m_db.messages.size(), 1);
+    QVERIFY2(m_db.messages.first().startsWith(
+                 QStringLiteral("Local database error from ConnectToLocalDatabase: ")),
+             qPrintable(m_db.messages.first()));
+    // The file is left as it was.
+    QCOMPARE(QFileInfo(m_db.localFile()).size(), 4096);
+}
+
+void TestDatabaseLayer::missingLocalTablesAreCreated()
+{
+    USE_ENGINE(m_db, QStringLiteral("local"));
+    QSqlQuery q(DatabaseFixture::admin());
+    QVERIFY(q.exec(QStringLiteral("DROP TABLE Doctors")));
+    q = QSqlQuery();
+    Module1::gREALSQLConnected = DatabaseLayer::ConnectToLocalDatabase();
+    QVERIFY(Module1::gREALSQLConnected);
+    QCOMPARE(DatabaseFixture::count(QStringLiteral("SELECT COUNT(*) FROM Doctors")), 0);
+}
+
+void TestDatabaseLayer::missingServerTablesAreCreated()
+{
+    USE_ENGINE(m_db, QStringLiteral("server"));
+    {
+        QSqlQuery q(DatabaseFixture::admin());
+        QVERIFY(q.exec(QStringLiteral("DROP TABLE Residents, Planners")));
+    }
+    Module1::gREALSQLServerConnected = DatabaseLayer::ConnectToRemoteDatabase();
+    QVERIFY(Module1::gREALSQLServerConnected);
+    QCOMPARE(m_db.messages,
+             (QStringList {"Table Residents created on remote server",
+                           "Table Planners created on remote server"}));
+}
+
+void TestDatabaseLayer::ownSessionFoundByBackendId()
+{
+    USE_ENGINE(m_db, QStringLiteral("server"));
+    QSqlQuery rows;
+    QVERIFY(DatabaseLayer::MySQLSelect(
+        QStringLiteral("Test"), QStringLiteral("SELECT pg_backend_pid(), current_user"), {}, rows));
+    QVERIFY(rows.next());
+    QCOMPARE(Module1::gConnectionID, rows.value(0).toString());
+    QCOMPARE(Module1::gConnectionUsername, rows.value(1).toString());
+    QCOMPARE(Module1::gConnectionAddress, QStringLiteral("127.0.0.1"));
+    // The test's own session logs in with the same user name and address, and is another.
+    QVERIFY(Module1::gConnectionID
+            != DatabaseFixture::value(QStringLiteral("SELECT pg_backend_pid()")).toString());
+}
+
+void TestDatabaseLayer::closingEndsOnlyOurSession()
+{
+    USE_ENGINE(m_db, QStringLiteral("server"));
+    const int ours = Module1::gConnectionID.toInt();
+    const QString sessions = QStringLiteral("SELECT COUNT(*) FROM pg_stat_activity WHERE pid = ?");
+    QCOMPARE(DatabaseFixture::count(sessions, {ours}), 1);
+    DatabaseLayer::CloseConnections();
+    QTRY_COMPARE(DatabaseFixture::count(sessions, {ours}), 0);
+    // Another client with the same account goes on working.
+    QCOMPARE(DatabaseFixture::count(QStringLiteral("SELECT 1")), 1);
+}
+
+void TestDatabaseLayer::localErrorNamesTheOperation()
+{
+    USE_ENGINE(m_db, QStringLiteral("local"));
+    QSqlQuery rows;
+    QVERIFY(!DatabaseLayer::MySQLSelect(QStringLiteral("BuildPatientDBList"),
+                                        QStringLiteral("SELECT NoSuchColumn FROM Patients"), {},
+                                        rows));
+    QCOMPARE(m_db.messages.size(), 1);
+    QVERIFY2(m_db.messages.first().startsWith(QStringLiteral(
+                 "Local database error from MySQLSelect from BuildPatientDBList: 1\n\n")),
+             qPrintable(m_db.messages.first()));
+    QVERIFY(m_db.messages.first().contains(QStringLiteral("NoSuchColumn")));
+    // The local connection stays usable.
+    QVERIFY(DatabaseLayer::MySQLSelect(QStringLiteral("Test"),
+                                       QStringLiteral("SELECT Filename FROM Patients"), {}, rows));
+}
+
+void TestDatabaseLayer::serverErrorClosesOurConnection()
+{
+    USE_ENGINE(m_db, QStringLiteral("server"));
+    QSqlQuery rows;
+    QVERIFY(!DatabaseLayer::MySQLSelect(QStringLiteral("BuildPatientDBList"),
+                                        QStringLiteral("SELECT NoSuchColumn FROM Patients"), {},
+                                        rows));
+    QCOMPARE(m_db.messages.size(), 2);
+    QVERIFY2(m_db.messages.at(0).startsWith(
+                 QStringLiteral("Remote database error from MySQLSelect from BuildPatientDBList: "
+                                "42703\n\n")),
+             qPrintable(m_db.messages.at(0)));
+    QCOMPARE(m_db.messages.at(1),
+             QStringLiteral("The connection to the SQL server has been closed, try reconnecting "
+                            "in KLV preferences."));
+    QVERIFY(!Module1::gREALSQLServerConnected);
+    m_db.messages.clear();
+    QVERIFY(!DatabaseLayer::MySQLSelect(QStringLiteral("Test"),
+                                        QStringLiteral("SELECT Filename FROM Patients"), {}, rows));
+    QVERIFY(m_db.messages.isEmpty());
+}
+
+void TestDatabaseLayer::notConnectedFailsSilently()
+{
+    QFETCH(QString, engine);
+    USE_ENGINE(m_db, engine);
+    Module1::gREALSQLConnected = Module1::gREALSQLServerConnected = false;
+    QSqlQuery rows;
+    QVERIFY(!DatabaseLayer::MySQLSelect(QStringLiteral("Test"),
+                                        QStringLiteral("SELECT Filename FROM Patients"), {}, rows));
+    QVERIFY(!rows.isActive());
+    QVERIFY(!DatabaseLayer::MySQLExecute(QStringLiteral("DELETE FROM Patients")));
+    QVERIFY(!DatabaseLayer::MySQLCommit());
+    QVERIFY(!DatabaseLayer::MyInsertRecord(DatabaseLayer::Table::Doctors,
+                                           {{QStringLiteral("Name"), QStringLiteral("x")}}));
+    QVERIFY(!DatabaseLayer::Transaction().active());
+    QVERIFY(m_db.messages.isEmpty());
+}
+
+void TestDatabaseLayer::unknownLocationIsReported()
+{
+    USE_ENGINE(m_db, QStringLiteral("local"));
+    Module1::gPrefs.databaseLocation = 2;
+    QSqlQuery rows;
+    QVERIFY(!DatabaseLayer::MySQLSelect(QStringLiteral("Test"),
+                                        QStringLiteral("SELECT Filename FROM Patients"), {}, rows));
+    QVERIFY(!DatabaseLayer::MySQLExecute(QStringLiteral("DELETE FROM Patients")));
+    QVERIFY(!DatabaseLayer::MySQLCommit());
+    QVERIFY(!DatabaseLayer::MyInsertRecord(DatabaseLayer::Table::Doctors,
+                                           {{QStringLiteral("Name"), QStringLiteral("x")}}));
+    QCOMPARE(m_db.messages,
+             (QStringList {"MySQLSelect error: database location constant not recognized",
+                           "MySQLExecute error: database location constant not recognized",
+                           "MySQLCommit error: database location constant not recognized",
+                           "MyInsertRecord error: database location constant not recognized"}));
+    // Nothing is connected at start-up either.
+    DatabaseLayer::CloseConnections();
+    DatabaseLayer::ConnectAtStartUp();
+    QVERIFY(!Module1::gREALSQLConnected && !Module1::gREALSQLServerConnected);
+}
+
+void TestDatabaseLayer::startUpFallsBackToLocalFile()
+{
+    DatabaseFixture::serverPrefs();
+    Module1::gPrefs.databasePort = QString::number(closedPort());
+    Module1::gPrefs.databaseTimeOut = QStringLiteral("2");
+    Module1::gPrefs.databaseFile = m_db.localFile();
+    QStringList progress;
+    DatabaseLayer::ConnectAtStartUp([&progress](const QString &m) { progress << m; });
+    QVERIFY(!Module1::gREALSQLServerConnected);
+    QVERIFY(Module1::gREALSQLConnected);
+    QVERIFY(DatabaseLayer::usingLocalFallback());
+    QCOMPARE(m_db.messages.size(), 2);
+    QVERIFY(m_db.messages.at(0).startsWith(QStringLiteral("SQL server connection failed: ")));
+    QVERIFY(m_db.messages.at(1).contains(QStringLiteral("local database file")));
+    // The local file takes the statements although the preferences name the server.
+    QCOMPARE(Module1::gPrefs.databaseLocation, qint32(kRemoteDatabase));
+    QCOMPARE(DatabaseLayer::currentEngine(), std::optional(DatabaseLayer::Engine::Local));
+    Module1::gPatient.name = QStringLiteral("Fallback");
+    QVERIFY(PlanRows::AddPatientToDatabase());
+    DatabaseLayer::CloseConnections();
+    QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), DatabaseFixture::kAdmin);
+    db.setDatabaseName(m_db.localFile());
+    QVERIFY(db.open());
+    QCOMPARE(DatabaseFixture::count(QStringLiteral("SELECT COUNT(*) FROM Patients WHERE Name = ?"),
+                                    {QStringLiteral("Fallback")}),
+             1);
+}
+
+void TestDatabaseLayer::reconnectEndsTheFallBack()
+{
+    DatabaseFixture::serverPrefs();
+    Module1::gPrefs.databasePort = QString::number(closedPort());
+    Module1::gPrefs.databaseFile = m_db.localFile();
+    DatabaseLayer::ConnectAtStartUp();
+    QVERIFY(DatabaseLayer::usingLocalFallback());
+    m_db.messages.clear();
+    DatabaseLayer::ResetDatabaseConnection();
+    QVERIFY(!DatabaseLayer::usingLocalFallback());
+    QVERIFY(!Module1::gREALSQLConnected && !Module1::gREALSQLServerConnected);
+    QVERIFY(!DatabaseLayer::currentEngine());
+    if (!DatabaseFixture::serverConfigured())
+        return;
+    Module1::gPrefs.databasePort = qEnvironmentVariable("KALVORA_TEST_PG_PORT");
+    DatabaseLayer::ResetDatabaseConnection();
+    QVERIFY2(Module1::gREALSQLServerConnected, qPrintable(m_db.messages.join(" | ")));
+    QCOMPARE(DatabaseLayer::currentEngine(), std::optional(DatabaseLayer::Engine::Remote));
+}
+
+void TestDatabaseLayer::tlsRequiredRefusesPlainServer()
+{
+    USE_ENGINE(m_db, QStringLiteral("server"));
+    // The test server offers no TLS: "prefer" connected above, "require" must not.
+    Module1::gPrefs.databaseSSLMode = QStringLiteral("require");
+    DatabaseLayer::CloseConnections();
+    QVERIFY(!DatabaseLayer::ConnectToRemoteDatabase());
+    QCOMPARE(m_db.messages.size(), 1);
+    QVERIFY(m_db.messages.first().startsWith(QStringLiteral("SQL server connection failed: ")));
+}
+
+void TestDatabaseLayer::wrongPasswordIsNotShown()
+{
+    USE_ENGINE(m_db, QStringLiteral("server"));
+    DatabaseLayer::CloseConnections();
+    const QString wrong = QStringLiteral("Wrong-Secret-4711");
+    SecretStore::setPassword(SecretStore::Secret::DatabasePassword, wrong);
+    QVERIFY(!DatabaseLayer::ConnectToRemoteDatabase());
+    QCOMPARE(m_db.messages.size(), 1);
+    QVERIFY(m_db.messages.first().startsWith(QStringLiteral("SQL server connection failed: ")));
+    QVERIFY(!m_db.messages.first().contains(wrong));
+    // Without loaded preferences no account is built in: no login either.
+    Module1::gPrefsLoaded = false;
+    SecretStore::setPassword(SecretStore::Secret::DatabasePassword,
+                             qEnvironmentVariable("KALVORA_TEST_PG_PASSWORD"));
+    Module1::gPrefs.databaseTimeOut = QStringLiteral("2");
+    QVERIFY(!DatabaseLayer::ConnectToRemoteDatabase());
+}
+
+void TestDatabaseLayer::sslModeKeptInPreferences_data()
+{
+    QTest::addColumn<QString>("mode");
+    QTest::addColumn<QString>("read");
+    QTest::newRow("prefer") << "prefer"
+                            << "prefer";
+    QTest::newRow("require") << "require"
+                             << "require";
+    QTest::newRow("verify-full") << "verify-full"
+                                 << "verify-full";
+    QTest::newRow("verify-ca") << "verify-ca"
+                               << "verify-ca";
+    QTest::newRow("weaker modes are not kept") << "disable"
+                                               << "prefer";
+    QTest::newRow("empty") << ""
+                           << "prefer";
+}
+
+void TestDatabaseLayer::sslModeKeptInPreferences()
+{
+    QFETCH(QString, mode);
+    QFETCH(QString, read);
+    PrefsClass prefs;
+    prefs.Init();
+    QCOMPARE(prefs.databaseSSLMode, QStringLiteral("prefer"));
+    QByteArray defaultBytes;
+    {
+        QDataStream s(&defaultBytes, QIODevice::WriteOnly);
+        prefs.Write(s);
+    }
+    prefs.databaseSSLMode = mode;
+    QByteArray bytes;
+    {
+        QDataStream s(&bytes, QIODevice::WriteOnly);
+        prefs.Write(s);
+    }
+    // The default leaves the file as older programs wrote it.
+    if (read == QLatin1String("prefer"))
+        QCOMPARE(bytes, defaultBytes);
+    PrefsClass back;
+    back.Init();
+    back.databaseSSLMode = QStringLiteral("verify-full");
+    QDataStream in(bytes);
+    back.Read(in);
+    QCOMPARE(back.databaseSSLMode, read);
+    PrefsClass copy;
+    copy.Copy(back);
+    QCOMPARE(copy.databaseSSLMode, read);
+}
+
+void TestDatabaseLayer::onlyFixedNamesReachStatements()
+{
+    USE_ENGINE(m_db, QStringLiteral("local"));
+    QVERIFY(!DatabaseLayer::tableFromName(QStringLiteral("Patients; DROP TABLE Doctors")));
+    QCOMPARE(DatabaseLayer::tableFromName(QStringLiteral("planners")),
+             std::optional(DatabaseLayer::Table::Planners));
+    // A column that is not the table's own: nothing is run.
+    QVERIFY(!DatabaseLayer::MyInsertRecord(
+        DatabaseLayer::Table::Doctors,
+        {{QStringLiteral("Name"), QStringLiteral("x")},
+         {QStringLiteral("Email) VALUES (1); DROP TABLE Doctors; --"), true}}));
+    QCOMPARE(DatabaseFixture::count(QStringLiteral("SELECT COUNT(*) FROM Doctors")), 0);
+    // The staff lists take only their three tables.
+    PersonsListClass list;
+    list.ReadFromDatabase(QStringLiteral("Patients"));
+    QVERIFY(list.persons.isEmpty());
+    QVERIFY(m_db.messages.isEmpty());
+}
+
+void TestDatabaseLayer::storedDatesReadBack_data()
+{
+    QTest::addColumn<QVariant>("stored");
+    QTest::addColumn<QDate>("date"); // invalid: no date
+    QTest::newRow("SQL date text") << QVariant("2026-03-02") << QDate(2026, 3, 2);
+    QTest::newRow("with a time of day") << QVariant("2026-03-02 12:00:00") << QDate(2026, 3, 2);
+    QTest::newRow("ISO date-time") << QVariant("2026-03-02T12:00:00.000") << QDate(2026, 3, 2);
+    QTest::newRow("date value") << QVariant(QDate(2026, 3, 2)) << QDate(2026, 3, 2);
+    QTest::newRow("no such day") << QVariant("2026-02-30") << QDate();
+    QTest::newRow("longer year") << QVariant("20260-03-02") << QDate();
+    QTest::newRow("no hyphens") << QVariant("20260302") << QDate();
+    QTest::newRow("letters") << QVariant("2026-0a-02") << QDate();
+    QTest::newRow("null") << QVariant() << QDate();
+}
+
+void TestDatabaseLayer::storedDatesReadBack()
+{
+    QFETCH(QVariant, stored);
+    QFETCH(QDate, date);
+    QCOMPARE(DatabaseLayer::readDate(stored), date);
+}
+
+#include "tst_database_layer.moc"

@@ -1,0 +1,659 @@
+#include "DatabaseFixture.h"
+#include "common/TestMain.h"
+#include "common/TestUtil.h"
+
+#include "files/KLVDocument.h"
+#include "files/PlanFiles.h"
+#include "model/DateTime.h"
+#include "model/Module1.h"
+#include "model/WindowHooks.h"
+#include "patientdb/core/PlanRows.h"
+
+#include <QDir>
+#include <QRegularExpression>
+
+// Plans stored as rows of Patients, fetched, replaced and deleted, on both engines.
+class TestPlanRows : public QObject
+{
+    Q_OBJECT
+private slots:
+    void init();
+    void cleanup();
+
+    void storeWritesEveryColumn_data() { addEngineRows(); }
+    void storeWritesEveryColumn();
+    void fetchOpensThePlanAgain_data() { addEngineRows(); }
+    void fetchOpensThePlanAgain();
+    void fetchOfUnknownKey_data() { addEngineRows(); }
+    void fetchOfUnknownKey();
+    void fieldTextStoredUnchanged_data();
+    void fieldTextStoredUnchanged();
+    void imageBytesUnchanged_data() { addEngineRows(); }
+    void imageBytesUnchanged();
+    void replaceLeavesOneRow_data() { addEngineRows(); }
+    void replaceLeavesOneRow();
+    void replaceIgnoresLetterCase_data() { addEngineRows(); }
+    void replaceIgnoresLetterCase();
+    void failedInsertKeepsOldRow_data() { addEngineRows(); }
+    void failedInsertKeepsOldRow();
+    void droppedConnectionKeepsOldRow();
+    void storeWhileDisconnected_data() { addEngineRows(); }
+    void storeWhileDisconnected();
+    void unknownLocationStoresNothing();
+    void deleteAsksFirst_data() { addEngineRows(); }
+    void deleteAsksFirst();
+    void autoDeleteAtCutOff_data();
+    void autoDeleteAtCutOff();
+    void autoDeleteOffOrShortDays_data() { addEngineRows(); }
+    void autoDeleteOffOrShortDays();
+    void autoDeleteKeepsUnreadablePlan_data() { addEngineRows(); }
+    void autoDeleteKeepsUnreadablePlan();
+    void listFiltersByWindowAndStaff_data() { addEngineRows(); }
+    void listFiltersByWindowAndStaff();
+    void typedDates_data();
+    void typedDates();
+    void saveLocalFirstWhenAsked();
+
+private:
+    DatabaseFixture m_db;
+    void setUpPlan();
+};
+
+KALVORA_TEST(TestPlanRows)
+
+namespace {
+const QDate kStart1(2026, 3, 2);
+const QDate kStart2(2026, 5, 4);
+
+int patientRows()
+{
+    return DatabaseFixture::count(QStringLiteral("SELECT COUNT(*) FROM Patients"));
+}
+
+QString column(const QString &col, const QString &key)
+{
+    // col is one of this file's fixed column names.
+    return DatabaseFixture::value(QStringLiteral("SELECT ") + col
+                                      + QStringLiteral(" FROM Patients WHERE Filename = ?"),
+                                  {key})
+        .toString();
+}
+} // namespace
+
+void TestPlanRows::init()
+{
+    QVERIFY(m_db.dir.isValid());
+    Module1::InitGlobals();
+    DatabaseLayer::Init();
+    m_db.installMessages();
+    setUpPlan();
+}
+
+void TestPlanRows::cleanup()
+{
+    m_db.finish();
+}
+
+void TestPlanRows::setUpPlan()
+{
+    using namespace Module1;
+    gPatient.Init();
+    gPatient.name = QStringLiteral("Ada Lovelace");
+    gPatient.ID = QStringLiteral("1815");
+    gPatient.site = QStringLiteral("Lung");
+    gPatient.revision = QStringLiteral("B");
+    gPatient.gender = QStringLiteral("F");
+    gPatient.stage = QStringLiteral("T2N0");
+    gPatient.protocol = QStringLiteral("RTOG 0236");
+    gPatient.misc = QStringLiteral("first plan");
+    gPatient.emailcc = QStringLiteral("a@example.org,\nb@example.org");
+    gPatient.emailOK = false;
+    gDoctorName = QStringLiteral("Dr Babbage");
+    gResidentName = QStringLiteral("Dr Somerville");
+    gPlannerName = QStringLiteral("Herschel");
+    for (int k = 0; k < 8; ++k) {
+        gCourse[k].Init(k);
+        gCourse[k].include = false;
+        gCourse[k].planComplete = k % 2 == 0;
+    }
+    gCourse[0].include = true;
+    gCourse[0].name = QStringLiteral("Primary");
+    gCourse[0].startDate = DateTime::fromDate(kStart1, 12);
+    gCourse[0].numDays = 40;
+    gCourse[1].include = true;
+    gCourse[1].name = QStringLiteral("Boost");
+    gCourse[1].startDate = DateTime::fromDate(kStart2, 12);
+    gCourse[1].numDays = 5;
+}
+
+void TestPlanRows::storeWritesEveryColumn()
+{
+    QFETCH(QString, engine);
+    USE_ENGINE(m_db, engine);
+    QVERIFY2(PlanRows::AddPatientToDatabase(), qPrintable(m_db.messages.join(" | ")));
+    QVERIFY2(m_db.messages.isEmpty(), qPrintable(m_db.messages.join(" | ")));
+
+    const QString key = QStringLiteral("Ada Lovelace_1815_Lung_B.klv");
+    QCOMPARE(patientRows(), 1);
+    QCOMPARE(column("Name", key), QStringLiteral("Ada Lovelace"));
+    QCOMPARE(column("ID", key), QStringLiteral("1815"));
+    QCOMPARE(column("Site", key), QStringLiteral("Lung"));
+    QCOMPARE(column("Revision", key), QStringLiteral("B"));
+    QCOMPARE(column("Doctor", key), QStringLiteral("Dr Babbage"));
+    QCOMPARE(column("Resident", key), QStringLiteral("Dr Somerville"));
+    QCOMPARE(column("Planner", key), QStringLiteral("Herschel"));
+    QCOMPARE(column("Gender", key), QStringLiteral("F"));
+    QCOMPARE(column("Stage", key), QStringLiteral("T2N0"));
+    QCOMPARE(column("Protocol", key), QStringLiteral("RTOG 0236"));
+    QCOMPARE(column("Misc", key), QStringLiteral("first plan"));
+    QCOMPARE(column("EmailCC", key), QStringLiteral("a@example.org,\nb@example.org"));
+    QCOMPARE(DatabaseFixture::value(QStringLiteral("SELECT EmailOK FROM Patients")).toBool(),
+             false);
+    QCOMPARE(column("Course1Name", key), QStringLiteral("Primary"));
+    QCOMPARE(column("Course2Name", key), QStringLiteral("Boost"));
+    QCOMPARE(DatabaseLayer::readDate(
+                 DatabaseFixture::value(QStringLiteral("SELECT Course1Date FROM Patients"))),
+             kStart1);
+    QCOMPARE(DatabaseLayer::readDate(
+                 DatabaseFixture::value(QStringLiteral("SELECT Course2Date FROM Patients"))),
+             kStart2);
+    const QDate today = DateTime::now().date();
+    for (int k = 3; k <= 8; ++k) {
+        const QString n = QString::number(k);
+        QCOMPARE(column(QStringLiteral("Course") + n + QStringLiteral("Name"), key),
+                 QStringLiteral("not included"));
+        QCOMPARE(DatabaseLayer::readDate(DatabaseFixture::value(
+                     QStringLiteral("SELECT Course") + n + QStringLiteral("Date FROM Patients"))),
+                 today);
+    }
+    for (int k = 1; k <= 8; ++k)
+        QCOMPARE(DatabaseFixture::value(QStringLiteral("SELECT Course") + QString::number(k)
+                                        + QStringLiteral("Plan FROM Patients"))
+                     .toBool(),
+                 (k - 1) % 2 == 0);
+    // Nothing writes these.
+    QVERIFY(DatabaseFixture::value(QStringLiteral("SELECT Private FROM Patients")).isNull());
+    QVERIFY(DatabaseFixture::value(QStringLiteral("SELECT Course1Data FROM Patients")).isNull());
+}
+
+void TestPlanRows::fetchOpensThePlanAgain()
+{
+    QFETCH(QString, engine);
+    USE_ENGINE(m_db, engine);
+    QVERIFY(PlanRows::AddPatientToDatabase());
+    const QByteArray stored = *PlanRows::PlanImage();
+
+    // Another plan is open meanwhile.
+    Module1::gPatient.Init();
+    Module1::gCourse[1].include = false;
+    Module1::gDoctorName = QStringLiteral("someone else");
+
+    QString openedPath;
+    QVERIFY(PlanRows::OpenPatientFromDatabase(QStringLiteral("Ada Lovelace_1815_Lung_B.klv"),
+                                              [&openedPath](const QString &path) {
+                                                  openedPath = path;
+                                                  return Module1::LoadKLVFile(path);
+                                              }));
+    QCOMPARE(QFileInfo(openedPath).fileName(), QStringLiteral("KLVTempFileImage.klv"));
+    // The private folder is gone with the image.
+    QVERIFY(!QFileInfo::exists(openedPath));
+    QVERIFY(!QFileInfo::exists(QFileInfo(openedPath).absolutePath()));
+    QCOMPARE(Module1::gPatient.name, QStringLiteral("Ada Lovelace"));
+    QCOMPARE(Module1::gDoctorName, QStringLiteral("Dr Babbage"));
+    QVERIFY(Module1::gCourse[1].include);
+    QCOMPARE(*PlanRows::PlanImage(), stored);
+
+    // The default opener names the plan after its patient, not after the temporary file.
+    Module1::gFileName.clear();
+    QVERIFY(PlanRows::OpenPatientFromDatabase(QStringLiteral("Ada Lovelace_1815_Lung_B.klv")));
+    QCOMPARE(Module1::gFileName, Module1::DefaultDocumentName());
+}
+
+void TestPlanRows::fetchOfUnknownKey()
+{
+    QFETCH(QString, engine);
+    USE_ENGINE(m_db, engine);
+    QVERIFY(!PlanRows::GetPatientFromDatabase(QStringLiteral("nobody.klv")));
+    bool opened = false;
+    QVERIFY(!PlanRows::OpenPatientFromDatabase(QStringLiteral("nobody.klv"),
+                                               [&opened](const QString &) {
+                                                   opened = true;
+                                                   return true;
+                                               }));
+    QVERIFY(!opened);
+    QCOMPARE(m_db.messages, QStringList {"Could not get nobody.klv from database"});
+}
+
+void TestPlanRows::fieldTextStoredUnchanged_data()
+{
+    QTest::addColumn<QString>("engine");
+    QTest::addColumn<QString>("text");
+    const QList<QPair<const char *, QString>> texts = {
+        {"quotes", QStringLiteral("O'Neil \"Jack\" ''")},
+        {"semicolon and comment", QStringLiteral("a; b -- c /* d */")},
+        {"SQL text", QStringLiteral("x'); DROP TABLE Patients; --")},
+        {"backslashes", QStringLiteral("C:\\\\path\\' \\x00")},
+        {"question marks and colons", QStringLiteral("? :name $1 %s")},
+        {"letters beyond Latin-1", QStringLiteral("Żółć 日本 🙂")},
+    };
+    for (const QString &engine : {QStringLiteral("local"), QStringLiteral("server")}) {
+        for (const auto &[name, text] : texts)
+            QTest::addRow("%s: %s", engine == QLatin1String("local") ? "local file" : "SQL server",
+                          name)
+                << engine << text;
+    }
+}
+
+void TestPlanRows::fieldTextStoredUnchanged()
+{
+    QFETCH(QString, engine);
+    QFETCH(QString, text);
+    USE_ENGINE(m_db, engine);
+    using namespace Module1;
+    gPatient.name = QStringLiteral("N ") + text;
+    gPatient.ID = QStringLiteral("I ") + text;
+    gPatient.site = QStringLiteral("S ") + text;
+    gPatient.revision = QStringLiteral("R ") + text;
+    gPatient.gender = text;
+    gPatient.stage = QStringLiteral("St ") + text;
+    gPatient.protocol = QStringLiteral("P ") + text;
+    gPatient.misc = QStringLiteral("M ") + text;
+    gPatient.emailcc = QStringLiteral("E ") + text;
+    gDoctorName = QStringLiteral("D ") + text;
+    gResidentName = QStringLiteral("Re ") + text;
+    gPlannerName = QStringLiteral("Pl ") + text;
+    gCourse[0].name = QStringLiteral("C ") + text;
+    QVERIFY2(PlanRows::AddPatientToDatabase(), qPrintable(m_db.messages.join(" | ")));
+    const QString key = BuildFileName(gPatient.name, gPatient.ID, gPatient.site, gPatient.revision);
+    QCOMPARE(patientRows(), 1);
+    QCOMPARE(column("Filename", key), key);
+    QCOMPARE(column("Name", key), gPatient.name);
+    QCOMPARE(column("ID", key), gPatient.ID);
+    QCOMPARE(column("Site", key), gPatient.site);
+    QCOMPARE(column("Revision", key), gPatient.revision);
+    QCOMPARE(column("Gender", key), gPatient.gender);
+    QCOMPARE(column("Stage", key), gPatient.stage);
+    QCOMPARE(column("Protocol", key), gPatient.protocol);
+    QCOMPARE(column("Misc", key), gPatient.misc);
+    QCOMPARE(column("EmailCC", key), gPatient.emailcc);
+    QCOMPARE(column("Doctor", key), gDoctorName);
+    QCOMPARE(column("Resident", key), gResidentName);
+    QCOMPARE(column("Planner", key), gPlannerName);
+    QCOMPARE(column("Course1Name", key), gCourse[0].name);
+
+    // The list reads them back the same, and filters by them.
+    PlanRows::ListFilter filter;
+    filter.doctor = gDoctorName;
+    const std::optional<QList<PlanRows::ListRow>> list = PlanRows::SelectPatients(filter);
+    QVERIFY(list);
+    QCOMPARE(list->size(), 1);
+    QCOMPARE(list->first().name, gPatient.name);
+    QCOMPARE(list->first().planner, gPlannerName);
+    QCOMPARE(list->first().course[0].name, gCourse[0].name);
+
+    // Stored again under the same key: replaced, then fetched and deleted by that key.
+    gPatient.misc = QStringLiteral("second ") + text;
+    QVERIFY(PlanRows::AddPatientToDatabase());
+    QCOMPARE(patientRows(), 1);
+    QCOMPARE(column("Misc", key), gPatient.misc);
+    QVERIFY(PlanRows::GetPatientFromDatabase(key));
+    QVERIFY(PlanRows::DoDeleteDBPatient(key));
+    QCOMPARE(patientRows(), 0);
+}
+
+void TestPlanRows::imageBytesUnchanged()
+{
+    QFETCH(QString, engine);
+    USE_ENGINE(m_db, engine);
+    // Every byte value, and a NUL at each end.
+    QByteArray bytes;
+    for (int i = 0; i < 1024; ++i)
+        bytes.append(char(i % 256));
+    bytes.append('\0');
+    PlanRows::PatientRow row = *PlanRows::RowFromPlan(QDate(2026, 1, 5));
+    row.image = bytes;
+    QVERIFY(PlanRows::StoreRow(row));
+    QCOMPARE(*PlanRows::GetPatientFromDatabase(row.filename), bytes);
+}
+
+void TestPlanRows::replaceLeavesOneRow()
+{
+    QFETCH(QString, engine);
+    USE_ENGINE(m_db, engine);
+    QVERIFY(PlanRows::AddPatientToDatabase());
+    Module1::gPatient.misc = QStringLiteral("second plan");
+    Module1::gCourse[2].include = true;
+    Module1::gCourse[2].name = QStringLiteral("Third");
+    QVERIFY(PlanRows::AddPatientToDatabase());
+    QCOMPARE(patientRows(), 1);
+    const QString key = QStringLiteral("Ada Lovelace_1815_Lung_B.klv");
+    QCOMPARE(column("Misc", key), QStringLiteral("second plan"));
+    QCOMPARE(column("Course3Name", key), QStringLiteral("Third"));
+    // Another revision is another plan.
+    Module1::gPatient.revision = QStringLiteral("C");
+    QVERIFY(PlanRows::AddPatientToDatabase());
+    QCOMPARE(patientRows(), 2);
+}
+
+void TestPlanRows::replaceIgnoresLetterCase()
+{
+    QFETCH(QString, engine);
+    USE_ENGINE(m_db, engine);
+    Module1::gPatient.name = QStringLiteral("o'neil");
+    QVERIFY(PlanRows::AddPatientToDatabase());
+    Module1::gPatient.name = QStringLiteral("O'Neil");
+    QVERIFY(PlanRows::AddPatientToDatabase());
+    QCOMPARE(patientRows(), 1);
+    QCOMPARE(DatabaseFixture::value(QStringLiteral("SELECT Filename FROM Patients")).toString(),
+             QStringLiteral("O'Neil_1815_Lung_B.klv"));
+}
+
+void TestPlanRows::failedInsertKeepsOldRow()
+{
+    QFETCH(QString, engine);
+    USE_ENGINE(m_db, engine);
+    QVERIFY(PlanRows::AddPatientToDatabase());
+    // The engine refuses the new row at its insert, after the old row was deleted.
+    QSqlQuery q(DatabaseFixture::admin());
+    QVERIFY2(q.exec(engine == QLatin1String("local")
+                        ? QStringLiteral("CREATE TRIGGER refuse BEFORE INSERT ON Patients WHEN "
+                                         "NEW.Misc = 'refused' BEGIN SELECT RAISE(ABORT, "
+                                         "'refused by test'); END")
+                        : QStringLiteral("ALTER TABLE Patients ADD CONSTRAINT refuse CHECK "
+                                         "(Misc IS DISTINCT FROM 'refused')")),
+             qPrintable(q.lastError().text()));
+    Module1::gPatient.misc = QStringLiteral("refused");
+    QVERIFY(!PlanRows::AddPatientToDatabase());
+    QVERIFY2(!m_db.messages.isEmpty()
+                 && m_db.messages.first().contains(QStringLiteral("error from MyInsertRecord")),
+             qPrintable(m_db.messages.join(" | ")));
+    QVERIFY(m_db.messages.last().contains(QStringLiteral("was not stored")));
+    QCOMPARE(patientRows(), 1);
+    QCOMPARE(column("Misc", QStringLiteral("Ada Lovelace_1815_Lung_B.klv")),
+             QStringLiteral("first plan"));
+
+    // No transaction was left open: the next store goes through (after a reconnect on the
+    // server, which closes our connection on any failure).
+    if (engine == QLatin1String("server")) {
+        QVERIFY(!Module1::gREALSQLServerConnected);
+        DatabaseLayer::ResetDatabaseConnection();
+        QVERIFY(Module1::gREALSQLServerConnected);
+    }
+    Module1::gPatient.misc = QStringLiteral("accepted");
+    m_db.messages.clear();
+    QVERIFY2(PlanRows::AddPatientToDatabase(), qPrintable(m_db.messages.join(" | ")));
+    QCOMPARE(patientRows(), 1);
+    QCOMPARE(column("Misc", QStringLiteral("Ada Lovelace_1815_Lung_B.klv")),
+             QStringLiteral("accepted"));
+}
+
+void TestPlanRows::droppedConnectionKeepsOldRow()
+{
+    USE_ENGINE(m_db, QStringLiteral("server"));
+    QVERIFY(PlanRows::AddPatientToDatabase());
+    // The server ends our session (an administrator, a restart): the next store fails.
+    QVERIFY(!Module1::gConnectionID.isEmpty());
+    QVERIFY(DatabaseFixture::value(QStringLiteral("SELECT pg_terminate_backend(?)"),
+                                   {Module1::gConnectionID.toInt()})
+                .toBool());
+    Module1::gPatient.misc = QStringLiteral("lost");
+    QVERIFY(!PlanRows::AddPatientToDatabase());
+    QVERIFY(!Module1::gREALSQLServerConnected);
+    QCOMPARE(patientRows(), 1);
+    QCOMPARE(column("Misc", QStringLiteral("Ada Lovelace_1815_Lung_B.klv")),
+             QStringLiteral("first plan"));
+    // Later stores say they stored nothing until the user reconnects.
+    m_db.messages.clear();
+    QVERIFY(!PlanRows::AddPatientToDatabase());
+    QVERIFY(m_db.messages.join(" ").contains(QStringLiteral("not connected")));
+}
+
+void TestPlanRows::storeWhileDisconnected()
+{
+    QFETCH(QString, engine);
+    USE_ENGINE(m_db, engine);
+    Module1::gREALSQLConnected = false;
+    Module1::gREALSQLServerConnected = false;
+    QVERIFY(!PlanRows::AddPatientToDatabase());
+    QCOMPARE(m_db.messages.size(), 1);
+    QVERIFY(m_db.messages.first().contains(QStringLiteral("not connected")));
+    QCOMPARE(patientRows(), 0);
+}
+
+void TestPlanRows::unknownLocationStoresNothing()
+{
+    USE_ENGINE(m_db, QStringLiteral("local"));
+    Module1::gPrefs.databaseLocation = 2;
+    QVERIFY(!PlanRows::AddPatientToDatabase());
+    QVERIFY2(m_db.messages.contains(
+                 QStringLiteral("MySQLExecute error: database location constant not recognized")),
+             qPrintable(m_db.messages.join(" | ")));
+    Module1::gPrefs.databaseLocation = kLocalDatabase;
+    QCOMPARE(patientRows(), 0);
+}
+
+void TestPlanRows::deleteAsksFirst()
+{
+    QFETCH(QString, engine);
+    USE_ENGINE(m_db, engine);
+    Module1::gPatient.name = QStringLiteral("O'Neil");
+    QVERIFY(PlanRows::AddPatientToDatabase());
+    const QString key = QStringLiteral("O'Neil_1815_Lung_B.klv");
+    m_db.answer = 1; // No
+    QVERIFY(!PlanRows::DoDeleteDBPatient(key));
+    QCOMPARE(m_db.messages, QStringList {"Delete O'Neil_1815_Lung_B.klv from database?"});
+    QCOMPARE(patientRows(), 1);
+    m_db.answer = 0; // Yes
+    QVERIFY(PlanRows::DoDeleteDBPatient(key));
+    QCOMPARE(patientRows(), 0);
+}
+
+void TestPlanRows::autoDeleteAtCutOff_data()
+{
+    QTest::addColumn<QString>("engine");
+    QTest::addColumn<int>("startBeforeCutOff"); // days; -1: no included course
+    QTest::addColumn<int>("courseDays");
+    QTest::addColumn<int>("storedBeforeCutOff"); // days
+    QTest::addColumn<bool>("deleted");
+    struct Case
+    {
+        const char *name;
+        int start, length, stored;
+        bool deleted;
+    };
+    const Case cases[] = {
+        {"course ended the day before the cut-off", 10, 9, 20, true},
+        {"course ends on the cut-off day", 10, 10, 20, false},
+        {"course started before the cut-off, still running", 5, 30, 20, false},
+        {"course starts on the cut-off day", 0, 1, 20, false},
+        {"stored the day before the cut-off, no course", -1, 0, 1, true},
+        {"stored on the cut-off day, no course", -1, 0, 0, false},
+        {"course long over, row stored on the cut-off day", 100, 5, 0, false},
+    };
+    for (const QString &engine : {QStringLiteral("local"), QStringLiteral("server")}) {
+        for (const Case &c : cases)
+            QTest::addRow("%s: %s", engine == QLatin1String("local") ? "local file" : "SQL server",
+                          c.name)
+                << engine << c.start << c.length << c.stored << c.deleted;
+    }
+}
+
+void TestPlanRows::autoDeleteAtCutOff()
+{
+    QFETCH(QString, engine);
+    QFETCH(int, startBeforeCutOff);
+    QFETCH(int, courseDays);
+    QFETCH(int, storedBeforeCutOff);
+    QFETCH(bool, deleted);
+    USE_ENGINE(m_db, engine);
+    Module1::gPrefs.autoDelete = true;
+    Module1::gPrefs.autoDeleteDays = 60;
+    const QDate cutOff = PlanRows::cutOffDay(DateTime::now().date(), 60);
+
+    for (int k = 0; k < 8; ++k)
+        Module1::gCourse[k].include = false;
+    if (startBeforeCutOff >= 0) {
+        Module1::gCourse[0].include = true;
+        Module1::gCourse[0].startDate = DateTime::fromDate(cutOff.addDays(-startBeforeCutOff), 12);
+        Module1::gCourse[0].numDays = courseDays;
+    }
+    QVERIFY(PlanRows::StoreRow(*PlanRows::RowFromPlan(cutOff.addDays(-storedBeforeCutOff))));
+    // A patient being treated now is never touched.
+    Module1::gPatient.name = QStringLiteral("Current");
+    Module1::gCourse[0].include = true;
+    Module1::gCourse[0].startDate = DateTime::today12();
+    QVERIFY(PlanRows::StoreRow(*PlanRows::RowFromPlan(cutOff.addDays(-30))));
+
+    if (deleted)
+        QTest::ignoreMessage(QtInfoMsg,
+                             QRegularExpression(QStringLiteral(
+                                 "automatic deletion removed Ada Lovelace_1815_Lung_B\\.klv")));
+    const std::optional<int> removed = PlanRows::AutoDeletePatients();
+    QVERIFY(removed);
+    QCOMPARE(*removed, deleted ? 1 : 0);
+    QCOMPARE(patientRows(), deleted ? 1 : 2);
+    QCOMPARE(DatabaseFixture::count(QStringLiteral("SELECT COUNT(*) FROM Patients WHERE Name = ?"),
+                                    {QStringLiteral("Current")}),
+             1);
+    QVERIFY(m_db.messages.isEmpty());
+}
+
+void TestPlanRows::autoDeleteOffOrShortDays()
+{
+    QFETCH(QString, engine);
+    USE_ENGINE(m_db, engine);
+    for (int k = 0; k < 8; ++k)
+        Module1::gCourse[k].include = false;
+    const QDate today = DateTime::now().date();
+    QVERIFY(PlanRows::StoreRow(*PlanRows::RowFromPlan(today.addDays(-45))));
+
+    Module1::gPrefs.autoDelete = false;
+    Module1::gPrefs.autoDeleteDays = -3;
+    QCOMPARE(PlanRows::AutoDeletePatients(), std::optional<int>(0));
+    QCOMPARE(Module1::gPrefs.autoDeleteDays, -3);
+    QCOMPARE(patientRows(), 1);
+
+    // Below one day counts as 30: a row stored 45 days ago goes.
+    Module1::gPrefs.autoDelete = true;
+    QTest::ignoreMessage(QtInfoMsg,
+                         QRegularExpression(QStringLiteral("automatic deletion removed")));
+    QCOMPARE(PlanRows::AutoDeletePatients(), std::optional<int>(1));
+    QCOMPARE(Module1::gPrefs.autoDeleteDays, 30);
+    QCOMPARE(patientRows(), 0);
+}
+
+void TestPlanRows::autoDeleteKeepsUnreadablePlan()
+{
+    QFETCH(QString, engine);
+    USE_ENGINE(m_db, engine);
+    Module1::gPrefs.autoDelete = true;
+    Module1::gPrefs.autoDeleteDays = 10;
+    const QDate today = DateTime::now().date();
+    Module1::gCourse[1].include = false;
+    Module1::gCourse[0].startDate = DateTime::fromDate(today.addDays(-400), 12);
+    PlanRows::PatientRow row = *PlanRows::RowFromPlan(today.addDays(-300));
+    row.image = QByteArray("\x00\x00\x00\x9b damaged", 12);
+    QVERIFY(PlanRows::StoreRow(row));
+    QTest::ignoreMessage(QtInfoMsg, QRegularExpression(QStringLiteral("automatic deletion kept")));
+    QCOMPARE(PlanRows::AutoDeletePatients(), std::optional<int>(0));
+    QCOMPARE(patientRows(), 1);
+}
+
+void TestPlanRows::listFiltersByWindowAndStaff()
+{
+    QFETCH(QString, engine);
+    USE_ENGINE(m_db, engine);
+    QVERIFY(PlanRows::AddPatientToDatabase());
+    Module1::gPatient.name = QStringLiteral("Other");
+    Module1::gDoctorName = QStringLiteral("Dr Other");
+    Module1::gCourse[0].startDate = DateTime::fromDate(kStart1.addDays(1), 12);
+    Module1::gCourse[1].include = false;
+    QVERIFY(PlanRows::AddPatientToDatabase());
+
+    auto names = [](const PlanRows::ListFilter &filter) {
+        QStringList out;
+        if (const auto rows = PlanRows::SelectPatients(filter)) {
+            for (const PlanRows::ListRow &r : *rows)
+                out << r.name;
+        } else {
+            out << QStringLiteral("select failed");
+        }
+        out.sort();
+        return out;
+    };
+    PlanRows::ListFilter all;
+    QCOMPARE(names(all), (QStringList {"Ada Lovelace", "Other"}));
+    PlanRows::ListFilter window;
+    window.firstDay = kStart1;
+    window.lastDay = kStart1; // both ends included
+    QCOMPARE(names(window), QStringList {"Ada Lovelace"});
+    window.firstDay = kStart1.addDays(1);
+    window.lastDay = kStart2.addDays(-1);
+    QCOMPARE(names(window), QStringList {"Other"});
+    window.lastDay = kStart2;
+    QCOMPARE(names(window), (QStringList {"Ada Lovelace", "Other"}));
+    // A slot without an included course never matches by its day of storing.
+    window.firstDay = window.lastDay = DateTime::now().date();
+    QCOMPARE(names(window), QStringList {});
+    PlanRows::ListFilter doctor;
+    doctor.doctor = QStringLiteral("DR BABBAGE");
+    QCOMPARE(names(doctor), QStringList {"Ada Lovelace"});
+
+    const auto rows = PlanRows::SelectPatients(all);
+    QVERIFY(rows);
+    for (const PlanRows::ListRow &r : *rows) {
+        if (r.name != QLatin1String("Ada Lovelace"))
+            continue;
+        QVERIFY(r.included(0) && r.included(1) && !r.included(2));
+        QCOMPARE(r.course[1].date, kStart2);
+        QVERIFY(r.course[0].planComplete && !r.course[1].planComplete);
+        QCOMPARE(r.emailCC, QStringLiteral("a@example.org,\nb@example.org"));
+        QVERIFY(!r.emailOK);
+    }
+}
+
+void TestPlanRows::typedDates_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QDate>("date"); // invalid: refused
+    QTest::newRow("SQL form") << "2026-03-02" << QDate(2026, 3, 2);
+    QTest::newRow("spaces around") << " 2026-03-02 " << QDate(2026, 3, 2);
+    QTest::newRow("leap day") << "2028-02-29" << QDate(2028, 2, 29);
+    QTest::newRow("no such day") << "2026-02-30" << QDate();
+    QTest::newRow("other form") << "03/02/2026" << QDate();
+    QTest::newRow("SQL text") << "2026-03-02' OR '1'='1" << QDate();
+    QTest::newRow("empty") << "" << QDate();
+}
+
+void TestPlanRows::typedDates()
+{
+    QFETCH(QString, text);
+    QFETCH(QDate, date);
+    const std::optional<QDate> parsed = PlanRows::ParseTypedDate(text);
+    QCOMPARE(parsed.has_value(), date.isValid());
+    if (parsed)
+        QCOMPARE(*parsed, date);
+    QCOMPARE(m_db.messages.size(), date.isValid() ? 0 : 1);
+}
+
+void TestPlanRows::saveLocalFirstWhenAsked()
+{
+    USE_ENGINE(m_db, QStringLiteral("local"));
+    // The save dialog is cancelled: the row is stored all the same.
+    int dialogs = 0;
+    WindowHooks::plan().saveDialog = [&dialogs](const SaveDialogRequest &) {
+        ++dialogs;
+        return QString();
+    };
+    Module1::gPrefs.saveLocalPatient = true;
+    QVERIFY(PlanRows::SavePatientToDatabase());
+    QCOMPARE(dialogs, 1);
+    QVERIFY(!Module1::gUserCanceled);
+    QCOMPARE(patientRows(), 1);
+    Module1::gPrefs.saveLocalPatient = false;
+    QVERIFY(PlanRows::SavePatientToDatabase());
+    QCOMPARE(dialogs, 1);
+    WindowHooks::plan().saveDialog = nullptr;
+}
+
+#include "tst_plan_rows.moc"
