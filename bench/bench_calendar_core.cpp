@@ -30,8 +30,8 @@ static void BM_CalendarRepaintFourGrids(benchmark::State &state)
             QPainter g(&image);
             Module1::gCalendarDirty = true;
             CalendarCore::BuildCalendar(cells, k, grids.month[k], grids.year[k], true, today);
-            CalendarCore::DrawCalendar(g, cells, 0, 0, 225, k, grids.month[k], grids.year[k],
-                                       true, today, today);
+            CalendarCore::DrawCalendar(g, cells, 0, 0, 225, k, grids.month[k], grids.year[k], true,
+                                       today, today);
         }
         benchmark::DoNotOptimize(image.constBits());
     }

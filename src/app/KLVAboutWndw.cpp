@@ -1,8 +1,8 @@
 #include "app/KLVAboutWndw.h"
 
+#include "app/MenuBar.h"
 #include "app/core/ClockGeometry.h"
 #include "app/core/MakerInfo.h"
-#include "app/MenuBar.h"
 #include "app/core/Pictures.h"
 #include "app/core/VersionCheck.h"
 #include "app/widgets/CentredLabel.h"
@@ -24,7 +24,6 @@
 #include <QToolButton>
 
 namespace {
-
 
 const QString kWebTag = QStringLiteral("Click this button to connect to the Kalvora web site.");
 
@@ -145,9 +144,7 @@ KLVAboutWndw::KLVAboutWndw()
     Event_Open();
 }
 
-KLVAboutWndw::~KLVAboutWndw()
-{
-}
+KLVAboutWndw::~KLVAboutWndw() { }
 
 void KLVAboutWndw::Init()
 {

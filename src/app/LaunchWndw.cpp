@@ -31,9 +31,7 @@ LaunchWndw::LaunchWndw()
     Init();
 }
 
-LaunchWndw::~LaunchWndw()
-{
-}
+LaunchWndw::~LaunchWndw() { }
 
 void LaunchWndw::Init()
 {

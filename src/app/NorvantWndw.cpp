@@ -1,7 +1,7 @@
 #include "app/NorvantWndw.h"
 
-#include "app/core/MakerInfo.h"
 #include "app/MenuBar.h"
+#include "app/core/MakerInfo.h"
 #include "app/core/Pictures.h"
 #include "app/widgets/CentredLabel.h"
 #include "app/widgets/LayoutFont.h"
@@ -13,7 +13,6 @@
 #include <QToolButton>
 
 namespace {
-
 
 class LogoCanvas : public QWidget
 {
@@ -67,6 +66,4 @@ NorvantWndw::NorvantWndw()
                        QRect(260, 108, 200, 82));
 }
 
-NorvantWndw::~NorvantWndw()
-{
-}
+NorvantWndw::~NorvantWndw() { }

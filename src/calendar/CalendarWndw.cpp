@@ -100,7 +100,7 @@ CalendarWndw::CalendarWndw()
 
     Printing::PageProducer page;
     page.drawPage = [w = QPointer<CalendarWndw>(this)](QPainter *g, int x, int y, int width,
-                                                        int height, int, int) {
+                                                       int height, int, int) {
         if (w)
             w->DrawPage(g, x, y, width, height, w->TRCalendar);
     };
@@ -181,8 +181,8 @@ void CalendarWndw::bindEvents()
     }
 
     // Names for the controls without a caption of their own, from the labels beside them.
-    static const char *const weekdays[] = {"Sunday", "Monday", "Tuesday", "Wednesday",
-                                           "Thursday", "Friday", "Saturday"};
+    static const char *const weekdays[]
+        = {"Sunday", "Monday", "Tuesday", "Wednesday", "Thursday", "Friday", "Saturday"};
     for (int i = 0; i < days.size(); ++i)
         days[i]->setAccessibleName(QString::fromLatin1(weekdays[i]));
     StaticText1()->setBuddy(YearField());
@@ -239,8 +239,8 @@ bool CalendarWndw::eventFilter(QObject *watched, QEvent *event)
                 courseListDirty = true;
                 {
                     const QSignalBlocker block(CourseListBox());
-                    item->setCheckState(2, item->checkState(2) == Qt::Checked ? Qt::Unchecked
-                                                                              : Qt::Checked);
+                    item->setCheckState(
+                        2, item->checkState(2) == Qt::Checked ? Qt::Unchecked : Qt::Checked);
                 }
                 m_swallowListRelease = true;
                 CourseListBox_CellAction(index.row(), 2);
@@ -335,8 +335,8 @@ void CalendarWndw::UpdatePatientInfo()
 
 void CalendarWndw::ValidateCourse()
 {
-    pCourse = TRCalendar ? &Module1::gCourse[std::clamp(Module1::gCourseNum, 0, 7)]
-                         : &Module1::gAlt;
+    pCourse
+        = TRCalendar ? &Module1::gCourse[std::clamp(Module1::gCourseNum, 0, 7)] : &Module1::gAlt;
 }
 
 bool CalendarWndw::handleMenuItem(const QString &name, int index)

@@ -285,8 +285,8 @@ void CalendarWndw::CourseTxDaysPerWkMenu_Change()
 
 void CalendarWndw::daybox_Action(int day)
 {
-    bool *flags[] = {&day0Dirty, &day1Dirty, &day2Dirty, &day3Dirty,
-                     &day4Dirty, &day5Dirty, &day6Dirty};
+    bool *flags[]
+        = {&day0Dirty, &day1Dirty, &day2Dirty, &day3Dirty, &day4Dirty, &day5Dirty, &day6Dirty};
     if (day < 0 || day > 6)
         return;
     if (!*flags[day]) {

@@ -2,10 +2,10 @@
 
 #include "app/core/NumericInput.h"
 #include "app/widgets/SmallControls.h"
+#include "app/widgets/WindowFrame.h"
 #include "calendar/core/CalendarDrawing.h"
 #include "calendar/core/CalendarPage.h"
 #include "calendar/core/CalendarTexts.h"
-#include "app/widgets/WindowFrame.h"
 #include "model/Format.h"
 #include "model/Module1.h"
 #include "model/Msg.h"
@@ -62,8 +62,8 @@ void CalendarWndw::DrawCalendar(QPainter &g, int x, int y, int width, int k, qin
                                 qint32 year, bool showClicked)
 {
     ValidateCourse();
-    CalendarCore::DrawCalendar(g, calendarDay, x, y, width, k, month, year, showClicked,
-                               clickedDay, DateTime::now());
+    CalendarCore::DrawCalendar(g, calendarDay, x, y, width, k, month, year, showClicked, clickedDay,
+                               DateTime::now());
 }
 
 void CalendarWndw::MonthBack_Action()

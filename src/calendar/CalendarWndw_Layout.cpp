@@ -20,7 +20,20 @@
 
 namespace {
 
-enum class Kind { GroupBox, Label, Bevel, Radio, Field, Check, Menu, Separator, Canvas, Arrows, List, Push };
+enum class Kind {
+    GroupBox,
+    Label,
+    Bevel,
+    Radio,
+    Field,
+    Check,
+    Menu,
+    Separator,
+    Canvas,
+    Arrows,
+    List,
+    Push
+};
 enum : unsigned { kRight = 1, kBold = 2, kCentre = 4, kDefaultSize = 8 };
 
 constexpr const char *kCourseTip = "When this button is enabled, the buttons, menus and edit "
@@ -173,9 +186,9 @@ void CalendarWndw::create(const ControlDef *defs, int count)
             break;
         case K::Label: {
             auto *l = new QLabel(text, parent);
-            const Qt::Alignment h = (s.flags & kRight)    ? Qt::AlignRight
-                : (s.flags & kCentre) ? Qt::AlignHCenter
-                                      : Qt::AlignLeft;
+            const Qt::Alignment h = (s.flags & kRight) ? Qt::AlignRight
+                : (s.flags & kCentre)                  ? Qt::AlignHCenter
+                                                       : Qt::AlignLeft;
             l->setAlignment(h | Qt::AlignVCenter);
             l->setTextInteractionFlags(Qt::NoTextInteraction);
             w = l;

@@ -65,7 +65,8 @@ bool CalendarWndw::_FontFontName_Action(int index)
 
 bool CalendarWndw::_SizeFontSize_Action(int index)
 {
-    Module1::gCalendarFontSizeIndex = std::clamp<qint32>(index, 0, qint32(Module1::gFontSizes.size()) - 1);
+    Module1::gCalendarFontSizeIndex
+        = std::clamp<qint32>(index, 0, qint32(Module1::gFontSizes.size()) - 1);
     UpdateCalendars();
     return true;
 }

@@ -142,8 +142,14 @@ public:
 
     // Runs of CalcAltRegimen and UpdateAlt since the window was made, which tell a test that
     // the plan's recalculation reached this window.
-    int calcAltRegimenRuns() const { return m_calcAltRegimenRuns; }
-    int updateAltRuns() const { return m_updateAltRuns; }
+    int calcAltRegimenRuns() const
+    {
+        return m_calcAltRegimenRuns;
+    }
+    int updateAltRuns() const
+    {
+        return m_updateAltRuns;
+    }
 
     // ---- shell ----
     void Init();

@@ -3,9 +3,9 @@
 #include "model/FileIO.h"
 #include "model/Module1.h"
 #include "model/Msg.h"
+#include "model/PlotDefaults.h"
 #include "model/StreamIO.h"
 #include "model/Version.h"
-#include "model/PlotDefaults.h"
 
 #include <QFile>
 #include <QFileInfo>

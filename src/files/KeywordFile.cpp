@@ -68,8 +68,7 @@ KeywordFile::Status KeywordFile::readBytes(const QByteArray &bytes, const QStrin
     return Status::Read;
 }
 
-bool KeywordFile::readAndReport(const QString &path, const QString &tag,
-                                const QString &shownName)
+bool KeywordFile::readAndReport(const QString &path, const QString &tag, const QString &shownName)
 {
     switch (read(path, tag)) {
     case Status::NotFound:

@@ -15,9 +15,9 @@ class KeywordFile
 {
 public:
     enum class Status {
-        Read,     // the tag was right and the lines are buffered
+        Read, // the tag was right and the lines are buffered
         NotFound, // missing or unreadable: nothing to report
-        Damaged,  // wrong tag (also an empty file) or too large to be one of these files
+        Damaged, // wrong tag (also an empty file) or too large to be one of these files
     };
 
     // Reads the whole file and checks field 1 of line 1 against tag. Shows no message.

@@ -23,14 +23,12 @@ struct Layout
     int firstLabel; // of the "*item" line
 };
 
-constexpr Layout kLayout143 = {{4, 5, 6}, {7, 8, 9}, {10, 11, 12}, 13, 14, 15, 16,
-                               {17, 18, 19, 20}, 21, 7};
-constexpr Layout kLayout142 = {{4, 4, 4}, {5, 6, 7}, {8, 9, 10}, 11, 12, 13, 14,
-                               {15, 16, 17, 18}, 19, 5};
-constexpr Layout kLayout141 = {{4, 4, 4}, {5, 6, 7}, {8, 9, 10}, 11, 12, 0, 0,
-                               {0, 0, 0, 0}, 13, 5};
-constexpr Layout kLayoutOld = {{4, 4, 4}, {5, 6, 7}, {8, 9, 10}, 0, 0, 0, 0,
-                               {0, 0, 0, 0}, 11, 5};
+constexpr Layout kLayout143
+    = {{4, 5, 6}, {7, 8, 9}, {10, 11, 12}, 13, 14, 15, 16, {17, 18, 19, 20}, 21, 7};
+constexpr Layout kLayout142
+    = {{4, 4, 4}, {5, 6, 7}, {8, 9, 10}, 11, 12, 13, 14, {15, 16, 17, 18}, 19, 5};
+constexpr Layout kLayout141 = {{4, 4, 4}, {5, 6, 7}, {8, 9, 10}, 11, 12, 0, 0, {0, 0, 0, 0}, 13, 5};
+constexpr Layout kLayoutOld = {{4, 4, 4}, {5, 6, 7}, {8, 9, 10}, 0, 0, 0, 0, {0, 0, 0, 0}, 11, 5};
 
 const Layout &layoutFor(qint32 version)
 {
@@ -125,27 +123,17 @@ ToleranceClass readEntry(const KeywordFile &file, qint32 n, qint32 version)
 
 QString columnTitles()
 {
-    return QStringList{QStringLiteral("//key"),
-                       QStringLiteral("Organ"),
-                       QStringLiteral("a/b"),
-                       QStringLiteral("a 1/3"),
-                       QStringLiteral("a 2/3"),
-                       QStringLiteral("a whole"),
-                       QStringLiteral("TD5/5 1/3"),
-                       QStringLiteral("TD5/5 2/3"),
-                       QStringLiteral("TD5/5 whole"),
-                       QStringLiteral("TD50/5 1/3"),
-                       QStringLiteral("TD50/5 2/3"),
-                       QStringLiteral("TD50/5 whole"),
-                       QStringLiteral("LateRepair"),
-                       QStringLiteral("useLateRepair"),
-                       QStringLiteral("DT"),
-                       QStringLiteral("DTk"),
-                       QStringLiteral("unused1"),
-                       QStringLiteral("unused2"),
-                       QStringLiteral("unused3"),
-                       QStringLiteral("unused4"),
-                       QStringLiteral("End Point")}
+    return QStringList {QStringLiteral("//key"),       QStringLiteral("Organ"),
+                        QStringLiteral("a/b"),         QStringLiteral("a 1/3"),
+                        QStringLiteral("a 2/3"),       QStringLiteral("a whole"),
+                        QStringLiteral("TD5/5 1/3"),   QStringLiteral("TD5/5 2/3"),
+                        QStringLiteral("TD5/5 whole"), QStringLiteral("TD50/5 1/3"),
+                        QStringLiteral("TD50/5 2/3"),  QStringLiteral("TD50/5 whole"),
+                        QStringLiteral("LateRepair"),  QStringLiteral("useLateRepair"),
+                        QStringLiteral("DT"),          QStringLiteral("DTk"),
+                        QStringLiteral("unused1"),     QStringLiteral("unused2"),
+                        QStringLiteral("unused3"),     QStringLiteral("unused4"),
+                        QStringLiteral("End Point")}
         .join(QLatin1Char('\t'));
 }
 

@@ -10,8 +10,8 @@ namespace {
 const qint64 kEpochJulian = QDate(1904, 1, 1).toJulianDay();
 // Keeps every date inside years 1 .. 9999 so QDate stays valid.
 const qint64 kMinSeconds = (QDate(1, 1, 1).toJulianDay() - kEpochJulian) * DateTime::SecondsPerDay;
-const qint64 kMaxSeconds =
-    (QDate(9999, 12, 31).toJulianDay() - kEpochJulian + 1) * DateTime::SecondsPerDay - 1;
+const qint64 kMaxSeconds
+    = (QDate(9999, 12, 31).toJulianDay() - kEpochJulian + 1) * DateTime::SecondsPerDay - 1;
 
 qint64 clampSeconds(qint64 s)
 {
@@ -134,7 +134,8 @@ QString DateTime::shortDate() const
 
 QString DateTime::longDate() const
 {
-    return QLocale(QLocale::English, QLocale::UnitedStates).toString(date(), QStringLiteral("dddd, MMMM d, yyyy"));
+    return QLocale(QLocale::English, QLocale::UnitedStates)
+        .toString(date(), QStringLiteral("dddd, MMMM d, yyyy"));
 }
 
 QString DateTime::shortTime() const

@@ -60,10 +60,16 @@ public:
     // "12:00"
     QString shortTime() const;
 
-    friend bool operator==(const DateTime &a, const DateTime &b) { return a.m_seconds == b.m_seconds; }
-    friend auto operator<=>(const DateTime &a, const DateTime &b) { return a.m_seconds <=> b.m_seconds; }
+    friend bool operator==(const DateTime &a, const DateTime &b)
+    {
+        return a.m_seconds == b.m_seconds;
+    }
+    friend auto operator<=>(const DateTime &a, const DateTime &b)
+    {
+        return a.m_seconds <=> b.m_seconds;
+    }
 
 private:
-    explicit DateTime(qint64 seconds) : m_seconds(seconds) {}
+    explicit DateTime(qint64 seconds) : m_seconds(seconds) { }
     qint64 m_seconds = 0;
 };

@@ -8,9 +8,9 @@ QString Format(double value, const QString &mask)
         value = 0.0;
 
     QString prefix, suffix;
-    int intRequired = 0;  // "0" places before the point
-    int decRequired = 0;  // "0" places after the point
-    int decOptional = 0;  // "#" places after the point
+    int intRequired = 0; // "0" places before the point
+    int decRequired = 0; // "0" places after the point
+    int decOptional = 0; // "#" places after the point
     bool seenPoint = false, grouping = false, percent = false, seenDigit = false;
     for (const QChar c : mask) {
         if (c == QLatin1Char('#') || c == QLatin1Char('0')) {

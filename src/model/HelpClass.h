@@ -6,7 +6,7 @@
 class HelpClass
 {
 public:
-    QString text;     // content of the file last read, line ends as "\n"
+    QString text; // content of the file last read, line ends as "\n"
     bool valid = false; // a file has been read into text
     QString fileName; // the name last asked for, found or not
 

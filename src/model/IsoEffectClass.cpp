@@ -1,21 +1,21 @@
 #include "model/IsoEffectClass.h"
 
-#include "model/StreamIO.h"
 #include "model/PlotDefaults.h"
+#include "model/StreamIO.h"
 
 void IsoEffectClass::Write(QDataStream &s) const
 {
     StreamIO::prepare(s);
     // plotLQ is stored before plotLQL.
-    for (bool v : {enable, plotLQ, plotLQL, acuteHeavy, lateHeavy, acuteDashed, lateDashed,
-                   plotLQLX, plotAlpha, plotBeta, alphaHeavy, alphaDashed, betaHeavy, betaDashed,
-                   false, false})
+    for (bool v :
+         {enable, plotLQ, plotLQL, acuteHeavy, lateHeavy, acuteDashed, lateDashed, plotLQLX,
+          plotAlpha, plotBeta, alphaHeavy, alphaDashed, betaHeavy, betaDashed, false, false})
         StreamIO::writeBool(s, v);
     StreamIO::writeInt32(s, courseNum);
     for (int i = 0; i < 7; ++i)
         StreamIO::writeInt32(s, 0);
-    for (double v : {abRatio, BED, DT, gaRatio, RBE, RE1, DTk, alpha, beta, gamma, n, D0, 0.0,
-                     0.0, 0.0, 0.0})
+    for (double v :
+         {abRatio, BED, DT, gaRatio, RBE, RE1, DTk, alpha, beta, gamma, n, D0, 0.0, 0.0, 0.0, 0.0})
         StreamIO::writeDouble(s, v);
     for (const QColor &c : {acuteColor, lateColor, acute2Color, late2Color, alphaColor, betaColor})
         StreamIO::writeColor(s, c);
@@ -41,8 +41,8 @@ void IsoEffectClass::Read(QDataStream &s)
         *f = StreamIO::readDouble(s);
     for (int i = 0; i < 4; ++i)
         StreamIO::readDouble(s);
-    for (QColor *c : {&r.acuteColor, &r.lateColor, &r.acute2Color, &r.late2Color, &r.alphaColor,
-                      &r.betaColor})
+    for (QColor *c :
+         {&r.acuteColor, &r.lateColor, &r.acute2Color, &r.late2Color, &r.alphaColor, &r.betaColor})
         *c = Module1::HexToColor(StreamIO::readColorText(s));
     StreamIO::readPString(s);
     StreamIO::readPString(s);

@@ -10,12 +10,12 @@ class IsoEffectClass
 {
 public:
     double abRatio = 0; // Gy, of the effect selected when the set was saved
-    double DT = 0;      // LQ-L transition dose (Gy)
+    double DT = 0; // LQ-L transition dose (Gy)
     double gaRatio = 0; // gamma/alpha
-    double RE1 = 0;     // RBE + DT / abRatio
-    double BED = 0;     // Gy
-    QColor lateColor{0, 0, 0};
-    QColor acuteColor{0, 0, 0};
+    double RE1 = 0; // RBE + DT / abRatio
+    double BED = 0; // Gy
+    QColor lateColor {0, 0, 0};
+    QColor acuteColor {0, 0, 0};
     double RBE = 0;
     bool enable = false;
     qint32 courseNum = 0;
@@ -27,8 +27,8 @@ public:
     bool lateDashed = false;
     double DTk = 0;
     double alpha = 0; // per Gy
-    QColor late2Color{0, 0, 0};
-    QColor acute2Color{0, 0, 0};
+    QColor late2Color {0, 0, 0};
+    QColor acute2Color {0, 0, 0};
     bool plotLQLX = false;
     bool plotAlpha = false;
     bool plotBeta = false;
@@ -37,13 +37,13 @@ public:
     bool late2Heavy = false;
     bool acute2Dashed = false;
     bool late2Dashed = false;
-    QColor alphaColor{0, 0, 0};
-    QColor betaColor{0, 0, 0};
+    QColor alphaColor {0, 0, 0};
+    QColor betaColor {0, 0, 0};
     bool alphaHeavy = false;
     bool alphaDashed = false;
     bool betaHeavy = false;
     bool betaDashed = false;
-    double beta = 0;  // per Gy squared
+    double beta = 0; // per Gy squared
     double gamma = 0; // per Gy
     double n = 0;
     double D0 = 0; // Gy

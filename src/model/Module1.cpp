@@ -100,8 +100,8 @@ bool gAcuteHeavy = false, gLateHeavy = false, gAcute2Heavy = false, gLate2Heavy 
 bool gAcuteDashed = false, gLateDashed = false, gAcute2Dashed = false, gLate2Dashed = false;
 QColor gAcuteColor, gLateColor, gAcute2Color, gLate2Color, gMajorGridColor, gMinorGridColor;
 std::array<QColor, 17> gBEDColor;
-std::array<bool, 17> gBEDHeavy{};
-std::array<bool, 17> gBEDDashed{};
+std::array<bool, 17> gBEDHeavy {};
+std::array<bool, 17> gBEDDashed {};
 bool gPlotNTCPasBED = false;
 qint32 gNumYLogs = 0;
 qint32 gNumXLogs = 0;
@@ -164,22 +164,24 @@ void InitConstantTables()
     gSubscriptSizes = {0, 7, 8, 9, 10, 11, 12, 14, 16, 18, 20, 24};
     gCourseMenuToType = {0, 5, 1, 2, 3, 4, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0};
     gCourseTypeToMenu = {0, 2, 3, 4, 5, 1, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0};
-    gCourseName = {QStringLiteral("EBRT"), QStringLiteral("SRS"), QStringLiteral("HDR"),
-                   QStringLiteral("LDR"), QStringLiteral("Perm"), QStringLiteral("SBRT")};
+    gCourseName = {QStringLiteral("EBRT"), QStringLiteral("SRS"),  QStringLiteral("HDR"),
+                   QStringLiteral("LDR"),  QStringLiteral("Perm"), QStringLiteral("SBRT")};
     while (gCourseName.size() < 16)
         gCourseName.append(QStringLiteral("?"));
     gMonthLen = {0, 31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
     gLQModeName = {QStringLiteral("LQ"), QStringLiteral("LQ-L"), QStringLiteral("?")};
     gWeekDays = {QStringLiteral("S"), QStringLiteral("M"), QStringLiteral("T"), QStringLiteral("W"),
                  QStringLiteral("T"), QStringLiteral("F"), QStringLiteral("S")};
-    gLongWeekDays = {QStringLiteral("Sunday"),   QStringLiteral("Monday"), QStringLiteral("Tuesday"),
-                     QStringLiteral("Wednesday"), QStringLiteral("Thursday"),
-                     QStringLiteral("Friday"),   QStringLiteral("Saturday")};
-    gMonthName = {QStringLiteral("?"),       QStringLiteral("January"),  QStringLiteral("February"),
-                  QStringLiteral("March"),   QStringLiteral("April"),    QStringLiteral("May"),
-                  QStringLiteral("June"),    QStringLiteral("July"),     QStringLiteral("August"),
-                  QStringLiteral("September"), QStringLiteral("October"), QStringLiteral("November"),
-                  QStringLiteral("December")};
+    gLongWeekDays
+        = {QStringLiteral("Sunday"),    QStringLiteral("Monday"),   QStringLiteral("Tuesday"),
+           QStringLiteral("Wednesday"), QStringLiteral("Thursday"), QStringLiteral("Friday"),
+           QStringLiteral("Saturday")};
+    gMonthName
+        = {QStringLiteral("?"),         QStringLiteral("January"), QStringLiteral("February"),
+           QStringLiteral("March"),     QStringLiteral("April"),   QStringLiteral("May"),
+           QStringLiteral("June"),      QStringLiteral("July"),    QStringLiteral("August"),
+           QStringLiteral("September"), QStringLiteral("October"), QStringLiteral("November"),
+           QStringLiteral("December")};
     gIsotope = {60, 103, 125, 137, 192, 198, 222, 226, 0, 0, 0, 0, 0, 0};
 }
 

@@ -54,13 +54,13 @@ extern QImage gBkgPicture;
 extern QString gBkgPictureFolderItem; // path of the background picture, empty for none
 
 // The plan's model and biology
-extern qint32 gModel;          // BioModel: 0 LQ family, 1 KLV factor model
+extern qint32 gModel; // BioModel: 0 LQ family, 1 KLV factor model
 extern bool gAcuteEffects;
 extern bool gInclProlif;
 extern bool gGenericProlif;
-extern double gABAcute, gABLate;       // Gy
+extern double gABAcute, gABLate; // Gy
 extern qint32 gLQModeAcute, gLQModeLate;
-extern double gDTAcute, gDTLate;       // Gy
+extern double gDTAcute, gDTLate; // Gy
 extern bool gUse2ABAcute, gUse2ABLate;
 extern double gDTkAcute, gDTkLate;
 extern double gGARatioAcute, gGARatioLate;
@@ -71,7 +71,7 @@ extern QString gHolidaysFileName;
 extern bool gIgnoreHolidays;
 extern qint32 gTDindex;
 extern qint32 gTDColumn;
-extern double gTDDosePerFraction;      // cGy
+extern double gTDDosePerFraction; // cGy
 extern bool gListNTTasBED;
 extern qint32 gCourseNum;
 
@@ -130,8 +130,7 @@ extern bool gPlotN;
 extern bool gPlotDataPoints;
 extern bool gAcuteHeavy, gLateHeavy, gAcute2Heavy, gLate2Heavy;
 extern bool gAcuteDashed, gLateDashed, gAcute2Dashed, gLate2Dashed;
-extern QColor gAcuteColor, gLateColor, gAcute2Color, gLate2Color, gMajorGridColor,
-    gMinorGridColor;
+extern QColor gAcuteColor, gLateColor, gAcute2Color, gLate2Color, gMajorGridColor, gMinorGridColor;
 extern std::array<QColor, 17> gBEDColor; // 0..15 are the curves
 extern std::array<bool, 17> gBEDHeavy;
 extern std::array<bool, 17> gBEDDashed;
@@ -173,17 +172,17 @@ extern RegimenClass *gActiveCourse; // the course the biology dialog edits (not 
 extern QString gVersion;
 
 // Constant tables
-extern QList<QString> gCourseName;      // 16
+extern QList<QString> gCourseName; // 16
 extern QList<qint32> gCourseMenuToType; // 16
 extern QList<qint32> gCourseTypeToMenu; // 16
-extern QList<QString> gLQModeName;      // 3
-extern QList<qint32> gIsotope;          // 14
-extern QList<qint32> gMonthLen;         // 13
-extern QList<QString> gMonthName;       // 13
-extern QList<QString> gWeekDays;        // 7
-extern QList<QString> gLongWeekDays;    // 7
+extern QList<QString> gLQModeName; // 3
+extern QList<qint32> gIsotope; // 14
+extern QList<qint32> gMonthLen; // 13
+extern QList<QString> gMonthName; // 13
+extern QList<QString> gWeekDays; // 7
+extern QList<QString> gLongWeekDays; // 7
 extern QList<qint32> gFontSizes, gTitleSizes, gSubscriptSizes; // 12 each
-extern QList<double> gXData, gYData;    // measured data points (cGy, surviving fraction)
+extern QList<double> gXData, gYData; // measured data points (cGy, surviving fraction)
 
 // Named colours
 extern QColor gBlackC, gDarkGrayC, gDarkRedC, gDarkGreenC, gDarkBlueC, gMediumGrayC, gLightGrayC,

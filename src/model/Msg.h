@@ -13,9 +13,9 @@ enum class Icon { Information, Warning, Critical, Question };
 
 struct Request
 {
-    QString text;          // the message
-    QString informative;   // the smaller explanation under it
-    QStringList buttons;   // captions, the first is the default; empty means "OK"
+    QString text; // the message
+    QString informative; // the smaller explanation under it
+    QStringList buttons; // captions, the first is the default; empty means "OK"
     int defaultButton = 0;
     int cancelButton = -1; // index taken on Escape, -1 none
     Icon icon = Icon::Information;

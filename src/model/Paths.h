@@ -16,11 +16,6 @@ void setDataRootForTesting(const QString &folder);
 // never into the build or install folder, where a rebuild or an upgrade would delete it.
 // Empty when there is none.
 QString userDataFolder();
-// The same folder under its earlier name.
-inline QString writableRoot()
-{
-    return userDataFolder();
-}
 
 // A file "beside the application" for reading: the user's copy when one is there (whatever it
 // is, so a broken copy is reported rather than passed over), else the shipped file. relative

@@ -11,10 +11,10 @@ public:
     QString ID;
     QString site;
     QString stage;
-    QString misc;     // free text of the plan window's header
+    QString misc; // free text of the plan window's header
     QString protocol;
     QString gender = QStringLiteral("M"); // "M" or "F"
-    QString emailcc;  // addresses copied when the doctor is e-mailed about this patient
+    QString emailcc; // addresses copied when the doctor is e-mailed about this patient
     QString revision;
     bool emailOK = true; // e-mail about this patient may be sent to doctors and planners
 

@@ -13,8 +13,8 @@
 namespace {
 
 const char kTitle[] = "KLV Names";
-const char kComment[] =
-    "// a list in the form NAME <tab> EMAIL(T or F) <tab> MAILDAYS <tab> ADDRESS";
+const char kComment[]
+    = "// a list in the form NAME <tab> EMAIL(T or F) <tab> MAILDAYS <tab> ADDRESS";
 const char kDamaged[] = "The KLV names file appears to be damaged.";
 const char kFolder[] = "KLVStaff";
 
@@ -131,8 +131,8 @@ void PersonsListClass::ReadText(const QByteArray &bytes)
 
 QByteArray PersonsListClass::FileText() const
 {
-    QString text = QLatin1String(kTitle) + QLatin1Char('\n') + QLatin1String(kComment)
-        + QLatin1Char('\n');
+    QString text
+        = QLatin1String(kTitle) + QLatin1Char('\n') + QLatin1String(kComment) + QLatin1Char('\n');
     for (const PersonClass &p : persons) {
         text += FileIO::fieldText(p.name) + QLatin1Char('\t')
             + (p.email ? QLatin1String("true") : QLatin1String("false")) + QLatin1Char('\t')

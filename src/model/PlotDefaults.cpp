@@ -15,10 +15,10 @@ void InitBEDPlotColors()
     gLate2Color = gLightBlueC;
     gMajorGridColor = QColor(224, 224, 224);
     gMinorGridColor = QColor(244, 244, 244);
-    const QColor family[] = {QColor(255, 64, 64),  QColor(128, 16, 16),   QColor(255, 127, 0),
-                             QColor(128, 64, 0),   QColor(64, 255, 64),   QColor(32, 128, 32),
-                             QColor(0, 255, 255),  QColor(96, 150, 255),  QColor(255, 128, 255),
-                             QColor(64, 16, 128),  QColor(255, 175, 32)};
+    const QColor family[]
+        = {QColor(255, 64, 64),   QColor(128, 16, 16), QColor(255, 127, 0), QColor(128, 64, 0),
+           QColor(64, 255, 64),   QColor(32, 128, 32), QColor(0, 255, 255), QColor(96, 150, 255),
+           QColor(255, 128, 255), QColor(64, 16, 128), QColor(255, 175, 32)};
     int i = 0;
     for (const QColor &c : family)
         gBEDColor[i++] = c;

@@ -7,7 +7,7 @@
 
 // DatabaseLocation: where the patient database lives.
 enum DatabaseLocation : qint32 {
-    kLocalDatabase = 0,  // a single-file database on this computer (databaseFile)
+    kLocalDatabase = 0, // a single-file database on this computer (databaseFile)
     kRemoteDatabase = 1, // an SQL server on the network (host, port, user, password, name)
 };
 
@@ -29,7 +29,7 @@ public:
     bool smtpAuthenticate = false;
     QString smtpPort;
     qint32 emailTime = 0; // hour of the day, 0..23
-    qint32 numDays = 0;   // look-ahead of the scheduled e-mail (days)
+    qint32 numDays = 0; // look-ahead of the scheduled e-mail (days)
     QString emailFromAddress;
     QString databaseTimeOut; // seconds, as text
     bool emailEnable = false;
@@ -43,7 +43,7 @@ public:
     bool autoDelete = false;
     qint32 autoDeleteDays = 0;
     QString patientsFolder;
-    std::array<bool, 7> dayEnabled{};
+    std::array<bool, 7> dayEnabled {};
     bool checkForUpdates = false;
     qint32 TxDaysPerWk = 0;
     qint32 updatesTimeout = 0; // seconds

@@ -6,8 +6,8 @@ void RegimenClass::Init(qint32 courseIndex)
 {
     courseNum = courseIndex;
     bColor = (courseIndex >= 0 && courseIndex < int(Module1::gCourseColor.size()))
-                 ? Module1::gCourseColor[courseIndex]
-                 : QColor(0, 0, 0);
+        ? Module1::gCourseColor[courseIndex]
+        : QColor(0, 0, 0);
     name = QStringLiteral("Course #") + QString::number(courseIndex + 1);
     startDate = DateTime::today12();
     endDate = DateTime::today12();

@@ -37,38 +37,38 @@ public:
     static constexpr int kFractionDates = 201;
 
     qint32 EBRTLockedField = 0;
-    double RxFrac = 0;          // prescribed dose per fraction (cGy), to the isodose doseRxPct
-    double totalDose = 0;       // cGy
+    double RxFrac = 0; // prescribed dose per fraction (cGy), to the isodose doseRxPct
+    double totalDose = 0; // cGy
     qint32 numFractions = 0;
-    double doseRate = 0;        // cGy/h; initial dose rate of a permanent implant
-    double time = 0;            // hours per LDR fraction
+    double doseRate = 0; // cGy/h; initial dose rate of a permanent implant
+    double time = 0; // hours per LDR fraction
     bool BID = false;
-    qint32 numDays = 0;         // calendar days of the course
+    qint32 numDays = 0; // calendar days of the course
     bool include = false;
-    qint32 type = 0;            // CourseType
+    qint32 type = 0; // CourseType
     qint32 LDRLockedField = 0;
-    double Thalf = 0;           // repair half-time (hours)
-    qint32 isotope = 0;         // IsotopeCode (mass number)
+    double Thalf = 0; // repair half-time (hours)
+    qint32 isotope = 0; // IsotopeCode (mass number)
     double RBE = 0;
-    double k = 0;               // Gy of BED per day
-    double Tgap = 0;            // days between LDR fractions
-    double Tpot = 0;            // days
-    double Alpha = 0;           // per Gy
+    double k = 0; // Gy of BED per day
+    double Tgap = 0; // days between LDR fractions
+    double Tpot = 0; // days
+    double Alpha = 0; // per Gy
     double Beta = 0;
-    qint32 gap = 0;             // days since the latest end of the earlier courses
+    qint32 gap = 0; // days since the latest end of the earlier courses
     qint32 courseNum = 0;
     double KLVdPower = 0;
     double KLVTNPower = 0;
     QString name;
-    double Tk = 0;              // days
+    double Tk = 0; // days
     bool useK = false;
     qint32 TxDaysPerWk = 0;
     bool matchTR = false;
-    double targetBED = 0;       // Gy
-    qint32 sequence = 0;        // SequenceKind
+    double targetBED = 0; // Gy
+    qint32 sequence = 0; // SequenceKind
     DateTime startDate;
-    QColor bColor{0, 0, 0};
-    std::array<double, kFractionDates> fractionDate{}; // seconds of the date type
+    QColor bColor {0, 0, 0};
+    std::array<double, kFractionDates> fractionDate {}; // seconds of the date type
     DateTime endDate;
     bool simulation = false;
     qint32 savenumFractions = 0;
@@ -76,14 +76,14 @@ public:
     double savedosePerFrac = 0;
     bool planComplete = false;
     double doseRxPct = 0;
-    double AcuteBED = 0;        // Gy
-    double LateBED = 0;         // Gy
-    double AcutePC = 0;         // Gy
-    double LateRC = 0;          // 0..1
+    double AcuteBED = 0; // Gy
+    double LateBED = 0; // Gy
+    double AcutePC = 0; // Gy
+    double LateRC = 0; // 0..1
     bool autoStart = false;
-    std::array<bool, 7> dayEnabled{};
+    std::array<bool, 7> dayEnabled {};
     qint32 numEnabledDays = 0;
-    double LateRepair = 0;      // per year
+    double LateRepair = 0; // per year
     bool useLateRepair = false;
     double KLV = 0;
     double NTCP_N0 = 0;

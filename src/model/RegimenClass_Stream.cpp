@@ -14,8 +14,8 @@ constexpr qint32 kLastWithoutExtraDoubles = 122;
 constexpr qint32 kFirstWithLateRepairSwitch = 141;
 constexpr qint32 kFirstWithIntendedMarks = 155;
 
-const char *const kSpareTexts[] = {"string2", "string3", "string4",
-                                   "string5", "string6", "string7"};
+const char *const kSpareTexts[]
+    = {"string2", "string3", "string4", "string5", "string6", "string7"};
 
 // Drops the fraction; a value outside Int32 saturates and NaN gives 0, so the cast is defined.
 qint32 truncToInt32(double v)
@@ -115,9 +115,9 @@ void RegimenClass::Read(QDataStream &s)
     r.savetotalDose = StreamIO::readInt32(s);
     r.savenumFractions = StreamIO::readInt32(s);
 
-    for (double *f : {&r.KLV, &r.NTCP, &r.doseRate, &r.time, &r.targetBED, &r.RBE, &r.RxFrac,
-                      &r.Tk, &r.KLVdPower, &r.KLVTNPower, &r.Tgap, &r.Thalf, &r.k, &r.Tpot,
-                      &r.Alpha, &r.Beta})
+    for (double *f :
+         {&r.KLV, &r.NTCP, &r.doseRate, &r.time, &r.targetBED, &r.RBE, &r.RxFrac, &r.Tk,
+          &r.KLVdPower, &r.KLVTNPower, &r.Tgap, &r.Thalf, &r.k, &r.Tpot, &r.Alpha, &r.Beta})
         *f = StreamIO::readDouble(s);
 
     if (version > kLastWithoutExtraDoubles) {

@@ -56,7 +56,7 @@ void markStoreFailed(const QString &why)
 {
     if (!state().storeFailed)
         qInfo().noquote() << "Kalvora: credential store unavailable (" + why
-                                 + "); passwords are kept for this run only";
+                + "); passwords are kept for this run only";
     state().storeFailed = true;
 }
 

@@ -9,8 +9,8 @@
 namespace SecretStore {
 
 enum class Secret {
-    DatabasePassword,   // remote patient database
-    SmtpPassword,       // outgoing mail server
+    DatabasePassword, // remote patient database
+    SmtpPassword, // outgoing mail server
     RVDatabasePassword, // record-and-verify link
 };
 

@@ -33,7 +33,10 @@ DateTime readDate(QDataStream &s);
 QString readColorText(QDataStream &s);
 
 // Whether every read so far found its bytes.
-inline bool ok(const QDataStream &s) { return s.status() == QDataStream::Ok; }
+inline bool ok(const QDataStream &s)
+{
+    return s.status() == QDataStream::Ok;
+}
 
 // "&h" followed by two hexadecimal digits each of red, green and blue.
 QString colorText(const QColor &c);

@@ -97,9 +97,7 @@ void ToleranceClass::Write(QTextStream &out, qint32 n) const
     out << ItemLine(n) << '\n';
 }
 
-void ToleranceClass::Read(QDataStream &)
-{
-}
+void ToleranceClass::Read(QDataStream &) { }
 
 void ToleranceClass::WriteComments(QTextStream &out, qint32 n) const
 {
@@ -139,9 +137,9 @@ bool ToleranceClass::ReadItemLine(const QString &line, qint32 n)
         ok = ok && numberField(f[9 + i], e.TD50_5[i]);
     }
     ok = ok && numberField(f[12], e.LateRepair) && numberField(f[13], useLR)
-        && numberField(f[14], e.DT) && numberField(f[15], e.DTk)
-        && numberField(f[16], e.unused1) && numberField(f[17], e.unused2)
-        && numberField(f[18], e.unused3) && numberField(f[19], e.unused4);
+        && numberField(f[14], e.DT) && numberField(f[15], e.DTk) && numberField(f[16], e.unused1)
+        && numberField(f[17], e.unused2) && numberField(f[18], e.unused3)
+        && numberField(f[19], e.unused4);
     if (!ok)
         return false;
     for (int i = 0; i < 3; ++i) {

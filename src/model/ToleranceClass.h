@@ -13,18 +13,18 @@ class ToleranceClass
 public:
     QString organ;
     QString endpoint;
-    QString volume;                         // not in the file
-    std::array<double, 3> TD5_5{};          // cGy
-    std::array<double, 3> TD50_5{};         // cGy
-    qint32 index = 0;                       // not in the file
-    double abRatio = 0;                     // Gy
-    std::array<double, 3> alpha{};          // 1/Gy
+    QString volume; // not in the file
+    std::array<double, 3> TD5_5 {}; // cGy
+    std::array<double, 3> TD50_5 {}; // cGy
+    qint32 index = 0; // not in the file
+    double abRatio = 0; // Gy
+    std::array<double, 3> alpha {}; // 1/Gy
     std::array<QString, 3> TD5_comment = defaultLabels();
     std::array<QString, 3> TD50_comment = defaultLabels();
     double LateRepair = 0;
     bool useLateRepair = false;
     double unused3 = 0, unused1 = 0, unused4 = 0, unused2 = 0; // spare, carried unchanged
-    double DT = 0;                          // Gy
+    double DT = 0; // Gy
     double DTk = 0;
 
     // Item line n (n from 1): 21 TAB-separated fields, TD values in Gy, then a line end.

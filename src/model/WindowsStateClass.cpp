@@ -49,19 +49,19 @@ Position plotHooks()
 // The fields in the order of the file.
 constexpr int kFieldCount = 14;
 using FieldList = std::array<qint32 WindowsStateClass::*, kFieldCount>;
-const FieldList kFileOrder{
-    &WindowsStateClass::KLVWndwTop,       &WindowsStateClass::KLVWndwLeft,
-    &WindowsStateClass::ESCWndwTop,       &WindowsStateClass::ESCWndwLeft,
-    &WindowsStateClass::CalendarWndwTop,  &WindowsStateClass::CalendarWndwLeft,
-    &WindowsStateClass::DatabaseWndwTop,  &WindowsStateClass::DatabaseWndwLeft,
-    &WindowsStateClass::PreviewWndwTop,   &WindowsStateClass::PreviewWndwLeft,
-    &WindowsStateClass::PlotWndwTop,      &WindowsStateClass::PlotWndwLeft,
-    &WindowsStateClass::PlotWndwWidth,    &WindowsStateClass::PlotWndwHeight,
+const FieldList kFileOrder {
+    &WindowsStateClass::KLVWndwTop,      &WindowsStateClass::KLVWndwLeft,
+    &WindowsStateClass::ESCWndwTop,      &WindowsStateClass::ESCWndwLeft,
+    &WindowsStateClass::CalendarWndwTop, &WindowsStateClass::CalendarWndwLeft,
+    &WindowsStateClass::DatabaseWndwTop, &WindowsStateClass::DatabaseWndwLeft,
+    &WindowsStateClass::PreviewWndwTop,  &WindowsStateClass::PreviewWndwLeft,
+    &WindowsStateClass::PlotWndwTop,     &WindowsStateClass::PlotWndwLeft,
+    &WindowsStateClass::PlotWndwWidth,   &WindowsStateClass::PlotWndwHeight,
 };
 
-constexpr int kLeadingSpares = 7;  // Int32 after the version
+constexpr int kLeadingSpares = 7; // Int32 after the version
 constexpr int kTrailingSpares = 2; // Int32 after the window fields
-constexpr std::array<bool, 8> kSpareFlags{true, true, true, true, true, false, false, false};
+constexpr std::array<bool, 8> kSpareFlags {true, true, true, true, true, false, false, false};
 
 // The file's name in its messages.
 const QString kFileName = QStringLiteral("KLV Window States");

@@ -35,7 +35,7 @@ public:
     qint32 mainScreenAvailWidth = 0;
     qint32 mainScreenAvailTop = 0;
     qint32 mainScreenAvailLeft = 0;
-    qint32 mainScreenRight = 0;  // right edge of the available area
+    qint32 mainScreenRight = 0; // right edge of the available area
     qint32 mainScreenBottom = 0; // bottom edge of the available area
 
     // The fourteen window fields to their defaults; the screen fields stay.

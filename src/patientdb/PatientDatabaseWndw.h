@@ -8,7 +8,9 @@
 
 // The patient database window. Created hidden on first use; closing it hides it. It installs its
 // hooks (WindowHooks::database) when it is created.
-class PatientDatabaseWndw : public QMainWindow, public MenuHandler, public SingleInstance<PatientDatabaseWndw>
+class PatientDatabaseWndw : public QMainWindow,
+                            public MenuHandler,
+                            public SingleInstance<PatientDatabaseWndw>
 {
     Q_OBJECT
 public:

@@ -10,6 +10,4 @@ KLVPrefsWndw1::KLVPrefsWndw1() : QDialog(KLVWndw::instance())
     setFixedSize(800, 600);
 }
 
-KLVPrefsWndw1::~KLVPrefsWndw1()
-{
-}
+KLVPrefsWndw1::~KLVPrefsWndw1() { }

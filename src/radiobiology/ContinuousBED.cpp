@@ -24,14 +24,10 @@ struct Isotope
 
 constexpr double kYear = 365.25 * 24; // hours
 constexpr Isotope kIsotopes[] = {
-    {kCo60, "Co-60", 5.26 * kYear, 1},
-    {kPd103, "Pd-103", 17 * 24.0, 1.9},
-    {kI125, "I-125", 59.4 * 24, 1.4},
-    {kCs137, "Cs-137", 30 * kYear, 1},
-    {kIr192, "Ir-192", 73.8 * 24, 1},
-    {kAu198, "Au-198", 2.7 * 24, 1},
-    {kRn222, "Rn-222", 3.83 * 24, 1},
-    {kRa226, "Ra-226", 1600 * kYear, 1},
+    {kCo60, "Co-60", 5.26 * kYear, 1}, {kPd103, "Pd-103", 17 * 24.0, 1.9},
+    {kI125, "I-125", 59.4 * 24, 1.4},  {kCs137, "Cs-137", 30 * kYear, 1},
+    {kIr192, "Ir-192", 73.8 * 24, 1},  {kAu198, "Au-198", 2.7 * 24, 1},
+    {kRn222, "Rn-222", 3.83 * 24, 1},  {kRa226, "Ra-226", 1600 * kYear, 1},
 };
 constexpr Isotope kUnknownIsotope = {0, "?", 59.4 * 24, 1};
 

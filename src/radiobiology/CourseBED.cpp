@@ -27,7 +27,7 @@ double CalcAcutePC(const RegimenClass &course, double referenceDate)
         // referenceDate and the start: kept as the model defines the repopulation time.
         days = (course.startDate.TotalSeconds() + course.numDays * gSecondsPerDay
                 + course.gap * gSecondsPerDay - referenceDate)
-               / gSecondsPerDay;
+            / gSecondsPerDay;
     }
     double rate = 0; // Gy per day
     if (gGenericProlif)

@@ -102,8 +102,9 @@ double CalcBEDSBRT(const RegimenClass &course, double alpha, double abRatio, qin
         if (!(abRatio > 0))
             return 0;
         // Linear above DT with slope gamma/alpha; that part is not scaled by RBE.
-        return finiteOr0(n * (DT * (course.RBE + DT / abRatio)
-                              + CalcGammaOverAlpha(abRatio, DT, DTk, acute) * (d - DT)));
+        return finiteOr0(n
+                         * (DT * (course.RBE + DT / abRatio)
+                            + CalcGammaOverAlpha(abRatio, DT, DTk, acute) * (d - DT)));
     default:
         return 0;
     }

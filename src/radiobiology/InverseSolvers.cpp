@@ -33,8 +33,7 @@ double klvDosePerFraction(const RegimenClass &course, double target)
     if (!(target > 0) || course.KLVdPower == 0)
         return 0;
     const double n = std::max(1, GetNumFractions(course));
-    const double scale =
-        course.RBE * 0.001 * n * powOr0(course.numDays / n, course.KLVTNPower);
+    const double scale = course.RBE * 0.001 * n * powOr0(course.numDays / n, course.KLVTNPower);
     if (!(scale > 0)) // RBE 0, or no elapsed time: no dose reaches the target
         return 0;
     return CalcRxFraction(course, powOr0(target / scale, 1 / course.KLVdPower));
@@ -81,7 +80,7 @@ double CalcLDRDosePerFraction(const RegimenClass &course, double target, double 
         // The course counts the factor of one fraction N times.
         const double hours = course.time;
         const double scale = course.RBE * kKLVRateFactor
-                             * CalcKLVDecayTime(GetIsotopeLambda(course.isotope), hours);
+            * CalcKLVDecayTime(GetIsotopeLambda(course.isotope), hours);
         if (!(scale > 0)) // RBE 0, or a fraction of no duration
             return 0;
         const double rate = powOr0(target / n / scale, 1 / kKLVRatePower); // cGy/h
@@ -121,8 +120,8 @@ double CalcPermDoseRate(const RegimenClass &course, double target, double correc
 }
 
 double CalcSBRTDosePerFraction(const RegimenClass &course, double target, double correction,
-                               double alpha, double abRatio, qint32 lqMode, double DT,
-                               double DTk, bool acute)
+                               double alpha, double abRatio, qint32 lqMode, double DT, double DTk,
+                               bool acute)
 {
     const qint32 n = GetNumFractions(course);
     if (!(target > 0) || n < 1)

@@ -22,7 +22,7 @@ double CalcPermDoseRate(const RegimenClass &course, double target, double correc
 // Under LQ-L: the solution above DT, else the LQ one; a gamma/alpha of 0 (flat above DT)
 // gives 0 for a target above the BED at DT. alpha is not used.
 double CalcSBRTDosePerFraction(const RegimenClass &course, double target, double correction,
-                               double alpha, double abRatio, qint32 lqMode, double DT,
-                               double DTk, bool acute);
+                               double alpha, double abRatio, qint32 lqMode, double DT, double DTk,
+                               bool acute);
 
 } // namespace Module1

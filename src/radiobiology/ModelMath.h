@@ -31,7 +31,7 @@ inline double largerRoot(double q, double b, double c, double g)
     if (!(disc > 0))
         return finiteOr0(-q * b);
     const double s = std::sqrt(disc);
-    const double plus = b > 0 ? 4 * q * c * g / (b + s) : q * (s - b);   // q (-b + s)
+    const double plus = b > 0 ? 4 * q * c * g / (b + s) : q * (s - b); // q (-b + s)
     const double minus = b < 0 ? -4 * q * c * g / (s - b) : -q * (b + s); // q (-b - s)
     return finiteOr0(std::fmax(plus, minus));
 }

@@ -5,13 +5,13 @@
 
 // BioModel: the plan's model, held in Module1::gModel.
 enum BioModel : qint32 {
-    kModelLQ = 0,  // linear-quadratic family (LQ and LQ-L)
+    kModelLQ = 0, // linear-quadratic family (LQ and LQ-L)
     kModelKLV = 1, // KLV factor model
 };
 
 // LQMode: the linear-quadratic variant of one tissue class.
 enum LQMode : qint32 {
-    kLQ = 0,  // plain linear-quadratic
+    kLQ = 0, // plain linear-quadratic
     kLQL = 1, // linear above the transition dose DT
 };
 

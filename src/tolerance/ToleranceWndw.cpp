@@ -8,6 +8,4 @@ ToleranceWndw::ToleranceWndw(QWidget *parent) : QDialog(parent)
     setFixedSize(950, 604);
 }
 
-ToleranceWndw::~ToleranceWndw()
-{
-}
+ToleranceWndw::~ToleranceWndw() { }

@@ -188,9 +188,9 @@ void TestStartup::secondStartFindsItsFiles()
 
     QCOMPARE(m_progress,
              (QStringList {"Preferences file found", "RV Preferences file found",
-                           "KLVDatabase.rsd found", "Loading help files", "Loading biology data", "Loading preset data",
-                           "Loading holidays", "Loading doctors", "Loading residents",
-                           "Loading planners", "Windows states file found"}));
+                           "KLVDatabase.rsd found", "Loading help files", "Loading biology data",
+                           "Loading preset data", "Loading holidays", "Loading doctors",
+                           "Loading residents", "Loading planners", "Windows states file found"}));
     QVERIFY(Module1::gPrefs.checkForUpdates);
     QVERIFY(Module1::gKLVHelp.valid);
     QVERIFY(Module1::gFileDataValid);

@@ -1,6 +1,6 @@
+#include "app/core/LocalWebServer.h"
 #include "common/TestMain.h"
 #include "common/TestUtil.h"
-#include "app/core/LocalWebServer.h"
 
 #include "app/AppModule.h"
 #include "app/KLVAboutWndw.h"

@@ -256,8 +256,8 @@ private slots:
         const QString path = dir.filePath(QStringLiteral("calendar.pdf"));
         {
             QPdfWriter writer(path);
-            QVERIFY(Printing::renderToPdf(writer,
-                                          Printing::windowProducer(Printing::kCalendarWindow)));
+            QVERIFY(
+                Printing::renderToPdf(writer, Printing::windowProducer(Printing::kCalendarWindow)));
         }
         QProcess p;
         p.start(QStringLiteral("pdftotext"), {path, QStringLiteral("-")});

@@ -25,6 +25,6 @@ struct Registrar
 };
 } // namespace TestRegistry
 
-#define KALVORA_TEST(Class)                                                                      \
-    static TestRegistry::Registrar kalvoraRegistrar_##Class(                                     \
+#define KALVORA_TEST(Class)                                                                        \
+    static TestRegistry::Registrar kalvoraRegistrar_##Class(                                       \
         #Class, [] { return std::unique_ptr<QObject>(new Class); });

@@ -19,15 +19,15 @@ inline bool nearlyEqual(double actual, double expected, double relTol = 1e-9)
     return std::fabs(actual - expected) <= relTol * scale;
 }
 
-#define QCOMPARE_NEAR(actual, expected, relTol)                                                  \
-    do {                                                                                         \
-        const double a_ = (actual), e_ = (expected);                                             \
-        if (!nearlyEqual(a_, e_, relTol))                                                        \
-            QFAIL(qPrintable(QStringLiteral("%1 = %2, expected %3 (tolerance %4)")               \
-                                 .arg(QString::fromLatin1(#actual))                              \
-                                 .arg(a_, 0, 'g', 17)                                            \
-                                 .arg(e_, 0, 'g', 17)                                            \
-                                 .arg(relTol)));                                                 \
+#define QCOMPARE_NEAR(actual, expected, relTol)                                                    \
+    do {                                                                                           \
+        const double a_ = (actual), e_ = (expected);                                               \
+        if (!nearlyEqual(a_, e_, relTol))                                                          \
+            QFAIL(qPrintable(QStringLiteral("%1 = %2, expected %3 (tolerance %4)")                 \
+                                 .arg(QString::fromLatin1(#actual))                                \
+                                 .arg(a_, 0, 'g', 17)                                              \
+                                 .arg(e_, 0, 'g', 17)                                              \
+                                 .arg(relTol)));                                                   \
     } while (0)
 
 // Tests never touch the user's own settings.

@@ -1,5 +1,5 @@
-#include "common/TestMain.h"
 #include "common/ByteLayout.h"
+#include "common/TestMain.h"
 #include "common/TestUtil.h"
 #include "files/DocumentFixtures.h"
 #include "files/KLVDocument.h"

@@ -206,8 +206,7 @@ void TestReferenceFiles::keywordLookupBoundsOutsideBuffer()
     QCOMPARE(Module1::GetKeyWordValue(lines, QStringLiteral("b"), 2), QStringLiteral("2"));
     Module1::gBufferOffset = 1;
     QCOMPARE(Module1::GetKeyWordValue(lines, QStringLiteral("a"), 2), QStringLiteral("0"));
-    QCOMPARE(Module1::GetKeyWordValue(QStringList(), QStringLiteral("a"), 2),
-             QStringLiteral("0"));
+    QCOMPARE(Module1::GetKeyWordValue(QStringList(), QStringLiteral("a"), 2), QStringLiteral("0"));
 }
 
 void TestReferenceFiles::lineEndsAndEncodings_data()
@@ -227,9 +226,9 @@ void TestReferenceFiles::lineEndsAndEncodings_data()
     QTest::newRow("UTF-8 with byte order mark")
         << (QByteArray("\xEF\xBB\xBFKLVBiology\nnumAcute\t1\nacute1\t") + umlaut.toUtf8())
         << umlaut;
-    QTest::newRow("Latin-1")
-        << (QByteArray("KLVBiology\r\nnumAcute\t1\r\nacute1\t") + umlaut.toLatin1() + "\r\n")
-        << umlaut;
+    QTest::newRow("Latin-1") << (QByteArray("KLVBiology\r\nnumAcute\t1\r\nacute1\t")
+                                 + umlaut.toLatin1() + "\r\n")
+                             << umlaut;
 }
 
 void TestReferenceFiles::lineEndsAndEncodings()
@@ -266,8 +265,7 @@ void TestReferenceFiles::numbers_data()
     QTest::newRow("overflow is no number") << "1e999" << 0.0 << 0;
     QTest::newRow("nan is no number") << "nan" << 0.0 << 0;
     QTest::newRow("inf is no number") << "inf" << 0.0 << 0;
-    QTest::newRow("beyond 32 bits clamps")
-        << "1e12" << 1e12 << std::numeric_limits<qint32>::max();
+    QTest::newRow("beyond 32 bits clamps") << "1e12" << 1e12 << std::numeric_limits<qint32>::max();
 }
 
 void TestReferenceFiles::numbers()
@@ -288,7 +286,8 @@ void TestReferenceFiles::oversizedFileIsDamaged()
     bytes.append(QByteArray(KeywordFile::kMaxBytes, 'x'));
     writeData(QStringLiteral("KLVPresets.txt"), bytes);
     QVERIFY(!Module1::LoadAltPresets());
-    QCOMPARE(messages(), QStringList{QStringLiteral("The KLVPresets file appears to be damaged.")});
+    QCOMPARE(messages(),
+             QStringList {QStringLiteral("The KLVPresets file appears to be damaged.")});
 }
 
 // ---- tissue biology file ----
@@ -390,10 +389,9 @@ void TestReferenceFiles::biologySwitches()
     QFETCH(QString, text);
     QFETCH(bool, on);
 
-    const QString line =
-        QStringLiteral("acute1\tSet\t10\t0\t0\t0\t0\t0\t0\t0\t%1\t0\t0\t0\t0\t0\t%1").arg(text);
-    writeData(QStringLiteral("KLVBiology.txt"),
-              "KLVBiology\nnumAcute\t1\n" + line.toUtf8() + "\n");
+    const QString line
+        = QStringLiteral("acute1\tSet\t10\t0\t0\t0\t0\t0\t0\t0\t%1\t0\t0\t0\t0\t0\t%1").arg(text);
+    writeData(QStringLiteral("KLVBiology.txt"), "KLVBiology\nnumAcute\t1\n" + line.toUtf8() + "\n");
     QVERIFY(Module1::LoadBiology());
     QCOMPARE(Module1::gAcute.at(0).useK, on);
     QCOMPARE(Module1::gAcute.at(0).useLateRepair, on);
@@ -436,7 +434,7 @@ void TestReferenceFiles::biologyDamaged()
 
     QVERIFY(!Module1::LoadBiology());
     QCOMPARE(m_beeps, 1);
-    QCOMPARE(messages(), QStringList{QStringLiteral("The KLVData file appears to be damaged.")});
+    QCOMPARE(messages(), QStringList {QStringLiteral("The KLVData file appears to be damaged.")});
     QCOMPARE(Module1::gAcute.size(), 1);
     QCOMPARE(Module1::gAcute.at(0).name, QStringLiteral("kept"));
     QCOMPARE(Module1::gNumAcute, 0);
@@ -496,38 +494,44 @@ void TestReferenceFiles::toleranceLayouts_data()
                       "\t40.000\t24.500\t.50\t1\t7.00\t1.2000\t1.0\t2.0\t3.0\t4.0\tpneumonitis\n"
                       "*item1\tLung\tna\tna\tna\tna\tsmall\tmid\tall\ts\tm\ta\t.50\t1\t7.00"
                       "\t1.200\t1.0\t2.0\t3.0\t4.0\tpneumonitis\n")
-        << QList<double>{0.1, 0.2, 0.3} << tdAll
-        << QList<double>{0.5, 1, 7, 1.2, 1, 2, 3, 4} << "pneumonitis" << "small";
+        << QList<double> {0.1, 0.2, 0.3} << tdAll << QList<double> {0.5, 1, 7, 1.2, 1, 2, 3, 4}
+        << "pneumonitis"
+        << "small";
     QTest::newRow("current layout, line with a stray extra field")
         << QByteArray("KLVTolerance\nversion\t160\nnumItems\t1\n"
                       "item1\tLung\t3\t.1\t.2\t.3\t45\t30\t17.5\t65\t40\t24.5\t.5\t1\t7\t1.2\t1"
                       "\t2\t3\t4\tpneumonitis\textra\n")
-        << QList<double>{0.1, 0.2, 0.3} << tdAll
-        << QList<double>{0.5, 1, 7, 1.2, 1, 2, 3, 4} << "pneumonitis" << "1/3";
-    QTest::newRow("142")
-        << QByteArray("KLVTolerance\nversion\t142\nnumItems\t1\n"
-                      "item1\tLung\t3\t.25\t45\t30\t17.5\t65\t40\t24.5\t.5\t1\t7\t1.2\t1\t2\t3"
-                      "\t4\tpneumonitis\n"
-                      "*item1\tLung\tna\tna\tsmall\tmid\tall\ts\tm\ta\n")
-        << QList<double>{0.25, 0.25, 0.25} << tdAll
-        << QList<double>{0.5, 1, 7, 1.2, 1, 2, 3, 4} << "pneumonitis" << "small";
+        << QList<double> {0.1, 0.2, 0.3} << tdAll << QList<double> {0.5, 1, 7, 1.2, 1, 2, 3, 4}
+        << "pneumonitis"
+        << "1/3";
+    QTest::newRow("142") << QByteArray(
+        "KLVTolerance\nversion\t142\nnumItems\t1\n"
+        "item1\tLung\t3\t.25\t45\t30\t17.5\t65\t40\t24.5\t.5\t1\t7\t1.2\t1\t2\t3"
+        "\t4\tpneumonitis\n"
+        "*item1\tLung\tna\tna\tsmall\tmid\tall\ts\tm\ta\n")
+                         << QList<double> {0.25, 0.25, 0.25} << tdAll
+                         << QList<double> {0.5, 1, 7, 1.2, 1, 2, 3, 4} << "pneumonitis"
+                         << "small";
     // 141 carries no DT or DTk: it gets the older layout's 2 x a/b and 1.
-    QTest::newRow("141")
-        << QByteArray("KLVTolerance\nversion\t141\nnumItems\t1\n"
-                      "item1\tLung\t3\t.25\t45\t30\t17.5\t65\t40\t24.5\t.5\t1\tpneumonitis\n")
-        << QList<double>{0.25, 0.25, 0.25} << tdAll
-        << QList<double>{0.5, 1, 6, 1, 0, 0, 0, 0} << "pneumonitis" << "1/3";
+    QTest::newRow("141") << QByteArray(
+        "KLVTolerance\nversion\t141\nnumItems\t1\n"
+        "item1\tLung\t3\t.25\t45\t30\t17.5\t65\t40\t24.5\t.5\t1\tpneumonitis\n")
+                         << QList<double> {0.25, 0.25, 0.25} << tdAll
+                         << QList<double> {0.5, 1, 6, 1, 0, 0, 0, 0} << "pneumonitis"
+                         << "1/3";
     QTest::newRow("no version line")
         << QByteArray("KLVTolerance\nnumItems\t1\n"
                       "item1\tLung\t3\t.25\t45\t30\t17.5\t65\t40\t24.5\tpneumonitis\n"
                       "*item1\tLung\tna\tna\tsmall\n")
-        << QList<double>{0.25, 0.25, 0.25} << tdAll
-        << QList<double>{0, 0, 6, 1, 1, 0, 0, 0} << "pneumonitis" << "small";
+        << QList<double> {0.25, 0.25, 0.25} << tdAll << QList<double> {0, 0, 6, 1, 1, 0, 0, 0}
+        << "pneumonitis"
+        << "small";
     QTest::newRow("half Gy and empty dose fields")
         << QByteArray("KLVTolerance\nversion\t143\nnumItems\t1\n"
                       "item1\tX\t3\t\t\t\t45.5\t\t\t\t\t\t\t\t\t\t\t\t\t\t\n")
-        << QList<double>{0, 0, 0} << QList<double>{4550, 0, 0, 0, 0, 0}
-        << QList<double>{0, 0, 0, 0, 0, 0, 0, 0} << "0" << "1/3";
+        << QList<double> {0, 0, 0} << QList<double> {4550, 0, 0, 0, 0, 0}
+        << QList<double> {0, 0, 0, 0, 0, 0, 0, 0} << "0"
+        << "1/3";
 }
 
 void TestReferenceFiles::toleranceLayouts()
@@ -575,8 +579,8 @@ void TestReferenceFiles::toleranceLabels()
     QCOMPARE(Module1::gTolerance.size(), 2);
     const ToleranceClass &a = Module1::gTolerance.at(0);
     // "0" and empty give their own column's default; the other labels stay as written.
-    QCOMPARE(a.TD5_comment, (std::array<QString, 3>{"one", "2/3", "Whole"}));
-    QCOMPARE(a.TD50_comment, (std::array<QString, 3>{"four", "five", "six"}));
+    QCOMPARE(a.TD5_comment, (std::array<QString, 3> {"one", "2/3", "Whole"}));
+    QCOMPARE(a.TD50_comment, (std::array<QString, 3> {"four", "five", "six"}));
     const ToleranceClass &b = Module1::gTolerance.at(1); // no label line
     QCOMPARE(b.TD5_comment, ToleranceClass::defaultLabels());
     QCOMPARE(b.TD50_comment, ToleranceClass::defaultLabels());
@@ -612,9 +616,8 @@ void TestReferenceFiles::toleranceFileName()
     outside.write(head + "Outside\n");
     outside.close();
 
-    Module1::gPrefs.toleranceFile = preference.contains(QLatin1String("%1"))
-        ? preference.arg(m_dir->path())
-        : preference;
+    Module1::gPrefs.toleranceFile
+        = preference.contains(QLatin1String("%1")) ? preference.arg(m_dir->path()) : preference;
     QCOMPARE(Module1::LoadTolerance(), read);
     QCOMPARE(Module1::gToleranceDataValid, read);
     QVERIFY(Msg::history().isEmpty());
@@ -635,7 +638,7 @@ void TestReferenceFiles::toleranceDamagedBesideGoodBiology()
     QCOMPARE(Module1::gNumAcute, 1);
     QCOMPARE(m_beeps, 1);
     QCOMPARE(messages(),
-             QStringList{QStringLiteral("The KLVTolerance file appears to be damaged.")});
+             QStringList {QStringLiteral("The KLVTolerance file appears to be damaged.")});
     QVERIFY(!Module1::gToleranceDataValid);
     QCOMPARE(Module1::gTolerance.size(), 1);
     QCOMPARE(Module1::gTolerance.at(0).organ, QStringLiteral("kept"));
@@ -672,7 +675,7 @@ void TestReferenceFiles::toleranceRoundTrip()
     const ToleranceClass &r = Module1::gTolerance.at(0);
     QCOMPARE(r.organ, a.organ);
     QCOMPARE(r.endpoint, a.endpoint);
-    QCOMPARE_NEAR(r.abRatio, 2.0, 1e-12);   // two decimals
+    QCOMPARE_NEAR(r.abRatio, 2.0, 1e-12); // two decimals
     QCOMPARE_NEAR(r.alpha[0], 0.0366, 1e-12); // four decimals
     QCOMPARE_NEAR(r.alpha[2], 12.5, 1e-12);
     QCOMPARE_NEAR(r.TD5_5[0], 5000.0, 1e-12); // 0.1 cGy
@@ -809,7 +812,8 @@ void TestReferenceFiles::presetsMissingLinesAndDamage()
     writeData(QStringLiteral("KLVPresets.txt"), "KLVBiology\nnumPresets\t1\npreset1\tX\n");
     QVERIFY(!Module1::LoadAltPresets());
     QCOMPARE(m_beeps, 1);
-    QCOMPARE(messages(), QStringList{QStringLiteral("The KLVPresets file appears to be damaged.")});
+    QCOMPARE(messages(),
+             QStringList {QStringLiteral("The KLVPresets file appears to be damaged.")});
     QCOMPARE(Module1::gPresets.size(), 2);
     QCOMPARE(Module1::gPresets.at(0).menuName, QStringLiteral("One"));
     QCOMPARE(Module1::gNumPresets, 0);
@@ -858,8 +862,8 @@ void TestReferenceFiles::shippedTissueSets()
         QSKIP("no shipped KLVData found (set KALVORA_SOURCE_DIR or build kalvora_data)");
     QVERIFY(Module1::LoadBiology());
 
-    const KLVClass *hn =
-        findSet(Module1::gAcute, QStringLiteral("Head and neck squamous cell carcinoma"));
+    const KLVClass *hn
+        = findSet(Module1::gAcute, QStringLiteral("Head and neck squamous cell carcinoma"));
     QVERIFY(hn);
     QCOMPARE(hn->abRatio, 10.0);
     QCOMPARE(hn->alpha, 0.35);
@@ -880,8 +884,8 @@ void TestReferenceFiles::shippedTissueSets()
     QCOMPARE(prostate->Tpot, 42.0);
     QCOMPARE(prostate->Thalf, 0.27);
 
-    const KLVClass *cord =
-        findSet(Module1::gLate, QStringLiteral("Spinal cord (cervical, thoracic)"));
+    const KLVClass *cord
+        = findSet(Module1::gLate, QStringLiteral("Spinal cord (cervical, thoracic)"));
     QVERIFY(cord);
     QCOMPARE(cord->abRatio, 2.0);
     const KLVClass *lumbar = findSet(Module1::gLate, QStringLiteral("Spinal cord (lumbar)"));
@@ -904,15 +908,15 @@ void TestReferenceFiles::shippedToleranceTable()
     const ToleranceClass *lung = findOrgan(QStringLiteral("Lung"));
     QVERIFY(lung);
     QCOMPARE(lung->endpoint, QStringLiteral("pneumonitis"));
-    QCOMPARE(lung->TD5_5, (std::array<double, 3>{4500, 3000, 1750}));
-    QCOMPARE(lung->TD50_5, (std::array<double, 3>{6500, 4000, 2450}));
+    QCOMPARE(lung->TD5_5, (std::array<double, 3> {4500, 3000, 1750}));
+    QCOMPARE(lung->TD50_5, (std::array<double, 3> {6500, 4000, 2450}));
     const ToleranceClass *heart = findOrgan(QStringLiteral("Heart"));
     QVERIFY(heart);
-    QCOMPARE(heart->TD5_5, (std::array<double, 3>{6000, 4500, 4000}));
+    QCOMPARE(heart->TD5_5, (std::array<double, 3> {6000, 4500, 4000}));
     // A dash of the table: no value.
     const ToleranceClass *bladder = findOrgan(QStringLiteral("Bladder"));
     QVERIFY(bladder);
-    QCOMPARE(bladder->TD5_5, (std::array<double, 3>{0, 8000, 6500}));
+    QCOMPARE(bladder->TD5_5, (std::array<double, 3> {0, 8000, 6500}));
     QCOMPARE(bladder->TD50_5[0], 0.0);
     const ToleranceClass *cord = findOrgan(QStringLiteral("Spinal cord"));
     QVERIFY(cord);
@@ -922,10 +926,14 @@ void TestReferenceFiles::shippedToleranceTable()
 
     // Independent check of the whole-organ TD5/5: the Lyman-Kutcher-Burman fits of the same
     // data give TD50 (1 - 1.645 m) within about 1 Gy (Burman et al. 1991).
-    struct Fit { const char *organ; double td50Gy, m; };
-    const Fit fits[] = {{"Lung", 24.5, 0.18}, {"Heart", 48, 0.10}, {"Liver", 40, 0.15},
-                        {"Brain", 60, 0.15},  {"Rectum", 80, 0.15}, {"Bladder", 80, 0.11},
-                        {"Lens", 18, 0.27}};
+    struct Fit
+    {
+        const char *organ;
+        double td50Gy, m;
+    };
+    const Fit fits[]
+        = {{"Lung", 24.5, 0.18}, {"Heart", 48, 0.10},   {"Liver", 40, 0.15}, {"Brain", 60, 0.15},
+           {"Rectum", 80, 0.15}, {"Bladder", 80, 0.11}, {"Lens", 18, 0.27}};
     for (const Fit &f : fits) {
         const ToleranceClass *e = findOrgan(QString::fromLatin1(f.organ));
         QVERIFY2(e, f.organ);

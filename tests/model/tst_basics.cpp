@@ -69,20 +69,34 @@ void TestBasics::format_data()
     QTest::addColumn<double>("value");
     QTest::addColumn<QString>("mask");
     QTest::addColumn<QString>("expected");
-    QTest::newRow("two decimals") << 72.0 << "###.00" << "72.00";
-    QTest::newRow("rounded") << 72.456 << "###.00" << "72.46";
-    QTest::newRow("integer part never cut") << 123456.0 << "###.0" << "123456.0";
-    QTest::newRow("signed") << -3.5 << "-####.00" << "-3.50";
-    QTest::newRow("negative without sign place") << -3.5 << "###.0" << "-3.5";
-    QTest::newRow("whole") << 30.0 << "###" << "30";
-    QTest::newRow("zero whole") << 0.0 << "###" << "0";
-    QTest::newRow("zero integer part") << 0.5 << "####.0" << "0.5";
-    QTest::newRow("required digits") << 7.0 << "000000" << "000007";
-    QTest::newRow("optional decimals") << 2.5 << "#.##" << "2.5";
-    QTest::newRow("grouping") << 1234567.0 << "#,###" << "1,234,567";
-    QTest::newRow("not finite") << qInf() << "###.00" << "0.00";
-    QTest::newRow("NaN") << qQNaN() << "##.0" << "0.0";
-    QTest::newRow("minus zero after rounding") << -0.001 << "-##.00" << "0.00";
+    QTest::newRow("two decimals") << 72.0 << "###.00"
+                                  << "72.00";
+    QTest::newRow("rounded") << 72.456 << "###.00"
+                             << "72.46";
+    QTest::newRow("integer part never cut") << 123456.0 << "###.0"
+                                            << "123456.0";
+    QTest::newRow("signed") << -3.5 << "-####.00"
+                            << "-3.50";
+    QTest::newRow("negative without sign place") << -3.5 << "###.0"
+                                                 << "-3.5";
+    QTest::newRow("whole") << 30.0 << "###"
+                           << "30";
+    QTest::newRow("zero whole") << 0.0 << "###"
+                                << "0";
+    QTest::newRow("zero integer part") << 0.5 << "####.0"
+                                       << "0.5";
+    QTest::newRow("required digits") << 7.0 << "000000"
+                                     << "000007";
+    QTest::newRow("optional decimals") << 2.5 << "#.##"
+                                       << "2.5";
+    QTest::newRow("grouping") << 1234567.0 << "#,###"
+                              << "1,234,567";
+    QTest::newRow("not finite") << qInf() << "###.00"
+                                << "0.00";
+    QTest::newRow("NaN") << qQNaN() << "##.0"
+                         << "0.0";
+    QTest::newRow("minus zero after rounding") << -0.001 << "-##.00"
+                                               << "0.00";
 }
 
 void TestBasics::format()

@@ -1,5 +1,5 @@
-#include "common/TestMain.h"
 #include "common/ByteLayout.h"
+#include "common/TestMain.h"
 #include "common/TestUtil.h"
 #include "model/Module1.h"
 #include "model/RegimenClass.h"
@@ -62,7 +62,7 @@ struct RecordFixture
     QString name = QStringLiteral("Boost");
     QString comment = QStringLiteral("note");
     // Any six texts are accepted in the spare slots.
-    QStringList spares = {QStringLiteral("a"), QString(), QStringLiteral("ccc"),
+    QStringList spares = {QStringLiteral("a"),       QString(),           QStringLiteral("ccc"),
                           QStringLiteral("string5"), QStringLiteral("e"), QStringLiteral("f")};
 
     static void pstring(QDataStream &s, const QString &t)
@@ -373,12 +373,16 @@ void TestCourseRecord::byteLayout()
 void TestCourseRecord::byteLayoutTexts()
 {
     const QByteArray b = writeCourse(distinctCourse());
-    QCOMPARE(b.mid(340, 6), QByteArray("\x05" "Boost"));
+    QCOMPARE(b.mid(340, 6),
+             QByteArray("\x05"
+                        "Boost"));
     QByteArray spares;
     for (int i = 2; i <= 7; ++i)
         spares += char(7) + QByteArrayLiteral("string") + char('0' + i);
     QCOMPARE(b.mid(346, 48), spares);
-    QCOMPARE(b.mid(394), QByteArray("\x04" "note"));
+    QCOMPARE(b.mid(394),
+             QByteArray("\x04"
+                        "note"));
 
     // Little-endian streams get the same items in their own byte order.
     QByteArray little;
@@ -586,7 +590,7 @@ void TestCourseRecord::longTextsCutOnCharacterBoundary()
 {
     RegimenClass c;
     c.Init(0);
-    c.name = QString(200, QChar(0xE9));         // 400 bytes of two-byte characters
+    c.name = QString(200, QChar(0xE9)); // 400 bytes of two-byte characters
     c.NTCP_comment = QString(300, QLatin1Char('x'));
     const QByteArray b = writeCourse(c);
     QCOMPARE(int(quint8(b.at(340))), 254);
@@ -701,15 +705,18 @@ void TestCourseRecord::setDayEnabled_data()
     QTest::addColumn<int>("firstDisabled");
 
     QTest::newRow("clearing the last day restores the preferences' week")
-        << "0111110" << "0001000" << 3 << false << "0111110" << 1 << 5 << 0;
+        << "0111110"
+        << "0001000" << 3 << false << "0111110" << 1 << 5 << 0;
     QTest::newRow("restored week is the preferences' own")
-        << "0111100" << "0001000" << 3 << false << "0111100" << 1 << 4 << 0;
-    QTest::newRow("adding Saturday") << "0111110" << "0111110" << 6 << true << "0111111" << 1 << 6
-                                     << 0;
+        << "0111100"
+        << "0001000" << 3 << false << "0111100" << 1 << 4 << 0;
+    QTest::newRow("adding Saturday") << "0111110"
+                                     << "0111110" << 6 << true << "0111111" << 1 << 6 << 0;
     QTest::newRow("seven days have none disabled")
-        << "0111110" << "0111111" << 0 << true << "1111111" << 0 << 6 << -1;
-    QTest::newRow("clearing Monday") << "0111110" << "0111110" << 1 << false << "0011110" << 2 << 5
-                                     << 0;
+        << "0111110"
+        << "0111111" << 0 << true << "1111111" << 0 << 6 << -1;
+    QTest::newRow("clearing Monday") << "0111110"
+                                     << "0111110" << 1 << false << "0011110" << 2 << 5 << 0;
 }
 
 void TestCourseRecord::setDayEnabled()

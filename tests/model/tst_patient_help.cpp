@@ -3,8 +3,8 @@
 #include "model/CalendarDayClass.h"
 #include "model/DateTime.h"
 #include "model/HelpClass.h"
-#include "model/PatientClass.h"
 #include "model/Paths.h"
+#include "model/PatientClass.h"
 
 #include <QDir>
 #include <QFile>
@@ -69,8 +69,8 @@ void TestPatientHelp::patientInitClearsFullIdentity()
     p.revision = QStringLiteral("B");
     p.emailOK = false;
     p.Init();
-    for (const QString *s : {&p.name, &p.ID, &p.site, &p.stage, &p.misc, &p.protocol, &p.emailcc,
-                             &p.revision})
+    for (const QString *s :
+         {&p.name, &p.ID, &p.site, &p.stage, &p.misc, &p.protocol, &p.emailcc, &p.revision})
         QVERIFY2(s->isEmpty(), qPrintable(*s));
     QCOMPARE(p.gender, QStringLiteral("M"));
     QVERIFY(p.emailOK);

@@ -79,8 +79,7 @@ Fields fieldsOf(const RVPrefsClass &p)
     return f;
 }
 
-template <typename R>
-QStringList changedFields(const R &before, const R &after)
+template<typename R> QStringList changedFields(const R &before, const R &after)
 {
     const Fields a = fieldsOf(before), b = fieldsOf(after);
     QStringList out;
@@ -151,8 +150,7 @@ RVPrefsClass markedRV()
     return r;
 }
 
-template <typename R>
-QByteArray written(R &record)
+template<typename R> QByteArray written(R &record)
 {
     QByteArray bytes;
     QBuffer buf(&bytes);
@@ -162,8 +160,7 @@ QByteArray written(R &record)
     return bytes;
 }
 
-template <typename R>
-void readBytes(R &record, const QByteArray &bytes, bool *clear = nullptr)
+template<typename R> void readBytes(R &record, const QByteArray &bytes, bool *clear = nullptr)
 {
     QDataStream s(bytes);
     record.Read(s, clear);
@@ -210,8 +207,8 @@ QByteArray oldPrefsBytes(const OldPrefs &o)
 {
     QByteArray b = pstr(o.title);
     b += be32(o.version);
-    b += be32(1);  // databaseLocation
-    b += be32(6);  // emailTime
+    b += be32(1); // databaseLocation
+    b += be32(6); // emailTime
     b += be32(10); // numDays
     b += be32(21); // autoDeleteDays
     b += be32(o.txDaysPerWk);
@@ -230,7 +227,7 @@ QByteArray oldPrefsBytes(const OldPrefs &o)
     b += pstr("10.0.0.9") + pstr("5433") + pstr("olddb") + pstr(o.databasePassword);
     if (o.version > 110)
         b += pstr("UK") + pstr("from@old.test") + pstr("25") + pstr("Old subject")
-             + pstr("Old Clinic") + pstr("11111") + pstr("junk") + pstr("/old/plans");
+            + pstr("Old Clinic") + pstr("11111") + pstr("junk") + pstr("/old/plans");
     if (o.version >= 134) {
         b += pstr("/old/klv.db") + pstr("oldname") + pstr("OldTol.txt");
         for (int i = 0; i < 5; ++i)
@@ -249,7 +246,7 @@ QByteArray oldRVBytes(const QString &title, const QString &password)
     b += char(1);
     b += QByteArray(7, '\x01');
     b += pstr("rv.old.test") + pstr("4431") + pstr("rvold") + pstr(password) + pstr("20")
-         + pstr("rvname");
+        + pstr("rvname");
     for (int i = 0; i < 8; ++i)
         b += pstr("junk");
     b += pstr("rvfrom@old.test") + pstr("RV subject");
@@ -376,24 +373,25 @@ void TestPreferences::defaultGroups_data()
     for (int i = 0; i < 7; ++i)
         week << QStringLiteral("dayEnabled%1").arg(i);
     QTest::newRow("database") << "InitDatabaseSettings"
-                              << QStringList{"databaseHost", "databasePort", "databaseUsername",
-                                             "databasePassword", "databaseTimeOut",
-                                             "databaseName", "databaseFile", "databaseLocation",
-                                             "saveLocalPatient", "autoDelete", "autoDeleteDays"};
+                              << QStringList {
+                                     "databaseHost",     "databasePort",     "databaseUsername",
+                                     "databasePassword", "databaseTimeOut",  "databaseName",
+                                     "databaseFile",     "databaseLocation", "saveLocalPatient",
+                                     "autoDelete",       "autoDeleteDays"};
     QTest::newRow("smtp") << "InitSMTPSettings"
-                          << QStringList{"smtpPort", "smtpServer", "smtpUsername", "smtpPassword",
-                                         "smtpAuthenticate"};
+                          << QStringList {"smtpPort", "smtpServer", "smtpUsername", "smtpPassword",
+                                          "smtpAuthenticate"};
     QTest::newRow("scheduled e-mail leaves numDays")
         << "InitScheduledEmailSettings"
-        << QStringList{"emailTime", "emailEnable", "emailFromAddress", "emailSubject"};
+        << QStringList {"emailTime", "emailEnable", "emailFromAddress", "emailSubject"};
     QTest::newRow("localisation takes numDays")
         << "InitLocalizationSettings"
-        << (QStringList{"holidays", "numDays", "clinicName", "billingCode", "toleranceFile",
-                        "patientsFolder", "checkForUpdates", "updatesTimeout", "TxDaysPerWk"}
+        << (QStringList {"holidays", "numDays", "clinicName", "billingCode", "toleranceFile",
+                         "patientsFolder", "checkForUpdates", "updatesTimeout", "TxDaysPerWk"}
             + week);
-    QTest::newRow("doctors") << "InitDoctors" << QStringList{"doctorsSQL"};
-    QTest::newRow("residents") << "InitResidents" << QStringList{"residentsSQL"};
-    QTest::newRow("planners") << "InitPlanners" << QStringList{"plannersSQL"};
+    QTest::newRow("doctors") << "InitDoctors" << QStringList {"doctorsSQL"};
+    QTest::newRow("residents") << "InitResidents" << QStringList {"residentsSQL"};
+    QTest::newRow("planners") << "InitPlanners" << QStringList {"plannersSQL"};
     QTest::newRow("all, version too") << "Init" << fieldsOf(PrefsClass()).keys();
 }
 
@@ -430,14 +428,14 @@ void TestPreferences::setDayEnabledNeverEmptiesTheWeek_data()
     QTest::addColumn<QList<int>>("cleared");
     QTest::addColumn<QList<bool>>("expected");
 
-    const QList<bool> workWeek{false, true, true, true, true, true, false};
+    const QList<bool> workWeek {false, true, true, true, true, true, false};
     QTest::newRow("Monday to Thursday cleared: Friday alone")
-        << workWeek << QList<int>{1, 2, 3, 4}
-        << QList<bool>{false, false, false, false, false, true, false};
+        << workWeek << QList<int> {1, 2, 3, 4}
+        << QList<bool> {false, false, false, false, false, true, false};
     QTest::newRow("Friday cleared too: Monday to Friday again")
-        << workWeek << QList<int>{1, 2, 3, 4, 5} << workWeek;
+        << workWeek << QList<int> {1, 2, 3, 4, 5} << workWeek;
     QTest::newRow("Saturday alone cleared: Monday to Friday, not the old week")
-        << QList<bool>{true, false, true, false, false, false, true} << QList<int>{0, 2, 6}
+        << QList<bool> {true, false, true, false, false, false, true} << QList<int> {0, 2, 6}
         << workWeek;
 }
 
@@ -510,7 +508,9 @@ void TestPreferences::prefsLayout_data()
     QTest::newRow("flags") << 176 << QByteArray("\x01\x00\x01\x00\x00\x01\x01\x01", 8);
     QTest::newRow("weekdays and spare true")
         << 184 << QByteArray("\x01\x00\x01\x01\x00\x00\x01\x01", 8);
-    QTest::newRow("first string smtpPort") << 192 << QByteArray("\x03" "587");
+    QTest::newRow("first string smtpPort") << 192
+                                           << QByteArray("\x03"
+                                                         "587");
 }
 
 void TestPreferences::prefsLayout()
@@ -531,11 +531,30 @@ void TestPreferences::prefsStringOrder()
 {
     PrefsClass p = markedPrefs();
     const QByteArray bytes = written(p);
-    const QStringList expected{"587", "mail.clinic.test", "mailer", "", "db.clinic.test",
-                               "5432", "planner", "", "Canada", "klv@clinic.test", "40",
-                               "Tomorrow", "Clinique Émile", "77301", "none", "/srv/plans",
-                               "/srv/klv.sqlite", "klvdb", "Tol2.txt", "none", "none", "none",
-                               "none", "none"};
+    const QStringList expected {"587",
+                                "mail.clinic.test",
+                                "mailer",
+                                "",
+                                "db.clinic.test",
+                                "5432",
+                                "planner",
+                                "",
+                                "Canada",
+                                "klv@clinic.test",
+                                "40",
+                                "Tomorrow",
+                                "Clinique Émile",
+                                "77301",
+                                "none",
+                                "/srv/plans",
+                                "/srv/klv.sqlite",
+                                "klvdb",
+                                "Tol2.txt",
+                                "none",
+                                "none",
+                                "none",
+                                "none",
+                                "none"};
     // The parse runs to the last byte, so this also shows the file ends after the last spare.
     QCOMPARE(stringsFrom(bytes, 192), expected);
 }
@@ -588,8 +607,8 @@ void TestPreferences::prefsOlderVersions()
     QCOMPARE(p.autoDelete, true);
     QCOMPARE(p.checkForUpdates, false);
 
-    const std::array<bool, 7> fileWeek{false, true, false, true, false, true, true};
-    const std::array<bool, 7> workWeek{false, true, true, true, true, true, false};
+    const std::array<bool, 7> fileWeek {false, true, false, true, false, true, true};
+    const std::array<bool, 7> workWeek {false, true, true, true, true, true, false};
     QVERIFY(p.dayEnabled == (hasWeek ? fileWeek : workWeek));
 
     QCOMPARE(p.smtpPort, QStringLiteral("2525"));
@@ -728,9 +747,9 @@ void TestPreferences::rvLayout()
     RVPrefsClass r = markedRV();
     const QByteArray bytes = written(r);
     QCOMPARE(bytes.mid(offset, expected.size()).toHex(' '), expected.toHex(' '));
-    const QStringList strings{"rv.clinic.test", "104", "rvuser", "", "33", "rvdb",
-                              "none", "none", "none", "none", "none", "none", "none", "none",
-                              "rv@clinic.test", "RV"};
+    const QStringList strings {"rv.clinic.test", "104",  "rvuser",         "",     "33",   "rvdb",
+                               "none",           "none", "none",           "none", "none", "none",
+                               "none",           "none", "rv@clinic.test", "RV"};
     QCOMPARE(stringsFrom(bytes, 119), strings);
 }
 
@@ -751,8 +770,8 @@ void TestPreferences::clearPasswordMovesToStore()
     o.version = 150;
     o.smtpPassword = "old-smtp-pw";
     o.databasePassword = "old-db-pw";
-    QVERIFY(writeFileBytes(path, rv ? oldRVBytes("RV Preferences", "old-rv-pw")
-                                    : oldPrefsBytes(o)));
+    QVERIFY(
+        writeFileBytes(path, rv ? oldRVBytes("RV Preferences", "old-rv-pw") : oldPrefsBytes(o)));
 
     if (rv) {
         RVPrefsClass r;
@@ -860,8 +879,8 @@ void TestPreferences::failedSaveKeepsOldFile()
     if (readOnlyFolder) {
         QVERIFY(QFile::setPermissions(folder, QFileDevice::ReadOwner | QFileDevice::ExeOwner));
         if (::access(folder.toLocal8Bit().constData(), W_OK) == 0) {
-            QFile::setPermissions(folder, QFileDevice::ReadOwner | QFileDevice::WriteOwner
-                                              | QFileDevice::ExeOwner);
+            QFile::setPermissions(
+                folder, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
             QSKIP("this user writes into read-only folders");
         }
     }
@@ -875,12 +894,12 @@ void TestPreferences::failedSaveKeepsOldFile()
         saved = p.SaveFile(path);
     }
     const QStringList left = QDir(folder).entryList(QDir::Files | QDir::Hidden);
-    QFile::setPermissions(folder, QFileDevice::ReadOwner | QFileDevice::WriteOwner
-                                      | QFileDevice::ExeOwner);
+    QFile::setPermissions(folder,
+                          QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
 
     QVERIFY(!saved);
     QCOMPARE(fileBytes(path), old);
-    QCOMPARE(left, QStringList{name});
+    QCOMPARE(left, QStringList {name});
     QCOMPARE(countMessages(rv ? "The RV Preferences file could not be saved."
                               : "The KLV Preferences file could not be saved."),
              1);

@@ -258,11 +258,11 @@ void TestStaffTolerance::cleanup()
 
 void TestStaffTolerance::staffFileText()
 {
-    const PersonsListClass list =
-        listOf({person("Ann Smith", true, "23456", "ann@clinic.example"),
-                person("Bob Jones", false, "", "")});
-    const QByteArray expected = kStaffHeader + "Ann Smith\ttrue\t23456\tann@clinic.example\n"
-                                               "Bob Jones\tfalse\t\t\n";
+    const PersonsListClass list = listOf({person("Ann Smith", true, "23456", "ann@clinic.example"),
+                                          person("Bob Jones", false, "", "")});
+    const QByteArray expected = kStaffHeader
+        + "Ann Smith\ttrue\t23456\tann@clinic.example\n"
+          "Bob Jones\tfalse\t\t\n";
     QBuffer buffer;
     buffer.open(QIODevice::WriteOnly);
     QVERIFY(list.Write(buffer));
@@ -275,9 +275,9 @@ void TestStaffTolerance::staffFileText()
 
 void TestStaffTolerance::staffRoundTrip()
 {
-    PersonsListClass list =
-        listOf({person(QString::fromUtf8("Dr. Zoë Müller"), true, "2", "z@x.example"),
-                person("Lee", false, "7135", "lee@x.example")});
+    PersonsListClass list
+        = listOf({person(QString::fromUtf8("Dr. Zoë Müller"), true, "2", "z@x.example"),
+                  person("Lee", false, "7135", "lee@x.example")});
     list.persons[0].mailSent = 3.7e9;
     QBuffer buffer;
     buffer.open(QIODevice::WriteOnly);
@@ -309,8 +309,8 @@ void TestStaffTolerance::staffRead_data()
     const QByteArray h = kStaffHeader;
     const QString sfx = PersonsListClass::placeholderSuffix();
     QTest::newRow("empty file is damaged") << QByteArray() << "" << true;
-    QTest::newRow("wrong title is damaged") << QByteArray("KLV Holidays\nAnn\tt\t2\ta@b\n") << ""
-                                            << true;
+    QTest::newRow("wrong title is damaged")
+        << QByteArray("KLV Holidays\nAnn\tt\t2\ta@b\n") << "" << true;
     QTest::newRow("title letter case ignored")
         << QByteArray("klv NAMES\nAnn\tt\t2\ta@b\n") << "Ann|T|2|a@b" << false;
     QTest::newRow("title alone gives one empty person")
@@ -319,31 +319,31 @@ void TestStaffTolerance::staffRead_data()
     QTest::newRow("blank line between persons")
         << h + "Ann\ttrue\t23456\ta@b\n\nBob\tfalse\t2\tb@c\n"
         << "Ann|T|23456|a@b;|F||" + sfx + ";Bob|F|2|b@c" << false;
-    QTest::newRow("comments anywhere")
-        << h + "// one\nAnn\ttrue\t2\ta@b\n//two\tx\n" << "Ann|T|2|a@b" << false;
-    QTest::newRow("name only") << h + "Ann\n" << "Ann|F||Ann" + sfx << false;
+    QTest::newRow("comments anywhere") << h + "// one\nAnn\ttrue\t2\ta@b\n//two\tx\n"
+                                       << "Ann|T|2|a@b" << false;
+    QTest::newRow("name only") << h + "Ann\n"
+                               << "Ann|F||Ann" + sfx << false;
     QTest::newRow("flags that mean yes")
         << h + "A\tYes\t1\ta\nB\t1\t1\tb\nC\ty\t1\tc\nD\tTRUE\t1\td\n"
         << "A|T|1|a;B|T|1|b;C|T|1|c;D|T|1|d" << false;
     QTest::newRow("flags that mean no")
         << h + "A\tNo\t1\ta\nB\tF\t1\tb\nC\t0\t1\tc\nD\t\t1\td\nE\t yes\t1\te\n"
         << "A|F|1|a;B|F|1|b;C|F|1|c;D|F|1|d;E|F|1|e" << false;
-    QTest::newRow("fields after the fourth ignored")
-        << h + "Ann\tt\t2\ta@b\textra\tmore\n" << "Ann|T|2|a@b" << false;
-    QTest::newRow("tab inside name ends it")
-        << h + "Ann\tSmith\ttrue\t2\n" << "Ann|F|true|2" << false;
-    QTest::newRow("mail days kept as written")
-        << h + "Ann\tt\tMon-Fri\ta@b\n" << "Ann|T|Mon-Fri|a@b" << false;
+    QTest::newRow("fields after the fourth ignored") << h + "Ann\tt\t2\ta@b\textra\tmore\n"
+                                                     << "Ann|T|2|a@b" << false;
+    QTest::newRow("tab inside name ends it") << h + "Ann\tSmith\ttrue\t2\n"
+                                             << "Ann|F|true|2" << false;
+    QTest::newRow("mail days kept as written") << h + "Ann\tt\tMon-Fri\ta@b\n"
+                                               << "Ann|T|Mon-Fri|a@b" << false;
     QTest::newRow("CRLF line ends")
         << QByteArray("KLV Names\r\n//c\r\nAnn\tt\t2\ta@b\r\nBob\tf\t3\tb@c\r\n")
         << "Ann|T|2|a@b;Bob|F|3|b@c" << false;
-    QTest::newRow("CR line ends") << QByteArray("KLV Names\r//c\rAnn\tt\t2\ta@b\r")
-                                  << "Ann|T|2|a@b" << false;
+    QTest::newRow("CR line ends") << QByteArray("KLV Names\r//c\rAnn\tt\t2\ta@b\r") << "Ann|T|2|a@b"
+                                  << false;
     QTest::newRow("Latin-1 text") << QByteArray("KLV Names\nM\xfcller\tt\t2\tm@x\n")
                                   << QString::fromUtf8("Müller|T|2|m@x") << false;
-    QTest::newRow("UTF-8 text")
-        << QByteArray("KLV Names\nM\xc3\xbcller\tt\t2\tm@x\n")
-        << QString::fromUtf8("Müller|T|2|m@x") << false;
+    QTest::newRow("UTF-8 text") << QByteArray("KLV Names\nM\xc3\xbcller\tt\t2\tm@x\n")
+                                << QString::fromUtf8("Müller|T|2|m@x") << false;
 }
 
 void TestStaffTolerance::staffRead()
@@ -375,8 +375,7 @@ void TestStaffTolerance::damagedStaffFileEmptiesList()
 
 void TestStaffTolerance::staffFieldsCannotSplitLines()
 {
-    const PersonsListClass list =
-        listOf({person("Ann\tSmith\nBob", true, "2\r3", "a@b\r\nc")});
+    const PersonsListClass list = listOf({person("Ann\tSmith\nBob", true, "2\r3", "a@b\r\nc")});
     QCOMPARE(list.FileText(), kStaffHeader + "Ann Smith Bob\ttrue\t2 3\ta@b  c\n");
     PersonsListClass back;
     back.ReadText(list.FileText());
@@ -405,8 +404,8 @@ void TestStaffTolerance::writeReportsDeviceFailure()
 void TestStaffTolerance::saveAndLoadThroughFolder()
 {
     QVERIFY(QDir().mkpath(staffFolder()));
-    const PersonsListClass list =
-        listOf({person("Ann", true, "23456", "a@b"), person("Bob", false, "1", "b@c")});
+    const PersonsListClass list
+        = listOf({person("Ann", true, "23456", "a@b"), person("Bob", false, "1", "b@c")});
     QVERIFY(list.Save("KLVDoctors.txt", false, "Doctors"));
     QCOMPARE(fileBytes(userDoctorsFile()), list.FileText());
     // Nothing is written beside the application.
@@ -500,7 +499,7 @@ void TestStaffTolerance::failedSaveKeepsOldFile()
 
     // Files of this process may not grow past the limit for the moment: the write runs out
     // of room.
-    rlimit saved{};
+    rlimit saved {};
     QCOMPARE(getrlimit(RLIMIT_FSIZE, &saved), 0);
     rlimit small = saved;
     small.rlim_cur = rlim_t(limit);
@@ -560,7 +559,7 @@ void TestStaffTolerance::loadFromTable()
 {
     PersonClass withMail = person("Ann", true, "23456", "a@b");
     withMail.mailSent = 1e9;
-    m_tables->rows = QList<PersonClass>{person("Zed", false, "1", ""), withMail};
+    m_tables->rows = QList<PersonClass> {person("Zed", false, "1", ""), withMail};
     QVERIFY(QDir().mkpath(staffFolder()));
     QVERIFY(writeFile(doctorsFile(), kStaffHeader + "File\tt\t2\tf@x\n"));
 
@@ -570,7 +569,7 @@ void TestStaffTolerance::loadFromTable()
     QCOMPARE(summary(list), QStringLiteral("Zed|F|1|;Ann|T|23456|a@b"));
     QCOMPARE(list.numPersons, 2);
     QCOMPARE(list.persons[1].mailSent, 0.0);
-    QCOMPARE(m_tables->tablesAsked, QStringList{"Doctors"});
+    QCOMPARE(m_tables->tablesAsked, QStringList {"Doctors"});
 
     // Saving to the table leaves the file alone.
     QVERIFY(list.Save("KLVDoctors.txt", true, "Doctors"));
@@ -623,7 +622,7 @@ void TestStaffTolerance::addUserChecksIndex()
 
 void TestStaffTolerance::onlyFixedTableNamesReachDatabase()
 {
-    m_tables->rows = QList<PersonClass>{person("Ann", true, "2", "a@b")};
+    m_tables->rows = QList<PersonClass> {person("Ann", true, "2", "a@b")};
     PersonsListClass list = listOf({person("Ann", true, "2", "a@b")});
     QVERIFY(!list.Save("x.txt", true, "Doctors; DROP TABLE Patients"));
     list.Load("x.txt", true, "Patients");
@@ -634,7 +633,7 @@ void TestStaffTolerance::onlyFixedTableNamesReachDatabase()
     list = listOf({person("Ann", true, "2", "a@b")});
     QVERIFY(list.Save("x.txt", true, "planners"));
     list.Load("x.txt", true, "PLANNERS");
-    QCOMPARE(m_tables->tablesAsked, (QStringList{"Planners", "Planners"}));
+    QCOMPARE(m_tables->tablesAsked, (QStringList {"Planners", "Planners"}));
     QCOMPARE(list.numPersons, 1);
 }
 
@@ -656,9 +655,10 @@ void TestStaffTolerance::toleranceLabelLineText()
     QTextStream out(&text);
     t.WriteComments(out, 12);
     out.flush();
-    QCOMPARE(text, QStringLiteral("*item12\tKidney\tna\tna\tna\tna\t1/3\t2/3\t100%\tone third\t2/3"
-                                  "\tWhole\t0.50\t1\t6.00\t1.000\t1.0\t2.0\t3.0\t-4.0"
-                                  "\tClinical nephritis\n"));
+    QCOMPARE(text,
+             QStringLiteral("*item12\tKidney\tna\tna\tna\tna\t1/3\t2/3\t100%\tone third\t2/3"
+                            "\tWhole\t0.50\t1\t6.00\t1.000\t1.0\t2.0\t3.0\t-4.0"
+                            "\tClinical nephritis\n"));
 }
 
 void TestStaffTolerance::toleranceNumberPatterns_data()
@@ -792,30 +792,32 @@ void TestStaffTolerance::toleranceItemAccepted_data()
         f[field - 1] = text;
         return f.join(QLatin1Char('\t'));
     };
-    QTest::newRow("as written") << kidneyLine << "Kidney" << "Clinical nephritis" << 0.35 << 0.0
-                                << true;
-    QTest::newRow("CRLF line end") << kidneyLine + "\r\n" << "Kidney" << "Clinical nephritis"
-                                   << 0.35 << 0.0 << true;
-    QTest::newRow("CR line end") << kidneyLine + "\r" << "Kidney" << "Clinical nephritis" << 0.35
-                                 << 0.0 << true;
-    QTest::newRow("empty end point reads 0") << with(21, "") << "Kidney" << "0" << 0.35 << 0.0
-                                             << true;
-    QTest::newRow("empty organ reads 0") << with(2, "") << "0" << "Clinical nephritis" << 0.35
-                                         << 0.0 << true;
+    QTest::newRow("as written") << kidneyLine << "Kidney"
+                                << "Clinical nephritis" << 0.35 << 0.0 << true;
+    QTest::newRow("CRLF line end") << kidneyLine + "\r\n"
+                                   << "Kidney"
+                                   << "Clinical nephritis" << 0.35 << 0.0 << true;
+    QTest::newRow("CR line end") << kidneyLine + "\r"
+                                 << "Kidney"
+                                 << "Clinical nephritis" << 0.35 << 0.0 << true;
+    QTest::newRow("empty end point reads 0") << with(21, "") << "Kidney"
+                                             << "0" << 0.35 << 0.0 << true;
+    QTest::newRow("empty organ reads 0") << with(2, "") << "0"
+                                         << "Clinical nephritis" << 0.35 << 0.0 << true;
     QTest::newRow("no digit before the point") << with(4, ".3500") << "Kidney"
                                                << "Clinical nephritis" << 0.35 << 0.0 << true;
-    QTest::newRow("empty number reads 0") << with(4, "") << "Kidney" << "Clinical nephritis"
-                                          << 0.0 << 0.0 << true;
-    QTest::newRow("TD 45.5 Gy") << with(10, "45.5") << "Kidney" << "Clinical nephritis" << 0.35
-                                << 4550.0 << true;
-    QTest::newRow("switch 0 is false") << with(14, "0") << "Kidney" << "Clinical nephritis"
-                                       << 0.35 << 0.0 << false;
-    QTest::newRow("switch 0.0 is false") << with(14, "0.0") << "Kidney" << "Clinical nephritis"
-                                         << 0.35 << 0.0 << false;
-    QTest::newRow("switch -1 is true") << with(14, "-1") << "Kidney" << "Clinical nephritis"
-                                       << 0.35 << 0.0 << true;
-    QTest::newRow("switch 2 is true") << with(14, "2") << "Kidney" << "Clinical nephritis" << 0.35
-                                      << 0.0 << true;
+    QTest::newRow("empty number reads 0") << with(4, "") << "Kidney"
+                                          << "Clinical nephritis" << 0.0 << 0.0 << true;
+    QTest::newRow("TD 45.5 Gy") << with(10, "45.5") << "Kidney"
+                                << "Clinical nephritis" << 0.35 << 4550.0 << true;
+    QTest::newRow("switch 0 is false") << with(14, "0") << "Kidney"
+                                       << "Clinical nephritis" << 0.35 << 0.0 << false;
+    QTest::newRow("switch 0.0 is false") << with(14, "0.0") << "Kidney"
+                                         << "Clinical nephritis" << 0.35 << 0.0 << false;
+    QTest::newRow("switch -1 is true") << with(14, "-1") << "Kidney"
+                                       << "Clinical nephritis" << 0.35 << 0.0 << true;
+    QTest::newRow("switch 2 is true") << with(14, "2") << "Kidney"
+                                      << "Clinical nephritis" << 0.35 << 0.0 << true;
 }
 
 void TestStaffTolerance::toleranceItemAccepted()
@@ -888,12 +890,12 @@ void TestStaffTolerance::toleranceLabelLineRead_data()
     QTest::addColumn<QString>("expected"); // the six labels joined by "|"
 
     QTest::newRow("custom labels") << "a\tb\tc\td\te\tf" << true << "a|b|c|d|e|f";
-    QTest::newRow("empty labels are defaults") << "\t\t\t\t\t" << true
-                                               << "1/3|2/3|Whole|1/3|2/3|Whole";
-    QTest::newRow("0 labels are defaults") << "0\tx\t0\t0\ty\t0" << true
-                                           << "1/3|x|Whole|1/3|y|Whole";
-    QTest::newRow("tab inside a label") << "a\tb\tc\td\te\tf\tg" << false
-                                        << "1/3|2/3|Whole|1/3|2/3|Whole";
+    QTest::newRow("empty labels are defaults")
+        << "\t\t\t\t\t" << true << "1/3|2/3|Whole|1/3|2/3|Whole";
+    QTest::newRow("0 labels are defaults")
+        << "0\tx\t0\t0\ty\t0" << true << "1/3|x|Whole|1/3|y|Whole";
+    QTest::newRow("tab inside a label")
+        << "a\tb\tc\td\te\tf\tg" << false << "1/3|2/3|Whole|1/3|2/3|Whole";
 }
 
 void TestStaffTolerance::toleranceLabelLineRead()

@@ -1,5 +1,5 @@
-#include "common/TestMain.h"
 #include "common/ByteLayout.h"
+#include "common/TestMain.h"
 #include "common/TestUtil.h"
 #include "model/Msg.h"
 #include "model/Version.h"
@@ -63,7 +63,7 @@ QList<qint32> fileOrder(const WindowsStateClass &w)
             w.PlotWndwWidth,   w.PlotWndwHeight};
 }
 
-const QList<qint32> kDefaults{44, 1, 44, 1, 44, 1, 44, 1, 44, 1, 44, 1, 490, 560};
+const QList<qint32> kDefaults {44, 1, 44, 1, 44, 1, 44, 1, 44, 1, 44, 1, 490, 560};
 
 WindowsStateClass distinctRecord()
 {
@@ -179,11 +179,11 @@ void TestWindowsStates::layoutOffsets_data()
     QTest::newRow("version") << 18 << qint32(VersionCode);
     for (int i = 0; i < 7; ++i)
         QTest::addRow("leading spare %d", i) << 22 + 4 * i << qint32(0);
-    const char *names[] = {"KLVWndwTop",      "KLVWndwLeft",      "ESCWndwTop",
-                           "ESCWndwLeft",     "CalendarWndwTop",  "CalendarWndwLeft",
-                           "DatabaseWndwTop", "DatabaseWndwLeft", "PreviewWndwTop",
-                           "PreviewWndwLeft", "PlotWndwTop",      "PlotWndwLeft",
-                           "PlotWndwWidth",   "PlotWndwHeight"};
+    const char *names[]
+        = {"KLVWndwTop",      "KLVWndwLeft",      "ESCWndwTop",      "ESCWndwLeft",
+           "CalendarWndwTop", "CalendarWndwLeft", "DatabaseWndwTop", "DatabaseWndwLeft",
+           "PreviewWndwTop",  "PreviewWndwLeft",  "PlotWndwTop",     "PlotWndwLeft",
+           "PlotWndwWidth",   "PlotWndwHeight"};
     const QList<qint32> values = fileOrder(distinctRecord());
     for (int i = 0; i < 14; ++i)
         QTest::newRow(names[i]) << 50 + 4 * i << values.at(i);
@@ -228,7 +228,7 @@ void TestWindowsStates::anyVersionReadsAlike_data()
 void TestWindowsStates::anyVersionReadsAlike()
 {
     QFETCH(qint32, version);
-    const QList<qint32> fields{10, 20, 30, 40, 50, 60, 70, 80, 90, 100, 110, 120, 600, 700};
+    const QList<qint32> fields {10, 20, 30, 40, 50, 60, 70, 80, 90, 100, 110, 120, 600, 700};
     WindowsStateClass w;
     w.Init();
     QVERIFY(readInto(w, handMadeFile(version, fields)));
@@ -345,12 +345,10 @@ void TestWindowsStates::clamp_data()
     QTest::newRow("off the right") << laptop << w600 << 120 << 700 << 120 << 679;
     QTest::newRow("at the highest place") << laptop << w600 << 299 << 679 << 299 << 679;
     QTest::newRow("off the top, far") << laptop << w600 << -3000 << 300 << 44 << 300;
-    QTest::newRow("larger than the screen")
-        << laptop << QSize(1400, 900) << 120 << 300 << 44 << 1;
+    QTest::newRow("larger than the screen") << laptop << QSize(1400, 900) << 120 << 300 << 44 << 1;
     QTest::newRow("larger, placed off screen")
         << laptop << QSize(1400, 900) << -200 << 5000 << 44 << 1;
-    QTest::newRow("second monitor at the left gone")
-        << laptop << w600 << 200 << -1500 << 200 << 1;
+    QTest::newRow("second monitor at the left gone") << laptop << w600 << 200 << -1500 << 200 << 1;
     QTest::newRow("second monitor at the right gone")
         << laptop << w600 << 200 << 2200 << 200 << 679;
     QTest::newRow("monitor below gone") << laptop << w600 << 1900 << 50 << 299 << 50;
@@ -359,9 +357,8 @@ void TestWindowsStates::clamp_data()
     // The lower bounds are absolute, not offsets from the available area.
     QTest::newRow("area to the right of a dock")
         << QRect(100, 30, 1000, 700) << QSize(200, 100) << 40 << 50 << 44 << 50;
-    QTest::newRow("extreme values")
-        << laptop << w600 << std::numeric_limits<int>::max() << std::numeric_limits<int>::min()
-        << 299 << 1;
+    QTest::newRow("extreme values") << laptop << w600 << std::numeric_limits<int>::max()
+                                    << std::numeric_limits<int>::min() << 299 << 1;
 }
 
 void TestWindowsStates::clamp()
@@ -385,8 +382,8 @@ void TestWindowsStates::clamp()
 
 void TestWindowsStates::validateAllUsesEachWindowsSize()
 {
-    auto plan = std::make_unique<FakeWindow>(FakeWindow{QRect(5, 5, 600, 500), {}, {}});
-    auto esc = std::make_unique<FakeWindow>(FakeWindow{QRect(5, 5, 200, 100), {}, {}});
+    auto plan = std::make_unique<FakeWindow>(FakeWindow {QRect(5, 5, 600, 500), {}, {}});
+    auto esc = std::make_unique<FakeWindow>(FakeWindow {QRect(5, 5, 200, 100), {}, {}});
     WindowHooks::plan().position = hooksFor(plan.get());
     WindowHooks::esc().position = hooksFor(esc.get());
 
@@ -415,8 +412,8 @@ void TestWindowsStates::validateAllUsesEachWindowsSize()
 
 void TestWindowsStates::validateAllEnforcesPlotMinimum()
 {
-    auto plot = std::make_unique<FakeWindow>(
-        FakeWindow{QRect(10, 50, 300, 600), QSize(490, 560), {}});
+    auto plot
+        = std::make_unique<FakeWindow>(FakeWindow {QRect(10, 50, 300, 600), QSize(490, 560), {}});
     WindowHooks::plot().position = hooksFor(plot.get(), true);
     WindowsStateClass w;
     w.Init();
@@ -424,7 +421,7 @@ void TestWindowsStates::validateAllEnforcesPlotMinimum()
     w.PlotWndwHeight = 100;
     w.PlotWndwTop = 5000;
     w.ValidateAll(QSize(1280, 800), QRect(0, 22, 1280, 778));
-    QCOMPARE(plot->log, QStringList{QStringLiteral("size 490 600")});
+    QCOMPARE(plot->log, QStringList {QStringLiteral("size 490 600")});
     QCOMPARE(w.PlotWndwWidth, 100);
     QCOMPARE(w.PlotWndwHeight, 100);
     // Clamped with the size the window had before.
@@ -448,8 +445,8 @@ void TestWindowsStates::installMovesRegisteredWindows()
 {
     auto plan = std::make_unique<FakeWindow>();
     auto calendar = std::make_unique<FakeWindow>();
-    auto plot =
-        std::make_unique<FakeWindow>(FakeWindow{QRect(0, 0, 490, 560), QSize(490, 560), {}});
+    auto plot
+        = std::make_unique<FakeWindow>(FakeWindow {QRect(0, 0, 490, 560), QSize(490, 560), {}});
     WindowHooks::plan().position = hooksFor(plan.get());
     WindowHooks::calendar().position = hooksFor(calendar.get());
     WindowHooks::plot().position = hooksFor(plot.get(), true);
@@ -458,18 +455,18 @@ void TestWindowsStates::installMovesRegisteredWindows()
     w.PlotWndwWidth = 800;
     w.PlotWndwHeight = 100; // below the minimum height
     w.Install();
-    QCOMPARE(plan->log, QStringList{QStringLiteral("move 101 102")});
-    QCOMPARE(calendar->log, QStringList{QStringLiteral("move 105 106")});
+    QCOMPARE(plan->log, QStringList {QStringLiteral("move 101 102")});
+    QCOMPARE(calendar->log, QStringList {QStringLiteral("move 105 106")});
     QCOMPARE(plot->log,
-             (QStringList{QStringLiteral("move 111 112"), QStringLiteral("size 800 560")}));
+             (QStringList {QStringLiteral("move 111 112"), QStringLiteral("size 800 560")}));
     QCOMPARE(plot->geometry, QRect(112, 111, 800, 560));
 }
 
 void TestWindowsStates::updateAllCapturesPositionsOnly()
 {
-    auto esc = std::make_unique<FakeWindow>(FakeWindow{QRect(300, 200, 10, 10), {}, {}});
-    auto plot =
-        std::make_unique<FakeWindow>(FakeWindow{QRect(30, 60, 900, 900), QSize(490, 560), {}});
+    auto esc = std::make_unique<FakeWindow>(FakeWindow {QRect(300, 200, 10, 10), {}, {}});
+    auto plot
+        = std::make_unique<FakeWindow>(FakeWindow {QRect(30, 60, 900, 900), QSize(490, 560), {}});
     WindowHooks::esc().position = hooksFor(esc.get());
     WindowHooks::plot().position = hooksFor(plot.get(), true);
     WindowsStateClass w;

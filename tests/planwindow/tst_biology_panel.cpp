@@ -8,8 +8,8 @@
 #include "model/Module1.h"
 #include "model/Msg.h"
 #include "planwindow/KLVWndw.h"
-#include "planwindow/core/PlanCore.h"
 #include "planwindow/PlanWindowDriver.h"
+#include "planwindow/core/PlanCore.h"
 #include "radiobiology/ModelParameters.h"
 
 #include <QCheckBox>

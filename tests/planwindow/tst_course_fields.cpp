@@ -6,8 +6,8 @@
 #include "model/Module1.h"
 #include "model/Msg.h"
 #include "planwindow/KLVWndw.h"
-#include "planwindow/core/PlanCore.h"
 #include "planwindow/PlanWindowDriver.h"
+#include "planwindow/core/PlanCore.h"
 
 #include <QCheckBox>
 #include <QComboBox>

@@ -7,8 +7,8 @@
 #include "model/Msg.h"
 #include "model/WindowHooks.h"
 #include "planwindow/KLVWndw.h"
-#include "planwindow/core/PlanCore.h"
 #include "planwindow/PlanWindowDriver.h"
+#include "planwindow/core/PlanCore.h"
 #include "radiobiology/ModelParameters.h"
 #include "scheduling/TreatmentDays.h"
 

@@ -1,11 +1,11 @@
-#include "common/TestMain.h"
 #include "common/ByteLayout.h"
+#include "common/TestMain.h"
 #include "common/TestUtil.h"
 #include "model/Format.h"
 #include "model/IsoEffectClass.h"
 #include "model/Module1.h"
-#include "model/StreamIO.h"
 #include "model/PlotDefaults.h"
+#include "model/StreamIO.h"
 #include "plots/core/PlotStyle.h"
 
 #include <QBuffer>
@@ -33,11 +33,11 @@ public:
     };
     QList<Item> items;
 
-    RecordingEngine() : QPaintEngine(QPaintEngine::AllFeatures) {}
+    RecordingEngine() : QPaintEngine(QPaintEngine::AllFeatures) { }
     bool begin(QPaintDevice *) override { return true; }
     bool end() override { return true; }
-    void updateState(const QPaintEngineState &) override {}
-    void drawPixmap(const QRectF &, const QPixmap &, const QRectF &) override {}
+    void updateState(const QPaintEngineState &) override { }
+    void drawPixmap(const QRectF &, const QPixmap &, const QRectF &) override { }
     void drawTextItem(const QPointF &p, const QTextItem &ti) override
     {
         items.append({p, ti.text(), ti.font().pointSizeF()});
@@ -182,21 +182,36 @@ void TestPlotStyle::hexToColor_data()
     QTest::addColumn<QString>("text");
     QTest::addColumn<QString>("expected");
 
-    QTest::newRow("upper-case digits") << "&hFF8000" << "255,128,0";
-    QTest::newRow("lower-case digits") << "&hff8000" << "255,128,0";
-    QTest::newRow("upper-case prefix") << "&H4040FF" << "64,64,255";
-    QTest::newRow("spaces removed first") << "&h FF 80 00" << "255,128,0";
-    QTest::newRow("leading space") << " &hFF8000" << "255,128,0";
-    QTest::newRow("tab is not removed") << "&h\tFF8000" << "0,248,0";
-    QTest::newRow("no prefix") << "FF8000" << "0,0,0";
-    QTest::newRow("empty") << "" << "0,0,0";
-    QTest::newRow("spare text") << "000000" << "0,0,0";
-    QTest::newRow("prefix only") << "&h" << "0,0,0";
-    QTest::newRow("lone digit is red") << "&hF" << "15,0,0";
-    QTest::newRow("eight digits use the first six") << "&h00FF8000" << "0,255,128";
-    QTest::newRow("bad first pair") << "&hZZ8000" << "0,128,0";
-    QTest::newRow("digits up to a bad one") << "&h8Z0000" << "8,0,0";
-    QTest::newRow("short last pair") << "&h10203" << "16,32,3";
+    QTest::newRow("upper-case digits") << "&hFF8000"
+                                       << "255,128,0";
+    QTest::newRow("lower-case digits") << "&hff8000"
+                                       << "255,128,0";
+    QTest::newRow("upper-case prefix") << "&H4040FF"
+                                       << "64,64,255";
+    QTest::newRow("spaces removed first") << "&h FF 80 00"
+                                          << "255,128,0";
+    QTest::newRow("leading space") << " &hFF8000"
+                                   << "255,128,0";
+    QTest::newRow("tab is not removed") << "&h\tFF8000"
+                                        << "0,248,0";
+    QTest::newRow("no prefix") << "FF8000"
+                               << "0,0,0";
+    QTest::newRow("empty") << ""
+                           << "0,0,0";
+    QTest::newRow("spare text") << "000000"
+                                << "0,0,0";
+    QTest::newRow("prefix only") << "&h"
+                                 << "0,0,0";
+    QTest::newRow("lone digit is red") << "&hF"
+                                       << "15,0,0";
+    QTest::newRow("eight digits use the first six") << "&h00FF8000"
+                                                    << "0,255,128";
+    QTest::newRow("bad first pair") << "&hZZ8000"
+                                    << "0,128,0";
+    QTest::newRow("digits up to a bad one") << "&h8Z0000"
+                                            << "8,0,0";
+    QTest::newRow("short last pair") << "&h10203"
+                                     << "16,32,3";
 }
 
 void TestPlotStyle::hexToColor()
@@ -208,8 +223,8 @@ void TestPlotStyle::hexToColor()
 
 void TestPlotStyle::colorTextReadsBack()
 {
-    for (const QColor &c : {QColor(255, 128, 0), QColor(0, 0, 0), QColor(10, 11, 12),
-                            QColor(255, 255, 255)})
+    for (const QColor &c :
+         {QColor(255, 128, 0), QColor(0, 0, 0), QColor(10, 11, 12), QColor(255, 255, 255)})
         QCOMPARE(rgb(Module1::HexToColor(StreamIO::colorText(c))), rgb(c));
     QCOMPARE(StreamIO::colorText(QColor(64, 64, 255)).toUpper(), QStringLiteral("&H4040FF"));
 }
@@ -233,9 +248,9 @@ void TestPlotStyle::bedFamilyDefaults_data()
     QTest::addColumn<int>("element");
     QTest::addColumn<QString>("expected");
 
-    const char *colours[] = {"255,64,64",  "128,16,16",  "255,127,0",  "128,64,0",
-                             "64,255,64",  "32,128,32",  "0,255,255",  "96,150,255",
-                             "255,128,255", "64,16,128", "255,175,32"};
+    const char *colours[]
+        = {"255,64,64", "128,16,16",  "255,127,0",   "128,64,0",  "64,255,64", "32,128,32",
+           "0,255,255", "96,150,255", "255,128,255", "64,16,128", "255,175,32"};
     for (int i = 0; i < 16; ++i)
         QTest::addRow("element %d", i) << i << QString::fromLatin1(i < 11 ? colours[i] : "0,0,0");
 }
@@ -291,8 +306,8 @@ void TestPlotStyle::isoEffectConstruction()
     QCOMPARE(s.courseNum, 0);
     QCOMPARE(s.abRatio, 0.0);
     QCOMPARE(s.D0, 0.0);
-    for (const QColor &c : {s.lateColor, s.acuteColor, s.late2Color, s.acute2Color, s.alphaColor,
-                            s.betaColor})
+    for (const QColor &c :
+         {s.lateColor, s.acuteColor, s.late2Color, s.acute2Color, s.alphaColor, s.betaColor})
         QCOMPARE(rgb(c), QStringLiteral("0,0,0"));
     // Start-up enables only the first of the sixteen sets.
     QCOMPARE(Module1::gIsoEffectPlotData.size(), 16);
@@ -360,8 +375,8 @@ void TestPlotStyle::isoEffectConstructedRoundTrip()
     QVERIFY(!r.enable && r.plotLQ && r.plotLQL && !r.plotBeta);
     QCOMPARE(r.courseNum, 0);
     QCOMPARE(r.BED, 0.0);
-    for (const QColor &c : {r.lateColor, r.acuteColor, r.late2Color, r.acute2Color, r.alphaColor,
-                            r.betaColor})
+    for (const QColor &c :
+         {r.lateColor, r.acuteColor, r.late2Color, r.acute2Color, r.alphaColor, r.betaColor})
         QCOMPARE(rgb(c), QStringLiteral("0,0,0"));
 }
 
@@ -432,10 +447,12 @@ void TestPlotStyle::isoEffectLayout()
 
     // The texts: six colours in record order, then two spare "000000".
     QByteArray texts;
-    for (const char *t : {"&hFF8000", "&h010203", "&hABCDEF", "&h00FF00", "&h102030",
-                          "&hFFFFFF"})
+    for (const char *t : {"&hFF8000", "&h010203", "&hABCDEF", "&h00FF00", "&h102030", "&hFFFFFF"})
         texts += char(8) + QByteArray(t);
-    texts += "\x06" "000000" "\x06" "000000";
+    texts += "\x06"
+             "000000"
+             "\x06"
+             "000000";
     QCOMPARE(b.mid(176).toUpper(), texts.toUpper());
 }
 
@@ -443,8 +460,8 @@ void TestPlotStyle::isoEffectColorSlots()
 {
     // The record built by hand with colour texts of other forms.
     QByteArray b = writeSet(IsoEffectClass()).left(176);
-    for (const char *t : {"&h00FF00", "&h 00 FF 00", "000000", "", "&hZZ8000", "garbage",
-                          "anything", "x"}) {
+    for (const char *t :
+         {"&h00FF00", "&h 00 FF 00", "000000", "", "&hZZ8000", "garbage", "anything", "x"}) {
         b += char(std::strlen(t));
         b += t;
     }
@@ -494,24 +511,20 @@ void TestPlotStyle::subscriptedString_data()
     QTest::addColumn<QList<Piece>>("pieces");
 
     QTest::newRow("14 points: sub-script 2 smaller and lowered")
-        << "D<sub>T</sub> = 5" << 14
-        << QList<Piece>{{"D", false}, {"T", true}, {" = 5", false}};
+        << "D<sub>T</sub> = 5" << 14 << QList<Piece> {{"D", false}, {"T", true}, {" = 5", false}};
     QTest::newRow("11 points: sub-script only lowered")
-        << "D<sub>T</sub> = 5" << 11
-        << QList<Piece>{{"D", false}, {"T", true}, {" = 5", false}};
-    QTest::newRow("two sub-scripts") << "LQ<sub>10</sub>-L<sub>3</sub>" << 14
-                                     << QList<Piece>{{"LQ", false},
-                                                     {"10", true},
-                                                     {"-L", false},
-                                                     {"3", true}};
-    QTest::newRow("empty sub-script") << "A<sub></sub>B" << 14
-                                      << QList<Piece>{{"A", false}, {"B", false}};
-    QTest::newRow("tags in any letter case") << "X<SUB>2</Sub>" << 12
-                                             << QList<Piece>{{"X", false}, {"2", true}};
-    QTest::newRow("no tags, stray close drawn") << "plain </sub> text" << 14
-                                                << QList<Piece>{{"plain </sub> text", false}};
+        << "D<sub>T</sub> = 5" << 11 << QList<Piece> {{"D", false}, {"T", true}, {" = 5", false}};
+    QTest::newRow("two sub-scripts")
+        << "LQ<sub>10</sub>-L<sub>3</sub>" << 14
+        << QList<Piece> {{"LQ", false}, {"10", true}, {"-L", false}, {"3", true}};
+    QTest::newRow("empty sub-script")
+        << "A<sub></sub>B" << 14 << QList<Piece> {{"A", false}, {"B", false}};
+    QTest::newRow("tags in any letter case")
+        << "X<SUB>2</Sub>" << 12 << QList<Piece> {{"X", false}, {"2", true}};
+    QTest::newRow("no tags, stray close drawn")
+        << "plain </sub> text" << 14 << QList<Piece> {{"plain </sub> text", false}};
     QTest::newRow("unclosed sub-script runs to the end")
-        << "A<sub>B" << 14 << QList<Piece>{{"A", false}, {"B", true}};
+        << "A<sub>B" << 14 << QList<Piece> {{"A", false}, {"B", true}};
 }
 
 void TestPlotStyle::subscriptedString()

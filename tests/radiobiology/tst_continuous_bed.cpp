@@ -1,6 +1,6 @@
+#include "CourseFixture.h"
 #include "common/TestMain.h"
 #include "common/TestUtil.h"
-#include "CourseFixture.h"
 
 #include <cmath>
 

@@ -1,6 +1,6 @@
+#include "CourseFixture.h"
 #include "common/TestMain.h"
 #include "common/TestUtil.h"
-#include "CourseFixture.h"
 
 #include <cmath>
 
@@ -40,23 +40,23 @@ void TestCourseBed::repopulation_data()
     QTest::addColumn<double>("expected");
 
     // K = 0.693 / (0.3 x 5) = 0.462 Gy a day over 40 - 28 days.
-    QTest::newRow("from alpha and Tpot") << false << 0.3 << 5.0 << 0.0 << 28.0 << 0 << 40 << 0
-                                         << false << 5.544;
-    QTest::newRow("generic rate k") << true << 0.3 << 5.0 << 0.1 << 28.0 << 0 << 40 << 0
-                                    << false << 1.2;
-    QTest::newRow("kick-off at the end") << false << 0.3 << 5.0 << 0.0 << 40.0 << 0 << 40 << 0
-                                         << false << 0.0;
-    QTest::newRow("kick-off after the end") << false << 0.3 << 5.0 << 0.0 << 45.0 << 0 << 40
-                                            << 0 << false << 0.0;
-    QTest::newRow("no reference date") << false << 0.3 << 5.0 << 0.0 << 28.0 << 0 << 40 << 0
-                                       << true << 0.0;
-    QTest::newRow("no reference date, no kick-off") << true << 0.3 << 5.0 << 0.1 << 0.0 << 0
-                                                    << 40 << 0 << true << 0.0;
+    QTest::newRow("from alpha and Tpot")
+        << false << 0.3 << 5.0 << 0.0 << 28.0 << 0 << 40 << 0 << false << 5.544;
+    QTest::newRow("generic rate k")
+        << true << 0.3 << 5.0 << 0.1 << 28.0 << 0 << 40 << 0 << false << 1.2;
+    QTest::newRow("kick-off at the end")
+        << false << 0.3 << 5.0 << 0.0 << 40.0 << 0 << 40 << 0 << false << 0.0;
+    QTest::newRow("kick-off after the end")
+        << false << 0.3 << 5.0 << 0.0 << 45.0 << 0 << 40 << 0 << false << 0.0;
+    QTest::newRow("no reference date")
+        << false << 0.3 << 5.0 << 0.0 << 28.0 << 0 << 40 << 0 << true << 0.0;
+    QTest::newRow("no reference date, no kick-off")
+        << true << 0.3 << 5.0 << 0.1 << 0.0 << 0 << 40 << 0 << true << 0.0;
     // T = 10 + 40 + 10: the break before the course counts once more.
-    QTest::newRow("later course with a break") << false << 0.3 << 5.0 << 0.0 << 28.0 << 10
-                                               << 40 << 10 << false << 0.462 * 32;
-    QTest::newRow("alpha 0 has no rate") << false << 0.0 << 5.0 << 0.0 << 28.0 << 0 << 40 << 0
-                                         << false << 0.0;
+    QTest::newRow("later course with a break")
+        << false << 0.3 << 5.0 << 0.0 << 28.0 << 10 << 40 << 10 << false << 0.462 * 32;
+    QTest::newRow("alpha 0 has no rate")
+        << false << 0.0 << 5.0 << 0.0 << 28.0 << 0 << 40 << 0 << false << 0.0;
 }
 
 void TestCourseBed::repopulation()
@@ -98,23 +98,21 @@ void TestCourseBed::lateRepair_data()
 
     const qint64 day = 86400;
     // 73.05 days is a fifth of a year.
-    QTest::newRow("a fifth of a year") << true << 0.5 << 2 << true << qint64(6311520) << false
-                                       << 0.1;
-    QTest::newRow("three years is all") << true << 0.5 << 2 << true << 3 * 365 * day << false
-                                        << 1.0;
-    QTest::newRow("starts before the end") << true << 0.5 << 2 << true << -5 * day << false
-                                           << 0.0;
-    QTest::newRow("next course not included") << true << 0.5 << 2 << false << 73 * day << false
-                                              << 0.0;
-    QTest::newRow("course 0 is never examined") << true << 0.5 << 0 << true << 73 * day
-                                                << false << 0.0;
+    QTest::newRow("a fifth of a year")
+        << true << 0.5 << 2 << true << qint64(6311520) << false << 0.1;
+    QTest::newRow("three years is all")
+        << true << 0.5 << 2 << true << 3 * 365 * day << false << 1.0;
+    QTest::newRow("starts before the end") << true << 0.5 << 2 << true << -5 * day << false << 0.0;
+    QTest::newRow("next course not included")
+        << true << 0.5 << 2 << false << 73 * day << false << 0.0;
+    QTest::newRow("course 0 is never examined")
+        << true << 0.5 << 0 << true << 73 * day << false << 0.0;
     QTest::newRow("the course itself") << true << 0.5 << 1 << true << 73 * day << false << 0.0;
-    QTest::newRow("late repair off") << false << 0.5 << 2 << true << qint64(6311520) << false
-                                     << 0.0;
-    QTest::newRow("no reference date") << true << 0.5 << 2 << true << qint64(6311520) << true
-                                       << 0.0;
-    QTest::newRow("negative rate") << true << -0.5 << 2 << true << qint64(6311520) << false
-                                   << 0.0;
+    QTest::newRow("late repair off")
+        << false << 0.5 << 2 << true << qint64(6311520) << false << 0.0;
+    QTest::newRow("no reference date")
+        << true << 0.5 << 2 << true << qint64(6311520) << true << 0.0;
+    QTest::newRow("negative rate") << true << -0.5 << 2 << true << qint64(6311520) << false << 0.0;
 }
 
 void TestCourseBed::lateRepair()
@@ -157,12 +155,10 @@ void TestCourseBed::dispatchByType_data()
     QTest::newRow("SRS") << int(kSRS) << 0 << 120.0 << 264.0;
     QTest::newRow("HDR") << int(kHDR) << 0 << 120.0 << 264.0;
     QTest::newRow("SBRT") << int(kSBRT) << 0 << 120.0 << 264.0;
-    QTest::newRow("LDR, two fractions") << int(kLDR) << 0 << 2 * 72.75275950600626
-                                        << 2 * 102.50919835335421;
-    QTest::newRow("permanent implant") << int(kPerm) << 0 << 203.779524910658
-                                       << 208.86508303552662;
-    QTest::newRow("EBRT, KLV in both") << int(kEBRT) << 1 << 98.85320205739794
-                                       << 98.85320205739794;
+    QTest::newRow("LDR, two fractions")
+        << int(kLDR) << 0 << 2 * 72.75275950600626 << 2 * 102.50919835335421;
+    QTest::newRow("permanent implant") << int(kPerm) << 0 << 203.779524910658 << 208.86508303552662;
+    QTest::newRow("EBRT, KLV in both") << int(kEBRT) << 1 << 98.85320205739794 << 98.85320205739794;
 }
 
 void TestCourseBed::dispatchByType()
@@ -216,8 +212,8 @@ void TestCourseBed::corrections_data()
     QTest::newRow("loss above the BED") << 0 << true << 80.0 << 0.1 << 0.0 << 90.0;
     QTest::newRow("all repaired") << 0 << true << 5.544 << 1.0 << 66.456 << 0.0;
     QTest::newRow("corrections off") << 0 << false << 5.544 << 0.1 << 72.0 << 100.0;
-    QTest::newRow("KLV ignores them") << 1 << true << 5.544 << 0.1 << 98.85320205739794
-                                      << 98.85320205739794;
+    QTest::newRow("KLV ignores them")
+        << 1 << true << 5.544 << 0.1 << 98.85320205739794 << 98.85320205739794;
 }
 
 void TestCourseBed::corrections()
@@ -293,7 +289,7 @@ void TestCourseBed::repeatedPlanPassIsStable()
         c.AcuteBED = 33; // left over from an earlier plan
         c.LateBED = 44;
     }
-    std::array<std::array<double, 4>, 8> first{};
+    std::array<std::array<double, 4>, 8> first {};
     for (int pass = 0; pass < 3; ++pass) {
         for (int i = 0; i < 8; ++i) {
             RegimenClass &c = gCourse[i];

@@ -1,6 +1,6 @@
+#include "CourseFixture.h"
 #include "common/TestMain.h"
 #include "common/TestUtil.h"
-#include "CourseFixture.h"
 
 #include <cmath>
 
@@ -93,12 +93,12 @@ void TestFractionatedBed::isodoseConversion_data()
     QTest::addColumn<double>("setDose");
     QTest::addColumn<double>("rxFracAfterSet");
 
-    QTest::newRow("80 % prescription isodose") << 800.0 << 80.0 << 100.0 << 1000.0 << 1000.0
-                                               << 800.0;
+    QTest::newRow("80 % prescription isodose")
+        << 800.0 << 80.0 << 100.0 << 1000.0 << 1000.0 << 800.0;
     QTest::newRow("tissue at 90 %") << 800.0 << 80.0 << 90.0 << 900.0 << 900.0 << 720.0;
     QTest::newRow("no conversion") << 200.0 << 100.0 << 100.0 << 200.0 << 250.0 << 250.0;
-    QTest::newRow("prescription isodose 0 is finite") << 800.0 << 0.0 << 100.0 << 0.0 << 500.0
-                                                      << 0.0;
+    QTest::newRow("prescription isodose 0 is finite")
+        << 800.0 << 0.0 << 100.0 << 0.0 << 500.0 << 0.0;
     QTest::newRow("tissue isodose 0") << 800.0 << 80.0 << 0.0 << 0.0 << 500.0 << 400.0;
 }
 
@@ -148,29 +148,28 @@ void TestFractionatedBed::lqlBed_data()
     QTest::addColumn<double>("expected");
 
     // 3 (6 (1 + 6/3) + 5 (20 - 6)), gamma/alpha 5 by the tangent.
-    QTest::newRow("above DT, tangent") << 3 << 2000.0 << 1.0 << 3.0 << 6.0 << true << 0.0
-                                       << int(kLQL) << 264.0;
-    QTest::newRow("same course, plain LQ") << 3 << 2000.0 << 1.0 << 3.0 << 6.0 << true << 0.0
-                                           << int(kLQ) << 460.0;
-    QTest::newRow("at DT, LQ-L") << 3 << 2000.0 << 1.0 << 10.0 << 20.0 << true << 0.0
-                                 << int(kLQL) << 180.0;
+    QTest::newRow("above DT, tangent")
+        << 3 << 2000.0 << 1.0 << 3.0 << 6.0 << true << 0.0 << int(kLQL) << 264.0;
+    QTest::newRow("same course, plain LQ")
+        << 3 << 2000.0 << 1.0 << 3.0 << 6.0 << true << 0.0 << int(kLQ) << 460.0;
+    QTest::newRow("at DT, LQ-L") << 3 << 2000.0 << 1.0 << 10.0 << 20.0 << true << 0.0 << int(kLQL)
+                                 << 180.0;
     QTest::newRow("at DT, LQ") << 3 << 2000.0 << 1.0 << 10.0 << 20.0 << true << 0.0 << int(kLQ)
                                << 180.0;
-    QTest::newRow("below DT is LQ") << 3 << 300.0 << 1.0 << 3.0 << 6.0 << true << 0.0
-                                    << int(kLQL) << 18.0;
-    QTest::newRow("stored gamma/alpha 2") << 3 << 2000.0 << 1.0 << 3.0 << 6.0 << false << 2.0
-                                          << int(kLQL) << 138.0;
+    QTest::newRow("below DT is LQ")
+        << 3 << 300.0 << 1.0 << 3.0 << 6.0 << true << 0.0 << int(kLQL) << 18.0;
+    QTest::newRow("stored gamma/alpha 2")
+        << 3 << 2000.0 << 1.0 << 3.0 << 6.0 << false << 2.0 << int(kLQL) << 138.0;
     // 3 (6 (1.5 + 2) + 5 x 14): the linear part is not scaled by RBE.
-    QTest::newRow("RBE 1.5 above DT") << 3 << 2000.0 << 1.5 << 3.0 << 6.0 << true << 0.0
-                                      << int(kLQL) << 273.0;
-    QTest::newRow("above DT, alpha/beta 0") << 3 << 2000.0 << 1.0 << 0.0 << 6.0 << true << 0.0
-                                            << int(kLQL) << 0.0;
-    QTest::newRow("below DT, alpha/beta 0") << 3 << 300.0 << 1.0 << 0.0 << 6.0 << true << 0.0
-                                            << int(kLQL) << 9.0;
-    QTest::newRow("DT 0 is linear throughout") << 3 << 2000.0 << 1.0 << 3.0 << 0.0 << false
-                                               << 2.0 << int(kLQL) << 120.0;
-    QTest::newRow("unknown mode") << 3 << 2000.0 << 1.0 << 3.0 << 6.0 << true << 0.0 << 2
-                                  << 0.0;
+    QTest::newRow("RBE 1.5 above DT")
+        << 3 << 2000.0 << 1.5 << 3.0 << 6.0 << true << 0.0 << int(kLQL) << 273.0;
+    QTest::newRow("above DT, alpha/beta 0")
+        << 3 << 2000.0 << 1.0 << 0.0 << 6.0 << true << 0.0 << int(kLQL) << 0.0;
+    QTest::newRow("below DT, alpha/beta 0")
+        << 3 << 300.0 << 1.0 << 0.0 << 6.0 << true << 0.0 << int(kLQL) << 9.0;
+    QTest::newRow("DT 0 is linear throughout")
+        << 3 << 2000.0 << 1.0 << 3.0 << 0.0 << false << 2.0 << int(kLQL) << 120.0;
+    QTest::newRow("unknown mode") << 3 << 2000.0 << 1.0 << 3.0 << 6.0 << true << 0.0 << 2 << 0.0;
 }
 
 void TestFractionatedBed::lqlBed()
@@ -204,19 +203,18 @@ void TestFractionatedBed::klvFactor_data()
     QTest::addColumn<double>("expected");
 
     // 0.001 x 30 x 200^1.538 x (40/30)^-0.169
-    QTest::newRow("30 x 200 cGy over 40 days") << 30 << 200.0 << 40 << 1.0 << 1.538 << -0.169
-                                               << 98.85320205739794;
-    QTest::newRow("RBE scales the factor") << 30 << 200.0 << 40 << 1.4 << 1.538 << -0.169
-                                           << 1.4 * 98.85320205739794;
-    QTest::newRow("no fractions counts as one") << 0 << 200.0 << 40 << 1.0 << 1.538 << -0.169
-                                                << 1.8545391026856444;
-    QTest::newRow("no elapsed days, negative exponent") << 30 << 200.0 << 0 << 1.0 << 1.538
-                                                        << -0.169 << 0.0;
+    QTest::newRow("30 x 200 cGy over 40 days")
+        << 30 << 200.0 << 40 << 1.0 << 1.538 << -0.169 << 98.85320205739794;
+    QTest::newRow("RBE scales the factor")
+        << 30 << 200.0 << 40 << 1.4 << 1.538 << -0.169 << 1.4 * 98.85320205739794;
+    QTest::newRow("no fractions counts as one")
+        << 0 << 200.0 << 40 << 1.0 << 1.538 << -0.169 << 1.8545391026856444;
+    QTest::newRow("no elapsed days, negative exponent")
+        << 30 << 200.0 << 0 << 1.0 << 1.538 << -0.169 << 0.0;
     QTest::newRow("no elapsed days, exponent 0") << 1 << 100.0 << 0 << 1.0 << 1.0 << 0.0 << 0.1;
-    QTest::newRow("negative elapsed days") << 30 << 200.0 << -5 << 1.0 << 1.538 << -0.169
-                                           << 0.0;
-    QTest::newRow("no dose, negative dose exponent") << 30 << 0.0 << 40 << 1.0 << -1.0
-                                                     << -0.169 << 0.0;
+    QTest::newRow("negative elapsed days") << 30 << 200.0 << -5 << 1.0 << 1.538 << -0.169 << 0.0;
+    QTest::newRow("no dose, negative dose exponent")
+        << 30 << 0.0 << 40 << 1.0 << -1.0 << -0.169 << 0.0;
     QTest::newRow("RBE 0") << 30 << 200.0 << 40 << 0.0 << 1.538 << -0.169 << 0.0;
 }
 

@@ -1,6 +1,6 @@
+#include "CourseFixture.h"
 #include "common/TestMain.h"
 #include "common/TestUtil.h"
-#include "CourseFixture.h"
 
 #include <cmath>
 
@@ -64,8 +64,8 @@ double solveInto(RegimenClass &course, double target, double correction, double 
         course.doseRate = CalcPermDoseRate(course, target, correction, abRatio);
         return course.doseRate;
     default:
-        course.RxFrac = CalcSBRTDosePerFraction(course, target, correction, 0.3, abRatio, mode,
-                                                DT, 1, false);
+        course.RxFrac
+            = CalcSBRTDosePerFraction(course, target, correction, 0.3, abRatio, mode, DT, 1, false);
         return course.RxFrac;
     }
 }
@@ -124,8 +124,8 @@ void TestInverseSolvers::ebrt_data()
     QTest::newRow("negative target") << -72.0 << 0.0 << false << 10.0 << 100.0 << 0.0;
     QTest::newRow("alpha/beta 0") << 72.0 << 0.0 << false << 0.0 << 100.0 << 0.0;
     // 30 d (1 + d / 10) = 77.544
-    QTest::newRow("with the correction") << 72.0 << 5.544 << true << 10.0 << 100.0
-                                         << 213.07783586365946;
+    QTest::newRow("with the correction")
+        << 72.0 << 5.544 << true << 10.0 << 100.0 << 213.07783586365946;
     QTest::newRow("correction while off") << 72.0 << 5.544 << false << 10.0 << 100.0 << 200.0;
 }
 
@@ -150,8 +150,7 @@ void TestInverseSolvers::klvEbrtReachesTarget()
     RegimenClass course = makeCourse();
     course.numDays = 40;
     QCOMPARE_NEAR(CalcEBRTDosePerFraction(course, 98.85320205739794, 50, 10), 200.0, 1e-12);
-    QCOMPARE_NEAR(CalcSBRTDosePerFraction(course, 98.85320205739794, 50, 0, 10, kLQL, 6, 1,
-                                          true),
+    QCOMPARE_NEAR(CalcSBRTDosePerFraction(course, 98.85320205739794, 50, 0, 10, kLQL, 6, 1, true),
                   200.0, 1e-12);
 }
 
@@ -182,8 +181,8 @@ void TestInverseSolvers::lqlAboveAndBelowDT()
     gUseTangentLate = tangent;
     gGARatioLate = storedRatio;
     const RegimenClass course = makeCourse(kSBRT, 3, 0);
-    QCOMPARE_NEAR(CalcSBRTDosePerFraction(course, target, 0, 0.3, 3, kLQL, DT, 1, false),
-                  expected, 1e-12);
+    QCOMPARE_NEAR(CalcSBRTDosePerFraction(course, target, 0, 0.3, 3, kLQL, DT, 1, false), expected,
+                  1e-12);
 }
 
 // Under an isodose conversion the prescribed and treated doses differ; the branch must follow
@@ -342,14 +341,14 @@ void TestInverseSolvers::solveThenRecompute_data()
         const int isodoseCount = type == kPerm ? 1 : int(std::size(kIsodoses));
         for (int v = 0; v < variantCount; ++v) {
             for (int i = 0; i < isodoseCount; ++i) {
-                const QString where = QStringLiteral("%1 %2 %3")
-                                          .arg(t, variants ? kVariants[v].name : "LQ",
-                                               kIsodoses[i].name);
+                const QString where
+                    = QStringLiteral("%1 %2 %3")
+                          .arg(t, variants ? kVariants[v].name : "LQ", kIsodoses[i].name);
                 for (double ab : abRatios) {
                     for (double c : corrections) {
                         for (double target : lqTargets) {
-                            QTest::addRow("%s, a/b %g, corr %g, BED %g", qPrintable(where), ab,
-                                          c, target)
+                            QTest::addRow("%s, a/b %g, corr %g, BED %g", qPrintable(where), ab, c,
+                                          target)
                                 << 0 << int(type) << fractions << v << i << ab << c << target;
                         }
                     }

@@ -1,6 +1,6 @@
+#include "CourseFixture.h"
 #include "common/TestMain.h"
 #include "common/TestUtil.h"
-#include "CourseFixture.h"
 
 #include <cmath>
 
@@ -139,21 +139,20 @@ void TestModelParameters::survivalCurveQuantities_data()
     QTest::addColumn<double>("Dq");
 
     // gamma 1.5: ln n = -0.3 * 6 * 3 + 1.5 * 6 = 3.6, Dq = 3.6 / 1.5.
-    QTest::newRow("tangent") << true << 0.0 << 0.3 << 3.0 << 6.0 << 1 / 1.5 << std::exp(3.6)
-                             << 2.4;
+    QTest::newRow("tangent") << true << 0.0 << 0.3 << 3.0 << 6.0 << 1 / 1.5 << std::exp(3.6) << 2.4;
     // gamma 0.6: ln n = -0.3 * 6 * 3 + 0.6 * 6 = -1.8, below 1.
-    QTest::newRow("stored ratio 2") << false << 2.0 << 0.3 << 3.0 << 6.0 << 1 / 0.6
-                                    << std::exp(-1.8) << -3.0;
+    QTest::newRow("stored ratio 2")
+        << false << 2.0 << 0.3 << 3.0 << 6.0 << 1 / 0.6 << std::exp(-1.8) << -3.0;
     // The survival at DT, e^-930, underflows: D0 must still be 1 / gamma.
     QTest::newRow("survival at DT below the doubles")
         << false << 5.0 << 0.5 << 2.0 << 60.0 << 0.4 << std::exp(-780.0) << 0.0;
-    QTest::newRow("alpha 0 has no final slope") << true << 0.0 << 0.0 << 3.0 << 6.0 << 0.0
-                                                << 1.0 << 0.0;
+    QTest::newRow("alpha 0 has no final slope")
+        << true << 0.0 << 0.0 << 3.0 << 6.0 << 0.0 << 1.0 << 0.0;
     QTest::newRow("stored ratio 0 has no final slope")
         << false << 0.0 << 0.3 << 3.0 << 6.0 << 0.0 << std::exp(-5.4) << 0.0;
     // No quadratic term: S = e^(-alpha DT), gamma = alpha DTk, n = 1.
-    QTest::newRow("tangent, alpha/beta 0") << true << 0.0 << 0.3 << 0.0 << 6.0 << 1 / 0.3
-                                           << 1.0 << 0.0;
+    QTest::newRow("tangent, alpha/beta 0")
+        << true << 0.0 << 0.3 << 0.0 << 6.0 << 1 / 0.3 << 1.0 << 0.0;
 }
 
 void TestModelParameters::survivalCurveQuantities()

@@ -6,8 +6,7 @@
 // SingleInstance<Window> last among its bases and befriends it; the instance is registered
 // before the window's own constructor body runs, so an accessor call from there never makes a
 // second one, and it is gone before the widget's own destruction begins.
-template<class Window>
-class SingleInstance
+template<class Window> class SingleInstance
 {
 public:
     // Arguments reach the constructor of a window this call creates (a dialog's parent window)

@@ -58,8 +58,8 @@ QFont calendarFont(int size, bool bold)
 
 QString monthTitle(qint32 month, qint32 year)
 {
-    const QString name = (month >= 1 && month <= 12) ? Module1::gHolidays.monthName[month]
-                                                     : QStringLiteral("?");
+    const QString name
+        = (month >= 1 && month <= 12) ? Module1::gHolidays.monthName[month] : QStringLiteral("?");
     return name + QLatin1Char(' ') + QString::number(year);
 }
 
@@ -76,8 +76,7 @@ void fillCell(QPainter &g, const CalendarDayClass &cell, int cx, int cy)
         g.setBrush(slot(0));
         g.drawPolygon(QPolygon({QPoint(cx, cy), QPoint(cx + w, cy), QPoint(cx, cy + h)}));
         g.setBrush(slot(1));
-        g.drawPolygon(
-            QPolygon({QPoint(cx + w, cy), QPoint(cx + w, cy + h), QPoint(cx, cy + h)}));
+        g.drawPolygon(QPolygon({QPoint(cx + w, cy), QPoint(cx + w, cy + h), QPoint(cx, cy + h)}));
         line(g, cx, cy + h, cx + w, cy, Module1::gLightGrayC);
     } else if (n == 3) {
         const double b = (h + 1) / 3.0;
@@ -105,9 +104,8 @@ void fillCell(QPainter &g, const CalendarDayClass &cell, int cx, int cy)
     g.setBrush(Qt::NoBrush);
 }
 
-void DrawCalendar(QPainter &g, const DayCells &cells, int x, int y, int width, int k,
-                  qint32 month, qint32 year, bool showClicked, const DateTime &clickedDay,
-                  const DateTime &now)
+void DrawCalendar(QPainter &g, const DayCells &cells, int x, int y, int width, int k, qint32 month,
+                  qint32 year, bool showClicked, const DateTime &clickedDay, const DateTime &now)
 {
     if (k < 0 || k > 3)
         return;
@@ -123,8 +121,8 @@ void DrawCalendar(QPainter &g, const DayCells &cells, int x, int y, int width, i
     drawText(g, int(x + int(width * 0.5) - tw * 0.5), y + asc + 1, title, Module1::gBlackC);
     for (int i = 0; i < 7; ++i) {
         const QString letter = Module1::gWeekDays.value(i);
-        drawText(g, int(x + 32 * i + 16 - fm.horizontalAdvance(letter) * 0.5),
-                 y + asc - th + 31, letter, Module1::gBlackC);
+        drawText(g, int(x + 32 * i + 16 - fm.horizontalAdvance(letter) * 0.5), y + asc - th + 31,
+                 letter, Module1::gBlackC);
     }
 
     for (int i = 0; i < kUsedCellsPerGrid; ++i) {

@@ -20,9 +20,8 @@ QString monthTitle(qint32 month, qint32 year);
 
 // Draws grid k from cells 42k .. 42k + 37 at (x, y); width only centres the title. The day
 // clickedDay is framed when showClicked; now decides the today frame.
-void DrawCalendar(QPainter &g, const DayCells &cells, int x, int y, int width, int k,
-                  qint32 month, qint32 year, bool showClicked, const DateTime &clickedDay,
-                  const DateTime &now);
+void DrawCalendar(QPainter &g, const DayCells &cells, int x, int y, int width, int k, qint32 month,
+                  qint32 year, bool showClicked, const DateTime &clickedDay, const DateTime &now);
 
 // Fills one cell's rectangle by its colour count (the split, banded and quartered fills).
 void fillCell(QPainter &g, const CalendarDayClass &cell, int cx, int cy);

@@ -67,8 +67,7 @@ void MonthGrids::setFirst(qint32 m, qint32 y)
     m = std::clamp<qint32>(m, 1, 12);
     const qint32 lowest = monthIndex(kFirstShownYear, 1);
     const qint32 highest = monthIndex(kLastFirstGridYear, kLastFirstGridMonth);
-    const qint32 index = std::clamp(monthIndex(std::clamp<qint32>(y, 0, 9999), m), lowest,
-                                    highest);
+    const qint32 index = std::clamp(monthIndex(std::clamp<qint32>(y, 0, 9999), m), lowest, highest);
     year[0] = index / 12;
     month[0] = index % 12 + 1;
     ValidateMonths();
@@ -118,15 +117,15 @@ void BuildCalendar(DayCells &cells, int k, qint32 month, qint32 year, bool imr,
             cells[base + j].enabled = false;
         return;
     }
-    const RegimenClass &shown = imr ? Module1::gCourse[std::clamp(Module1::gCourseNum, 0, 7)]
-                                    : Module1::gAlt;
+    const RegimenClass &shown
+        = imr ? Module1::gCourse[std::clamp(Module1::gCourseNum, 0, 7)] : Module1::gAlt;
     const qint32 first = key % 7;
     const qint32 len = daysInMonth(year, month);
     int column = 0, row = 0;
     for (int j = 1; j <= kUsedCellsPerGrid; ++j) {
         CalendarDayClass &cell = cells[base + j - 1];
-        const QColor grey = (column == 0 || column == 6) ? Module1::gMediumGrayC
-                                                         : Module1::gLightGrayC;
+        const QColor grey
+            = (column == 0 || column == 6) ? Module1::gMediumGrayC : Module1::gLightGrayC;
         cell.weekDay = column;
         cell.week = row;
         cell.X = 32 * column;
@@ -173,8 +172,8 @@ void BuildCalendar(DayCells &cells, int k, qint32 month, qint32 year, bool imr,
                     for (int s = 0; s < 8; ++s)
                         colours[s] = shown.bColor;
             }
-            const bool isToday = today.year() == year && today.month() == month
-                && today.day() == day;
+            const bool isToday
+                = today.year() == year && today.month() == month && today.day() == day;
             cell.fColor = Module1::gDarkGrayC;
             cell.bColor = grey;
             cell.cColorCount = count;

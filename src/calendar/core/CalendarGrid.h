@@ -40,8 +40,8 @@ constexpr qint32 kLastFirstGridMonth = 9;
 // The four shown months: grid 0 is set, grids 1..3 follow it month by month.
 struct MonthGrids
 {
-    std::array<qint32, 4> month{1, 2, 3, 4};
-    std::array<qint32, 4> year{2000, 2000, 2000, 2000};
+    std::array<qint32, 4> month {1, 2, 3, 4};
+    std::array<qint32, 4> year {2000, 2000, 2000, 2000};
 
     // Grid 0 at month/year, kept inside the shown range, and the rest derived.
     void setFirst(qint32 month, qint32 year);

@@ -19,16 +19,16 @@ void DrawPage(QPainter *g, int x, int y, int width, int height, bool imr, DayCel
     Module1::SetPageMargins(x, y, width, height);
     const int left = Module1::gLeftMargin;
     Module1::DrawPageFooter(g, 1, 1);
-    const int top = Module1::DrawPageHeader(g, left, Module1::gTopMargin,
-                                            Module1::gRightMargin - left);
+    const int top
+        = Module1::DrawPageHeader(g, left, Module1::gTopMargin, Module1::gRightMargin - left);
     const DateTime now = DateTime::now();
     for (int k = 0; k < 4; ++k) {
         const int bx = left + (k % 2) * 240;
         const int by = top + (k / 2) * 240;
         Module1::gCalendarDirty = true;
         BuildCalendar(cells, k, grids.month[k], grids.year[k], imr, today);
-        DrawCalendar(*g, cells, bx, by, 225, k, grids.month[k], grids.year[k], false,
-                     DateTime(), now);
+        DrawCalendar(*g, cells, bx, by, 225, k, grids.month[k], grids.year[k], false, DateTime(),
+                     now);
         DrawHolidays(*g, Module1::GetHolidays(grids.month[k], grids.year[k]), bx, by + 225, 225);
     }
     if (height < width)

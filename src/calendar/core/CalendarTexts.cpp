@@ -168,8 +168,8 @@ QStringList holidayMenuEntries()
         const QDir dir(folder);
         if (!QFileInfo(folder).isDir())
             continue;
-        const QFileInfoList items = dir.entryInfoList(QDir::Files | QDir::Hidden | QDir::System,
-                                                      QDir::Unsorted);
+        const QFileInfoList items
+            = dir.entryInfoList(QDir::Files | QDir::Hidden | QDir::System, QDir::Unsorted);
         for (const QFileInfo &item : items) {
             QString name = item.fileName();
             if (name.startsWith(QLatin1Char('.')) || !item.isFile())

@@ -1,5 +1,5 @@
-#include "printing/core/PageProducers.h"
 #include "esc/core/ESCSolver.h"
+#include "printing/core/PageProducers.h"
 
 #include "model/DateTime.h"
 #include "model/Module1.h"

@@ -1,6 +1,6 @@
+#include "calendar/core/CalendarFixtures.h"
 #include "calendar/core/CalendarGrid.h"
 #include "common/TestMain.h"
-#include "calendar/core/CalendarFixtures.h"
 #include "scheduling/HolidayFiles.h"
 #include "scheduling/HolidayRules.h"
 
@@ -111,8 +111,10 @@ private slots:
         QTest::newRow("December 2024") << 12 << 2024 << 0 << "12/2024 1/2025 2/2025 3/2025";
         QTest::newRow("> Month over the year") << 12 << 2040 << 1 << "1/2041 2/2041 3/2041 4/2041";
         QTest::newRow("Month < over the year") << 1 << 1904 << -1 << "12/1903 1/1904 2/1904 3/1904";
-        QTest::newRow("stops at the last month") << 8 << 2099 << 3 << "9/2099 10/2099 11/2099 12/2099";
-        QTest::newRow("stops at the first month") << 2 << 1900 << -3 << "1/1900 2/1900 3/1900 4/1900";
+        QTest::newRow("stops at the last month")
+            << 8 << 2099 << 3 << "9/2099 10/2099 11/2099 12/2099";
+        QTest::newRow("stops at the first month")
+            << 2 << 1900 << -3 << "1/1900 2/1900 3/1900 4/1900";
     }
     void navigation()
     {
@@ -215,11 +217,11 @@ private slots:
     void sharedDayColours_data()
     {
         QTest::addColumn<QList<int>>("courses"); // included courses on the same day
-        QTest::addColumn<QList<int>>("colourSlots");  // course index per slot
+        QTest::addColumn<QList<int>>("colourSlots"); // course index per slot
         QTest::addColumn<int>("count");
-        QTest::newRow("three in index order") << QList<int>{2, 0, 5} << QList<int>{0, 2, 5} << 3;
-        QTest::newRow("all eight count seven") << QList<int>{0, 1, 2, 3, 4, 5, 6, 7}
-                                               << QList<int>{0, 1, 2, 3, 4, 5, 6, 7} << 7;
+        QTest::newRow("three in index order") << QList<int> {2, 0, 5} << QList<int> {0, 2, 5} << 3;
+        QTest::newRow("all eight count seven")
+            << QList<int> {0, 1, 2, 3, 4, 5, 6, 7} << QList<int> {0, 1, 2, 3, 4, 5, 6, 7} << 7;
     }
     void sharedDayColours()
     {
@@ -248,8 +250,8 @@ private slots:
         const DateTime last = DateTime::fromTotalSeconds(longCourse.fractionDate[199]);
         build(1, last.month(), last.year());
         QCOMPARE(cellOf(1, last.day())->cColorCount, 1);
-        const DateTime after = DateTime::fromTotalSeconds(
-            Module1::GetNextTxDay(longCourse, last.TotalSeconds(), 5));
+        const DateTime after
+            = DateTime::fromTotalSeconds(Module1::GetNextTxDay(longCourse, last.TotalSeconds(), 5));
         build(2, after.month(), after.year());
         QCOMPARE(cellOf(2, after.day())->cColorCount, 0);
     }
@@ -309,8 +311,8 @@ private slots:
         QTest::newRow("plain") << int(Qt::NoModifier) << int(ClickKind::StartDate);
         QTest::newRow("Shift") << int(Qt::ShiftModifier) << int(ClickKind::SkipDay);
         QTest::newRow("Ctrl") << int(Qt::ControlModifier) << int(ClickKind::OutlookStart);
-        QTest::newRow("Shift with Ctrl") << int(Qt::ShiftModifier | Qt::ControlModifier)
-                                         << int(ClickKind::SkipDay);
+        QTest::newRow("Shift with Ctrl")
+            << int(Qt::ShiftModifier | Qt::ControlModifier) << int(ClickKind::SkipDay);
         QTest::newRow("Alt alone") << int(Qt::AltModifier) << int(ClickKind::StartDate);
     }
     void clickKinds()
@@ -341,7 +343,8 @@ private slots:
         QTest::addColumn<QDate>("clicked");
         QTest::addColumn<QDate>("start");
         QTest::newRow("a Saturday moves to Monday") << QDate(2025, 3, 1) << QDate(2025, 3, 3);
-        QTest::newRow("a closed Monday moves to Tuesday") << QDate(2025, 3, 15) << QDate(2025, 3, 18);
+        QTest::newRow("a closed Monday moves to Tuesday")
+            << QDate(2025, 3, 15) << QDate(2025, 3, 18);
         QTest::newRow("an open holiday is kept") << QDate(2025, 3, 18) << QDate(2025, 3, 18);
         QTest::newRow("a skip day moves on") << QDate(2025, 3, 12) << QDate(2025, 3, 13);
     }
@@ -354,7 +357,8 @@ private slots:
         Module1::AddHolidayToList(2025, 3, 12, true);
         RegimenClass &c = CalFixture::planCourse(0, 3, noon(2025, 1, 6));
         CalFixture::MessageLog log;
-        QVERIFY(setStartDate(c, DateTime::fromYMD(clicked.year(), clicked.month(), clicked.day(), 9)));
+        QVERIFY(
+            setStartDate(c, DateTime::fromYMD(clicked.year(), clicked.month(), clicked.day(), 9)));
         QCOMPARE(c.startDate, noon(start.year(), start.month(), start.day()));
         QCOMPARE(c.fractionDate[1], c.startDate.TotalSeconds());
         QVERIFY(log.texts.isEmpty());
@@ -405,7 +409,7 @@ private slots:
         RegimenClass &ldr = CalFixture::planCourse(0, 2, noon(2025, 3, 3));
         ldr.type = kLDR;
         ldr.time = 48; // hours per fraction
-        ldr.Tgap = 7;  // days between fractions
+        ldr.Tgap = 7; // days between fractions
         Module1::CalcCourseDays(ldr); // 2 x 2 days + 7 = 11 days: Mon 3 .. Thu 13
         QCOMPARE(ldr.numDays, 11);
         CalFixture::planCourse(1, 5, noon(2024, 1, 1));

@@ -1,7 +1,7 @@
 #include "calendar/core/CalendarDrawing.h"
+#include "calendar/core/CalendarFixtures.h"
 #include "calendar/core/CalendarPage.h"
 #include "common/TestMain.h"
-#include "calendar/core/CalendarFixtures.h"
 #include "printing/core/PageProducers.h"
 
 #include <QImage>
@@ -36,7 +36,8 @@ private:
                 return QString();
         }
         QProcess p;
-        p.start(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), path, QStringLiteral("-")});
+        p.start(QStringLiteral("pdftotext"),
+                {QStringLiteral("-layout"), path, QStringLiteral("-")});
         if (!p.waitForFinished(30000))
             return QString();
         return QString::fromUtf8(p.readAllStandardOutput());
@@ -94,14 +95,13 @@ private slots:
         QTest::addColumn<int>("count");
         QTest::addColumn<QList<QPoint>>("points"); // inside the 33 x 33 cell
         QTest::addColumn<QList<int>>("colourSlots");
-        QTest::newRow("two split on the rising diagonal") << 2
-            << QList<QPoint>{{3, 3}, {29, 29}} << QList<int>{0, 1};
-        QTest::newRow("three bands") << 3 << QList<QPoint>{{5, 5}, {5, 16}, {5, 28}}
-                                     << QList<int>{0, 1, 2};
-        QTest::newRow("four quadrants") << 4
-            << QList<QPoint>{{5, 5}, {25, 5}, {5, 25}, {25, 25}} << QList<int>{0, 1, 2, 3};
-        QTest::newRow("seven bands") << 7 << QList<QPoint>{{5, 2}, {5, 31}}
-                                     << QList<int>{0, 6};
+        QTest::newRow("two split on the rising diagonal")
+            << 2 << QList<QPoint> {{3, 3}, {29, 29}} << QList<int> {0, 1};
+        QTest::newRow("three bands")
+            << 3 << QList<QPoint> {{5, 5}, {5, 16}, {5, 28}} << QList<int> {0, 1, 2};
+        QTest::newRow("four quadrants")
+            << 4 << QList<QPoint> {{5, 5}, {25, 5}, {5, 25}, {25, 25}} << QList<int> {0, 1, 2, 3};
+        QTest::newRow("seven bands") << 7 << QList<QPoint> {{5, 2}, {5, 31}} << QList<int> {0, 6};
     }
     void cellFills()
     {

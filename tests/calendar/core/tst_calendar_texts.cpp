@@ -1,6 +1,6 @@
+#include "calendar/core/CalendarFixtures.h"
 #include "calendar/core/CalendarTexts.h"
 #include "common/TestMain.h"
-#include "calendar/core/CalendarFixtures.h"
 #include "model/Paths.h"
 #include "scheduling/HolidayFiles.h"
 
@@ -29,11 +29,20 @@ private slots:
         QTest::addColumn<QString>("site");
         QTest::addColumn<QString>("doctor");
         QTest::addColumn<QString>("line");
-        QTest::newRow("empty") << "" << "" << "" << ""
+        QTest::newRow("empty") << ""
+                               << ""
+                               << ""
+                               << ""
                                << "Patient name:  , ID:  , Site: , Doctor: ";
-        QTest::newRow("filled") << "Doe" << "42" << "Lung" << "Dr A"
+        QTest::newRow("filled") << "Doe"
+                                << "42"
+                                << "Lung"
+                                << "Dr A"
                                 << "Patient name: Doe , ID: 42 , Site: Lung, Doctor: Dr A";
-        QTest::newRow("kept untrimmed") << " Doe " << "1" << "x" << "y"
+        QTest::newRow("kept untrimmed") << " Doe "
+                                        << "1"
+                                        << "x"
+                                        << "y"
                                         << "Patient name:  Doe  , ID: 1 , Site: x, Doctor: y";
     }
     void patientLine()
@@ -66,8 +75,7 @@ private slots:
     {
         QCOMPARE(courseListHeadings(),
                  QStringList({"#", "Course Title", "Incl.", "Modality", "Total Dose", "# Frac.",
-                              "Dose/Frac.", "Start Date", "End Date", "# Days", "Days/Wk",
-                              "Gap"}));
+                              "Dose/Frac.", "Start Date", "End Date", "# Days", "Days/Wk", "Gap"}));
         int sum = 0;
         for (int c = 0; c < kListColumns; ++c)
             sum += courseListColumnWidth(c);

@@ -1,5 +1,5 @@
-#include "common/NamedGlobals.h"
 #include "common/FileFaults.h"
+#include "common/NamedGlobals.h"
 #include "common/TestMain.h"
 #include "common/TestUtil.h"
 #include "files/DocumentFixtures.h"
