@@ -11,6 +11,7 @@
 #include "model/Module1.h"
 #include "model/WindowHooks.h"
 #include "planwindow/KLVWndw.h"
+#include "planwindow/core/CourseEdit.h"
 #include "radiobiology/Radiobiology.h"
 
 #include <QCheckBox>
@@ -419,7 +420,7 @@ void ESCWndw::UpdateAltDays()
 
 void ESCWndw::UpdateAltThalf()
 {
-    AltThalfText()->setText(ESCCore::halfLifeText(Module1::gAlt.isotope));
+    AltThalfText()->setText(CourseEdit::ThalfText(Module1::gAlt.isotope));
 }
 
 void ESCWndw::UpdateAltPC()

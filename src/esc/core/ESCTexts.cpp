@@ -17,17 +17,6 @@ QString daysText(const RegimenClass &course)
     return text;
 }
 
-QString halfLifeText(qint32 isotope)
-{
-    const double days = Module1::GetIsotopeThalf(isotope) / 24;
-    if (days < 365.25)
-        return Format(days, QStringLiteral("###.0")) + QStringLiteral(" days");
-    const double years = days / 365.25;
-    if (years < 10)
-        return Format(years, QStringLiteral("###.00")) + QStringLiteral(" years");
-    return Format(years, QStringLiteral("####")) + QStringLiteral(" years");
-}
-
 QString correctionText(const RegimenClass &course)
 {
     if (!Module1::gInclProlif)

@@ -13,9 +13,6 @@ inline const QColor kWarningRed {192, 64, 64};
 
 // "in 40 days", "86 avg. days" (permanent implant), singular for one day.
 QString daysText(const RegimenClass &course);
-// The radionuclide's half-life: days below a year, else years ("73.8 days", "5.26 years",
-// "1600 years").
-QString halfLifeText(qint32 isotope);
 // The correction of the selected tissue, negated, or "disabled" without corrections.
 QString correctionText(const RegimenClass &course);
 // "Rx = 200.0 cGy" and "(Dose/frac = 180.0 cGy)".

@@ -6,6 +6,7 @@
 #include "esc/core/ESCPage.h"
 #include "esc/core/ESCSolver.h"
 #include "esc/core/ESCTexts.h"
+#include "planwindow/core/CourseEdit.h"
 #include "printing/core/PageProducers.h"
 #include "printing/core/PrintingFixtures.h"
 
@@ -82,7 +83,7 @@ void TestESCPage::halfLives()
 {
     QFETCH(qint32, isotope);
     QFETCH(QString, text);
-    QCOMPARE(ESCCore::halfLifeText(isotope), text);
+    QCOMPARE(CourseEdit::ThalfText(isotope), text);
 }
 
 void TestESCPage::banner_data()
