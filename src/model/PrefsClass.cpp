@@ -51,7 +51,7 @@ void PrefsClass::Init()
 void PrefsClass::InitDatabaseSettings()
 {
     databaseHost = QStringLiteral("127.0.0.1");
-    databasePort = QStringLiteral("4430");
+    databasePort = QStringLiteral("5432"); // PostgreSQL's own port
     // No built-in account: the user names the server's account and password.
     databaseUsername.clear();
     databasePassword.clear();

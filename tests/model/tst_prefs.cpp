@@ -97,7 +97,7 @@ PrefsClass markedPrefs()
     p.holidays = "Canada";
     p.version = 99;
     p.databaseHost = "db.clinic.test";
-    p.databasePort = "5432";
+    p.databasePort = "6543";
     p.databaseUsername = "planner";
     p.databasePassword = "db-s3cret";
     p.databaseLocation = kRemoteDatabase;
@@ -350,6 +350,7 @@ void TestPreferences::initDefaults()
     QCOMPARE(p.databaseUsername, QString());
     QCOMPARE(p.databasePassword, QString());
     QCOMPARE(p.databaseLocation, qint32(kLocalDatabase));
+    QCOMPARE(p.databasePort, QStringLiteral("5432"));
     QCOMPARE(p.emailSubject, QStringLiteral("Upcoming Patients"));
     QCOMPARE(p.toleranceFile, QStringLiteral("KLVTolerance.txt"));
 
@@ -536,7 +537,7 @@ void TestPreferences::prefsStringOrder()
                                 "mailer",
                                 "",
                                 "db.clinic.test",
-                                "5432",
+                                "6543",
                                 "planner",
                                 "",
                                 "Canada",
