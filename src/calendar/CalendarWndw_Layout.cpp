@@ -146,22 +146,9 @@ void CalendarWndw::create(const ControlDef *defs, int count)
     const auto ownKind = [](const ControlDef &s, QWidget *parent, const QString &) -> QWidget * {
         if (s.kind != K::List)
             return nullptr;
-        auto *list = new QTreeWidget(parent);
-        list->setColumnCount(CalendarCore::kListColumns);
-        list->setRootIsDecorated(false);
-        list->setUniformRowHeights(true);
-        list->setItemsExpandable(false);
-        list->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-        list->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-        list->setSelectionMode(QAbstractItemView::SingleSelection);
-        list->header()->setSectionResizeMode(QHeaderView::Fixed);
-        list->header()->setSectionsMovable(false);
+        QTreeWidget *list = makeFixedList(parent, CalendarCore::kListColumns);
         list->header()->setSectionsClickable(false);
-        list->header()->setStretchLastSection(false);
-        list->header()->setMinimumSectionSize(1);
-        list->setIndentation(0);
         list->setSortingEnabled(false);
-        list->setStyleSheet(QStringLiteral("QTreeView::item { height: 15px; padding: 0px; }"));
         list->setHeaderLabels(CalendarCore::courseListHeadings());
         for (int c = 0; c < CalendarCore::kListColumns; ++c)
             list->setColumnWidth(c, CalendarCore::courseListColumnWidth(c));

@@ -340,20 +340,7 @@ void KLVWndw::create(const ControlDef *defs, int count)
     const auto ownKind = [](const ControlDef &s, QWidget *parent, const QString &) -> QWidget * {
         switch (s.kind) {
         case K::List: {
-            auto *list = new QTreeWidget(parent);
-            list->setColumnCount(kListColumnCount);
-            list->setRootIsDecorated(false);
-            list->setUniformRowHeights(true);
-            list->setItemsExpandable(false);
-            list->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-            list->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-            list->setSelectionMode(QAbstractItemView::SingleSelection);
-            list->header()->setSectionResizeMode(QHeaderView::Fixed);
-            list->header()->setSectionsMovable(false);
-            list->header()->setStretchLastSection(false);
-            list->header()->setMinimumSectionSize(1);
-            list->setIndentation(0);
-            list->setStyleSheet(QStringLiteral("QTreeView::item { height: 15px; padding: 0px; }"));
+            QTreeWidget *list = makeFixedList(parent, kListColumnCount);
             if (QLatin1String(s.name) == QLatin1String("CourseListBox")) {
                 QStringList headings;
                 for (const auto &column : kListColumns)

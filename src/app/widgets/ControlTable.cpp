@@ -10,10 +10,12 @@
 #include <QComboBox>
 #include <QFrame>
 #include <QGroupBox>
+#include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QTreeWidget>
 
 #include <algorithm>
 
@@ -114,6 +116,25 @@ QWidget *makeControl(const ControlDef &s, QWidget *content, QObject *filter, con
         view->viewport()->installEventFilter(filter); // its clicks arrive there
     w->show();
     return w;
+}
+
+QTreeWidget *makeFixedList(QWidget *parent, int columns)
+{
+    auto *list = new QTreeWidget(parent);
+    list->setColumnCount(columns);
+    list->setRootIsDecorated(false);
+    list->setUniformRowHeights(true);
+    list->setItemsExpandable(false);
+    list->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    list->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    list->setSelectionMode(QAbstractItemView::SingleSelection);
+    list->header()->setSectionResizeMode(QHeaderView::Fixed);
+    list->header()->setSectionsMovable(false);
+    list->header()->setStretchLastSection(false);
+    list->header()->setMinimumSectionSize(1);
+    list->setIndentation(0);
+    list->setStyleSheet(QStringLiteral("QTreeView::item { height: 15px; padding: 0px; }"));
+    return list;
 }
 
 void applyTabOrder(const QList<QPair<int, QWidget *>> &tabs)

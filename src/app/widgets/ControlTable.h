@@ -7,6 +7,7 @@
 
 class QObject;
 class QString;
+class QTreeWidget;
 class QWidget;
 
 // Windows built from a table of controls at pixel geometry.
@@ -90,6 +91,9 @@ using OwnKind
 // font, tool tip, geometry in content coordinates and enabled state, filtered by filter.
 QWidget *makeControl(const ControlDef &def, QWidget *content, QObject *filter,
                      const OwnKind &ownKind = {});
+
+// A list of fixed columns in rows of 15 pixels, without scroll bars, one row selectable.
+QTreeWidget *makeFixedList(QWidget *parent, int columns);
 
 // Focus follows the tab indices among the children of one parent, parents in creation order.
 void applyTabOrder(const QList<QPair<int, QWidget *>> &tabs);
