@@ -8,6 +8,9 @@
 #include <QMainWindow>
 #include <functional>
 
+namespace ControlTable {
+struct ControlDef;
+}
 class BevelButton;
 class Canvas;
 class UpDownArrows;
@@ -190,8 +193,7 @@ private:
     void _CreateControls0();
     void _CreateControls1();
     void _CreateControls2();
-    struct ControlDef;
-    void create(const ControlDef *defs, int count);
+    void create(const ControlTable::ControlDef *defs, int count);
     void bindEvents();
     void stepFractions(bool up);
 

@@ -1,8 +1,7 @@
 #include "calendar/CalendarWndw.h"
 
 #include "app/MenuBar.h"
-#include "app/core/Pictures.h"
-#include "app/widgets/LayoutFont.h"
+#include "app/widgets/ControlTable.h"
 #include "app/widgets/SmallControls.h"
 #include "app/widgets/WindowFrame.h"
 #include "calendar/core/CalendarTexts.h"
@@ -20,39 +19,12 @@
 
 namespace {
 
-enum class Kind {
-    GroupBox,
-    Label,
-    Bevel,
-    Radio,
-    Field,
-    Check,
-    Menu,
-    Separator,
-    Canvas,
-    Arrows,
-    List,
-    Push
-};
-enum : unsigned { kRight = 1, kBold = 2, kCentre = 4, kDefaultSize = 8 };
-
 constexpr const char *kCourseTip = "When this button is enabled, the buttons, menus and edit "
                                    "fields below apply to the indicated course.";
 
 } // namespace
 
-struct CalendarWndw::ControlDef
-{
-    const char *name;
-    Kind kind;
-    const char *parent; // nullptr: the window
-    int left, top, width, height;
-    const char *text; // caption, or menu rows separated by "|"
-    int textSize; // points; 0 for controls without text
-    unsigned flags;
-    const char *tip;
-    const char *picture;
-};
+using namespace ControlTable;
 
 using K = Kind;
 
@@ -171,121 +143,24 @@ void CalendarWndw::_CreateControls2()
 
 void CalendarWndw::create(const ControlDef *defs, int count)
 {
+    const auto ownKind = [](const ControlDef &s, QWidget *parent, const QString &) -> QWidget * {
+        if (s.kind != K::List)
+            return nullptr;
+        QTreeWidget *list = makeFixedList(parent, CalendarCore::kListColumns);
+        list->header()->setSectionsClickable(false);
+        list->setSortingEnabled(false);
+        list->setHeaderLabels(CalendarCore::courseListHeadings());
+        for (int c = 0; c < CalendarCore::kListColumns; ++c)
+            list->setColumnWidth(c, CalendarCore::courseListColumnWidth(c));
+        return list;
+    };
     for (int i = 0; i < count; ++i) {
         const ControlDef &s = defs[i];
-        QWidget *parent = m_content;
-        if (s.parent)
-            parent = m_content->findChild<QWidget *>(QLatin1String(s.parent));
-        Q_ASSERT(parent);
-        const QString text = QString::fromUtf8(s.text);
-        QWidget *w = nullptr;
-        bool takesFocus = false;
-        switch (s.kind) {
-        case K::GroupBox:
-            w = new QGroupBox(text, parent);
-            break;
-        case K::Label: {
-            auto *l = new QLabel(text, parent);
-            const Qt::Alignment h = (s.flags & kRight) ? Qt::AlignRight
-                : (s.flags & kCentre)                  ? Qt::AlignHCenter
-                                                       : Qt::AlignLeft;
-            l->setAlignment(h | Qt::AlignVCenter);
-            l->setTextInteractionFlags(Qt::NoTextInteraction);
-            w = l;
-            break;
-        }
-        case K::Bevel: {
-            auto *b = new BevelButton(text, parent);
-            // The course selectors show the shown course by their on state.
-            b->setCheckable(QByteArray(s.name).startsWith("BevelButton"));
-            if (s.picture)
-                b->setLeftIcon(Pictures::image(QString::fromLatin1(s.picture), true));
-            w = b;
-            break;
-        }
-        case K::Radio:
-            w = new QRadioButton(text, parent);
-            takesFocus = true;
-            break;
-        case K::Field:
-            w = new QLineEdit(parent);
-            takesFocus = true;
-            break;
-        case K::Check:
-            w = new QCheckBox(text, parent);
-            takesFocus = true;
-            break;
-        case K::Menu: {
-            auto *m = new QComboBox(parent);
-            if (!text.isEmpty())
-                m->addItems(text.split(QLatin1Char('|')));
-            w = m;
-            takesFocus = true;
-            break;
-        }
-        case K::Separator: {
-            auto *f = new QFrame(parent);
-            f->setFrameShape(QFrame::VLine);
-            f->setFrameShadow(QFrame::Sunken);
-            w = f;
-            break;
-        }
-        case K::Canvas: {
-            auto *c = new Canvas(parent);
-            c->setFocusPolicy(Qt::NoFocus);
-            w = c;
-            break;
-        }
-        case K::Arrows:
-            w = new UpDownArrows(parent);
-            break;
-        case K::List: {
-            auto *list = new QTreeWidget(parent);
-            list->setColumnCount(CalendarCore::kListColumns);
-            list->setRootIsDecorated(false);
-            list->setUniformRowHeights(true);
-            list->setItemsExpandable(false);
-            list->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-            list->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-            list->setSelectionMode(QAbstractItemView::SingleSelection);
-            list->header()->setSectionResizeMode(QHeaderView::Fixed);
-            list->header()->setSectionsMovable(false);
-            list->header()->setSectionsClickable(false);
-            list->header()->setStretchLastSection(false);
-            list->header()->setMinimumSectionSize(1);
-            list->setIndentation(0);
-            list->setSortingEnabled(false);
-            list->setStyleSheet(QStringLiteral("QTreeView::item { height: 15px; padding: 0px; }"));
-            list->setHeaderLabels(CalendarCore::courseListHeadings());
-            for (int c = 0; c < CalendarCore::kListColumns; ++c)
-                list->setColumnWidth(c, CalendarCore::courseListColumnWidth(c));
-            w = list;
-            takesFocus = true;
-            break;
-        }
-        case K::Push: {
-            auto *b = new QPushButton(text, parent);
-            b->setAutoDefault(false);
-            b->setDefault(false);
-            w = b;
-            takesFocus = true;
-            break;
-        }
-        }
-        w->setObjectName(QLatin1String(s.name));
-        if (s.textSize > 0)
-            w->setFont((s.flags & kDefaultSize) ? QApplication::font()
-                                                : layoutFont(s.textSize, s.flags & kBold));
-        if (s.tip)
-            w->setToolTip(QString::fromUtf8(s.tip));
-        // Positions are in the content area's coordinates, also inside a group box.
-        const QPoint origin = parent == m_content ? QPoint() : parent->mapTo(m_content, QPoint());
-        w->setGeometry(s.left - origin.x(), s.top - origin.y(), s.width, s.height);
-        if (takesFocus)
+        QWidget *w = makeControl(s, m_content, this, ownKind);
+        if (s.kind == K::Canvas)
+            w->setFocusPolicy(Qt::NoFocus);
+        if (s.kind == K::Radio || s.kind == K::Field || s.kind == K::Check || s.kind == K::Menu
+            || s.kind == K::List || s.kind == K::Push)
             m_tabs.append(w);
-        w->installEventFilter(this);
-        if (auto *view = qobject_cast<QAbstractItemView *>(w))
-            view->viewport()->installEventFilter(this); // its clicks arrive there
-        w->show();
     }
 }

@@ -7,6 +7,9 @@
 #include <QMainWindow>
 #include <QString>
 
+namespace ControlTable {
+struct ControlDef;
+}
 class BevelButton;
 class Canvas;
 class PopupArrow;
@@ -217,12 +220,11 @@ private:
     ESCWndw();
     ~ESCWndw() override;
 
-    struct ControlDef;
     void Layout();
     void CreateControls();
     void _CreateControls0();
     void _CreateControls1();
-    void create(const ControlDef *defs, int count);
+    void create(const ControlTable::ControlDef *defs, int count);
     void bindEvents();
     void Event_Open();
 

@@ -1,8 +1,7 @@
 #include "esc/ESCWndw.h"
 
 #include "app/MenuBar.h"
-#include "app/core/Pictures.h"
-#include "app/widgets/LayoutFont.h"
+#include "app/widgets/ControlTable.h"
 #include "app/widgets/SmallControls.h"
 #include "app/widgets/WindowFrame.h"
 
@@ -15,22 +14,6 @@
 #include <QTextEdit>
 
 namespace {
-
-enum class Kind {
-    GroupBox,
-    Label,
-    Arrow,
-    Menu,
-    Check,
-    Bevel,
-    TextArea,
-    Field,
-    Arrows,
-    Push,
-    Canvas
-};
-
-enum : unsigned { kRight = 1, kBold = 2 };
 
 // Tool tips by control.
 const struct
@@ -88,18 +71,7 @@ const struct
 
 } // namespace
 
-struct ESCWndw::ControlDef
-{
-    const char *name;
-    Kind kind;
-    const char *parent; // nullptr: the window
-    int left, top, width, height, tab;
-    const char *text; // caption, text, or menu rows separated by "|"
-    int textSize; // points; 0 for controls without text
-    unsigned flags;
-    const char *picture; // icon or backdrop file
-};
-
+using namespace ControlTable;
 using K = Kind;
 
 void ESCWndw::Layout()
@@ -131,25 +103,7 @@ void ESCWndw::CreateControls()
             field->setAccessibleName(label->text());
         }
     }
-    // Focus follows the tab indices among the children of one parent, parents in creation
-    // order.
-    QList<QWidget *> parents;
-    for (const auto &t : std::as_const(m_tabs))
-        if (!parents.contains(t.second->parentWidget()))
-            parents << t.second->parentWidget();
-    QList<QWidget *> order;
-    for (QWidget *p : std::as_const(parents)) {
-        QList<QPair<int, QWidget *>> group;
-        for (const auto &t : std::as_const(m_tabs))
-            if (t.second->parentWidget() == p)
-                group << t;
-        std::stable_sort(group.begin(), group.end(),
-                         [](const auto &a, const auto &b) { return a.first < b.first; });
-        for (const auto &g : std::as_const(group))
-            order << g.second;
-    }
-    for (int i = 1; i < order.size(); ++i)
-        QWidget::setTabOrder(order[i - 1], order[i]);
+    ControlTable::applyTabOrder(m_tabs);
 }
 
 void ESCWndw::_CreateControls0()
@@ -225,99 +179,34 @@ void ESCWndw::_CreateControls1()
 
 void ESCWndw::create(const ControlDef *defs, int count)
 {
+    const auto ownKind
+        = [](const ControlDef &s, QWidget *parent, const QString &text) -> QWidget * {
+        if (s.kind != K::TextArea)
+            return nullptr;
+        auto *t = new QTextEdit(parent);
+        t->setReadOnly(true);
+        t->setFrameShape(QFrame::NoFrame);
+        t->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+        t->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+        t->setLineWrapMode(QTextEdit::NoWrap);
+        t->document()->setDocumentMargin(0);
+        t->setPlainText(text);
+        // The result box's pale green.
+        QPalette p = t->palette();
+        p.setColor(QPalette::Base,
+                   QLatin1String(s.name) == QLatin1String("AltDosePerFraction")
+                       ? QColor(232, 255, 246)
+                       : QColor(233, 255, 246));
+        t->setPalette(p);
+        return t;
+    };
     for (int i = 0; i < count; ++i) {
         const ControlDef &s = defs[i];
-        QWidget *parent = m_content;
-        if (s.parent)
-            parent = m_content->findChild<QWidget *>(QLatin1String(s.parent));
-        Q_ASSERT(parent);
-        const QString text = QString::fromUtf8(s.text);
-        QWidget *w = nullptr;
-        switch (s.kind) {
-        case K::GroupBox:
-            w = new QGroupBox(parent);
-            break;
-        case K::Label: {
-            auto *l = new QLabel(text, parent);
-            l->setAlignment(((s.flags & kRight) ? Qt::AlignRight : Qt::AlignLeft)
-                            | Qt::AlignVCenter);
-            l->setTextInteractionFlags(Qt::NoTextInteraction);
-            w = l;
-            break;
-        }
-        case K::Arrow:
-            w = new PopupArrow(parent);
-            break;
-        case K::Menu: {
-            auto *m = new QComboBox(parent);
-            if (!text.isEmpty())
-                m->addItems(text.split(QLatin1Char('|')));
-            w = m;
-            break;
-        }
-        case K::Check:
-            w = new QCheckBox(text, parent);
-            break;
-        case K::Bevel: {
-            auto *b = new BevelButton(text, parent);
-            if (s.picture)
-                b->setLeftIcon(Pictures::image(QString::fromLatin1(s.picture), true));
-            w = b;
-            break;
-        }
-        case K::TextArea: {
-            auto *t = new QTextEdit(parent);
-            t->setReadOnly(true);
-            t->setFrameShape(QFrame::NoFrame);
-            t->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-            t->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-            t->setLineWrapMode(QTextEdit::NoWrap);
-            t->document()->setDocumentMargin(0);
-            t->setPlainText(text);
-            // The result box's pale green.
-            QPalette p = t->palette();
-            p.setColor(QPalette::Base,
-                       QLatin1String(s.name) == QLatin1String("AltDosePerFraction")
-                           ? QColor(232, 255, 246)
-                           : QColor(233, 255, 246));
-            t->setPalette(p);
-            w = t;
-            break;
-        }
-        case K::Field: {
-            auto *f = new QLineEdit(text, parent);
-            w = f;
-            break;
-        }
-        case K::Arrows:
-            w = new UpDownArrows(parent);
-            break;
-        case K::Push: {
-            auto *b = new QPushButton(text, parent);
-            b->setAutoDefault(false);
-            b->setDefault(false);
-            w = b;
-            break;
-        }
-        case K::Canvas: {
-            auto *c = new Canvas(parent);
-            if (s.picture)
-                c->backdrop = Pictures::image(QString::fromLatin1(s.picture));
-            c->setFocusPolicy(Qt::NoFocus);
-            w = c;
-            break;
-        }
-        }
-        w->setObjectName(QLatin1String(s.name));
-        if (s.textSize > 0)
-            w->setFont(layoutFont(s.textSize, s.flags & kBold));
-        // Positions are in the content area's coordinates, also inside a group box.
-        const QPoint origin = parent == m_content ? QPoint() : parent->mapTo(m_content, QPoint());
-        w->setGeometry(s.left - origin.x(), s.top - origin.y(), s.width, s.height);
+        QWidget *w = makeControl(s, m_content, this, ownKind);
+        if (s.kind == K::Canvas)
+            w->setFocusPolicy(Qt::NoFocus);
         if (s.kind == K::Field || s.kind == K::Check || s.kind == K::Menu || s.kind == K::Push
             || s.kind == K::TextArea)
             m_tabs.append({s.tab, w});
-        w->installEventFilter(this);
-        w->show();
     }
 }

@@ -5,6 +5,9 @@
 
 #include <QMainWindow>
 
+namespace ControlTable {
+struct ControlDef;
+}
 class BevelButton;
 class Canvas;
 class PopupArrow;
@@ -246,8 +249,7 @@ private:
     void _CreateControls2();
     void _CreateControls3();
     void _CreateControls4();
-    struct ControlDef;
-    void create(const ControlDef *defs, int count);
+    void create(const ControlTable::ControlDef *defs, int count);
     void bindEvents();
     void applyTabOrder();
 

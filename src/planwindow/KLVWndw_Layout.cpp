@@ -1,8 +1,7 @@
 #include "planwindow/KLVWndw.h"
 
 #include "app/MenuBar.h"
-#include "app/core/Pictures.h"
-#include "app/widgets/LayoutFont.h"
+#include "app/widgets/ControlTable.h"
 #include "app/widgets/SmallControls.h"
 #include "app/widgets/WindowFrame.h"
 
@@ -18,36 +17,7 @@
 #include <QTextEdit>
 #include <QTreeWidget>
 
-enum class Kind {
-    GroupBox,
-    Label,
-    Arrow,
-    Bevel,
-    Radio,
-    Field,
-    Check,
-    Menu,
-    Separator,
-    Canvas,
-    Arrows,
-    List,
-    Push,
-    TextArea
-};
-
-enum : unsigned { kRight = 1, kBold = 2, kDisabled = 4, kDefaultSize = 8 };
-
-struct KLVWndw::ControlDef
-{
-    const char *name;
-    Kind kind;
-    const char *parent; // nullptr: the window
-    int left, top, width, height, tab;
-    const char *text; // caption, text, or menu rows separated by "|"
-    int textSize; // points; 0 for controls without text
-    unsigned flags;
-    const char *picture; // icon or backdrop file
-};
+using namespace ControlTable;
 
 namespace {
 
@@ -367,89 +337,10 @@ void KLVWndw::_CreateControls4()
 
 void KLVWndw::create(const ControlDef *defs, int count)
 {
-    for (int i = 0; i < count; ++i) {
-        const ControlDef &s = defs[i];
-        QWidget *parent = m_content;
-        if (s.parent)
-            parent = m_content->findChild<QWidget *>(QLatin1String(s.parent));
-        Q_ASSERT(parent);
-        const QString text = QString::fromUtf8(s.text);
-        QWidget *w = nullptr;
+    const auto ownKind = [](const ControlDef &s, QWidget *parent, const QString &) -> QWidget * {
         switch (s.kind) {
-        case K::GroupBox: {
-            auto *g = new QGroupBox(text, parent);
-            w = g;
-            break;
-        }
-        case K::Label: {
-            // No background of its own: the group box's shade shows through.
-            auto *l = new QLabel(text, parent);
-            l->setAlignment(((s.flags & kRight) ? Qt::AlignRight : Qt::AlignLeft)
-                            | Qt::AlignVCenter);
-            l->setTextInteractionFlags(Qt::NoTextInteraction);
-            w = l;
-            break;
-        }
-        case K::Arrow:
-            w = new PopupArrow(parent);
-            break;
-        case K::Bevel: {
-            auto *b = new BevelButton(text, parent);
-            // The course selectors show the active course by their on state.
-            b->setCheckable(QByteArray(s.name).startsWith("BevelButton"));
-            if (s.picture)
-                b->setLeftIcon(Pictures::image(QString::fromLatin1(s.picture), true));
-            w = b;
-            break;
-        }
-        case K::Radio:
-            w = new QRadioButton(text, parent);
-            break;
-        case K::Field:
-            w = new QLineEdit(parent);
-            break;
-        case K::Check:
-            w = new QCheckBox(text, parent);
-            break;
-        case K::Menu: {
-            auto *m = new QComboBox(parent);
-            if (!text.isEmpty())
-                m->addItems(text.split(QLatin1Char('|')));
-            w = m;
-            break;
-        }
-        case K::Separator: {
-            auto *f = new QFrame(parent);
-            f->setFrameShape(QFrame::VLine);
-            f->setFrameShadow(QFrame::Sunken);
-            w = f;
-            break;
-        }
-        case K::Canvas: {
-            auto *c = new Canvas(parent);
-            if (s.picture)
-                c->backdrop = Pictures::image(QString::fromLatin1(s.picture));
-            w = c;
-            break;
-        }
-        case K::Arrows:
-            w = new UpDownArrows(parent);
-            break;
         case K::List: {
-            auto *list = new QTreeWidget(parent);
-            list->setColumnCount(kListColumnCount);
-            list->setRootIsDecorated(false);
-            list->setUniformRowHeights(true);
-            list->setItemsExpandable(false);
-            list->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-            list->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-            list->setSelectionMode(QAbstractItemView::SingleSelection);
-            list->header()->setSectionResizeMode(QHeaderView::Fixed);
-            list->header()->setSectionsMovable(false);
-            list->header()->setStretchLastSection(false);
-            list->header()->setMinimumSectionSize(1);
-            list->setIndentation(0);
-            list->setStyleSheet(QStringLiteral("QTreeView::item { height: 15px; padding: 0px; }"));
+            QTreeWidget *list = makeFixedList(parent, kListColumnCount);
             if (QLatin1String(s.name) == QLatin1String("CourseListBox")) {
                 QStringList headings;
                 for (const auto &column : kListColumns)
@@ -461,15 +352,7 @@ void KLVWndw::create(const ControlDef *defs, int count)
             }
             for (int c = 0; c < kListColumnCount; ++c)
                 list->setColumnWidth(c, kListColumns[c].width);
-            w = list;
-            break;
-        }
-        case K::Push: {
-            auto *b = new QPushButton(text, parent);
-            b->setAutoDefault(false);
-            b->setDefault(false);
-            w = b;
-            break;
+            return list;
         }
         case K::TextArea: {
             auto *t = new QTextEdit(parent);
@@ -479,50 +362,22 @@ void KLVWndw::create(const ControlDef *defs, int count)
             t->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
             t->setFocusPolicy(Qt::NoFocus);
             t->document()->setDocumentMargin(0);
-            w = t;
-            break;
+            return t;
         }
+        default:
+            return nullptr;
         }
-        w->setObjectName(QLatin1String(s.name));
-        if (s.textSize > 0) {
-            w->setFont((s.flags & kDefaultSize) ? QApplication::font()
-                                                : layoutFont(s.textSize, s.flags & kBold));
-        }
-        if (s.flags & kDefaultSize) {
-            QFont f = QApplication::font();
-            w->setFont(f);
-        }
-        // Positions are in the content area's coordinates, also inside a group box.
-        const QPoint origin = parent == m_content ? QPoint() : parent->mapTo(m_content, QPoint());
-        w->setGeometry(s.left - origin.x(), s.top - origin.y(), s.width, s.height);
-        w->setEnabled(!(s.flags & kDisabled));
+    };
+    for (int i = 0; i < count; ++i) {
+        const ControlDef &s = defs[i];
+        QWidget *w = makeControl(s, m_content, this, ownKind);
         if (s.kind == K::Field || s.kind == K::Check || s.kind == K::Radio || s.kind == K::Menu
             || (s.kind == K::Push) || (s.kind == K::List && !(s.flags & kDisabled)))
             m_tabs.append({s.tab, w});
-        w->installEventFilter(this);
-        if (auto *view = qobject_cast<QAbstractItemView *>(w))
-            view->viewport()->installEventFilter(this); // its clicks arrive there
-        w->show();
     }
 }
 
 void KLVWndw::applyTabOrder()
 {
-    // Focus follows the tab indices among the children of one parent, parents in creation order.
-    QList<QWidget *> parents;
-    for (const auto &t : std::as_const(m_tabs))
-        if (!parents.contains(t.second->parentWidget()))
-            parents << t.second->parentWidget();
-    QList<QPair<int, QWidget *>> sorted;
-    for (QWidget *p : std::as_const(parents)) {
-        QList<QPair<int, QWidget *>> group;
-        for (const auto &t : std::as_const(m_tabs))
-            if (t.second->parentWidget() == p)
-                group << t;
-        std::stable_sort(group.begin(), group.end(),
-                         [](const auto &a, const auto &b) { return a.first < b.first; });
-        sorted << group;
-    }
-    for (int i = 1; i < sorted.size(); ++i)
-        QWidget::setTabOrder(sorted[i - 1].second, sorted[i].second);
+    ControlTable::applyTabOrder(m_tabs);
 }
