@@ -1,18 +1,16 @@
 #include "EightCoursePlan.h"
+#include "WindowBenchMain.h"
 
 #include "app/App.h"
 #include "app/widgets/SmallControls.h"
 #include "model/Module1.h"
 #include "model/Msg.h"
-#include "model/SecretStore.h"
 #include "planwindow/KLVWndw.h"
 #include "printing/PreviewWndw.h"
 
 #include <QAbstractSlider>
 #include <QApplication>
 #include <QScrollBar>
-#include <QStandardPaths>
-#include <QTemporaryDir>
 #include <algorithm>
 #include <benchmark/benchmark.h>
 #include <chrono>
@@ -86,19 +84,5 @@ BENCHMARK(BM_PreviewRepaintAfterEdit)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char **argv)
 {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    // Settings and the restore document go to a throw-away home.
-    QTemporaryDir home;
-    qputenv("HOME", home.path().toLocal8Bit());
-    QStandardPaths::setTestModeEnabled(true);
-    SecretStore::setMemoryOnly(true);
-    App app(argc, argv);
-    app.setApplicationName(QStringLiteral("Kalvora"));
-    Msg::setHandler([](const Msg::Request &) { return 0; });
-    Msg::setBeepHandler([] {});
-    Module1::InitGlobals();
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return runWindowBenchmarks(argc, argv);
 }
