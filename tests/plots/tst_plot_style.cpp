@@ -1,4 +1,5 @@
 #include "common/ByteLayout.h"
+#include "common/PageRecorder.h"
 #include "common/TestMain.h"
 #include "common/TestUtil.h"
 #include "model/Format.h"
@@ -13,72 +14,11 @@
 #include <QFontDatabase>
 #include <QFontMetrics>
 #include <QFontMetricsF>
-#include <QPaintDevice>
-#include <QPaintEngine>
 #include <QPainter>
 #include <QtEndian>
 #include <cstring>
 
 namespace {
-
-// A paint device that records the text items drawn on it, at 72 dpi so points are pixels.
-class RecordingEngine : public QPaintEngine
-{
-public:
-    struct Item
-    {
-        QPointF pos;
-        QString text;
-        double pointSize;
-    };
-    QList<Item> items;
-
-    RecordingEngine() : QPaintEngine(QPaintEngine::AllFeatures) { }
-    bool begin(QPaintDevice *) override { return true; }
-    bool end() override { return true; }
-    void updateState(const QPaintEngineState &) override { }
-    void drawPixmap(const QRectF &, const QPixmap &, const QRectF &) override { }
-    void drawTextItem(const QPointF &p, const QTextItem &ti) override
-    {
-        items.append({p, ti.text(), ti.font().pointSizeF()});
-    }
-    Type type() const override { return QPaintEngine::User; }
-};
-
-class RecordingDevice : public QPaintDevice
-{
-public:
-    mutable RecordingEngine engine;
-    QPaintEngine *paintEngine() const override { return &engine; }
-
-protected:
-    int metric(PaintDeviceMetric m) const override
-    {
-        switch (m) {
-        case PdmWidth:
-        case PdmHeight:
-            return 1000;
-        case PdmWidthMM:
-        case PdmHeightMM:
-            return 353; // 1000 px at 72 dpi
-        case PdmDpiX:
-        case PdmDpiY:
-        case PdmPhysicalDpiX:
-        case PdmPhysicalDpiY:
-            return 72;
-        case PdmDepth:
-            return 32;
-        case PdmNumColors:
-            return 0x7fffffff;
-        case PdmDevicePixelRatio:
-            return 1;
-        case PdmDevicePixelRatioScaled:
-            return int(devicePixelRatioFScale());
-        default:
-            return 0;
-        }
-    }
-};
 
 using Piece = QPair<QString, bool>; // text, drawn as a sub-script
 
@@ -533,7 +473,7 @@ void TestPlotStyle::subscriptedString()
     QFETCH(int, pointSize);
     QFETCH(QList<Piece>, pieces);
 
-    RecordingDevice device;
+    PageRecorder device;
     QFont font(QStringLiteral("Liberation Sans"));
     font.setPointSize(pointSize);
     const QFontMetrics fm(font, &device);
@@ -549,14 +489,14 @@ void TestPlotStyle::subscriptedString()
     QCOMPARE(g.font(), font);
     g.end();
 
-    const QList<RecordingEngine::Item> &items = device.engine.items;
+    const QList<PageRecorder::Text> &items = device.texts;
     QCOMPARE(items.size(), pieces.size());
     int left = x;
     for (int i = 0; i < pieces.size(); ++i) {
         const bool isSub = pieces[i].second;
         const QFont &f = isSub ? subFont : font;
         QCOMPARE(items[i].text, pieces[i].first);
-        QCOMPARE(items[i].pointSize, double(f.pointSize()));
+        QCOMPARE(items[i].font.pointSizeF(), double(f.pointSize()));
         QCOMPARE(items[i].pos, QPointF(left, isSub ? y + drop : y));
         left += int(QFontMetricsF(f, &device).horizontalAdvance(pieces[i].first));
     }
