@@ -3,6 +3,7 @@
 #include "app/MenuBar.h"
 #include "app/core/NumericInput.h"
 #include "app/widgets/SmallControls.h"
+#include "app/widgets/UserActionFlags.h"
 #include "app/widgets/WindowFrame.h"
 #include "calendar/core/CalendarPage.h"
 #include "calendar/core/CalendarTexts.h"
@@ -197,21 +198,8 @@ void CalendarWndw::bindEvents()
 bool CalendarWndw::eventFilter(QObject *watched, QEvent *event)
 {
     const QEvent::Type type = event->type();
-    // The wheel would change a pop-up menu without a press, so without its flag.
-    if (type == QEvent::Wheel && qobject_cast<QComboBox *>(watched))
+    if (UserActionFlags::changesWithoutFlag(watched, event))
         return true;
-    if (type == QEvent::KeyPress && qobject_cast<QRadioButton *>(watched)) {
-        // Arrow keys would move the check to the other radio button without its flag.
-        switch (static_cast<QKeyEvent *>(event)->key()) {
-        case Qt::Key_Up:
-        case Qt::Key_Down:
-        case Qt::Key_Left:
-        case Qt::Key_Right:
-            return true;
-        default:
-            break;
-        }
-    }
     if (type == QEvent::MouseButtonPress) {
         const QList<Canvas *> grids {Calendar1(), Calendar2(), Calendar3(), Calendar4()};
         const int k = grids.indexOf(qobject_cast<Canvas *>(watched));

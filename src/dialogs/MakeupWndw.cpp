@@ -3,6 +3,7 @@
 #include "app/core/NumericInput.h"
 #include "app/widgets/LayoutFont.h"
 #include "app/widgets/SmallControls.h"
+#include "app/widgets/UserActionFlags.h"
 #include "calendar/CalendarWndw.h"
 #include "esc/ESCWndw.h"
 #include "model/Format.h"
@@ -195,8 +196,7 @@ MakeupWndw::~MakeupWndw() { }
 bool MakeupWndw::eventFilter(QObject *watched, QEvent *event)
 {
     const QEvent::Type type = event->type();
-    // The wheel would change a menu without the user's flag.
-    if (type == QEvent::Wheel && qobject_cast<QComboBox *>(watched))
+    if (UserActionFlags::changesWithoutFlag(watched, event))
         return true;
     if (type != QEvent::KeyPress && type != QEvent::MouseButtonPress)
         return QDialog::eventFilter(watched, event);

@@ -2,6 +2,7 @@
 
 #include "app/core/NumericInput.h"
 #include "app/widgets/SmallControls.h"
+#include "app/widgets/UserActionFlags.h"
 #include "app/widgets/WindowFrame.h"
 #include "esc/core/ESCBanner.h"
 #include "esc/core/ESCPage.h"
@@ -149,8 +150,7 @@ void ESCWndw::bindEvents()
 bool ESCWndw::eventFilter(QObject *watched, QEvent *event)
 {
     const QEvent::Type type = event->type();
-    // The wheel would change a pop-up menu without a press, so without its flag.
-    if (type == QEvent::Wheel && qobject_cast<QComboBox *>(watched))
+    if (UserActionFlags::changesWithoutFlag(watched, event))
         return true;
     if (type != QEvent::MouseButtonPress && type != QEvent::KeyPress)
         return QMainWindow::eventFilter(watched, event);

@@ -4,6 +4,7 @@
 #include "app/MenuBar.h"
 #include "app/core/NumericInput.h"
 #include "app/widgets/SmallControls.h"
+#include "app/widgets/UserActionFlags.h"
 #include "app/widgets/WindowFrame.h"
 #include "esc/ESCWndw.h"
 #include "files/PlanFiles.h"
@@ -268,23 +269,8 @@ bool KLVWndw::eventFilter(QObject *watched, QEvent *event)
             Event_EnableMenuItems();
         return QMainWindow::eventFilter(watched, event);
     }
-    // The wheel would change a pop-up menu without a press, so without its flag: the menu would
-    // show a choice the plan does not hold. Pop-up menus here ignore the wheel.
-    if (type == QEvent::Wheel && qobject_cast<QComboBox *>(watched))
+    if (UserActionFlags::changesWithoutFlag(watched, event))
         return true;
-    if (type == QEvent::KeyPress && qobject_cast<QRadioButton *>(watched)) {
-        // Arrow keys would move the check to a neighbouring radio button whose flag was never
-        // set, leaving it on while the plan keeps the old choice.
-        switch (static_cast<QKeyEvent *>(event)->key()) {
-        case Qt::Key_Up:
-        case Qt::Key_Down:
-        case Qt::Key_Left:
-        case Qt::Key_Right:
-            return true;
-        default:
-            break;
-        }
-    }
     if (type == QEvent::MouseButtonPress || type == QEvent::KeyPress) {
         QObject *control = watched;
         // The course list's clicks arrive on its viewport.

@@ -3,6 +3,7 @@
 #include "app/MenuBar.h"
 #include "app/widgets/LayoutFont.h"
 #include "app/widgets/SmallControls.h"
+#include "app/widgets/UserActionFlags.h"
 #include "app/widgets/WindowFrame.h"
 #include "model/Module1.h"
 #include "model/WindowHooks.h"
@@ -257,6 +258,8 @@ void PreviewWndw::showEvent(QShowEvent *event)
 bool PreviewWndw::eventFilter(QObject *watched, QEvent *event)
 {
     const QEvent::Type type = event->type();
+    if (UserActionFlags::changesWithoutFlag(watched, event))
+        return true;
     if (watched == m_content && type == QEvent::Resize) {
         HandleResize();
     } else if (watched == m_pageMenu || watched == m_documentMenu) {

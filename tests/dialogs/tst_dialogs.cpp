@@ -20,6 +20,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QTest>
 #include <cmath>
 #include <functional>
@@ -41,6 +42,7 @@ private slots:
     void openedForCalculatorShowsWhite();
     void makeupShowsDefaultsAndCalculates();
     void makeupArrowsAndFractionField();
+    void makeupArrowKeysLeaveTheReactionButtons();
     void makeupWithTheRealCalculator_data();
     void makeupWithTheRealCalculator();
 
@@ -305,6 +307,28 @@ void TestDialogs::makeupWithTheRealCalculator()
     QCOMPARE(made.numFractions, 12);
     QVERIFY2(made.RxFrac > 1, qPrintable(QString::number(made.RxFrac)));
     QCOMPARE_NEAR(acute ? Module1::gAcuteBED : Module1::gLateBED, intended, 1e-6);
+}
+
+void TestDialogs::makeupArrowKeysLeaveTheReactionButtons()
+{
+    setCourse(0, 30, 200, false);
+    Module1::gCourse[0].AcuteIntended = true;
+    setCourse(1, 12, 200, true);
+    PlanCore::HandleTRChanged();
+    MakeupWndw *w = MakeupWndw::instance();
+    w->show();
+    QVERIFY(QTest::qWaitForWindowActive(w));
+    auto *acute = w->control<QRadioButton>("AcuteBtn");
+    QVERIFY(acute->isChecked());
+    acute->setFocus();
+    QCOMPARE(QApplication::focusWidget(), acute);
+    // An arrow would move the check to "Late" without its flag while the dialog kept acute.
+    for (Qt::Key key : {Qt::Key_Down, Qt::Key_Up, Qt::Key_Right, Qt::Key_Left}) {
+        QTest::keyClick(acute, key);
+        QVERIFY(acute->isChecked());
+        QCOMPARE(w->control<QLabel>("MakeupBEDLabel")->text(),
+                 QStringLiteral("Acute BED to makeup:"));
+    }
 }
 
 void TestDialogs::makeupArrowsAndFractionField()

@@ -104,6 +104,7 @@ private slots:
     void pageMenuCountsTheDocument_data();
     void pageMenuCountsTheDocument();
     void choosingAPageShowsIt();
+    void wheelOverThePageMenuChangesNothing();
     void otherDocumentKeepsThePageWithinItsCount();
     void planThatShrinksMovesToItsLastPage();
     void activationShowsTheNewCount();
@@ -292,6 +293,21 @@ void TestPreviewWindow::choosingAPageShowsIt()
     }
     QVERIFY(!recorder.find(QStringLiteral("Course 5")).isEmpty());
     QVERIFY(!recorder.find(QStringLiteral("page 2 of 2")).isEmpty());
+}
+
+void TestPreviewWindow::wheelOverThePageMenuChangesNothing()
+{
+    includeCourses(6);
+    showPreview(0);
+    QComboBox *menu = preview()->PageMenu();
+    QCOMPARE(menu->currentIndex(), 0);
+    // Without a press first, the menu would show page 2 while the page shown stayed 1.
+    const QPoint at = menu->rect().center();
+    QWheelEvent wheel(at, menu->mapToGlobal(at), QPoint(), QPoint(0, -120), Qt::NoButton,
+                      Qt::NoModifier, Qt::NoScrollPhase, false);
+    QApplication::sendEvent(menu, &wheel);
+    QCOMPARE(menu->currentIndex(), 0);
+    QCOMPARE(preview()->pageNum, 1);
 }
 
 void TestPreviewWindow::otherDocumentKeepsThePageWithinItsCount()

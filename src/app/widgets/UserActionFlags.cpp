@@ -1,0 +1,27 @@
+#include "app/widgets/UserActionFlags.h"
+
+#include <QComboBox>
+#include <QEvent>
+#include <QKeyEvent>
+#include <QRadioButton>
+
+namespace UserActionFlags {
+
+bool changesWithoutFlag(QObject *watched, QEvent *event)
+{
+    if (event->type() == QEvent::Wheel)
+        return qobject_cast<QComboBox *>(watched) != nullptr;
+    if (event->type() != QEvent::KeyPress || !qobject_cast<QRadioButton *>(watched))
+        return false;
+    switch (static_cast<QKeyEvent *>(event)->key()) {
+    case Qt::Key_Up:
+    case Qt::Key_Down:
+    case Qt::Key_Left:
+    case Qt::Key_Right:
+        return true;
+    default:
+        return false;
+    }
+}
+
+} // namespace UserActionFlags
