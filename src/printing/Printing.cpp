@@ -126,20 +126,10 @@ void trackWindowOrder()
 
 namespace Module1 {
 
-void ValidatePrinter()
-{
-    using namespace Printing;
-    if (gPS.isValid())
-        return;
-    gPS = defaultPageLayout();
-    QPrinter printer(QPrinter::HighResolution);
-    printer.setPageLayout(gPS);
-    if (runPageSetupDialog(printer) && printer.pageLayout().isValid())
-        gPS = printer.pageLayout();
-    recordOrientation();
-}
+namespace {
 
-void DoPageSetup()
+// The page-setup dialog on gPS (the default page when it has none); OK keeps its choice.
+void runPageSetupOnPageLayout()
 {
     using namespace Printing;
     if (!gPS.isValid())
@@ -149,6 +139,19 @@ void DoPageSetup()
     if (runPageSetupDialog(printer) && printer.pageLayout().isValid())
         gPS = printer.pageLayout();
     recordOrientation();
+}
+
+} // namespace
+
+void ValidatePrinter()
+{
+    if (!gPS.isValid())
+        runPageSetupOnPageLayout();
+}
+
+void DoPageSetup()
+{
+    runPageSetupOnPageLayout();
     PreviewWndw *preview = PreviewWndw::instance();
     preview->AdjustToPrinter();
     preview->Validate();
