@@ -6,6 +6,7 @@
 #include "model/WindowHooks.h"
 #include "planwindow/core/PlanCalc.h"
 #include "plots/core/PlotRefresh.h"
+#include "radiobiology/ModelMath.h"
 #include "radiobiology/Radiobiology.h"
 #include "scheduling/PlanCalendar.h"
 #include "scheduling/TreatmentDays.h"
@@ -15,14 +16,7 @@
 
 namespace ESCCore {
 
-namespace {
-
-double finiteOr0(double value)
-{
-    return std::isfinite(value) ? value : 0.0;
-}
-
-} // namespace
+using Module1::ModelMath::finiteOr0;
 
 double TargetBED(const RegimenClass &course)
 {

@@ -3,6 +3,7 @@
 #include "model/Format.h"
 #include "radiobiology/ContinuousBED.h"
 #include "radiobiology/FractionatedBED.h"
+#include "radiobiology/ModelMath.h"
 
 #include <cmath>
 #include <limits>
@@ -11,10 +12,7 @@ namespace CourseEdit {
 
 namespace {
 
-double finiteOr0(double x)
-{
-    return std::isfinite(x) ? x : 0.0;
-}
+using Module1::ModelMath::finiteOr0;
 
 bool fractionated(qint32 type)
 {
