@@ -12,6 +12,7 @@
 #include "model/Msg.h"
 #include "model/WindowHooks.h"
 #include "patientdb/PatientDatabaseWndw.h"
+#include "patientdb/PatientWndw.h"
 #include "planwindow/core/PlanCore.h"
 #include "planwindow/core/PlanDocuments.h"
 #include "plots/PlotWndw.h"
@@ -264,7 +265,10 @@ bool KLVWndw::PatientSitePopup_ContextualMenuAction(QAction *item)
     return TakePopupChoice(sitePopupDirty, patientSiteDirty, PatientSite(), item);
 }
 
-void KLVWndw::PatientInfoBtn_Action() { }
+void KLVWndw::PatientInfoBtn_Action()
+{
+    PatientWndw::instance(this)->exec();
+}
 
 // ---- staff fields and pop-ups --------------------------------------------------------------
 
