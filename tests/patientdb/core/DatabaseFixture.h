@@ -91,6 +91,10 @@ public:
                 return QStringLiteral("PostgreSQL test server unreachable: ")
                     + db.lastError().text();
             QSqlQuery q(db);
+            // Test programs run side by side on the one server database: each holds this
+            // lock from here until its next use() or finish() closes the admin connection.
+            if (!q.exec(QStringLiteral("SELECT pg_advisory_lock(20260315)")))
+                return QStringLiteral("could not lock the test server: ") + q.lastError().text();
             q.exec(QStringLiteral("SET client_min_messages TO WARNING"));
             if (!q.exec(
                     QStringLiteral("DROP TABLE IF EXISTS Patients, Doctors, Residents, Planners")))
