@@ -47,6 +47,13 @@ const Def kControls[] = {
 };
 // clang-format on
 
+bool samePatient(const PatientClass &a, const PatientClass &b)
+{
+    return a.name == b.name && a.ID == b.ID && a.site == b.site && a.stage == b.stage
+        && a.misc == b.misc && a.protocol == b.protocol && a.gender == b.gender
+        && a.emailcc == b.emailcc && a.revision == b.revision && a.emailOK == b.emailOK;
+}
+
 } // namespace
 
 PatientWndw::PatientWndw(QWidget *parent) : QDialog(parent)
@@ -137,15 +144,30 @@ PatientWndw::PatientWndw(QWidget *parent) : QDialog(parent)
     connect(control<QPushButton>("DefaultBtn"), &QPushButton::clicked, this,
             &PatientWndw::DefaultBtn_Action);
 
-    // The open event.
+    Event_Open();
+}
+
+PatientWndw::~PatientWndw() { }
+
+void PatientWndw::Event_Open()
+{
     Init();
     PushPatient();
     UpdateFields();
     UpdateBtns();
     UpdateWindow();
+    m_left = Module1::gPatient;
 }
 
-PatientWndw::~PatientWndw() { }
+void PatientWndw::changeEvent(QEvent *event)
+{
+    // Another plan opened while this was open: start afresh on it, so that Cancel never
+    // writes the previous patient's values into it.
+    if (event->type() == QEvent::ActivationChange && isActiveWindow()
+        && !samePatient(m_left, Module1::gPatient))
+        Event_Open();
+    QDialog::changeEvent(event);
+}
 
 void PatientWndw::Init()
 {
@@ -220,6 +242,7 @@ void PatientWndw::Stage_TextChange()
         return;
     stageDirty = false;
     Module1::gPatient.stage = m_stage->text();
+    m_left = Module1::gPatient;
 }
 
 void PatientWndw::Protocol_TextChange()
@@ -228,6 +251,7 @@ void PatientWndw::Protocol_TextChange()
         return;
     protocolDirty = false;
     Module1::gPatient.protocol = m_protocol->text();
+    m_left = Module1::gPatient;
 }
 
 void PatientWndw::EmailCC_TextChange()
@@ -236,6 +260,7 @@ void PatientWndw::EmailCC_TextChange()
         return;
     emailccDirty = false;
     Module1::gPatient.emailcc = m_emailCC->toPlainText();
+    m_left = Module1::gPatient;
 }
 
 void PatientWndw::emailOK_Action()
@@ -245,6 +270,7 @@ void PatientWndw::emailOK_Action()
     emailOKDirty = false;
     Module1::gPatient.emailOK = !Module1::gPatient.emailOK;
     UpdateBtns();
+    m_left = Module1::gPatient;
 }
 
 void PatientWndw::OKBtn_Action()
@@ -271,6 +297,7 @@ void PatientWndw::DefaultBtn_Action()
     UpdateFields();
     UpdateBtns();
     UpdateWindow();
+    m_left = p;
 }
 
 void PatientWndw::reject()

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/widgets/SingleInstance.h"
+#include "model/PatientClass.h"
 
 #include <QDialog>
 
@@ -31,11 +32,13 @@ public:
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
+    void changeEvent(QEvent *event) override;
 
 private:
     explicit PatientWndw(QWidget *parent = nullptr);
     ~PatientWndw() override;
 
+    void Event_Open();
     void Init();
     void PushPatient();
     void PopPatient();
@@ -55,5 +58,8 @@ private:
     bool stageDirty = false, protocolDirty = false, emailccDirty = false, emailOKDirty = false;
     QString saveStage, saveProtocol, saveEmailCC;
     bool saveemailOK = true;
+    // The record as this dialog last left it: any other difference means another window
+    // opened a plan meanwhile (only the plan window is blocked).
+    PatientClass m_left;
     bool m_closed = false;
 };

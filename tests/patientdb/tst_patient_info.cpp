@@ -2,6 +2,7 @@
 #include "common/TestUtil.h"
 
 #include "app/widgets/SmallControls.h"
+#include "calendar/CalendarWndw.h"
 #include "files/KLVDocument.h"
 #include "model/Module1.h"
 #include "model/Msg.h"
@@ -127,6 +128,7 @@ private slots:
     void closingRefreshesThePreview_data();
     void closingRefreshesThePreview();
     void valuesReachTheDocument();
+    void planOpenedElsewhereMeanwhileIsNotOverwritten();
     void valuesReachTheDatabaseRow_data();
     void valuesReachTheDatabaseRow();
 
@@ -679,6 +681,37 @@ void TestPatientInfo::valuesReachTheDocument()
     QVERIFY(KLVWndw::instance()->OpenFile(path));
     QVERIFY(Module1::gPatient.emailOK);
     QVERIFY(Msg::history().isEmpty());
+}
+
+void TestPatientInfo::planOpenedElsewhereMeanwhileIsNotOverwritten()
+{
+    // Another patient's plan, as the patient database window would open it.
+    const Record other = {QStringLiteral("T1 N0"), QStringLiteral("CHHiP"),
+                          QStringLiteral("gp@example.org"), true};
+    Module1::gPatient.name = QStringLiteral("Other, Patient");
+    setRecord(other);
+    const QString path = m_dir.filePath(QStringLiteral("other.klv"));
+    QVERIFY(Module1::SaveKLVFile(path));
+    Module1::gPatient.name = QStringLiteral("First, Patient");
+    setRecord(kOpening);
+    QString shownAfter;
+    QVERIFY(runDialog([&](PatientWndw *d) {
+        typeText(d->control<QWidget>("Stage"), QStringLiteral("IIIA"));
+        // Only the plan window is blocked: another window opens a plan meanwhile.
+        QWidget *elsewhere = CalendarWndw::instance();
+        elsewhere->show();
+        elsewhere->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(elsewhere));
+        QVERIFY(KLVWndw::instance()->OpenFile(path));
+        elsewhere->hide();
+        d->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(d));
+        shownAfter = shownText(d->control<QWidget>("Stage"));
+        click(d, "CancelBtn");
+    }));
+    QCOMPARE(shownAfter, other.stage);
+    QCOMPARE(Module1::gPatient.name, QStringLiteral("Other, Patient"));
+    compareRecord(other);
 }
 
 void TestPatientInfo::valuesReachTheDatabaseRow_data()
