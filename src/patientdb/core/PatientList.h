@@ -57,9 +57,11 @@ struct FilterState
 
 // The query of the list. The staff conditions are the texts of the rows chosen in the three
 // menus (ignored while their index is 0, and when the row text is empty: an index past a
-// shortened menu), never the names in the fields; they match without regard to letter case. The date window: first day by firstDayIndex (none for 0), last day
-// by lastDayIndex, both ends listed: look-ahead N lists through today + N (the date the
-// look-ahead field shows), "All Days" through today + 364, a typed day through that day.
+// shortened menu), never the names in the fields; they match without regard to letter case.
+// The date window: first day by firstDayIndex (none for 0), last day by lastDayIndex (a
+// look-ahead counts from today also after a typed first day), both ends listed: look-ahead
+// N lists through today + N (the date the look-ahead field shows), "All Days" through
+// today + 364, a typed day through that day.
 // A typed first or last day that is not a date (YYYY-MM-DD) is reported (naming it) and gives
 // nothing: the list is then not rebuilt.
 std::optional<PlanRows::ListFilter> QueryFilter(const FilterState &state,
