@@ -45,6 +45,13 @@ std::optional<MeasuredTable> &lastMeasured()
     return measured;
 }
 
+// Text wraps one unit inside both rules of its column, so the next cell's white box never
+// covers its last letters.
+int textWidth(int columnWidth)
+{
+    return qMax(1, columnWidth - 2);
+}
+
 int cellHeight(const QPainter &m, const QString &text, int width, int lineHeight)
 {
     // One line for a text that fits with room to spare; the wrapping layout for the rest.
@@ -63,17 +70,18 @@ QList<int> rowHeights(const QPainter &m, const Table &table, int width)
         return cache->heights;
 
     const int line = Printing::lineHeight(m);
+    const int wrap = textWidth(width);
     const int columns = int(table.headings.size());
     QList<int> heights;
     heights.reserve(table.rows.size() + 1);
     int h = 0;
     for (int j = 0; j < columns; ++j)
-        h = qMax(h, cellHeight(m, table.headings[j], width, line));
+        h = qMax(h, cellHeight(m, table.headings[j], wrap, line));
     heights.append(h);
     for (const PatientList::Row &row : table.rows) {
         h = 0;
         for (int j = 0; j < columns; ++j)
-            h = qMax(h, cellHeight(m, row.value(j).text, width, line));
+            h = qMax(h, cellHeight(m, row.value(j).text, wrap, line));
         heights.append(h);
     }
     cache = MeasuredTable {table, width, family, heights};
@@ -178,7 +186,7 @@ void DrawPage(QPainter *g, int x, int y, int width, int height, int page, int pa
             // The white box hides whatever lies beneath the cell.
             g->fillRect(QRect(c + 1, b - a, w, rowHeight), Module1::gWhiteC);
             g->setPen(colour);
-            Printing::drawString(*g, text, c + 1, b, w);
+            Printing::drawString(*g, text, c + 1, b, textWidth(w));
             c += w;
         }
         const int yB = b - a + rowHeight + 1;
