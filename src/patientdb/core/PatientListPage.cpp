@@ -166,8 +166,12 @@ void DrawPage(QPainter *g, int x, int y, int width, int height, int page, int pa
     g->setPen(rule);
     g->drawLine(L, top - 1, R, top - 1);
     int b = top + a;
+    const int bottom = y + layout.limit;
     auto drawRow = [&](int i) { // -1: the headings
-        const int rowHeight = layout.heights[i + 1];
+        // A row taller than a whole page is cut at the footer.
+        const int rowHeight = qMin(layout.heights[i + 1], qMax(0, bottom - (b - a) - 1));
+        g->save();
+        g->setClipRect(QRect(L, b - a, R - L, rowHeight + 1), Qt::IntersectClip);
         int c = L;
         for (int j = 0; j < n; ++j) {
             QColor colour = i >= 0 && i % 2 == 0 ? Module1::gDarkBlueC : Module1::gBlackC;
@@ -189,6 +193,7 @@ void DrawPage(QPainter *g, int x, int y, int width, int height, int page, int pa
             Printing::drawString(*g, text, c + 1, b, textWidth(w));
             c += w;
         }
+        g->restore();
         const int yB = b - a + rowHeight + 1;
         g->setPen(rule);
         g->drawLine(L, yB, R, yB);

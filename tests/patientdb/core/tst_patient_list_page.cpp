@@ -29,6 +29,7 @@ private slots:
     void textColours();
     void longCellWrapsInItsColumn();
     void countFollowsTheTable();
+    void rowTallerThanPageIsCut();
 };
 
 KALVORA_TEST(TestPatientListPage)
@@ -319,6 +320,41 @@ void TestPatientListPage::countFollowsTheTable()
     recordPage(page, longTable(), 612, 792, many + 1);
     QVERIFY(page.find(QStringLiteral("R0")).isEmpty());
     QVERIFY(page.exact(QStringLiteral("Site")));
+}
+
+void TestPatientListPage::rowTallerThanPageIsCut()
+{
+    QStringList addresses;
+    for (int i = 0; i < 300; ++i)
+        addresses << QStringLiteral("copy%1@example.org").arg(i);
+    const PatientList::Table table {
+        PatientList::Headings(),
+        {row(QStringLiteral("R01")),
+         row(QStringLiteral("R02"), addresses.join(QStringLiteral(", "))),
+         row(QStringLiteral("R03"))}};
+    PatientListPage::registerPage([&table] { return table; });
+    const Printing::PageProducer producer
+        = Printing::documentProducer(Printing::kPatientDatabaseDocument);
+    // The tall row gets a page of its own; the row after it follows on the next.
+    QCOMPARE(producer.pageCount(), 3);
+    PageRecorder last;
+    PrintingFixtures::record(last, producer, 3);
+    QVERIFY(last.exact(QStringLiteral("R03")));
+
+    PageRecorder tall;
+    PrintingFixtures::record(tall, producer, 2);
+    QVERIFY(tall.exact(QStringLiteral("R02")));
+    const QList<PageRecorder::Text> footer = tall.find(QStringLiteral("calculation by"));
+    QCOMPARE(footer.size(), 1);
+    const int footerTop = int(footer.first().box().top());
+    // The band just above the footer's first line, right of its logo, stays white: the row
+    // stops above it.
+    const QImage page = Printing::renderPageToImage(producer, 2, 72);
+    QVERIFY(!page.isNull());
+    for (int yy = footerTop - 8; yy < footerTop - 2; ++yy)
+        for (int xx = Module1::gLeftMargin + 36; xx < Module1::gRightMargin; ++xx)
+            QVERIFY2(page.pixelColor(xx, yy) == Qt::white,
+                     qPrintable(QStringLiteral("ink at %1, %2").arg(xx).arg(yy)));
 }
 
 #include "tst_patient_list_page.moc"
