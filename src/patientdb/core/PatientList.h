@@ -56,10 +56,12 @@ struct FilterState
 };
 
 // The query of the list. The staff conditions are the texts of the rows chosen in the three
-// menus (ignored while their index is 0), never the names in the fields; they match without
-// regard to letter case. The date window: first day by firstDayIndex (none for 0), last day
-// by lastDayIndex, both ends listed: look-ahead N lists through today + N (the date the
-// look-ahead field shows), "All Days" through today + 364, a typed day through that day.
+// menus (ignored while their index is 0, and when the row text is empty: an index past a
+// shortened menu), never the names in the fields; they match without regard to letter case.
+// The date window: first day by firstDayIndex (none for 0), last day by lastDayIndex (a
+// look-ahead counts from today also after a typed first day), both ends listed: look-ahead
+// N lists through today + N (the date the look-ahead field shows), "All Days" through
+// today + 364, a typed day through that day.
 // A typed first or last day that is not a date (YYYY-MM-DD) is reported (naming it) and gives
 // nothing: the list is then not rebuilt.
 std::optional<PlanRows::ListFilter> QueryFilter(const FilterState &state,
@@ -73,8 +75,8 @@ QString FirstDayFieldText(int row, const QDate &today);
 QString LastDayFieldText(int row, const QDate &today);
 // The look-ahead menu, field and label are shown while the first day is not "All Courses".
 bool LookAheadShown(int firstDayIndex);
-// The label beside the look-ahead menu: empty, "days from today", "days", or for a typed
-// first day "days from " and that text.
+// The label beside the look-ahead menu: empty, "days", or "days from today" (also after a
+// typed first day: the look-ahead always counts from today, as the field and the query do).
 QString LastDayText(const FilterState &state);
 
 // One cell of the list or of an outlook day list. The tag of a course cell is its start date
@@ -84,11 +86,14 @@ struct Cell
 {
     QString text;
     double tag = 0;
+    bool operator==(const Cell &) const = default;
 };
 using Row = QList<Cell>; // kColumns cells
 
-// The cells of one stored row: courses in start-date order (equal dates keep slot order),
-// "yes"/"no" for e-mail. An included slot without a readable date is left out.
+// The cells of one stored row: courses in start-date order by the list's exchange sort (two
+// equal dates keep slot order unless an earlier date is swapped past them: d2, d2, d1 in slot
+// order A, B, C gives C, B, A), "yes"/"no" for e-mail. An included slot without a readable
+// date is left out.
 Row RowCells(const PlanRows::ListRow &row);
 
 // A whole list as the page and the e-mail read it.
@@ -96,6 +101,7 @@ struct Table
 {
     QStringList headings;
     QList<Row> rows;
+    bool operator==(const Table &) const = default;
 };
 
 // Background of a list cell: row stripes white / grey 240; a course cell (column > 2) of an
@@ -147,7 +153,7 @@ bool ResidentWantsEmail(const QString &name, QString *address = nullptr);
 bool PlannerWantsEmail(const QString &name, QString *address = nullptr);
 
 // The wording and state of a send-to item of the Email menu. kind: "Doctor", "Resident",
-// "Planner".
+// "Planner". Plain text: the menu escapes "&" in it.
 struct SendToItem
 {
     QString text;
