@@ -14,6 +14,7 @@
 #include <QCloseEvent>
 #include <QComboBox>
 #include <QFrame>
+#include <QItemSelectionModel>
 #include <QLabel>
 #include <QLineEdit>
 #include <QProgressBar>
@@ -144,9 +145,9 @@ void PatientDatabaseWndw::bindEvents()
     field(FirstDayField(), &PatientDatabaseWndw::FirstDayField_TextChange);
     field(LastDayField(), &PatientDatabaseWndw::LastDayField_TextChange);
     // A change of selection and a click in a cell refresh the buttons alike.
-    connect(PatientDBListBox(), &QTreeWidget::itemSelectionChanged, this,
+    connect(PatientDBListBox()->selectionModel(), &QItemSelectionModel::selectionChanged, this,
             &PatientDatabaseWndw::PatientDBListBox_Change);
-    connect(PatientDBListBox(), &QTreeWidget::itemClicked, this,
+    connect(PatientDBListBox(), &QAbstractItemView::clicked, this,
             &PatientDatabaseWndw::PatientDBListBox_Change);
 
     PatientDBListBox()->background = [](int row, int column, int rowCount, double tag) {

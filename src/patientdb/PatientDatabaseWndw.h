@@ -19,7 +19,6 @@ class QLineEdit;
 class QProgressBar;
 class QPushButton;
 class QTimer;
-class QTreeWidget;
 
 // The window's controls, in creation order (also the focus order): name and class.
 // clang-format off

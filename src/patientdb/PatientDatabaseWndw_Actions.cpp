@@ -18,9 +18,10 @@
 namespace {
 
 // The stored plan's key of a row: its name, ID, site and version.
-QString rowKey(const QTreeWidgetItem *item)
+QString rowKey(const TaggedList *list, int row)
 {
-    return Module1::BuildFileName(item->text(0), item->text(1), item->text(2), item->text(3));
+    return Module1::BuildFileName(list->text(row, 0), list->text(row, 1), list->text(row, 2),
+                                  list->text(row, 3));
 }
 
 } // namespace
@@ -41,7 +42,7 @@ bool PatientDatabaseWndw::DoOpenDBPatient()
     const int row = selectedRow();
     if (row < 0)
         return false;
-    const QString key = rowKey(PatientDBListBox()->topLevelItem(row));
+    const QString key = rowKey(PatientDBListBox(), row);
     // A missing row is reported there ("Could not get ..."), a document that cannot be read by
     // the reader, which names it: nothing more is said here.
     return PlanRows::OpenPatientFromDatabase(
@@ -61,7 +62,7 @@ bool PatientDatabaseWndw::DoDeleteDBPatient()
     const int row = selectedRow();
     if (row < 0)
         return false;
-    return PlanRows::DoDeleteDBPatient(rowKey(PatientDBListBox()->topLevelItem(row)));
+    return PlanRows::DoDeleteDBPatient(rowKey(PatientDBListBox(), row));
 }
 
 void PatientDatabaseWndw::PrintBtn_Action()
@@ -116,7 +117,7 @@ void PatientDatabaseWndw::UpdateEmailBtn()
 void PatientDatabaseWndw::UpdatePatientEmailBtn()
 {
     const int row = selectedRow();
-    const QTreeWidgetItem *item = row >= 0 ? PatientDBListBox()->topLevelItem(row) : nullptr;
-    SendEmailBtn()->setEnabled(item
-                               && item->text(PatientList::kEmailColumn) == QLatin1String("yes"));
+    SendEmailBtn()->setEnabled(row >= 0
+                               && PatientDBListBox()->text(row, PatientList::kEmailColumn)
+                                   == QLatin1String("yes"));
 }

@@ -137,7 +137,7 @@ void PatientDatabaseWndw::create(const ControlDef *defs, int count)
         case K::List: {
             if (QLatin1String(s.name) == QLatin1String("PatientDBListBox")) {
                 auto *list = new TaggedList(parent, PatientList::kColumns);
-                list->setHeaderLabels(PatientList::Headings());
+                list->setHeadings(PatientList::Headings());
                 const QList<int> &widths = PatientList::ColumnWidths();
                 for (int c = 0; c < PatientList::kColumns && c < widths.size(); ++c)
                     list->setColumnWidth(c, widths[c]);
@@ -149,7 +149,7 @@ void PatientDatabaseWndw::create(const ControlDef *defs, int count)
             }
             // A day list of the outlook: one column as wide as the list.
             auto *list = new TaggedList(parent, 1);
-            list->setHeaderLabels({text});
+            list->setHeadings({text});
             list->header()->setSectionResizeMode(QHeaderView::Stretch);
             list->header()->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
             list->setColumnWidth(0, kDayListWidth);

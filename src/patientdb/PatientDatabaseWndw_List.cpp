@@ -26,22 +26,14 @@ void PatientDatabaseWndw::BuildPatientDBList()
     if (!filter)
         return;
     TaggedList *list = PatientDBListBox();
-    list->clear();
+    list->setRows({});
     const std::optional<QList<PlanRows::ListRow>> rows = PlanRows::SelectPatients(*filter);
     if (rows) {
-        QList<QTreeWidgetItem *> items;
-        items.reserve(rows->size());
-        for (const PlanRows::ListRow &row : *rows) {
-            const PatientList::Row cells = PatientList::RowCells(row);
-            auto *item = new QTreeWidgetItem;
-            for (int c = 0; c < cells.size() && c < PatientList::kColumns; ++c) {
-                item->setText(c, cells[c].text);
-                if (cells[c].tag != 0)
-                    TaggedList::setTag(item, c, cells[c].tag);
-            }
-            items.append(item);
-        }
-        list->addTopLevelItems(items);
+        QList<PatientList::Row> cells;
+        cells.reserve(rows->size());
+        for (const PlanRows::ListRow &row : *rows)
+            cells.append(PatientList::RowCells(row));
+        list->setRows(std::move(cells));
     }
     // Emptying the list took its selection.
     UpdateOpenBtn();
@@ -69,19 +61,9 @@ PatientList::Table PatientDatabaseWndw::listTable() const
 {
     PatientList::Table table;
     const TaggedList *list = PatientDBListBox();
-    const int columns = list->columnCount();
-    for (int c = 0; c < columns; ++c)
-        table.headings << list->headerItem()->text(c);
-    const int rows = list->topLevelItemCount();
-    table.rows.reserve(rows);
-    for (int r = 0; r < rows; ++r) {
-        const QTreeWidgetItem *item = list->topLevelItem(r);
-        PatientList::Row row;
-        row.reserve(columns);
-        for (int c = 0; c < columns; ++c)
-            row.append({item->text(c), TaggedList::tag(item, c)});
-        table.rows.append(row);
-    }
+    for (int c = 0; c < list->columnCount(); ++c)
+        table.headings << list->heading(c);
+    table.rows = list->rows();
     return table;
 }
 
@@ -255,21 +237,16 @@ void PatientDatabaseWndw::UpdateWeekLists()
 {
     const QDate start = PatientList::OutlookStart(DateTime::now().date());
     // The first heading before the select: a failed one leaves the rest as they were.
-    DayListBox(0)->headerItem()->setText(0, PatientList::OutlookHeading(start));
+    DayListBox(0)->setHeadings({PatientList::OutlookHeading(start)});
     const std::optional<PatientList::Outlook> outlook = PatientList::BuildOutlook(start);
     if (!outlook)
         return;
     for (int k = 0; k < PatientList::kOutlookDays; ++k) {
         TaggedList *list = DayListBox(k);
-        list->headerItem()->setText(0, (*outlook)[k].heading);
-        list->clear();
-        QList<QTreeWidgetItem *> items;
-        for (const PatientList::Cell &cell : (*outlook)[k].rows) {
-            auto *item = new QTreeWidgetItem({cell.text});
-            TaggedList::setTag(item, 0, cell.tag);
-            item->setToolTip(0, cell.text);
-            items.append(item);
-        }
-        list->addTopLevelItems(items);
+        list->setHeadings({(*outlook)[k].heading});
+        QList<PatientList::Row> rows;
+        for (const PatientList::Cell &cell : (*outlook)[k].rows)
+            rows.append({cell});
+        list->setRows(std::move(rows));
     }
 }

@@ -136,26 +136,27 @@ private:
     QStringList listedNames()
     {
         QStringList names;
-        for (int r = 0; r < w()->PatientDBListBox()->topLevelItemCount(); ++r)
-            names << w()->PatientDBListBox()->topLevelItem(r)->text(0);
+        for (int r = 0; r < w()->PatientDBListBox()->rowCount(); ++r)
+            names << w()->PatientDBListBox()->text(r, 0);
         names.sort();
         return names;
     }
-    QTreeWidgetItem *rowOf(const QString &name)
+    // The row of a patient in the list, -1 when it is not listed.
+    int rowOf(const QString &name)
     {
         TaggedList *list = w()->PatientDBListBox();
-        for (int r = 0; r < list->topLevelItemCount(); ++r)
-            if (list->topLevelItem(r)->text(0) == name)
-                return list->topLevelItem(r);
-        return nullptr;
+        for (int r = 0; r < list->rowCount(); ++r)
+            if (list->text(r, 0) == name)
+                return r;
+        return -1;
     }
-    void clickRow(TaggedList *list, QTreeWidgetItem *item)
+    void clickRow(TaggedList *list, int row)
     {
-        QVERIFY(item);
-        list->scrollToItem(item);
+        QVERIFY(row >= 0);
+        list->scrollTo(list->model()->index(row, 0));
         // In the first column: the row is wider than the list.
         QTest::mouseClick(list->viewport(), Qt::LeftButton, Qt::NoModifier,
-                          QPoint(10, list->visualItemRect(item).center().y()));
+                          QPoint(10, list->rowRect(row).center().y()));
     }
     void chooseMenuItem(const QString &name)
     {
@@ -350,25 +351,23 @@ private slots:
         row.course[6] = {QStringLiteral("Seven"), today(), false};
         QVERIFY(PlanRows::StoreRow(row));
         QVERIFY(freshWindow());
-        QTreeWidgetItem *item = rowOf("Sorted");
-        QVERIFY(item);
-        const DateTime d0 = DateTime::fromDate(today(), 12);
-        QCOMPARE(item->text(7), d0.shortDate() + " Seven");
-        QCOMPARE(item->text(8), d0.addDays(2).shortDate() + " Two");
-        QCOMPARE(item->text(9), d0.addDays(30).shortDate() + " Five");
-        QCOMPARE(item->text(10), QString());
-        QCOMPARE(TaggedList::tag(item, 9), -d0.addDays(30).TotalSeconds());
-        QCOMPARE(item->text(15), QStringLiteral("yes"));
-        QCOMPARE(item->text(16), QStringLiteral("family@example.org"));
-        // What the list shows: today's course in the day colour, the planned one dark green.
         TaggedList *list = w()->PatientDBListBox();
+        QCOMPARE(rowOf("Sorted"), 0);
+        const DateTime d0 = DateTime::fromDate(today(), 12);
+        QCOMPARE(list->text(0, 7), d0.shortDate() + " Seven");
+        QCOMPARE(list->text(0, 8), d0.addDays(2).shortDate() + " Two");
+        QCOMPARE(list->text(0, 9), d0.addDays(30).shortDate() + " Five");
+        QCOMPARE(list->text(0, 10), QString());
+        QCOMPARE(list->tag(0, 9), -d0.addDays(30).TotalSeconds());
+        QCOMPARE(list->text(0, 15), QStringLiteral("yes"));
+        QCOMPARE(list->text(0, 16), QStringLiteral("family@example.org"));
+        // What the list shows: today's course in the day colour, the planned one dark green.
         list->clearSelection();
         const QRect cell7 = list->visualRect(list->model()->index(0, 7));
         const QImage shot = list->viewport()->grab().toImage();
         QCOMPARE(QColor(shot.pixel(cell7.left() + 2, cell7.top() + 2)), Module1::gDayColor[0]);
         // Below the last row: the stripes go on (row 1 odd: grey 240).
-        const QRect below
-            = list->visualItemRect(item).translated(0, list->visualItemRect(item).height());
+        const QRect below = list->rowRect(0).translated(0, list->rowRect(0).height());
         const QImage shot2 = list->viewport()->grab().toImage();
         QCOMPARE(QColor(shot2.pixel(5, below.center().y())), QColor(240, 240, 240));
     }
@@ -441,19 +440,19 @@ private slots:
         QVERIFY(freshWindow());
         for (int k = 0; k < 14; ++k) {
             const DateTime day = DateTime::fromDate(today().addDays(k), 12);
-            QCOMPARE(w()->DayListBox(k)->headerItem()->text(0),
+            QCOMPARE(w()->DayListBox(k)->heading(0),
                      Module1::gLongWeekDays[day.dayOfWeek() - 1] + " " + day.shortDate());
         }
         TaggedList *day0 = w()->DayListBox(0);
-        QCOMPARE(day0->topLevelItemCount(), 2);
-        QCOMPARE(day0->topLevelItem(0)->text(0), QStringLiteral("Ann Primary"));
-        QCOMPARE(day0->topLevelItem(1)->text(0), QStringLiteral("Ann Boost"));
-        QCOMPARE(TaggedList::tag(day0->topLevelItem(1), 0), -1.0);
-        QCOMPARE(w()->DayListBox(13)->topLevelItemCount(), 1);
-        QCOMPARE(w()->DayListBox(13)->topLevelItem(0)->text(0), QStringLiteral("Ben"));
-        QCOMPARE(w()->DayListBox(6)->topLevelItemCount(), 1);
+        QCOMPARE(day0->rowCount(), 2);
+        QCOMPARE(day0->text(0, 0), QStringLiteral("Ann Primary"));
+        QCOMPARE(day0->text(1, 0), QStringLiteral("Ann Boost"));
+        QCOMPARE(day0->tag(1, 0), -1.0);
+        QCOMPARE(w()->DayListBox(13)->rowCount(), 1);
+        QCOMPARE(w()->DayListBox(13)->text(0, 0), QStringLiteral("Ben"));
+        QCOMPARE(w()->DayListBox(6)->rowCount(), 1);
         for (int k : {1, 2, 3, 4, 5, 7, 8, 9, 10, 11, 12})
-            QCOMPARE(w()->DayListBox(k)->topLevelItemCount(), 0);
+            QCOMPARE(w()->DayListBox(k)->rowCount(), 0);
         // The backgrounds by place, the empty rows included; dark green for a planned course.
         for (int k = 0; k < 14; ++k) {
             TaggedList *list = w()->DayListBox(k);
@@ -461,7 +460,7 @@ private slots:
             const QColor expected = k < 7 ? Module1::gDayColor[k] : QColor(240, 240, 240);
             QCOMPARE(QColor(shot.pixel(shot.width() / 2, shot.height() - 4)), expected);
         }
-        const QRect boost = day0->visualItemRect(day0->topLevelItem(1));
+        const QRect boost = day0->rowRect(1);
         const QImage shot = day0->viewport()->grab().toImage().copy(boost);
         // Smoothed glyphs: a pixel far greener than red (the background is light red).
         bool green = false;
@@ -478,7 +477,7 @@ private slots:
         USE_ENGINE(m_db, QStringLiteral("local"));
         QVERIFY(PlanRows::StoreRow(knownRow("Past", "Dr One", "", "", {{-20, "Then"}})));
         QVERIFY(freshWindow());
-        const auto heading0 = [this] { return w()->DayListBox(0)->headerItem()->text(0); };
+        const auto heading0 = [this] { return w()->DayListBox(0)->heading(0); };
         const QString todayHeading = heading0();
         // Ctrl-click a day of the calendar: in automatic mode nothing changes yet.
         CalendarWndw *calendar = CalendarWndw::instance();
@@ -505,7 +504,7 @@ private slots:
         QVERIFY(!Module1::gAuto2WeekOutlook);
         const DateTime pastNoon = DateTime::fromDate(past, 12);
         QVERIFY(heading0().endsWith(pastNoon.shortDate()));
-        QCOMPARE(w()->DayListBox(0)->topLevelItemCount(), 1);
+        QCOMPARE(w()->DayListBox(0)->rowCount(), 1);
         chooseMenuItem(QStringLiteral("WeekOutlookManual"));
         QCOMPARE(m_db.messages.size(), 2);
         w()->updateMenus();
@@ -586,14 +585,14 @@ private slots:
         USE_ENGINE(m_db, engine);
         storeKnownPlans();
         QVERIFY(freshWindow());
-        QCOMPARE(w()->DayListBox(1)->topLevelItemCount(), 1); // O'Hara tomorrow
+        QCOMPARE(w()->DayListBox(1)->rowCount(), 1); // O'Hara tomorrow
         clickRow(w()->PatientDBListBox(), rowOf("O'Hara"));
         QVERIFY(w()->DeleteBtn()->isEnabled());
         m_db.answer = answer;
         QTest::mouseClick(w()->DeleteBtn(), Qt::LeftButton);
         QCOMPARE(m_db.messages, QStringList {"Delete O'Hara_ID-O'H_Lung_1.klv from database?"});
-        QCOMPARE(rowOf("O'Hara") == nullptr, deleted);
-        QCOMPARE(w()->DayListBox(1)->topLevelItemCount(), deleted ? 0 : 1);
+        QCOMPARE(rowOf("O'Hara") < 0, deleted);
+        QCOMPARE(w()->DayListBox(1)->rowCount(), deleted ? 0 : 1);
         QCOMPARE(DatabaseFixture::count(QStringLiteral("SELECT COUNT(*) FROM Patients")),
                  deleted ? 6 : 7);
         if (deleted)
@@ -816,7 +815,7 @@ private slots:
     {
         USE_ENGINE(m_db, QStringLiteral("local"));
         QVERIFY(freshWindow());
-        QCOMPARE(w()->PatientDBListBox()->topLevelItemCount(), 0);
+        QCOMPARE(w()->PatientDBListBox()->rowCount(), 0);
         KLVWndw::instance()->DoNew();
         Module1::gPatient.name = QStringLiteral("Saved Now");
         Module1::gCourse[0].include = true;
@@ -824,7 +823,7 @@ private slots:
         Module1::gPrefs.saveLocalPatient = false;
         PlanDocuments::SavePatientToDatabase();
         QCOMPARE(listedNames(), QStringList {"Saved Now"});
-        QCOMPARE(w()->DayListBox(3)->topLevelItemCount(), 1);
+        QCOMPARE(w()->DayListBox(3)->rowCount(), 1);
     }
 
     void screenshot()
@@ -842,7 +841,7 @@ private slots:
         QVERIFY(freshWindow());
         PlanWindowDriver::chooseRowByMouse(w()->FirstDayMenu(), 1);
         PlanWindowDriver::chooseRowByMouse(w()->LastDayMenu(), 15); // "14"
-        clickRow(w()->PatientDBListBox(), w()->PatientDBListBox()->topLevelItem(2));
+        clickRow(w()->PatientDBListBox(), 2);
         const QImage shot = w()->grab().toImage();
         QVERIFY(!shot.isNull());
         shot.save(QDir::temp().filePath(QStringLiteral("kalvora_patient_database.png")));
