@@ -182,6 +182,8 @@ void PatientDatabaseWndw::bindEvents()
         n.menu->setAccessibleName(n.label->text() + QStringLiteral(" menu"));
     }
     PatientDBListBox()->setAccessibleName(QStringLiteral("Patients"));
+    for (int k = 0; k < PatientList::kOutlookDays; ++k)
+        DayListBox(k)->setAccessibleName(QStringLiteral("Outlook day %1").arg(k + 1));
 }
 
 bool PatientDatabaseWndw::eventFilter(QObject *watched, QEvent *event)

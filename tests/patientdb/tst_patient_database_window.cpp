@@ -208,6 +208,11 @@ private slots:
     {
         QVERIFY(freshWindow());
         QCOMPARE(w()->windowTitle(), QStringLiteral("KLV Patient Database"));
+        // Its open steps made no second window.
+        int windows = 0;
+        for (QWidget *top : QApplication::topLevelWidgets())
+            windows += qobject_cast<PatientDatabaseWndw *>(top) != nullptr;
+        QCOMPARE(windows, 1);
         QCOMPARE(w()->centralWidget()->size(), QSize(1000, 670));
         QCOMPARE(w()->PatientDBListBox()->geometry(), QRect(20, 278, 960, 235));
         QCOMPARE(w()->Day9ListBox()->geometry(), QRect(294, 135, 136, 120));
@@ -622,6 +627,12 @@ private slots:
         QVERIFY(pages.last().contains(QStringLiteral("page 2 of 2")));
         QCOMPARE(Module1::GetNumPages(w()), qint32(pages.size()));
         answers.savePictures(QStringLiteral("patient-list"));
+        // File > Print with the window in front prints its list too.
+        PrintingGuiFixtures::DialogAnswers fromMenu;
+        QVERIFY(PrintingGuiFixtures::bringToFront(w()));
+        chooseMenuItem(QStringLiteral("FilePrint"));
+        QCOMPARE(fromMenu.pages().size(), 2);
+        QVERIFY(fromMenu.pages().last().contains(last));
         // A cancelled dialog prints nothing.
         PrintingGuiFixtures::DialogAnswers cancelled;
         cancelled.accept = false;
@@ -809,6 +820,45 @@ private slots:
         QVERIFY(w()->EmailTimer()->isActive());
         QVERIFY(PrintingGuiFixtures::bringToFront(w()));
         QCOMPARE(w()->filters.doctorIndex, 1);
+    }
+
+    void hourlyTimerDeletesOldPatients_data()
+    {
+        QTest::addColumn<bool>("autoDelete");
+        QTest::newRow("automatic deletion on") << true;
+        QTest::newRow("automatic deletion off") << false;
+    }
+    void hourlyTimerDeletesOldPatients()
+    {
+        QFETCH(bool, autoDelete);
+        USE_ENGINE(m_db, QStringLiteral("local"));
+        // Nothing included, stored long before the cut-off day.
+        QVERIFY(PlanRows::StoreRow(knownRow("Long gone", "Dr One", "", "", {})));
+        QVERIFY(freshWindow());
+        Module1::gPrefs.autoDelete = autoDelete;
+        Module1::gPrefs.autoDeleteDays = 0; // taken as 30
+        w()->EmailTimer_Action();
+        QCOMPARE(DatabaseFixture::count(QStringLiteral("SELECT COUNT(*) FROM Patients")),
+                 autoDelete ? 0 : 1);
+        QCOMPARE(Module1::gPrefs.autoDeleteDays, autoDelete ? 30 : 0);
+        Module1::gPrefs.autoDelete = false;
+    }
+
+    void shortenedStaffListKeepsTheField()
+    {
+        USE_ENGINE(m_db, QStringLiteral("local"));
+        storeKnownPlans();
+        QVERIFY(freshWindow());
+        PlanWindowDriver::chooseRowByMouse(w()->DoctorsMenu(), 3); // Dr O'Neil
+        QCOMPARE(listedNames(), QStringList {"O'Hara"});
+        Module1::gDoctors.persons.removeLast();
+        update();
+        // No row past the end is shown; the field keeps its name and nothing is restricted.
+        QCOMPARE(w()->DoctorsMenu()->count(), 3);
+        QCOMPARE(w()->DoctorsMenu()->currentIndex(), -1);
+        QCOMPARE(w()->DoctorField()->text(), QStringLiteral("Dr O'Neil"));
+        QCOMPARE(listedNames().size(), 7);
+        QVERIFY(m_db.messages.isEmpty());
     }
 
     void savedPlanReachesTheVisibleList()
