@@ -3,6 +3,7 @@
 #include <QColor>
 #include <QFont>
 #include <QFontMetricsF>
+#include <QLineF>
 #include <QList>
 #include <QPaintDevice>
 #include <QPaintEngine>
@@ -44,6 +45,7 @@ public:
     QList<Text> texts;
     QList<Fill> fills;
     QList<QRectF> images;
+    QList<QLineF> lines;
 
     QPaintEngine *paintEngine() const override { return &m_engine; }
 
@@ -118,6 +120,13 @@ private:
             for (int i = 0; i < count; ++i)
                 m_owner.fills.append({m_transform.mapRect(rects[i]), m_brush});
         }
+        void drawLines(const QLineF *lines, int count) override
+        {
+            for (int i = 0; i < count; ++i)
+                m_owner.lines.append(m_transform.map(lines[i]));
+        }
+        // Not recorded; QPaintEngine's own two versions would call each other for ever.
+        void drawPolygon(const QPointF *, int, PolygonDrawMode) override { }
         void drawPixmap(const QRectF &r, const QPixmap &, const QRectF &) override
         {
             m_owner.images.append(m_transform.mapRect(r));

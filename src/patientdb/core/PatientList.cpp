@@ -177,8 +177,7 @@ Row RowCells(const PlanRows::ListRow &row)
     for (int k = 0; k < 8; ++k)
         if (row.included(k) && row.course[k].date.isValid())
             entries.append(row.course[k]);
-    // The list's own exchange sort, not a stable one: with dates d2, d2, d1 in slot order
-    // A, B, C it gives C, B, A, as the stored lists always showed.
+    // An exchange sort, not a stable one: dates d2, d2, d1 in slot order A, B, C give C, B, A.
     for (qsizetype i = 0; i + 1 < entries.size(); ++i)
         for (qsizetype j = i; j < entries.size(); ++j)
             if (entries[j].date < entries[i].date)

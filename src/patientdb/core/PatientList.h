@@ -153,7 +153,7 @@ bool ResidentWantsEmail(const QString &name, QString *address = nullptr);
 bool PlannerWantsEmail(const QString &name, QString *address = nullptr);
 
 // The wording and state of a send-to item of the Email menu. kind: "Doctor", "Resident",
-// "Planner".
+// "Planner". Plain text: the menu escapes "&" in it.
 struct SendToItem
 {
     QString text;

@@ -45,6 +45,13 @@ std::optional<MeasuredTable> &lastMeasured()
     return measured;
 }
 
+// Text wraps one unit inside both rules of its column, so the next cell's white box never
+// covers its last letters.
+int textWidth(int columnWidth)
+{
+    return qMax(1, columnWidth - 2);
+}
+
 int cellHeight(const QPainter &m, const QString &text, int width, int lineHeight)
 {
     // One line for a text that fits with room to spare; the wrapping layout for the rest.
@@ -63,17 +70,18 @@ QList<int> rowHeights(const QPainter &m, const Table &table, int width)
         return cache->heights;
 
     const int line = Printing::lineHeight(m);
+    const int wrap = textWidth(width);
     const int columns = int(table.headings.size());
     QList<int> heights;
     heights.reserve(table.rows.size() + 1);
     int h = 0;
     for (int j = 0; j < columns; ++j)
-        h = qMax(h, cellHeight(m, table.headings[j], width, line));
+        h = qMax(h, cellHeight(m, table.headings[j], wrap, line));
     heights.append(h);
     for (const PatientList::Row &row : table.rows) {
         h = 0;
         for (int j = 0; j < columns; ++j)
-            h = qMax(h, cellHeight(m, row.value(j).text, width, line));
+            h = qMax(h, cellHeight(m, row.value(j).text, wrap, line));
         heights.append(h);
     }
     cache = MeasuredTable {table, width, family, heights};
@@ -158,8 +166,12 @@ void DrawPage(QPainter *g, int x, int y, int width, int height, int page, int pa
     g->setPen(rule);
     g->drawLine(L, top - 1, R, top - 1);
     int b = top + a;
+    const int bottom = y + layout.limit;
     auto drawRow = [&](int i) { // -1: the headings
-        const int rowHeight = layout.heights[i + 1];
+        // A row taller than a whole page is cut at the footer.
+        const int rowHeight = qMin(layout.heights[i + 1], qMax(0, bottom - (b - a) - 1));
+        g->save();
+        g->setClipRect(QRect(L, b - a, R - L, rowHeight + 1), Qt::IntersectClip);
         int c = L;
         for (int j = 0; j < n; ++j) {
             QColor colour = i >= 0 && i % 2 == 0 ? Module1::gDarkBlueC : Module1::gBlackC;
@@ -178,9 +190,10 @@ void DrawPage(QPainter *g, int x, int y, int width, int height, int page, int pa
             // The white box hides whatever lies beneath the cell.
             g->fillRect(QRect(c + 1, b - a, w, rowHeight), Module1::gWhiteC);
             g->setPen(colour);
-            Printing::drawString(*g, text, c + 1, b, w);
+            Printing::drawString(*g, text, c + 1, b, textWidth(w));
             c += w;
         }
+        g->restore();
         const int yB = b - a + rowHeight + 1;
         g->setPen(rule);
         g->drawLine(L, yB, R, yB);

@@ -336,8 +336,10 @@ std::optional<QList<ListRow>> SelectPatients(const ListFilter &filter, const QSt
     if (filter.firstDay) {
         QStringList terms;
         for (int k = 0; k < 8; ++k) {
-            terms.append(QStringLiteral("(") + courseColumn(k, "Name")
-                         + QStringLiteral(" <> ? AND ") + courseColumn(k, "Date")
+            // An empty course title may be stored as NULL, which "<>" alone would drop.
+            terms.append(QStringLiteral("((") + courseColumn(k, "Name")
+                         + QStringLiteral(" IS NULL OR ") + courseColumn(k, "Name")
+                         + QStringLiteral(" <> ?) AND ") + courseColumn(k, "Date")
                          + QStringLiteral(" >= ? AND ") + courseColumn(k, "Date")
                          + QStringLiteral(" <= ?)"));
             values << notIncluded() << DatabaseLayer::dateValue(*filter.firstDay)
