@@ -608,9 +608,9 @@ private slots:
     {
         USE_ENGINE(m_db, QStringLiteral("local"));
         for (int i = 0; i < 25; ++i)
-            QVERIFY(PlanRows::StoreRow(
-                knownRow(QStringLiteral("Patient %1").arg(i, 2, 10, QLatin1Char('0')), "Dr One",
-                         "Res A", "Pl X", {{i % 20, "C"}})));
+            QVERIFY(
+                PlanRows::StoreRow(knownRow(QStringLiteral("P%1").arg(i, 2, 10, QLatin1Char('0')),
+                                            "Dr One", "Res A", "Pl X", {{i % 20, "C"}})));
         QVERIFY(freshWindow());
         PrintingGuiFixtures::DialogAnswers answers;
         QTest::mouseClick(w()->PrintBtn(), Qt::LeftButton);
@@ -619,10 +619,9 @@ private slots:
         const QStringList pages = answers.pages();
         QCOMPARE(pages.size(), 2);
         // The headings again on the next page, and the last patient printed.
-        QVERIFY(pages[1].contains(QStringLiteral("Patient")));
-        // A cell's text wraps inside its column: the number stands on a line of its own.
-        const QRegularExpression last(QStringLiteral("^24\\s"),
-                                      QRegularExpression::MultilineOption);
+        QVERIFY(pages[1].contains(QStringLiteral("Vers.")));
+        // Short names, which no column wraps.
+        const QRegularExpression last(QStringLiteral("\\bP24\\b"));
         QVERIFY(pages.last().contains(last) && !pages.first().contains(last));
         QVERIFY(pages.last().contains(QStringLiteral("page 2 of 2")));
         QCOMPARE(Module1::GetNumPages(w()), qint32(pages.size()));
