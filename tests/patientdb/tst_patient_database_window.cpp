@@ -675,6 +675,9 @@ private slots:
                                     << "Doctor  does not want email" << false;
         QTest::newRow("name with an ampersand") << -1 << "Dr A&B"
                                                 << "Doctor Dr A&B does not want email" << false;
+        // "DR TWO", who wants e-mail, stands after "Dr Two", who does not: the first decides.
+        QTest::newRow("two entries of one name") << 2 << "-"
+                                                 << "Doctor Dr Two does not want email" << false;
     }
     void emailMenuWording()
     {
@@ -683,6 +686,7 @@ private slots:
         QFETCH(QString, text);
         QFETCH(bool, enabled);
         USE_ENGINE(m_db, QStringLiteral("local"));
+        Module1::gDoctors.persons.append(person("DR TWO", true));
         QVERIFY(freshWindow());
         if (doctorRow >= 0)
             PlanWindowDriver::chooseRowByMouse(w()->DoctorsMenu(), doctorRow);
