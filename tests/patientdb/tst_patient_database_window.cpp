@@ -492,12 +492,16 @@ private slots:
         calendar->months.setFirst(past.month(), past.year());
         calendar->UpdateCalendars();
         QCoreApplication::processEvents();
-        QPoint at;
-        for (int i = 0; i < 38; ++i) {
-            const CalendarDayClass &c = calendar->calendarDay[i];
-            if (c.enabled && c.d.date() == past)
-                at = QPoint(c.X + 16, c.Y + 16);
-        }
+        // A day of the first grid, which shows the month of `past`.
+        const auto pointOf = [calendar](const QDate &day) {
+            for (int i = 0; i < 38; ++i) {
+                const CalendarDayClass &c = calendar->calendarDay[i];
+                if (c.enabled && c.d.date() == day)
+                    return QPoint(c.X + 16, c.Y + 16);
+            }
+            return QPoint();
+        };
+        const QPoint at = pointOf(past);
         QVERIFY(!at.isNull());
         QTest::mouseClick(calendar->Calendar1(), Qt::LeftButton, Qt::ControlModifier, at);
         QCOMPARE(heading0(), todayHeading);
@@ -517,9 +521,10 @@ private slots:
                 && !item("WeekOutlookAutomatic")->isChecked());
         // A Ctrl-click in manual mode moves the outlook at once.
         calendar->show();
+        const QDate other = past.day() > 1 ? past.addDays(-1) : past.addDays(1);
         QTest::mouseClick(calendar->Calendar1(), Qt::LeftButton, Qt::ControlModifier,
-                          at + QPoint(0, 0));
-        QVERIFY(heading0().endsWith(pastNoon.shortDate()));
+                          pointOf(other));
+        QVERIFY(heading0().endsWith(DateTime::fromDate(other, 12).shortDate()));
         QVERIFY(PrintingGuiFixtures::bringToFront(w()));
         chooseMenuItem(QStringLiteral("WeekOutlookAutomatic"));
         QCOMPARE(m_db.messages.size(), 2);
