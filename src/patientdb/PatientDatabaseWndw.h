@@ -3,11 +3,56 @@
 #include "app/widgets/SingleInstance.h"
 
 #include "app/MenuHandler.h"
+#include "patientdb/core/PatientList.h"
 
 #include <QMainWindow>
 
-// The patient database window. Created hidden on first use; closing it hides it. It installs its
-// hooks (WindowHooks::database) when it is created.
+namespace ControlTable {
+struct ControlDef;
+}
+class BevelButton;
+class TaggedList;
+class QComboBox;
+class QFrame;
+class QLabel;
+class QLineEdit;
+class QProgressBar;
+class QPushButton;
+class QTimer;
+
+// The window's controls, in creation order (also the focus order): name and class.
+// clang-format off
+#define PDB_CONTROLS(X) \
+    X(PatientDBListBox, TaggedList) X(DoctorsMenu, QComboBox) X(StaticText2, QLabel) \
+    X(LastDayMenu, QComboBox) X(StaticText3, QLabel) X(StaticText4, QLabel) \
+    X(FirstDayMenu, QComboBox) X(LastDayText, QLabel) X(ListBtn, QPushButton) \
+    X(OpenPatientBtn, QPushButton) X(DeleteBtn, QPushButton) \
+    X(Day0ListBox, TaggedList) X(Day1ListBox, TaggedList) X(Day2ListBox, TaggedList) \
+    X(Day3ListBox, TaggedList) X(Day4ListBox, TaggedList) X(Day5ListBox, TaggedList) \
+    X(Day6ListBox, TaggedList) X(PrintBtn, QPushButton) \
+    X(Day7ListBox, TaggedList) X(Day8ListBox, TaggedList) X(Day9ListBox, TaggedList) \
+    X(Day10ListBox, TaggedList) X(Day11ListBox, TaggedList) X(Day12ListBox, TaggedList) \
+    X(Day13ListBox, TaggedList) X(Separator1, QFrame) X(DoctorField, QLineEdit) \
+    X(FirstDayField, QLineEdit) X(LastDayField, QLineEdit) \
+    X(KLVWndwBtn, BevelButton) X(OKButton, QPushButton) X(PreviewBtn, BevelButton) \
+    X(DatabaseID, QLabel) X(ProgressBar1, QProgressBar) X(emailStatus, QLabel) \
+    X(PlannersMenu, QComboBox) X(PlannerField, QLineEdit) X(DailyMail, QLabel) \
+    X(ResidentsMenu, QComboBox) X(ResidentField, QLineEdit) X(StaticText6, QLabel) \
+    X(StaticText7, QLabel) X(StaticText1, QLabel) X(StaticText8, QLabel) \
+    X(StaticText9, QLabel) X(StaticText10, QLabel) X(StaticText11, QLabel) \
+    X(EmailDoctorBtn, BevelButton) X(EmailResidentBtn, BevelButton) \
+    X(EmailPlannerBtn, BevelButton) X(SendEmailBtn, QPushButton)
+
+// The user-action flags of the filter controls.
+#define PDB_FLAGS(X) \
+    X(doctorMenuDirty) X(doctorFieldDirty) X(residentMenuDirty) X(residentFieldDirty) \
+    X(plannerMenuDirty) X(plannerFieldDirty) X(firstDayMenuDirty) X(firstDayFieldDirty) \
+    X(lastDayMenuDirty) X(lastDayFieldDirty)
+// clang-format on
+
+// The patient database window: the stored plans with their filters, the two-week outlook and
+// the hourly timer. Created hidden at start-up; closing it hides it (the timer and the state
+// stay). It installs its hooks (WindowHooks::database) and its printed page when it is made.
 class PatientDatabaseWndw : public QMainWindow,
                             public MenuHandler,
                             public SingleInstance<PatientDatabaseWndw>
@@ -17,13 +62,118 @@ public:
     friend class SingleInstance<PatientDatabaseWndw>; // created hidden on first use
 
     bool handleMenuItem(const QString &name, int index) override;
+    void updateMenus() override { Event_EnableMenuItems(); }
 
-    // Refills the fourteen day lists of the two-week outlook.
-    void UpdateWeekLists();
-    // "Save to Database" of the plan window: stores the open plan.
+    // Accessors, one per control, named as the control.
+#define PDB_ACCESSOR(name, type) type *name() const;
+    PDB_CONTROLS(PDB_ACCESSOR)
+#undef PDB_ACCESSOR
+    QTimer *EmailTimer() const;
+    QObject *socket1() const; // the SMTP client's place, filled by the e-mail
+    // Day list k (0..13) of the outlook.
+    TaggedList *DayListBox(int k) const;
+
+#define PDB_FLAG(name) bool name = false;
+    PDB_FLAGS(PDB_FLAG)
+#undef PDB_FLAG
+
+    // The filter state: menu indexes and the texts last written into the fields.
+    PatientList::FilterState filters;
+
+    // Lifecycle and status (PatientDatabaseWndw.cpp).
+    void Init();
+    void Event_Open();
+    void Event_Close();
+    void UpdateControls();
+    void UpdateWindow();
     void savePlan();
+
+    // The list (PatientDatabaseWndw_List.cpp).
+    void BuildPatientDBList();
+    void PatientDBListBox_Change();
+    // The list's headings and cells as the printed page and the e-mail read them.
+    PatientList::Table listTable() const;
+    int selectedRow() const;
+
+    // Filters.
+    void UpdateDoctorsMenu();
+    void UpdateResidentsMenu();
+    void UpdatePlannersMenu();
+    void UpdateLastDayControls();
+    void UpdateLastDayText();
+    void DoctorsMenu_Change();
+    void ResidentsMenu_Change();
+    void PlannersMenu_Change();
+    void DoctorField_TextChange();
+    void ResidentField_TextChange();
+    void PlannerField_TextChange();
+    void FirstDayMenu_Change();
+    void FirstDayField_TextChange();
+    void LastDayMenu_Change();
+    void LastDayField_TextChange();
+
+    // The two-week outlook.
+    void UpdateWeekLists();
+
+    // Actions and button states.
+    void ListBtn_Action();
+    void OpenPatientBtn_Action();
+    void DeleteBtn_Action();
+    void PrintBtn_Action();
+    void KLVWndwBtn_Action();
+    void OKButton_Action();
+    void PreviewBtn_Action();
+    void EmailDoctorBtn_Action();
+    void EmailResidentBtn_Action();
+    void EmailPlannerBtn_Action();
+    void SendEmailBtn_Action();
+    void EmailTimer_Action();
+    bool DoOpenDBPatient();
+    bool DoDeleteDBPatient();
+    void UpdateOpenBtn();
+    void UpdateDeleteBtn();
+    void UpdateEmailBtn();
+    void UpdatePatientEmailBtn();
+
+    // Menus (PatientDatabaseWndw_Menus.cpp).
+    void Event_EnableMenuItems();
+    bool _WeekOutlookAutomatic_Action();
+    bool _WeekOutlookManual_Action();
+    bool _EmailSendDailyNow_Action();
+    bool _EmailSendToDoctor_Action();
+    bool _EmailSendtoResident_Action();
+    bool _EmailSendtoPlanner_Action();
+
+protected:
+    void closeEvent(QCloseEvent *event) override;
+    void changeEvent(QEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     PatientDatabaseWndw();
     ~PatientDatabaseWndw() override;
+
+    void Layout();
+    void CreateControls();
+    void _CreateControls0();
+    void _CreateControls1();
+    void create(const ControlTable::ControlDef *defs, int count);
+    void bindEvents();
+    // A staff menu rebuilt from its list with the remembered row selected.
+    void rebuildStaffMenu(QComboBox *menu, bool &menuFlag, const QString &allEntry,
+                          const PersonsListClass &staff, int index);
+    // A change of a staff menu: the index stored, the row's text written into the field as
+    // typed, the list rebuilt.
+    void staffMenuChanged(QComboBox *menu, bool &menuFlag, int &index, QLineEdit *field,
+                          bool &fieldFlag, void (PatientDatabaseWndw::*fieldChange)());
+    // Writes text into a field as the user would (its flag set); also runs the handler when
+    // the text is already there, where no change signal comes.
+    void writeAsTyped(QLineEdit *field, bool &fieldFlag, const QString &text,
+                      void (PatientDatabaseWndw::*fieldChange)());
+    // Writes text into a field from code: its flag is cleared first, so nothing acts.
+    void writeFromCode(QLineEdit *field, bool &fieldFlag, const QString &text);
+    void selectFromCode(QComboBox *menu, bool &menuFlag, int row);
+
+    QWidget *m_content = nullptr;
+    QList<QWidget *> m_tabs;
 };

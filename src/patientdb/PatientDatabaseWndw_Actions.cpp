@@ -1,0 +1,123 @@
+#include "patientdb/PatientDatabaseWndw.h"
+
+#include "app/widgets/SmallControls.h"
+#include "app/widgets/WindowFrame.h"
+#include "files/PlanFiles.h"
+#include "model/Module1.h"
+#include "patientdb/TaggedList.h"
+#include "patientdb/core/PlanRows.h"
+#include "planwindow/KLVWndw.h"
+#include "printing/PreviewWndw.h"
+#include "printing/Printing.h"
+#include "printing/core/PageProducers.h"
+
+#include <QPushButton>
+
+// The bottom button row and the buttons' states.
+
+namespace {
+
+// The stored plan's key of a row: its name, ID, site and version.
+QString rowKey(const TaggedList *list, int row)
+{
+    return Module1::BuildFileName(list->text(row, 0), list->text(row, 1), list->text(row, 2),
+                                  list->text(row, 3));
+}
+
+} // namespace
+
+void PatientDatabaseWndw::ListBtn_Action()
+{
+    UpdateControls();
+    BuildPatientDBList();
+}
+
+void PatientDatabaseWndw::OpenPatientBtn_Action()
+{
+    DoOpenDBPatient();
+}
+
+bool PatientDatabaseWndw::DoOpenDBPatient()
+{
+    const int row = selectedRow();
+    if (row < 0)
+        return false;
+    const QString key = rowKey(PatientDBListBox(), row);
+    // A missing row is reported there ("Could not get ..."), a document that cannot be read by
+    // the reader, which names it: nothing more is said here.
+    return PlanRows::OpenPatientFromDatabase(
+        key, [](const QString &path) { return KLVWndw::instance()->OpenFile(path); });
+}
+
+void PatientDatabaseWndw::DeleteBtn_Action()
+{
+    if (!DoDeleteDBPatient())
+        return;
+    BuildPatientDBList();
+    UpdateWeekLists();
+}
+
+bool PatientDatabaseWndw::DoDeleteDBPatient()
+{
+    const int row = selectedRow();
+    if (row < 0)
+        return false;
+    return PlanRows::DoDeleteDBPatient(rowKey(PatientDBListBox(), row));
+}
+
+void PatientDatabaseWndw::PrintBtn_Action()
+{
+    Module1::DoPrint(this);
+}
+
+void PatientDatabaseWndw::KLVWndwBtn_Action()
+{
+    WindowFrame::showInFront(KLVWndw::instance());
+}
+
+void PatientDatabaseWndw::OKButton_Action()
+{
+    hide();
+}
+
+void PatientDatabaseWndw::PreviewBtn_Action()
+{
+    PreviewWndw *preview = PreviewWndw::instance();
+    WindowFrame::showInFront(preview);
+    if (Module1::gWhichPreview != Printing::kPatientDatabaseDocument) {
+        Module1::gWhichPreview = Printing::kPatientDatabaseDocument;
+        preview->Validate();
+        preview->UpdateWindow();
+    }
+}
+
+// The e-mail of the displayed list and of the selected patient is sent by the e-mail.
+void PatientDatabaseWndw::EmailDoctorBtn_Action() { }
+void PatientDatabaseWndw::EmailResidentBtn_Action() { }
+void PatientDatabaseWndw::EmailPlannerBtn_Action() { }
+void PatientDatabaseWndw::SendEmailBtn_Action() { }
+
+void PatientDatabaseWndw::UpdateOpenBtn()
+{
+    OpenPatientBtn()->setEnabled(selectedRow() >= 0);
+}
+
+void PatientDatabaseWndw::UpdateDeleteBtn()
+{
+    DeleteBtn()->setEnabled(selectedRow() >= 0);
+}
+
+void PatientDatabaseWndw::UpdateEmailBtn()
+{
+    EmailDoctorBtn()->setEnabled(PatientList::DoctorWantsEmail(filters.doctorName));
+    EmailResidentBtn()->setEnabled(PatientList::ResidentWantsEmail(filters.residentName));
+    EmailPlannerBtn()->setEnabled(PatientList::PlannerWantsEmail(filters.plannerName));
+}
+
+void PatientDatabaseWndw::UpdatePatientEmailBtn()
+{
+    const int row = selectedRow();
+    SendEmailBtn()->setEnabled(row >= 0
+                               && PatientDBListBox()->text(row, PatientList::kEmailColumn)
+                                   == QLatin1String("yes"));
+}

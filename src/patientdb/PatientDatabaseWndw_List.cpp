@@ -1,0 +1,252 @@
+#include "patientdb/PatientDatabaseWndw.h"
+
+#include "model/DateTime.h"
+#include "model/Module1.h"
+#include "patientdb/TaggedList.h"
+#include "plots/core/PlotRefresh.h"
+#include "printing/Printing.h"
+
+#include <QComboBox>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QSignalBlocker>
+
+// The patient list, its filters and the two-week outlook.
+
+// ---- the list ------------------------------------------------------------------------------
+
+void PatientDatabaseWndw::BuildPatientDBList()
+{
+    const QDate today = DateTime::now().date();
+    // A typed day that is not a date is reported there and leaves the list as it was.
+    const std::optional<PlanRows::ListFilter> filter = PatientList::QueryFilter(
+        filters, DoctorsMenu()->currentText(), ResidentsMenu()->currentText(),
+        PlannersMenu()->currentText(), today);
+    if (!filter)
+        return;
+    TaggedList *list = PatientDBListBox();
+    list->setRows({});
+    const std::optional<QList<PlanRows::ListRow>> rows = PlanRows::SelectPatients(*filter);
+    if (rows) {
+        QList<PatientList::Row> cells;
+        cells.reserve(rows->size());
+        for (const PlanRows::ListRow &row : *rows)
+            cells.append(PatientList::RowCells(row));
+        list->setRows(std::move(cells));
+    }
+    // Emptying the list took its selection.
+    UpdateOpenBtn();
+    UpdateDeleteBtn();
+    UpdatePatientEmailBtn();
+    if (rows) {
+        Module1::UpdateDocuments(this);
+        Module1::UpdatePlots();
+    }
+}
+
+void PatientDatabaseWndw::PatientDBListBox_Change()
+{
+    UpdateOpenBtn();
+    UpdateDeleteBtn();
+    UpdatePatientEmailBtn();
+}
+
+int PatientDatabaseWndw::selectedRow() const
+{
+    return PatientDBListBox()->selectedRow();
+}
+
+PatientList::Table PatientDatabaseWndw::listTable() const
+{
+    PatientList::Table table;
+    const TaggedList *list = PatientDBListBox();
+    for (int c = 0; c < list->columnCount(); ++c)
+        table.headings << list->heading(c);
+    table.rows = list->rows();
+    return table;
+}
+
+// ---- staff filters -------------------------------------------------------------------------
+
+void PatientDatabaseWndw::rebuildStaffMenu(QComboBox *menu, bool &menuFlag, const QString &allEntry,
+                                           const PersonsListClass &staff, int index)
+{
+    {
+        const QSignalBlocker block(menu);
+        menu->clear();
+        menu->addItem(allEntry);
+        for (const PersonClass &person : staff.persons)
+            menu->addItem(person.name);
+    }
+    // A remembered row past the end of a shortened list shows no row; the index and the field
+    // keep their values.
+    menuFlag = false;
+    menu->setCurrentIndex(index < menu->count() ? index : -1);
+}
+
+void PatientDatabaseWndw::UpdateDoctorsMenu()
+{
+    rebuildStaffMenu(DoctorsMenu(), doctorMenuDirty, PatientList::kAllDoctors, Module1::gDoctors,
+                     filters.doctorIndex);
+    UpdateEmailBtn();
+}
+
+void PatientDatabaseWndw::UpdateResidentsMenu()
+{
+    rebuildStaffMenu(ResidentsMenu(), residentMenuDirty, PatientList::kAllResidents,
+                     Module1::gResidents, filters.residentIndex);
+    UpdateEmailBtn();
+}
+
+void PatientDatabaseWndw::UpdatePlannersMenu()
+{
+    rebuildStaffMenu(PlannersMenu(), plannerMenuDirty, PatientList::kAllPlanners,
+                     Module1::gPlanners, filters.plannerIndex);
+}
+
+void PatientDatabaseWndw::staffMenuChanged(QComboBox *menu, bool &menuFlag, int &index,
+                                           QLineEdit *field, bool &fieldFlag,
+                                           void (PatientDatabaseWndw::*fieldChange)())
+{
+    if (!menuFlag)
+        return;
+    menuFlag = false;
+    if (menu->currentIndex() < 0)
+        return;
+    index = menu->currentIndex();
+    writeAsTyped(field, fieldFlag, menu->currentText(), fieldChange);
+    BuildPatientDBList();
+}
+
+void PatientDatabaseWndw::DoctorsMenu_Change()
+{
+    staffMenuChanged(DoctorsMenu(), doctorMenuDirty, filters.doctorIndex, DoctorField(),
+                     doctorFieldDirty, &PatientDatabaseWndw::DoctorField_TextChange);
+}
+
+void PatientDatabaseWndw::ResidentsMenu_Change()
+{
+    staffMenuChanged(ResidentsMenu(), residentMenuDirty, filters.residentIndex, ResidentField(),
+                     residentFieldDirty, &PatientDatabaseWndw::ResidentField_TextChange);
+}
+
+void PatientDatabaseWndw::PlannersMenu_Change()
+{
+    staffMenuChanged(PlannersMenu(), plannerMenuDirty, filters.plannerIndex, PlannerField(),
+                     plannerFieldDirty, &PatientDatabaseWndw::PlannerField_TextChange);
+}
+
+void PatientDatabaseWndw::DoctorField_TextChange()
+{
+    if (!doctorFieldDirty)
+        return;
+    doctorFieldDirty = false;
+    filters.doctorName = DoctorField()->text();
+    UpdateEmailBtn();
+}
+
+void PatientDatabaseWndw::ResidentField_TextChange()
+{
+    if (!residentFieldDirty)
+        return;
+    residentFieldDirty = false;
+    filters.residentName = ResidentField()->text();
+    UpdateEmailBtn();
+}
+
+void PatientDatabaseWndw::PlannerField_TextChange()
+{
+    if (!plannerFieldDirty)
+        return;
+    plannerFieldDirty = false;
+    filters.plannerName = PlannerField()->text();
+    UpdateEmailBtn();
+}
+
+// ---- date filters --------------------------------------------------------------------------
+
+void PatientDatabaseWndw::FirstDayMenu_Change()
+{
+    if (!firstDayMenuDirty)
+        return;
+    firstDayMenuDirty = false;
+    const int row = FirstDayMenu()->currentIndex();
+    if (row < 0)
+        return;
+    filters.firstDayIndex = row;
+    writeAsTyped(FirstDayField(), firstDayFieldDirty,
+                 PatientList::FirstDayFieldText(row, DateTime::now().date()),
+                 &PatientDatabaseWndw::FirstDayField_TextChange);
+    // "Enter Manually": the user edits the date, then updates.
+    if (row != 3)
+        BuildPatientDBList();
+}
+
+void PatientDatabaseWndw::FirstDayField_TextChange()
+{
+    if (!firstDayFieldDirty)
+        return;
+    firstDayFieldDirty = false;
+    filters.firstDay = FirstDayField()->text();
+    UpdateLastDayControls();
+    UpdateLastDayText();
+}
+
+void PatientDatabaseWndw::LastDayMenu_Change()
+{
+    if (!lastDayMenuDirty)
+        return;
+    lastDayMenuDirty = false;
+    const int row = LastDayMenu()->currentIndex();
+    if (row < 0)
+        return;
+    filters.lastDayIndex = row;
+    writeAsTyped(LastDayField(), lastDayFieldDirty,
+                 PatientList::LastDayFieldText(row, DateTime::now().date()),
+                 &PatientDatabaseWndw::LastDayField_TextChange);
+    if (row != 1)
+        BuildPatientDBList();
+}
+
+void PatientDatabaseWndw::LastDayField_TextChange()
+{
+    if (!lastDayFieldDirty)
+        return;
+    lastDayFieldDirty = false;
+    filters.lastDay = LastDayField()->text();
+    UpdateLastDayText();
+}
+
+void PatientDatabaseWndw::UpdateLastDayControls()
+{
+    const bool shown = PatientList::LookAheadShown(filters.firstDayIndex);
+    LastDayMenu()->setVisible(shown);
+    LastDayField()->setVisible(shown);
+    LastDayText()->setVisible(shown);
+}
+
+void PatientDatabaseWndw::UpdateLastDayText()
+{
+    LastDayText()->setText(PatientList::LastDayText(filters));
+}
+
+// ---- the two-week outlook ------------------------------------------------------------------
+
+void PatientDatabaseWndw::UpdateWeekLists()
+{
+    const QDate start = PatientList::OutlookStart(DateTime::now().date());
+    // The first heading before the select: a failed one leaves the rest as they were.
+    DayListBox(0)->setHeadings({PatientList::OutlookHeading(start)});
+    const std::optional<PatientList::Outlook> outlook = PatientList::BuildOutlook(start);
+    if (!outlook)
+        return;
+    for (int k = 0; k < PatientList::kOutlookDays; ++k) {
+        TaggedList *list = DayListBox(k);
+        list->setHeadings({(*outlook)[k].heading});
+        QList<PatientList::Row> rows;
+        for (const PatientList::Cell &cell : (*outlook)[k].rows)
+            rows.append({cell});
+        list->setRows(std::move(rows));
+    }
+}

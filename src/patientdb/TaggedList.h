@@ -1,0 +1,51 @@
+#pragma once
+
+#include "patientdb/core/PatientList.h"
+
+#include <QColor>
+#include <QTreeView>
+#include <functional>
+
+class QAbstractTableModel;
+
+// A list box of text cells that carry a number tag (0 when absent), the rows held by the list
+// itself so a long list fills at once. Cell background and text colours come from functions
+// of the row, column, row count and tag; the background function also paints the empty rows
+// below the last entry. Single selection of whole rows, no sorting.
+class TaggedList : public QTreeView
+{
+public:
+    using Colour = std::function<QColor(int row, int column, int rowCount, double tag)>;
+
+    TaggedList(QWidget *parent, int columns);
+
+    Colour background;
+    Colour textColour;
+
+    int columnCount() const { return m_columns; }
+    void setHeadings(const QStringList &headings);
+    QString heading(int column) const;
+
+    // Replaces every row (each of columnCount cells, missing ones empty); no row is selected
+    // afterwards.
+    void setRows(QList<PatientList::Row> rows);
+    const QList<PatientList::Row> &rows() const { return m_rows; }
+    int rowCount() const { return int(m_rows.size()); }
+    QString text(int row, int column) const;
+    double tag(int row, int column) const;
+
+    // The selected row, -1 for none.
+    int selectedRow() const;
+    // Where row is shown, in the viewport (empty when it is not laid out).
+    QRect rowRect(int row) const;
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+
+private:
+    friend class TaggedModel;
+    int m_columns;
+    QStringList m_headings;
+    QList<PatientList::Row> m_rows;
+    QAbstractTableModel *m_model = nullptr;
+};

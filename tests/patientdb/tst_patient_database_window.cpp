@@ -1,0 +1,925 @@
+#include "common/TestMain.h"
+
+#include "app/MenuBar.h"
+#include "app/widgets/SmallControls.h"
+#include "calendar/CalendarWndw.h"
+#include "files/PlanFiles.h"
+#include "model/DateTime.h"
+#include "model/Module1.h"
+#include "model/WindowHooks.h"
+#include "patientdb/PatientDatabaseWndw.h"
+#include "patientdb/TaggedList.h"
+#include "patientdb/core/DatabaseFixture.h"
+#include "patientdb/core/PlanRows.h"
+#include "planwindow/KLVWndw.h"
+#include "planwindow/PlanWindowDriver.h"
+#include "planwindow/core/PlanDocuments.h"
+#include "printing/PreviewWndw.h"
+#include "printing/PrintingGuiFixtures.h"
+#include "printing/core/PageProducers.h"
+
+#include <QAction>
+#include <QComboBox>
+#include <QDir>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QRegularExpression>
+#include <QTest>
+#include <QTimer>
+
+namespace {
+
+QDate today()
+{
+    return DateTime::now().date();
+}
+
+QString iso(const QDate &d)
+{
+    return DateTime::fromDate(d, 12).isoDate();
+}
+
+struct Course
+{
+    int day; // from today
+    QString name;
+    bool complete = false;
+};
+
+// A stored row of the known database; the image is the plan open when it was made.
+PlanRows::PatientRow knownRow(const QString &name, const QString &doctor, const QString &resident,
+                              const QString &planner, const QList<Course> &courses,
+                              bool emailOK = true)
+{
+    static const QByteArray image = PlanRows::PlanImage().value_or(QByteArray("image"));
+    PlanRows::PatientRow row;
+    row.name = name;
+    row.ID = QStringLiteral("ID-") + name.left(3);
+    row.site = QStringLiteral("Lung");
+    row.revision = QStringLiteral("1");
+    row.filename = Module1::BuildFileName(row.name, row.ID, row.site, row.revision);
+    row.doctor = doctor;
+    row.resident = resident;
+    row.planner = planner;
+    row.emailOK = emailOK;
+    row.emailCC = emailOK ? QStringLiteral("family@example.org") : QString();
+    row.image = image;
+    for (int k = 0; k < 8; ++k) {
+        row.course[k].name = QString::fromLatin1(PlanRows::kNotIncluded);
+        row.course[k].date = today().addDays(-400); // the day of storing, long ago
+    }
+    for (int k = 0; k < courses.size(); ++k) {
+        row.course[k].name = courses[k].name;
+        row.course[k].date = today().addDays(courses[k].day);
+        row.course[k].planComplete = courses[k].complete;
+    }
+    return row;
+}
+
+PersonClass person(const QString &name, bool email, const QString &address = QString())
+{
+    PersonClass p;
+    p.name = name;
+    p.email = email;
+    p.address = address;
+    return p;
+}
+
+// The day of the month's first day from today (0 on the 1st).
+int firstOfMonth()
+{
+    return 1 - today().day();
+}
+
+} // namespace
+
+class TestPatientDatabaseWindow : public QObject
+{
+    Q_OBJECT
+private:
+    DatabaseFixture m_db;
+
+    PatientDatabaseWndw *w() { return PatientDatabaseWndw::instance(); }
+
+    // The known plans; the names say what each one tests.
+    void storeKnownPlans()
+    {
+        const QList<PlanRows::PatientRow> rows = {
+            knownRow("Ada", "Dr One", "Res A", "Pl X", {{0, "Primary"}, {10, "Boost"}}),
+            knownRow("Bob", "Dr Two", "Res B", "Pl Y", {{3, "Primary", true}}, false),
+            knownRow("Cy", "dr one", "Res A", "Pl Y", {{-40, "Old"}}),
+            knownRow("Dee", "Dr Two", "Res B", "Pl X", {{8, "Late"}}),
+            knownRow("O'Hara", "Dr O'Neil", "Res B", "Pl X", {{1, "Quoted"}}),
+            knownRow("Fay", "Dr Two", "Res A", "Pl X", {{7, "Week"}}),
+            knownRow("Gus", "Dr Two", "Res B", "Pl Y", {{firstOfMonth(), "Monthly"}}),
+        };
+        for (const PlanRows::PatientRow &row : rows)
+            QVERIFY(PlanRows::StoreRow(row));
+    }
+    void staffLists()
+    {
+        Module1::gDoctors.persons = {person("Dr One", true, "one@example.org"),
+                                     person("Dr Two", false), person("Dr O'Neil", true)};
+        Module1::gResidents.persons = {person("Res A", true), person("Res B", false)};
+        Module1::gPlanners.persons = {person("Pl X", true), person("Pl Y", true)};
+    }
+    // A fresh window on a clean database of that engine, shown and in front.
+    bool freshWindow()
+    {
+        delete static_cast<QObject *>(PatientDatabaseWndw::instance());
+        return PrintingGuiFixtures::bringToFront(w());
+    }
+    QStringList listedNames()
+    {
+        QStringList names;
+        for (int r = 0; r < w()->PatientDBListBox()->rowCount(); ++r)
+            names << w()->PatientDBListBox()->text(r, 0);
+        names.sort();
+        return names;
+    }
+    // The row of a patient in the list, -1 when it is not listed.
+    int rowOf(const QString &name)
+    {
+        TaggedList *list = w()->PatientDBListBox();
+        for (int r = 0; r < list->rowCount(); ++r)
+            if (list->text(r, 0) == name)
+                return r;
+        return -1;
+    }
+    void clickRow(TaggedList *list, int row)
+    {
+        QVERIFY(row >= 0);
+        list->scrollTo(list->model()->index(row, 0));
+        // In the first column: the row is wider than the list.
+        QTest::mouseClick(list->viewport(), Qt::LeftButton, Qt::NoModifier,
+                          QPoint(10, list->rowRect(row).center().y()));
+    }
+    void chooseMenuItem(const QString &name)
+    {
+        QAction *item = PatientDatabaseMenuBar::instance()->item(name);
+        QVERIFY2(item, qPrintable(name));
+        // The refresh that runs before a menu opens, then the choice.
+        w()->updateMenus();
+        QVERIFY2(item->isEnabled(), qPrintable(name));
+        item->trigger();
+    }
+    // Opens the Email menu as the user does (its refresh runs) and closes it again.
+    void openEmailMenu()
+    {
+        QMenu *email = PatientDatabaseMenuBar::instance()->menu(QStringLiteral("EmailMenu"));
+        QVERIFY(email);
+        email->popup(w()->mapToGlobal(QPoint(100, 0)));
+        QTRY_VERIFY(email->isVisible());
+        email->hide();
+    }
+    QAction *item(const char *name)
+    {
+        return PatientDatabaseMenuBar::instance()->item(QLatin1String(name));
+    }
+    void update() { QTest::mouseClick(w()->ListBtn(), Qt::LeftButton); }
+
+private slots:
+    void initTestCase()
+    {
+        QVERIFY(PlanWindowDriver::openWindow());
+        m_db.installMessages();
+        Msg::setBeepHandler([] {});
+    }
+    void cleanupTestCase()
+    {
+        delete static_cast<QObject *>(PatientDatabaseWndw::instance());
+        m_db.finish();
+        QVERIFY(PlanWindowDriver::closeWindow());
+        Msg::setBeepHandler(nullptr);
+    }
+    void init()
+    {
+        Module1::gAuto2WeekOutlook = true;
+        staffLists();
+        m_db.messages.clear();
+        m_db.answer = 0;
+    }
+
+    void layoutAndStart()
+    {
+        QVERIFY(freshWindow());
+        QCOMPARE(w()->windowTitle(), QStringLiteral("KLV Patient Database"));
+        // Its open steps made no second window.
+        int windows = 0;
+        for (QWidget *top : QApplication::topLevelWidgets())
+            windows += qobject_cast<PatientDatabaseWndw *>(top) != nullptr;
+        QCOMPARE(windows, 1);
+        QCOMPARE(w()->centralWidget()->size(), QSize(1000, 670));
+        QCOMPARE(w()->PatientDBListBox()->geometry(), QRect(20, 278, 960, 235));
+        QCOMPARE(w()->Day9ListBox()->geometry(), QRect(294, 135, 136, 120));
+        QCOMPARE(w()->OpenPatientBtn()->geometry(), QRect(768, 634, 120, 20));
+        QVERIFY(w()->OpenPatientBtn()->font().bold());
+        QCOMPARE(w()->PatientDBListBox()->columnCount(), 17);
+        QCOMPARE(w()->PatientDBListBox()->columnWidth(16), 500);
+        QCOMPARE(w()->PatientDBListBox()->header()->sectionResizeMode(0), QHeaderView::Interactive);
+        QCOMPARE(w()->LastDayMenu()->count(), 33);
+        QCOMPARE(w()->FirstDayMenu()->itemText(3), QStringLiteral("Enter Manually"));
+        QCOMPARE(w()->EmailTimer()->interval(), 3600000);
+        QVERIFY(w()->EmailTimer()->isActive() && !w()->EmailTimer()->isSingleShot());
+        QVERIFY(w()->ProgressBar1()->isHidden());
+        QVERIFY(w()->socket1());
+        QVERIFY(!w()->doctorMenuDirty && !w()->lastDayFieldDirty);
+        // Focus follows creation: the list, the doctors menu, the look-ahead menu...
+        w()->PatientDBListBox()->setFocus();
+        QTest::keyClick(w()->PatientDBListBox(), Qt::Key_Tab);
+        QCOMPARE(QApplication::focusWidget(), w()->DoctorsMenu());
+        QTest::keyClick(w()->DoctorsMenu(), Qt::Key_Tab);
+        // The labels take no focus and the hidden look-ahead menu is passed over.
+        QCOMPARE(QApplication::focusWidget(), w()->FirstDayMenu());
+        // State after Init.
+        QCOMPARE(w()->DoctorField()->text(), QStringLiteral("All Doctors"));
+        QCOMPARE(w()->ResidentField()->text(), QStringLiteral("All Residents"));
+        QCOMPARE(w()->PlannerField()->text(), QStringLiteral("All Planners"));
+        QCOMPARE(w()->FirstDayField()->text(), QStringLiteral("All Courses"));
+        QCOMPARE(w()->DoctorsMenu()->currentIndex(), 0);
+        QCOMPARE(w()->DoctorsMenu()->count(), 4); // "All Doctors" and the three doctors
+        QVERIFY(w()->LastDayMenu()->isHidden() && w()->LastDayField()->isHidden()
+                && w()->LastDayText()->isHidden());
+        QVERIFY(!w()->OpenPatientBtn()->isEnabled() && !w()->DeleteBtn()->isEnabled());
+        // Its hooks and its page.
+        QVERIFY(WindowHooks::database().savePlan);
+        QVERIFY(WindowHooks::database().position.geometry);
+        QVERIFY(Printing::documentProducer(Printing::kPatientDatabaseDocument).isValid());
+    }
+
+    void listUnderFilters_data()
+    {
+        QTest::addColumn<QString>("engine");
+        QTest::addColumn<QList<int>>("menuRows"); // doctor, resident, planner, first, last
+        QTest::addColumn<QString>("typedFirst");
+        QTest::addColumn<QString>("typedLast");
+        QTest::addColumn<QString>("typedDoctor");
+        QTest::addColumn<QStringList>("expected");
+
+        const QStringList all {"Ada", "Bob", "Cy", "Dee", "Fay", "Gus", "O'Hara"};
+        // From today: Gus too when today is the 1st.
+        const bool first = today().day() == 1;
+        QStringList fromToday {"Ada", "Bob", "Dee", "Fay", "O'Hara"};
+        QStringList weekFromToday {"Ada", "Bob", "Fay", "O'Hara"};
+        if (first) {
+            fromToday << "Gus";
+            weekFromToday << "Gus";
+        }
+        fromToday.sort();
+        weekFromToday.sort();
+        QStringList weekThisMonth {"Ada", "Bob", "Fay", "Gus", "O'Hara"};
+        weekThisMonth.sort();
+        const QString d1 = iso(today().addDays(1));
+        const QString d3 = iso(today().addDays(3));
+        for (const char *engine : {"local", "server"}) {
+            const QString e = QString::fromLatin1(engine);
+            const auto row = [&](const char *name) -> QTestData & {
+                return QTest::newRow(qPrintable(e + QStringLiteral(": ") + QLatin1String(name)))
+                    << e;
+            };
+            row("no filter") << QList<int> {-1, -1, -1, -1, -1} << ""
+                             << ""
+                             << "" << all;
+            row("doctor, letter case ignored") << QList<int> {1, -1, -1, -1, -1} << ""
+                                               << ""
+                                               << "" << QStringList {"Ada", "Cy"};
+            row("doctor and planner") << QList<int> {1, -1, 2, -1, -1} << ""
+                                      << ""
+                                      << "" << QStringList {"Cy"};
+            row("name with a quote") << QList<int> {3, -1, -1, -1, -1} << ""
+                                     << ""
+                                     << "" << QStringList {"O'Hara"};
+            row("resident") << QList<int> {-1, 1, -1, -1, -1} << ""
+                            << ""
+                            << "" << QStringList {"Ada", "Cy", "Fay"};
+            row("today, all days") << QList<int> {-1, -1, -1, 1, -1} << ""
+                                   << ""
+                                   << "" << fromToday;
+            row("today, look-ahead 7 lists day 7") << QList<int> {-1, -1, -1, 1, 8} << ""
+                                                   << ""
+                                                   << "" << weekFromToday;
+            row("this month, look-ahead 7") << QList<int> {-1, -1, -1, 2, 8} << ""
+                                            << ""
+                                            << "" << weekThisMonth;
+            row("typed first and last day, both listed")
+                << QList<int> {-1, -1, -1, 3, 1} << d1 << d3 << "" << QStringList {"Bob", "O'Hara"};
+            row("all courses after a look-ahead") << QList<int> {-1, -1, -1, 1, 8, 0} << ""
+                                                  << ""
+                                                  << "" << all;
+            row("a typed doctor does not filter") << QList<int> {-1, -1, -1, -1, -1} << ""
+                                                  << ""
+                                                  << "Dr Two" << all;
+        }
+    }
+    void listUnderFilters()
+    {
+        QFETCH(QString, engine);
+        QFETCH(QList<int>, menuRows);
+        QFETCH(QString, typedFirst);
+        QFETCH(QString, typedLast);
+        QFETCH(QString, typedDoctor);
+        QFETCH(QStringList, expected);
+        USE_ENGINE(m_db, engine);
+        storeKnownPlans();
+        QVERIFY(freshWindow());
+        const QList<QComboBox *> menus {w()->DoctorsMenu(),  w()->ResidentsMenu(),
+                                        w()->PlannersMenu(), w()->FirstDayMenu(),
+                                        w()->LastDayMenu(),  w()->FirstDayMenu()};
+        for (int i = 0; i < menuRows.size(); ++i)
+            if (menuRows[i] >= 0)
+                PlanWindowDriver::chooseRowByMouse(menus[i], menuRows[i]);
+        if (!typedFirst.isEmpty())
+            PlanWindowDriver::typeInto(w()->FirstDayField(), typedFirst);
+        if (!typedLast.isEmpty())
+            PlanWindowDriver::typeInto(w()->LastDayField(), typedLast);
+        if (!typedDoctor.isEmpty()) {
+            PlanWindowDriver::typeInto(w()->DoctorField(), typedDoctor);
+            QCOMPARE(w()->filters.doctorName, typedDoctor);
+        }
+        if (!typedFirst.isEmpty() || !typedDoctor.isEmpty())
+            update();
+        QCOMPARE(listedNames(), expected);
+        QVERIFY2(m_db.messages.isEmpty(), qPrintable(m_db.messages.join(" | ")));
+    }
+
+    void listCells()
+    {
+        USE_ENGINE(m_db, QStringLiteral("local"));
+        // Slots 2, 5 and 7 in use, slot 7 first, then 2, then 5; slot 5 planned.
+        PlanRows::PatientRow row = knownRow("Sorted", "Dr One", "Res A", "Pl X", {});
+        row.course[1] = {QStringLiteral("Two"), today().addDays(2), false};
+        row.course[4] = {QStringLiteral("Five"), today().addDays(30), true};
+        row.course[6] = {QStringLiteral("Seven"), today(), false};
+        QVERIFY(PlanRows::StoreRow(row));
+        QVERIFY(freshWindow());
+        TaggedList *list = w()->PatientDBListBox();
+        QCOMPARE(rowOf("Sorted"), 0);
+        const DateTime d0 = DateTime::fromDate(today(), 12);
+        QCOMPARE(list->text(0, 7), d0.shortDate() + " Seven");
+        QCOMPARE(list->text(0, 8), d0.addDays(2).shortDate() + " Two");
+        QCOMPARE(list->text(0, 9), d0.addDays(30).shortDate() + " Five");
+        QCOMPARE(list->text(0, 10), QString());
+        QCOMPARE(list->tag(0, 9), -d0.addDays(30).TotalSeconds());
+        QCOMPARE(list->text(0, 15), QStringLiteral("yes"));
+        QCOMPARE(list->text(0, 16), QStringLiteral("family@example.org"));
+        // What the list shows: today's course in the day colour, the planned one dark green.
+        list->clearSelection();
+        const QRect cell7 = list->visualRect(list->model()->index(0, 7));
+        const QImage shot = list->viewport()->grab().toImage();
+        QCOMPARE(QColor(shot.pixel(cell7.left() + 2, cell7.top() + 2)), Module1::gDayColor[0]);
+        // Below the last row: the stripes go on (row 1 odd: grey 240).
+        const QRect below = list->rowRect(0).translated(0, list->rowRect(0).height());
+        const QImage shot2 = list->viewport()->grab().toImage();
+        QCOMPARE(QColor(shot2.pixel(5, below.center().y())), QColor(240, 240, 240));
+    }
+
+    void badTypedDateIsRefused()
+    {
+        USE_ENGINE(m_db, QStringLiteral("local"));
+        storeKnownPlans();
+        QVERIFY(freshWindow());
+        PlanWindowDriver::chooseRowByMouse(w()->FirstDayMenu(), 3);
+        QCOMPARE(w()->FirstDayField()->text(), iso(today()));
+        PlanWindowDriver::typeInto(w()->FirstDayField(), QStringLiteral("2026-13-45'"));
+        QCOMPARE(w()->filters.firstDay, QStringLiteral("2026-13-45'"));
+        update();
+        QCOMPARE(m_db.messages.size(), 1);
+        QVERIFY2(m_db.messages[0].contains(QStringLiteral("2026-13-45'")),
+                 qPrintable(m_db.messages[0]));
+        // The list was not rebuilt.
+        QCOMPARE(listedNames().size(), 7);
+    }
+
+    void lookAheadControls()
+    {
+        USE_ENGINE(m_db, QStringLiteral("local"));
+        QVERIFY(freshWindow());
+        PlanWindowDriver::chooseRowByMouse(w()->FirstDayMenu(), 1);
+        QCOMPARE(w()->FirstDayField()->text(), QStringLiteral("Today"));
+        QVERIFY(w()->LastDayMenu()->isVisible() && w()->LastDayField()->isVisible());
+        QCOMPARE(w()->LastDayField()->text(), QStringLiteral("All Days"));
+        QCOMPARE(w()->LastDayText()->text(), QString());
+        PlanWindowDriver::chooseRowByMouse(w()->LastDayMenu(), 8); // "7"
+        QCOMPARE(w()->LastDayField()->text(), iso(today().addDays(7)));
+        QCOMPARE(w()->LastDayText()->text(), QStringLiteral("days from today"));
+        PlanWindowDriver::chooseRowByMouse(w()->FirstDayMenu(), 2);
+        QCOMPARE(w()->LastDayText()->text(), QStringLiteral("days"));
+        QCOMPARE(w()->LastDayField()->text(), iso(today().addDays(7)));
+        PlanWindowDriver::chooseRowByMouse(w()->FirstDayMenu(), 0);
+        QVERIFY(w()->LastDayMenu()->isHidden() && w()->LastDayText()->isHidden());
+        PlanWindowDriver::chooseRowByMouse(w()->FirstDayMenu(), 1);
+        QVERIFY(w()->LastDayMenu()->isVisible());
+        QCOMPARE(w()->LastDayMenu()->currentIndex(), 8);
+        QCOMPARE(w()->LastDayText()->text(), QStringLiteral("days from today"));
+        PlanWindowDriver::chooseRowByMouse(w()->LastDayMenu(), 0);
+        QCOMPARE(w()->LastDayField()->text(), QStringLiteral("All Days"));
+        QCOMPARE(w()->LastDayText()->text(), QString());
+        // "Enter Manually" writes today and the typed text is kept; Update writes it back.
+        PlanWindowDriver::chooseRowByMouse(w()->LastDayMenu(), 1);
+        QCOMPARE(w()->LastDayField()->text(), iso(today()));
+        PlanWindowDriver::typeInto(w()->LastDayField(), iso(today().addDays(5)));
+        update();
+        QCOMPARE(w()->LastDayField()->text(), iso(today().addDays(5)));
+        QCOMPARE(w()->filters.lastDayIndex, 1);
+        QVERIFY(m_db.messages.isEmpty());
+    }
+
+    void outlook_data() { addEngineRows(); }
+    void outlook()
+    {
+        QFETCH(QString, engine);
+        USE_ENGINE(m_db, engine);
+        QList<PlanRows::PatientRow> rows = {
+            knownRow("Ann", "Dr One", "", "", {{0, "Primary"}, {0, "Boost", true}}),
+            knownRow("Ben", "Dr Two", "", "", {{13, ""}, {14, "Too late"}, {-1, "Too early"}}),
+            knownRow("Cat", "Dr Two", "", "", {{6, "Six"}}),
+        };
+        // A slot that is not included is never listed, whatever its date.
+        rows[2].course[5] = {QString::fromLatin1(PlanRows::kNotIncluded), today(), false};
+        for (const auto &row : rows)
+            QVERIFY(PlanRows::StoreRow(row));
+        QVERIFY(freshWindow());
+        for (int k = 0; k < 14; ++k) {
+            const DateTime day = DateTime::fromDate(today().addDays(k), 12);
+            QCOMPARE(w()->DayListBox(k)->heading(0),
+                     Module1::gLongWeekDays[day.dayOfWeek() - 1] + " " + day.shortDate());
+        }
+        TaggedList *day0 = w()->DayListBox(0);
+        QCOMPARE(day0->rowCount(), 2);
+        QCOMPARE(day0->text(0, 0), QStringLiteral("Ann Primary"));
+        QCOMPARE(day0->text(1, 0), QStringLiteral("Ann Boost"));
+        QCOMPARE(day0->tag(1, 0), -1.0);
+        QCOMPARE(w()->DayListBox(13)->rowCount(), 1);
+        QCOMPARE(w()->DayListBox(13)->text(0, 0), QStringLiteral("Ben"));
+        QCOMPARE(w()->DayListBox(6)->rowCount(), 1);
+        for (int k : {1, 2, 3, 4, 5, 7, 8, 9, 10, 11, 12})
+            QCOMPARE(w()->DayListBox(k)->rowCount(), 0);
+        // The backgrounds by place, the empty rows included; dark green for a planned course.
+        for (int k = 0; k < 14; ++k) {
+            TaggedList *list = w()->DayListBox(k);
+            const QImage shot = list->viewport()->grab().toImage();
+            const QColor expected = k < 7 ? Module1::gDayColor[k] : QColor(240, 240, 240);
+            QCOMPARE(QColor(shot.pixel(shot.width() / 2, shot.height() - 4)), expected);
+        }
+        const QRect boost = day0->rowRect(1);
+        const QImage shot = day0->viewport()->grab().toImage().copy(boost);
+        // Smoothed glyphs: a pixel far greener than red (the background is light red).
+        bool green = false;
+        for (int y = 0; y < shot.height() && !green; ++y)
+            for (int x = 0; x < shot.width() && !green; ++x) {
+                const QColor c(shot.pixel(x, y));
+                green = c.red() < 100 && c.green() > c.red() + 40;
+            }
+        QVERIFY2(green, "the planned course is not written in dark green");
+    }
+
+    void outlookAutomaticAndManual()
+    {
+        USE_ENGINE(m_db, QStringLiteral("local"));
+        QVERIFY(PlanRows::StoreRow(knownRow("Past", "Dr One", "", "", {{-20, "Then"}})));
+        QVERIFY(freshWindow());
+        const auto heading0 = [this] { return w()->DayListBox(0)->heading(0); };
+        const QString todayHeading = heading0();
+        // Ctrl-click a day of the calendar: in automatic mode nothing changes yet.
+        CalendarWndw *calendar = CalendarWndw::instance();
+        calendar->show();
+        QVERIFY(QTest::qWaitForWindowExposed(calendar));
+        const QDate past = today().addDays(-20);
+        calendar->months.setFirst(past.month(), past.year());
+        calendar->UpdateCalendars();
+        QCoreApplication::processEvents();
+        // A day of the first grid, which shows the month of `past`.
+        const auto pointOf = [calendar](const QDate &day) {
+            for (int i = 0; i < 38; ++i) {
+                const CalendarDayClass &c = calendar->calendarDay[i];
+                if (c.enabled && c.d.date() == day)
+                    return QPoint(c.X + 16, c.Y + 16);
+            }
+            return QPoint();
+        };
+        const QPoint at = pointOf(past);
+        QVERIFY(!at.isNull());
+        QTest::mouseClick(calendar->Calendar1(), Qt::LeftButton, Qt::ControlModifier, at);
+        QCOMPARE(heading0(), todayHeading);
+        QVERIFY(PrintingGuiFixtures::bringToFront(w()));
+        // Manual: the message every time, the lists from the chosen day.
+        chooseMenuItem(QStringLiteral("WeekOutlookManual"));
+        QCOMPARE(m_db.messages.size(), 1);
+        QVERIFY(m_db.messages[0].startsWith(QStringLiteral("OSKey-click a date")));
+        QVERIFY(!Module1::gAuto2WeekOutlook);
+        const DateTime pastNoon = DateTime::fromDate(past, 12);
+        QVERIFY(heading0().endsWith(pastNoon.shortDate()));
+        QCOMPARE(w()->DayListBox(0)->rowCount(), 1);
+        chooseMenuItem(QStringLiteral("WeekOutlookManual"));
+        QCOMPARE(m_db.messages.size(), 2);
+        w()->updateMenus();
+        QVERIFY(item("WeekOutlookManual")->isChecked()
+                && !item("WeekOutlookAutomatic")->isChecked());
+        // A Ctrl-click in manual mode moves the outlook at once.
+        calendar->show();
+        const QDate other = past.day() > 1 ? past.addDays(-1) : past.addDays(1);
+        QTest::mouseClick(calendar->Calendar1(), Qt::LeftButton, Qt::ControlModifier,
+                          pointOf(other));
+        QVERIFY(heading0().endsWith(DateTime::fromDate(other, 12).shortDate()));
+        QVERIFY(PrintingGuiFixtures::bringToFront(w()));
+        chooseMenuItem(QStringLiteral("WeekOutlookAutomatic"));
+        QCOMPARE(m_db.messages.size(), 2);
+        QCOMPARE(heading0(), todayHeading);
+        w()->updateMenus();
+        QVERIFY(item("WeekOutlookAutomatic")->isChecked()
+                && !item("WeekOutlookManual")->isChecked());
+        calendar->hide();
+    }
+
+    void openFromList_data() { addEngineRows(); }
+    void openFromList()
+    {
+        QFETCH(QString, engine);
+        USE_ENGINE(m_db, engine);
+        // The stored plan: a patient of its own with one course.
+        KLVWndw *plan = KLVWndw::instance();
+        plan->DoNew();
+        Module1::gPatient.name = QStringLiteral("Stored Patient");
+        Module1::gPatient.ID = QStringLiteral("S-1");
+        Module1::gPatient.site = QStringLiteral("Prostate");
+        Module1::gCourse[0].include = true;
+        Module1::gCourse[0].name = QStringLiteral("Stored course");
+        Module1::gCourse[0].startDate = DateTime::today12().addDays(2);
+        const std::optional<PlanRows::PatientRow> stored = PlanRows::RowFromPlan(today());
+        QVERIFY(stored);
+        QVERIFY(PlanRows::StoreRow(*stored));
+        QVERIFY(PlanRows::StoreRow(knownRow("Gone", "Dr One", "", "", {{1, "x"}})));
+        plan->DoNew();
+        QCOMPARE(Module1::gPatient.name, QString());
+        QVERIFY(freshWindow());
+
+        clickRow(w()->PatientDBListBox(), rowOf("Stored Patient"));
+        QVERIFY(w()->OpenPatientBtn()->isEnabled());
+        QTest::mouseClick(w()->OpenPatientBtn(), Qt::LeftButton);
+        QVERIFY2(m_db.messages.isEmpty(), qPrintable(m_db.messages.join(" | ")));
+        QCOMPARE(Module1::gPatient.name, QStringLiteral("Stored Patient"));
+        QCOMPARE(plan->PatientName()->text(), QStringLiteral("Stored Patient"));
+        QCOMPARE(Module1::gCourse[0].name, QStringLiteral("Stored course"));
+        QCOMPARE(Module1::gFileName, stored->filename);
+
+        // A row deleted elsewhere after the list was built.
+        QVERIFY(DatabaseFixture::count(QStringLiteral("SELECT COUNT(*) FROM Patients")) == 2);
+        QSqlQuery q(DatabaseFixture::admin());
+        QVERIFY(q.exec(QStringLiteral("DELETE FROM Patients WHERE Name = 'Gone'")));
+        clickRow(w()->PatientDBListBox(), rowOf("Gone"));
+        QTest::mouseClick(w()->OpenPatientBtn(), Qt::LeftButton);
+        QCOMPARE(m_db.messages, QStringList {"Could not get Gone_ID-Gon_Lung_1.klv from database"});
+        QCOMPARE(Module1::gPatient.name, QStringLiteral("Stored Patient"));
+    }
+
+    void deleteFromList_data()
+    {
+        QTest::addColumn<QString>("engine");
+        QTest::addColumn<int>("answer");
+        QTest::addColumn<bool>("deleted");
+        for (const char *engine : {"local", "server"}) {
+            const QString e = QString::fromLatin1(engine);
+            QTest::newRow(qPrintable(e + ": Yes")) << e << 0 << true;
+            QTest::newRow(qPrintable(e + ": No")) << e << 1 << false;
+        }
+    }
+    void deleteFromList()
+    {
+        QFETCH(QString, engine);
+        QFETCH(int, answer);
+        QFETCH(bool, deleted);
+        USE_ENGINE(m_db, engine);
+        storeKnownPlans();
+        QVERIFY(freshWindow());
+        QCOMPARE(w()->DayListBox(1)->rowCount(), 1); // O'Hara tomorrow
+        clickRow(w()->PatientDBListBox(), rowOf("O'Hara"));
+        QVERIFY(w()->DeleteBtn()->isEnabled());
+        m_db.answer = answer;
+        QTest::mouseClick(w()->DeleteBtn(), Qt::LeftButton);
+        QCOMPARE(m_db.messages, QStringList {"Delete O'Hara_ID-O'H_Lung_1.klv from database?"});
+        QCOMPARE(rowOf("O'Hara") < 0, deleted);
+        QCOMPARE(w()->DayListBox(1)->rowCount(), deleted ? 0 : 1);
+        QCOMPARE(DatabaseFixture::count(QStringLiteral("SELECT COUNT(*) FROM Patients")),
+                 deleted ? 6 : 7);
+        if (deleted)
+            QVERIFY(!w()->DeleteBtn()->isEnabled() && !w()->OpenPatientBtn()->isEnabled());
+    }
+
+    void printLongListOnTwoPages()
+    {
+        USE_ENGINE(m_db, QStringLiteral("local"));
+        for (int i = 0; i < 25; ++i)
+            QVERIFY(
+                PlanRows::StoreRow(knownRow(QStringLiteral("P%1").arg(i, 2, 10, QLatin1Char('0')),
+                                            "Dr One", "Res A", "Pl X", {{i % 20, "C"}})));
+        QVERIFY(freshWindow());
+        PrintingGuiFixtures::DialogAnswers answers;
+        QTest::mouseClick(w()->PrintBtn(), Qt::LeftButton);
+        QCOMPARE(answers.printDialogs, 1);
+        QVERIFY(answers.printed());
+        const QStringList pages = answers.pages();
+        QCOMPARE(pages.size(), 2);
+        // The headings again on the next page, and the last patient printed.
+        QVERIFY(pages[1].contains(QStringLiteral("Vers.")));
+        // Short names, which no column wraps.
+        const QRegularExpression last(QStringLiteral("\\bP24\\b"));
+        QVERIFY(pages.last().contains(last) && !pages.first().contains(last));
+        QVERIFY(pages.last().contains(QStringLiteral("page 2 of 2")));
+        QCOMPARE(Module1::GetNumPages(w()), qint32(pages.size()));
+        answers.savePictures(QStringLiteral("patient-list"));
+        // File > Print with the window in front prints its list too.
+        PrintingGuiFixtures::DialogAnswers fromMenu;
+        QVERIFY(PrintingGuiFixtures::bringToFront(w()));
+        chooseMenuItem(QStringLiteral("FilePrint"));
+        QCOMPARE(fromMenu.pages().size(), 2);
+        QVERIFY(fromMenu.pages().last().contains(last));
+        // A cancelled dialog prints nothing.
+        PrintingGuiFixtures::DialogAnswers cancelled;
+        cancelled.accept = false;
+        QTest::mouseClick(w()->PrintBtn(), Qt::LeftButton);
+        QVERIFY(!cancelled.printed());
+    }
+
+    void previewShowsTheList()
+    {
+        USE_ENGINE(m_db, QStringLiteral("local"));
+        QVERIFY(freshWindow());
+        Module1::gWhichPreview = Printing::kPlanReportDocument;
+        QTest::mouseClick(w()->PreviewBtn(), Qt::LeftButton);
+        QCOMPARE(Module1::gWhichPreview, qint32(Printing::kPatientDatabaseDocument));
+        QVERIFY(PreviewWndw::instance()->isVisible());
+        PreviewWndw::instance()->hide();
+        QTest::mouseClick(w()->KLVWndwBtn(), Qt::LeftButton);
+        QVERIFY(KLVWndw::instance()->isVisible());
+    }
+
+    void emailMenuWording_data()
+    {
+        QTest::addColumn<int>("doctorRow"); // -1: not chosen
+        QTest::addColumn<QString>("typed"); // typed into the doctor field; "-" nothing
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<bool>("enabled");
+        QTest::newRow("start") << -1 << "-"
+                               << "Send to All Doctors" << true;
+        QTest::newRow("doctor who wants e-mail") << 1 << "-"
+                                                 << "Send to Doctor Dr One" << true;
+        QTest::newRow("doctor who does not") << 2 << "-"
+                                             << "Doctor Dr Two does not want email" << false;
+        QTest::newRow("typed name not on the list")
+            << -1 << "Dr Nobody"
+            << "Doctor Dr Nobody does not want email" << false;
+        QTest::newRow("typed name, letter case ignored") << -1 << "dr one"
+                                                         << "Send to Doctor dr one" << true;
+        QTest::newRow("typed all-entry, letter case ignored") << 1 << "all doctors"
+                                                              << "Send to All Doctors" << true;
+        QTest::newRow("empty name") << -1 << "\b"
+                                    << "Doctor  does not want email" << false;
+        QTest::newRow("name with an ampersand") << -1 << "Dr A&B"
+                                                << "Doctor Dr A&B does not want email" << false;
+        // "DR TWO", who wants e-mail, stands after "Dr Two", who does not: the first decides.
+        QTest::newRow("two entries of one name") << 2 << "-"
+                                                 << "Doctor Dr Two does not want email" << false;
+    }
+    void emailMenuWording()
+    {
+        QFETCH(int, doctorRow);
+        QFETCH(QString, typed);
+        QFETCH(QString, text);
+        QFETCH(bool, enabled);
+        USE_ENGINE(m_db, QStringLiteral("local"));
+        Module1::gDoctors.persons.append(person("DR TWO", true));
+        QVERIFY(freshWindow());
+        if (doctorRow >= 0)
+            PlanWindowDriver::chooseRowByMouse(w()->DoctorsMenu(), doctorRow);
+        if (typed != QLatin1String("-"))
+            PlanWindowDriver::typeInto(w()->DoctorField(), typed);
+        openEmailMenu();
+        QAction *doctor = item("EmailSendToDoctor");
+        QCOMPARE(doctor->text().replace(QStringLiteral("&&"), QStringLiteral("&")), text);
+        QCOMPARE(doctor->isEnabled(), enabled);
+        QCOMPARE(w()->EmailDoctorBtn()->isEnabled(), enabled);
+        // The others go their own way; the daily send stays enabled.
+        QCOMPARE(item("EmailSendtoResident")->text(), QStringLiteral("Send to All Residents"));
+        QCOMPARE(item("EmailSendtoPlanner")->text(), QStringLiteral("Send to All Planners"));
+        QVERIFY(item("EmailSendDailyNow")->isEnabled());
+    }
+
+    void residentAndPlannerWording()
+    {
+        USE_ENGINE(m_db, QStringLiteral("local"));
+        QVERIFY(freshWindow());
+        PlanWindowDriver::chooseRowByMouse(w()->ResidentsMenu(), 2); // Res B, no e-mail
+        PlanWindowDriver::chooseRowByMouse(w()->PlannersMenu(), 1); // Pl X
+        openEmailMenu();
+        QCOMPARE(item("EmailSendtoResident")->text(),
+                 QStringLiteral("Resident Res B does not want email"));
+        QVERIFY(!item("EmailSendtoResident")->isEnabled());
+        QCOMPARE(item("EmailSendtoPlanner")->text(), QStringLiteral("Send to Planner Pl X"));
+        QVERIFY(item("EmailSendtoPlanner")->isEnabled());
+        QVERIFY(!w()->EmailResidentBtn()->isEnabled() && w()->EmailPlannerBtn()->isEnabled());
+        QCOMPARE(w()->ResidentField()->text(), QStringLiteral("Res B"));
+    }
+
+    void buttonsFollowTheSelection()
+    {
+        USE_ENGINE(m_db, QStringLiteral("local"));
+        storeKnownPlans();
+        QVERIFY(freshWindow());
+        QVERIFY(!w()->OpenPatientBtn()->isEnabled() && !w()->DeleteBtn()->isEnabled());
+        QVERIFY(!w()->SendEmailBtn()->isEnabled());
+        clickRow(w()->PatientDBListBox(), rowOf("Ada"));
+        QVERIFY(w()->OpenPatientBtn()->isEnabled() && w()->DeleteBtn()->isEnabled());
+        QVERIFY(w()->SendEmailBtn()->isEnabled());
+        clickRow(w()->PatientDBListBox(), rowOf("Bob")); // EmailOK false
+        QVERIFY(w()->OpenPatientBtn()->isEnabled() && !w()->SendEmailBtn()->isEnabled());
+        w()->PatientDBListBox()->clearSelection();
+        QVERIFY(!w()->OpenPatientBtn()->isEnabled() && !w()->DeleteBtn()->isEnabled());
+        // A rebuild empties the selection.
+        clickRow(w()->PatientDBListBox(), rowOf("Ada"));
+        update();
+        QVERIFY(!w()->OpenPatientBtn()->isEnabled() && !w()->SendEmailBtn()->isEnabled());
+    }
+
+    void statusLines_data()
+    {
+        QTest::addColumn<int>("location");
+        QTest::addColumn<bool>("connected");
+        QTest::addColumn<bool>("emailEnable");
+        QTest::addColumn<QString>("databaseLine");
+        QTest::newRow("local, connected")
+            << 0 << true << false << "Connected to local database on this computer.";
+        QTest::newRow("local, not connected")
+            << 0 << false << true
+            << "The database is not responding, try reconnecting in KLV preferences.";
+        QTest::newRow("server, connected")
+            << 1 << true << true << "Connected to SQL server at 10.0.0.5 as kalvora, ID = 4711.";
+        QTest::newRow("server, not connected")
+            << 1 << false << false
+            << "The SQL server is not responding, try reconnecting to the server in KLV "
+               "preferences.";
+    }
+    void statusLines()
+    {
+        QFETCH(int, location);
+        QFETCH(bool, connected);
+        QFETCH(bool, emailEnable);
+        QFETCH(QString, databaseLine);
+        USE_ENGINE(m_db, QStringLiteral("local"));
+        QVERIFY(freshWindow());
+        PrefsClass &prefs = Module1::gPrefs;
+        const PrefsClass saved = prefs;
+        const bool local = Module1::gREALSQLConnected;
+        prefs.databaseLocation = location;
+        prefs.emailEnable = emailEnable;
+        prefs.emailTime = 4;
+        Module1::gREALSQLConnected = location == 0 && connected;
+        Module1::gREALSQLServerConnected = location == 1 && connected;
+        Module1::gConnectionAddress = QStringLiteral("10.0.0.5");
+        Module1::gConnectionUsername = QStringLiteral("kalvora");
+        Module1::gConnectionID = QStringLiteral("4711");
+        Module1::gMailSent = true;
+        update();
+        QCOMPARE(w()->DatabaseID()->text(), databaseLine);
+        const DateTime tomorrow4 = DateTime::fromDate(today().addDays(1), 4);
+        QCOMPARE(w()->DailyMail()->text(),
+                 emailEnable ? "Next scheduled email: " + tomorrow4.shortTime() + " on "
+                         + tomorrow4.longDate()
+                             : QStringLiteral("Scheduled email: disabled in preferences"));
+        // A location of no kind leaves the line as it was.
+        prefs.databaseLocation = 7;
+        update();
+        QCOMPARE(w()->DatabaseID()->text(), databaseLine);
+        prefs = saved;
+        Module1::gREALSQLConnected = local;
+        Module1::gREALSQLServerConnected = false;
+        Module1::gMailSent = false;
+        m_db.messages.clear();
+    }
+
+    void hideShowAndCloseKeepState()
+    {
+        USE_ENGINE(m_db, QStringLiteral("local"));
+        storeKnownPlans();
+        QVERIFY(freshWindow());
+        PlanWindowDriver::chooseRowByMouse(w()->DoctorsMenu(), 1);
+        clickRow(w()->PatientDBListBox(), rowOf("Cy"));
+        QTest::mouseClick(w()->OKButton(), Qt::LeftButton);
+        QVERIFY(!w()->isVisible());
+        chooseMenuItem(QStringLiteral("WindowPatientDatabase"));
+        QVERIFY(w()->isVisible());
+        QCOMPARE(w()->filters.doctorIndex, 1);
+        QCOMPARE(w()->DoctorField()->text(), QStringLiteral("Dr One"));
+        QCOMPARE(listedNames(), (QStringList {"Ada", "Cy"}));
+        QCOMPARE(w()->selectedRow() >= 0, true);
+        // The close box hides it too, storing its place; moving it alone stores nothing.
+        QPointer<PatientDatabaseWndw> window(w());
+        Module1::gWindowsStates.DatabaseWndwTop = Module1::gWindowsStates.DatabaseWndwLeft = 0;
+        w()->move(140, 90);
+        QCOMPARE(Module1::gWindowsStates.DatabaseWndwLeft, 0);
+        w()->close();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QVERIFY(window && !window->isVisible());
+        QCOMPARE(Module1::gWindowsStates.DatabaseWndwLeft, w()->x());
+        QCOMPARE(Module1::gWindowsStates.DatabaseWndwTop, w()->y());
+        QVERIFY(w()->EmailTimer()->isActive());
+        QVERIFY(PrintingGuiFixtures::bringToFront(w()));
+        QCOMPARE(w()->filters.doctorIndex, 1);
+    }
+
+    void hourlyTimerDeletesOldPatients_data()
+    {
+        QTest::addColumn<bool>("autoDelete");
+        QTest::newRow("automatic deletion on") << true;
+        QTest::newRow("automatic deletion off") << false;
+    }
+    void hourlyTimerDeletesOldPatients()
+    {
+        QFETCH(bool, autoDelete);
+        USE_ENGINE(m_db, QStringLiteral("local"));
+        // Nothing included, stored long before the cut-off day.
+        QVERIFY(PlanRows::StoreRow(knownRow("Long gone", "Dr One", "", "", {})));
+        QVERIFY(freshWindow());
+        Module1::gPrefs.autoDelete = autoDelete;
+        Module1::gPrefs.autoDeleteDays = 0; // taken as 30
+        w()->EmailTimer_Action();
+        QCOMPARE(DatabaseFixture::count(QStringLiteral("SELECT COUNT(*) FROM Patients")),
+                 autoDelete ? 0 : 1);
+        QCOMPARE(Module1::gPrefs.autoDeleteDays, autoDelete ? 30 : 0);
+        Module1::gPrefs.autoDelete = false;
+    }
+
+    void shortenedStaffListKeepsTheField()
+    {
+        USE_ENGINE(m_db, QStringLiteral("local"));
+        storeKnownPlans();
+        QVERIFY(freshWindow());
+        PlanWindowDriver::chooseRowByMouse(w()->DoctorsMenu(), 3); // Dr O'Neil
+        QCOMPARE(listedNames(), QStringList {"O'Hara"});
+        Module1::gDoctors.persons.removeLast();
+        update();
+        // No row past the end is shown; the field keeps its name and nothing is restricted.
+        QCOMPARE(w()->DoctorsMenu()->count(), 3);
+        QCOMPARE(w()->DoctorsMenu()->currentIndex(), -1);
+        QCOMPARE(w()->DoctorField()->text(), QStringLiteral("Dr O'Neil"));
+        QCOMPARE(listedNames().size(), 7);
+        QVERIFY(m_db.messages.isEmpty());
+    }
+
+    void savedPlanReachesTheVisibleList()
+    {
+        USE_ENGINE(m_db, QStringLiteral("local"));
+        QVERIFY(freshWindow());
+        QCOMPARE(w()->PatientDBListBox()->rowCount(), 0);
+        KLVWndw::instance()->DoNew();
+        Module1::gPatient.name = QStringLiteral("Saved Now");
+        Module1::gCourse[0].include = true;
+        Module1::gCourse[0].startDate = DateTime::today12().addDays(3);
+        Module1::gPrefs.saveLocalPatient = false;
+        PlanDocuments::SavePatientToDatabase();
+        QCOMPARE(listedNames(), QStringList {"Saved Now"});
+        QCOMPARE(w()->DayListBox(3)->rowCount(), 1);
+    }
+
+    void screenshot()
+    {
+        USE_ENGINE(m_db, QStringLiteral("local"));
+        const char *doctors[] = {"Dr One", "Dr Two", "Dr O'Neil"};
+        for (int i = 0; i < 30; ++i) {
+            QList<Course> courses {{i % 14, "Primary", i % 4 == 0}};
+            if (i % 3 == 0)
+                courses.append({i % 14 + 7, "Boost"});
+            QVERIFY(
+                PlanRows::StoreRow(knownRow(QStringLiteral("Patient %1").arg(i + 1), doctors[i % 3],
+                                            "Res A", "Pl X", courses, i % 5 != 0)));
+        }
+        QVERIFY(freshWindow());
+        PlanWindowDriver::chooseRowByMouse(w()->FirstDayMenu(), 1);
+        PlanWindowDriver::chooseRowByMouse(w()->LastDayMenu(), 15); // "14"
+        clickRow(w()->PatientDBListBox(), 2);
+        const QImage shot = w()->grab().toImage();
+        QVERIFY(!shot.isNull());
+        shot.save(QDir::temp().filePath(QStringLiteral("kalvora_patient_database.png")));
+        // No caption is cut: each text fits its control.
+        for (QLabel *label : w()->findChildren<QLabel *>()) {
+            if (!label->isVisible() || label->wordWrap() || label->text().isEmpty())
+                continue;
+            QVERIFY2(label->fontMetrics().horizontalAdvance(label->text()) <= label->width(),
+                     qPrintable(label->objectName()));
+        }
+        for (QPushButton *button : w()->findChildren<QPushButton *>()) {
+            // The bevel buttons with a picture keep 24 pixels for it.
+            const bool picture = button == w()->KLVWndwBtn() || button == w()->PreviewBtn();
+            const int room = button->width() - (picture ? 28 : 8);
+            QVERIFY2(button->fontMetrics().horizontalAdvance(button->text()) <= room,
+                     qPrintable(button->objectName()));
+        }
+    }
+};
+
+KALVORA_TEST(TestPatientDatabaseWindow)
+
+#include "tst_patient_database_window.moc"
