@@ -19,6 +19,8 @@ class QLineEdit;
 class QProgressBar;
 class QPushButton;
 class QTimer;
+class QPainter;
+class QSqlQuery;
 
 // The window's controls, in creation order (also the focus order): name and class.
 // clang-format off
@@ -94,6 +96,13 @@ public:
     // The list's headings and cells as the printed page and the e-mail read them.
     PatientList::Table listTable() const;
     int selectedRow() const;
+    // Scans every plan document of the patients folder into the scan buffers (gTempPatientName
+    // and its siblings hold the last one read); shows nothing.
+    void BuildPatientList();
+    // Refills list from the records left in records: one row per record, field i in column i.
+    static void PopulateListBox(TaggedList *list, QSqlQuery &records);
+    // The window's own drawing for printing: nothing (its page is the patient list's).
+    void PrintPreview(QPainter *g);
 
     // Filters.
     void UpdateDoctorsMenu();
@@ -130,6 +139,9 @@ public:
     void EmailTimer_Action();
     bool DoOpenDBPatient();
     bool DoDeleteDBPatient();
+    // "Are you sure you want to delete the selected <what>?" with Delete and Cancel; true for
+    // Delete. Offered to the window's commands; Delete from Database asks its own question.
+    bool ConfirmDelete(const QString &what);
     void UpdateOpenBtn();
     void UpdateDeleteBtn();
     void UpdateEmailBtn();

@@ -4,6 +4,7 @@
 #include "app/widgets/WindowFrame.h"
 #include "files/PlanFiles.h"
 #include "model/Module1.h"
+#include "model/Msg.h"
 #include "patientdb/TaggedList.h"
 #include "patientdb/core/PlanRows.h"
 #include "planwindow/KLVWndw.h"
@@ -63,6 +64,19 @@ bool PatientDatabaseWndw::DoDeleteDBPatient()
     if (row < 0)
         return false;
     return PlanRows::DoDeleteDBPatient(rowKey(PatientDBListBox(), row));
+}
+
+bool PatientDatabaseWndw::ConfirmDelete(const QString &what)
+{
+    Msg::Request request;
+    request.text
+        = QStringLiteral("Are you sure you want to delete the selected ") + what + QLatin1Char('?');
+    request.informative = QStringLiteral("This action cannot be undone.");
+    request.buttons = {QStringLiteral("Delete"), QStringLiteral("Cancel")};
+    request.defaultButton = 0;
+    request.cancelButton = 1;
+    request.icon = Msg::Icon::Warning;
+    return Msg::ask(request) == 0;
 }
 
 void PatientDatabaseWndw::PrintBtn_Action()

@@ -1,16 +1,24 @@
 #include "patientdb/PatientDatabaseWndw.h"
 
+#include "files/PlanFiles.h"
 #include "model/DateTime.h"
+#include "model/FileIO.h"
 #include "model/Module1.h"
 #include "patientdb/TaggedList.h"
+#include "planwindow/core/PlanDocuments.h"
 #include "plots/core/PlotRefresh.h"
 #include "printing/Printing.h"
 
 #include <QComboBox>
+#include <QDataStream>
+#include <QDir>
+#include <QFile>
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QSignalBlocker>
+#include <QSqlQuery>
+#include <QSqlRecord>
 
 // The patient list, its filters and the two-week outlook.
 
@@ -51,6 +59,40 @@ void PatientDatabaseWndw::PatientDBListBox_Change()
     UpdateDeleteBtn();
     UpdatePatientEmailBtn();
 }
+
+void PatientDatabaseWndw::BuildPatientList()
+{
+    const QDir folder(Module1::GetPatientFolder());
+    if (!folder.exists())
+        return;
+    const QFileInfoList items
+        = folder.entryInfoList(QDir::Files | QDir::NoDotAndDotDot, QDir::Name);
+    for (const QFileInfo &item : items) {
+        QFile file;
+        // Regular files only (a FIFO or a device would hang the read).
+        if (!FileIO::openForReading(file, item.filePath()))
+            continue;
+        QDataStream stream(&file);
+        PlanDocuments::LoadFileScan(&stream);
+    }
+}
+
+void PatientDatabaseWndw::PopulateListBox(TaggedList *list, QSqlQuery &records)
+{
+    list->setRows({});
+    QList<PatientList::Row> rows;
+    while (records.next()) {
+        const QSqlRecord fields = records.record();
+        PatientList::Row row(list->columnCount());
+        for (int i = 0; i < fields.count() && i < row.size(); ++i)
+            row[i].text = records.value(i).toString();
+        rows.append(row);
+    }
+    // No column of this program's lists is sorted.
+    list->setRows(std::move(rows));
+}
+
+void PatientDatabaseWndw::PrintPreview(QPainter *) { }
 
 int PatientDatabaseWndw::selectedRow() const
 {

@@ -5,6 +5,7 @@
 #include "calendar/CalendarWndw.h"
 #include "files/PlanFiles.h"
 #include "model/DateTime.h"
+#include "model/FileIO.h"
 #include "model/Module1.h"
 #include "model/WindowHooks.h"
 #include "patientdb/PatientDatabaseWndw.h"
@@ -28,6 +29,7 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QRegularExpression>
+#include <QSqlQuery>
 #include <QTest>
 #include <QTimer>
 
@@ -882,6 +884,61 @@ private slots:
         PlanDocuments::SavePatientToDatabase();
         QCOMPARE(listedNames(), QStringList {"Saved Now"});
         QCOMPARE(w()->DayListBox(3)->rowCount(), 1);
+    }
+
+    // The window's operations that no control calls: the delete question, a list filled from
+    // any record set, and the scan of the patients folder.
+    void otherOperations()
+    {
+        USE_ENGINE(m_db, QStringLiteral("local"));
+        QVERIFY(freshWindow());
+        QList<Msg::Request> asked;
+        int answer = 0;
+        const Msg::Handler before = Msg::setHandler([&](const Msg::Request &r) {
+            asked << r;
+            return answer;
+        });
+        QVERIFY(w()->ConfirmDelete(QStringLiteral("patient")));
+        answer = 1;
+        QVERIFY(!w()->ConfirmDelete(QStringLiteral("patient")));
+        Msg::setHandler(before);
+        QCOMPARE(asked.size(), 2);
+        QCOMPARE(asked[0].text,
+                 QStringLiteral("Are you sure you want to delete the selected patient?"));
+        QCOMPARE(asked[0].informative, QStringLiteral("This action cannot be undone."));
+        QCOMPARE(asked[0].buttons, (QStringList {"Delete", "Cancel"}));
+
+        storeKnownPlans();
+        QSqlQuery records;
+        QVERIFY(DatabaseLayer::MySQLSelect(QStringLiteral("test"),
+                                           QStringLiteral("SELECT Name, Doctor FROM Patients "
+                                                          "WHERE Doctor = ?"),
+                                           {QStringLiteral("Dr Two")}, records));
+        TaggedList *list = w()->PatientDBListBox();
+        PatientDatabaseWndw::PopulateListBox(list, records);
+        QCOMPARE(list->rowCount(), 4); // Bob, Dee, Fay, Gus
+        QCOMPARE(list->text(0, 1), QStringLiteral("Dr Two"));
+        QVERIFY(!list->text(0, 0).isEmpty());
+        QVERIFY(list->text(0, 2).isEmpty());
+
+        // Two plan documents and a folder in the patients folder: the last document read
+        // stays in the scan buffers.
+        const QDir folder(Module1::GetPatientFolder());
+        QVERIFY(folder.mkpath(QStringLiteral(".")));
+        QVERIFY(folder.mkpath(QStringLiteral("zz folder")));
+        for (const char *name : {"Anna", "Zeno"}) {
+            Module1::gPatient.name = QString::fromLatin1(name);
+            const std::optional<QByteArray> image = PlanRows::PlanImage();
+            QVERIFY(image);
+            QVERIFY(FileIO::saveBytes(folder.filePath(Module1::gPatient.name + ".klv"), *image));
+        }
+        Module1::gTempPatientName.clear();
+        w()->BuildPatientList();
+        QCOMPARE(Module1::gTempPatientName, QStringLiteral("Zeno"));
+        QVERIFY(m_db.messages.isEmpty());
+        for (const char *name : {"Anna.klv", "Zeno.klv"})
+            QFile::remove(folder.filePath(QString::fromLatin1(name)));
+        QDir(folder.filePath(QStringLiteral("zz folder"))).removeRecursively();
     }
 
     void screenshot()
