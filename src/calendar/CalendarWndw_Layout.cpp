@@ -33,9 +33,7 @@ void CalendarWndw::Layout()
     setWindowTitle(QStringLiteral("KLV Course Calendar"));
     CalendarMenuBar::instance()->install(this);
     m_content = WindowFrame::setContent(this, 1000, 660, true);
-    setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint
-                   | Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint
-                   | Qt::WindowCloseButtonHint);
+    WindowFrame::setCloseAndMinimiseButtons(this);
 }
 
 void CalendarWndw::CreateControls()
@@ -43,8 +41,7 @@ void CalendarWndw::CreateControls()
     _CreateControls0();
     _CreateControls1();
     _CreateControls2();
-    for (int i = 1; i < m_tabs.size(); ++i)
-        QWidget::setTabOrder(m_tabs[i - 1], m_tabs[i]);
+    chainTabOrder(m_tabs);
 }
 
 void CalendarWndw::_CreateControls0()

@@ -80,9 +80,7 @@ void ESCWndw::Layout()
     ESCMenuBar::instance()->install(this);
     m_content = WindowFrame::setContent(this, 466, 680, true);
     // Close and minimise buttons, no maximise.
-    setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint
-                   | Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint
-                   | Qt::WindowCloseButtonHint);
+    WindowFrame::setCloseAndMinimiseButtons(this);
 }
 
 void ESCWndw::CreateControls()

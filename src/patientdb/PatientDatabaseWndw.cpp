@@ -23,12 +23,7 @@
 
 namespace {
 
-// The control whose press or key sets a user-action flag, by name.
-struct FlagBinding
-{
-    const char *control;
-    bool PatientDatabaseWndw::*flag;
-};
+using FlagBinding = UserActionFlags::FlagBinding<PatientDatabaseWndw>;
 
 // clang-format off
 const FlagBinding kFlagBindings[] = {
@@ -47,13 +42,7 @@ const FlagBinding kFlagBindings[] = {
 
 const FlagBinding *bindingFor(const QObject *control)
 {
-    if (!control)
-        return nullptr;
-    const QString name = control->objectName();
-    for (const FlagBinding &b : kFlagBindings)
-        if (name == QLatin1String(b.control))
-            return &b;
-    return nullptr;
+    return UserActionFlags::bindingFor(kFlagBindings, control);
 }
 
 } // namespace

@@ -178,6 +178,8 @@ private:
     // typed, the list rebuilt.
     void staffMenuChanged(QComboBox *menu, bool &menuFlag, int &index, QLineEdit *field,
                           bool &fieldFlag, void (PatientDatabaseWndw::*fieldChange)());
+    // A staff field typed into: its text names the e-mail's recipient (the list stays).
+    void staffFieldChanged(QLineEdit *field, bool &fieldFlag, QString &name);
     // Writes text into a field as the user would (its flag set); also runs the handler when
     // the text is already there, where no change signal comes.
     void writeAsTyped(QLineEdit *field, bool &fieldFlag, const QString &text,

@@ -28,17 +28,14 @@ void PatientDatabaseWndw::Layout()
     setWindowTitle(QStringLiteral("KLV Patient Database"));
     PatientDatabaseMenuBar::instance()->install(this);
     m_content = WindowFrame::setContent(this, 1000, 670, true);
-    setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint
-                   | Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint
-                   | Qt::WindowCloseButtonHint);
+    WindowFrame::setCloseAndMinimiseButtons(this);
 }
 
 void PatientDatabaseWndw::CreateControls()
 {
     _CreateControls0();
     _CreateControls1();
-    for (int i = 1; i < m_tabs.size(); ++i)
-        QWidget::setTabOrder(m_tabs[i - 1], m_tabs[i]);
+    chainTabOrder(m_tabs);
 
     FirstDayMenu()->addItems(PatientList::FirstDayRows());
     LastDayMenu()->addItems(PatientList::LastDayRows());

@@ -179,31 +179,28 @@ void PatientDatabaseWndw::PlannersMenu_Change()
                      plannerFieldDirty, &PatientDatabaseWndw::PlannerField_TextChange);
 }
 
+void PatientDatabaseWndw::staffFieldChanged(QLineEdit *field, bool &fieldFlag, QString &name)
+{
+    if (!fieldFlag)
+        return;
+    fieldFlag = false;
+    name = field->text();
+    UpdateEmailBtn();
+}
+
 void PatientDatabaseWndw::DoctorField_TextChange()
 {
-    if (!doctorFieldDirty)
-        return;
-    doctorFieldDirty = false;
-    filters.doctorName = DoctorField()->text();
-    UpdateEmailBtn();
+    staffFieldChanged(DoctorField(), doctorFieldDirty, filters.doctorName);
 }
 
 void PatientDatabaseWndw::ResidentField_TextChange()
 {
-    if (!residentFieldDirty)
-        return;
-    residentFieldDirty = false;
-    filters.residentName = ResidentField()->text();
-    UpdateEmailBtn();
+    staffFieldChanged(ResidentField(), residentFieldDirty, filters.residentName);
 }
 
 void PatientDatabaseWndw::PlannerField_TextChange()
 {
-    if (!plannerFieldDirty)
-        return;
-    plannerFieldDirty = false;
-    filters.plannerName = PlannerField()->text();
-    UpdateEmailBtn();
+    staffFieldChanged(PlannerField(), plannerFieldDirty, filters.plannerName);
 }
 
 // ---- date filters --------------------------------------------------------------------------

@@ -136,10 +136,7 @@ const FlagBinding kFlagBindings[] = {
 
 const FlagBinding *bindingFor(const QObject *control)
 {
-    for (const FlagBinding &b : kFlagBindings)
-        if (control->objectName() == QLatin1String(b.control))
-            return &b;
-    return nullptr;
+    return UserActionFlags::bindingFor(kFlagBindings, control);
 }
 
 } // namespace

@@ -136,9 +136,7 @@ void KLVWndw::Layout()
     m_content = WindowFrame::setContent(this, 1000, 680, true);
     // Close and minimise buttons, no maximise: without the customise hint the platform adds
     // its default buttons whatever the other hints say.
-    setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint
-                   | Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint
-                   | Qt::WindowCloseButtonHint);
+    WindowFrame::setCloseAndMinimiseButtons(this);
     // First placement: centred on the main screen; the saved position is applied later.
     if (QScreen *screen = QGuiApplication::primaryScreen()) {
         const QSize size = sizeHint();

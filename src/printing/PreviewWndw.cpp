@@ -72,9 +72,7 @@ PreviewWndw::PreviewWndw()
     setAttribute(Qt::WA_DeleteOnClose);
     setWindowTitle(QStringLiteral("KLV Document Preview"));
     // Close and minimise boxes, no zoom box.
-    setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint
-                   | Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint
-                   | Qt::WindowCloseButtonHint);
+    WindowFrame::setCloseAndMinimiseButtons(this);
     PreviewMenuBar::instance()->install(this);
     m_content = WindowFrame::setContent(this, 640, 480, false, QSize(590, 200));
     setMaximumSize(32000, 32000);

@@ -158,4 +158,10 @@ void applyTabOrder(const QList<QPair<int, QWidget *>> &tabs)
         QWidget::setTabOrder(order[i - 1], order[i]);
 }
 
+void chainTabOrder(const QList<QWidget *> &widgets)
+{
+    for (qsizetype i = 1; i < widgets.size(); ++i)
+        QWidget::setTabOrder(widgets[i - 1], widgets[i]);
+}
+
 } // namespace ControlTable

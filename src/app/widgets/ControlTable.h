@@ -95,6 +95,9 @@ QWidget *makeControl(const ControlDef &def, QWidget *content, QObject *filter,
 // A list of fixed columns in rows of 15 pixels, without scroll bars, one row selectable.
 QTreeWidget *makeFixedList(QWidget *parent, int columns);
 
+// Focus follows the widgets in the order given.
+void chainTabOrder(const QList<QWidget *> &widgets);
+
 // Focus follows the tab indices among the children of one parent, parents in creation order.
 void applyTabOrder(const QList<QPair<int, QWidget *>> &tabs);
 

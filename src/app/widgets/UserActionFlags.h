@@ -1,9 +1,34 @@
 #pragma once
 
+#include <QObject>
+#include <QString>
+
+#include <cstddef>
+
 class QEvent;
-class QObject;
 
 namespace UserActionFlags {
+
+// The control whose press or key sets a user-action flag of Window, by name.
+template<class Window> struct FlagBinding
+{
+    const char *control;
+    bool Window::*flag;
+};
+
+// The entry of a binding table (entries with a `control` name) for a control, by its object
+// name; nullptr for none.
+template<class Binding, std::size_t N>
+const Binding *bindingFor(const Binding (&table)[N], const QObject *control)
+{
+    if (!control)
+        return nullptr;
+    const QString name = control->objectName();
+    for (const Binding &b : table)
+        if (name == QLatin1String(b.control))
+            return &b;
+    return nullptr;
+}
 
 // True for an event that would change a control without setting its user-action flag, which
 // the window's event filter swallows: the wheel over a pop-up menu (no press came first), and

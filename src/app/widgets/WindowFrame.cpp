@@ -62,4 +62,11 @@ void showInFront(QWidget *window)
     window->activateWindow();
 }
 
+void setCloseAndMinimiseButtons(QWidget *window)
+{
+    window->setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint
+                           | Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint
+                           | Qt::WindowCloseButtonHint);
+}
+
 } // namespace WindowFrame

@@ -18,6 +18,9 @@ namespace WindowFrame {
 QWidget *setContent(QMainWindow *window, int width, int height, bool fixed,
                     QSize minimum = QSize(64, 64));
 
+// A document window with a title bar, a close box and a minimise box, and no maximise box.
+void setCloseAndMinimiseButtons(QWidget *window);
+
 // The window's position hooks for the window positions record, so the saved places reach it;
 // sized windows also take their stored width and height.
 WindowHooks::Position positionHooks(QWidget *window, bool sized);
