@@ -235,6 +235,17 @@ bool createLocalTables(const QStringList &present, const Progress &progress)
         if (progress)
             progress(localCreatedText(table));
     }
+    // The list's columns as an index of their own, so listing reads them without walking past
+    // every stored plan image. Only speed depends on it: a file that refuses it (read-only,
+    // another program's table) still lists.
+    if (patientsOk) {
+        QSqlError error;
+        if (!runOn(Engine::Local,
+                   QStringLiteral("CREATE INDEX IF NOT EXISTS PatientsList ON Patients (")
+                       + listColumns().join(QStringLiteral(", ")) + QLatin1Char(')'),
+                   &error))
+            qInfo().noquote() << "Kalvora: the patient list's index was not made:" << error.text();
+    }
     return patientsOk;
 }
 
@@ -304,6 +315,21 @@ const QStringList &columns(Table table)
     static const QStringList staff
         = {"Name", "Email", "Maildays", "Address", "Mailsent", "Private"};
     return table == Table::Patients ? patients : staff;
+}
+
+const QStringList &listColumns()
+{
+    static const QStringList list = [] {
+        QStringList l = {"Name",     "ID",      "Site",    "Revision", "Doctor",
+                         "Resident", "Planner", "EmailOK", "EmailCC"};
+        for (int k = 1; k <= 8; ++k) {
+            const QString c = QStringLiteral("Course") + QString::number(k);
+            l << c + QStringLiteral("Name") << c + QStringLiteral("Date")
+              << c + QStringLiteral("Plan");
+        }
+        return l;
+    }();
+    return list;
 }
 
 QString CreateTableStatement(Table table, Engine engine)

@@ -25,6 +25,10 @@ QString tableName(Table table);
 std::optional<Table> tableFromName(const QString &name);
 // The columns of a table, in the order of its CREATE statement.
 const QStringList &columns(Table table);
+// The Patients columns the patient list reads, in this order: Name, ID, Site, Revision,
+// Doctor, Resident, Planner, EmailOK, EmailCC, then Name, Date and Plan of courses 1 to 8. The
+// local file keeps them as an index of their own.
+const QStringList &listColumns();
 // The CREATE TABLE statement of a table on an engine (blobs are bytea on the server).
 QString CreateTableStatement(Table table, Engine engine);
 

@@ -326,12 +326,9 @@ std::optional<int> AutoDeletePatients()
 
 std::optional<QList<ListRow>> SelectPatients(const ListFilter &filter, const QString &caller)
 {
-    QString sql = QStringLiteral("SELECT Name, ID, Site, Revision, Doctor, Resident, Planner, "
-                                 "EmailOK, EmailCC");
-    for (int k = 0; k < 8; ++k)
-        sql += QStringLiteral(", ") + courseColumn(k, "Name") + QStringLiteral(", ")
-            + courseColumn(k, "Date") + QStringLiteral(", ") + courseColumn(k, "Plan");
-    sql += QStringLiteral(" FROM Patients");
+    QString sql = QStringLiteral("SELECT ")
+        + DatabaseLayer::listColumns().join(QStringLiteral(", "))
+        + QStringLiteral(" FROM Patients");
     QVariantList values;
     if (filter.firstDay) {
         QStringList terms;

@@ -23,6 +23,7 @@ private slots:
     void damagedLocalFileIsRefused();
     void missingLocalTablesAreCreated();
     void missingServerTablesAreCreated();
+    void localListReadsItsIndex();
     void ownSessionFoundByBackendId();
     void closingEndsOnlyOurSession();
     void localErrorNamesTheOperation();
@@ -182,6 +183,35 @@ void TestDatabaseLayer::missingLocalTablesAreCreated()
     Module1::gREALSQLConnected = DatabaseLayer::ConnectToLocalDatabase();
     QVERIFY(Module1::gREALSQLConnected);
     QCOMPARE(DatabaseFixture::count(QStringLiteral("SELECT COUNT(*) FROM Doctors")), 0);
+}
+
+// The patient list's query is answered from the index of its columns, never by walking the
+// stored plan images; a file made before the index gets it when it is opened.
+void TestDatabaseLayer::localListReadsItsIndex()
+{
+    USE_ENGINE(m_db, QStringLiteral("local"));
+    // Asked on the layer's own connection, the one the list's query runs on.
+    const auto plan = [] {
+        QSqlQuery q;
+        if (!DatabaseLayer::MySQLSelect(
+                QStringLiteral("test"),
+                QStringLiteral("EXPLAIN QUERY PLAN SELECT ")
+                    + DatabaseLayer::listColumns().join(QStringLiteral(", "))
+                    + QStringLiteral(" FROM Patients WHERE Course1Date >= ? OR Course8Date <= ?"),
+                {QStringLiteral("2026-01-01"), QStringLiteral("2026-02-01")}, q))
+            return QString();
+        QStringList steps;
+        while (q.next())
+            steps << q.value(3).toString();
+        return steps.join(QLatin1Char(';'));
+    };
+    QVERIFY2(plan().contains(QLatin1String("COVERING INDEX PatientsList")), qPrintable(plan()));
+
+    QVERIFY(DatabaseLayer::MySQLExecute(QStringLiteral("DROP INDEX PatientsList")));
+    QVERIFY2(!plan().contains(QLatin1String("PatientsList")), qPrintable(plan()));
+    Module1::gREALSQLConnected = DatabaseLayer::ConnectToLocalDatabase();
+    QVERIFY(Module1::gREALSQLConnected);
+    QVERIFY2(plan().contains(QLatin1String("COVERING INDEX PatientsList")), qPrintable(plan()));
 }
 
 void TestDatabaseLayer::missingServerTablesAreCreated()
