@@ -275,11 +275,14 @@ void PatientDatabaseWndw::UpdateLastDayText()
 void PatientDatabaseWndw::UpdateWeekLists()
 {
     const QDate start = PatientList::OutlookStart(DateTime::now().date());
-    // The first heading before the select: a failed one leaves the rest as they were.
+    // The first heading before the select. A failed one leaves the other days as they were and
+    // empties the first, whose old rows belong to another day.
     DayListBox(0)->setHeadings({PatientList::OutlookHeading(start)});
     const std::optional<PatientList::Outlook> outlook = PatientList::BuildOutlook(start);
-    if (!outlook)
+    if (!outlook) {
+        DayListBox(0)->setRows({});
         return;
+    }
     for (int k = 0; k < PatientList::kOutlookDays; ++k) {
         TaggedList *list = DayListBox(k);
         list->setHeadings({(*outlook)[k].heading});

@@ -477,6 +477,20 @@ private slots:
                 green = c.red() < 100 && c.green() > c.red() + 40;
             }
         QVERIFY2(green, "the planned course is not written in dark green");
+
+        // A refresh that cannot read the database: the first day shows its new date and no
+        // rows of another day; the later days keep what they showed.
+        Module1::gREALSQLConnected = Module1::gREALSQLServerConnected = false;
+        Module1::gAuto2WeekOutlook = false;
+        Module1::g2WeekOutlookStartDate = DateTime::fromDate(today().addDays(6), 12).TotalSeconds();
+        const QString day6Heading = w()->DayListBox(6)->heading(0);
+        w()->UpdateWeekLists();
+        QCOMPARE(day0->heading(0), day6Heading);
+        QCOMPARE(day0->rowCount(), 0);
+        QCOMPARE(w()->DayListBox(6)->heading(0), day6Heading);
+        QCOMPARE(w()->DayListBox(6)->rowCount(), 1);
+        QCOMPARE(w()->DayListBox(13)->rowCount(), 1);
+        QVERIFY(m_db.messages.isEmpty());
     }
 
     void outlookAutomaticAndManual()
