@@ -20,4 +20,6 @@ public:
 
     // Empty strings, gender "M", e-mail allowed.
     void Init();
+
+    friend bool operator==(const PatientClass &, const PatientClass &) = default;
 };

@@ -1,12 +1,11 @@
 #include "patientdb/PatientWndw.h"
 
-#include "app/widgets/LayoutFont.h"
+#include "app/widgets/ControlTable.h"
 #include "model/Module1.h"
 #include "printing/core/PageProducers.h"
 
 #include <QCheckBox>
 #include <QEvent>
-#include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -16,43 +15,26 @@
 
 namespace {
 
-enum class Kind { Group, Label, Field, Area, Check, Push };
-
-struct Def
-{
-    const char *name;
-    Kind kind;
-    bool inGroup; // a member of GroupBox1, placed in window coordinates all the same
-    int left, top, width, height;
-    const char *text;
-    const char *tip;
-};
-
-constexpr int kGroupLeft = 20, kGroupTop = 87;
+using ControlTable::ControlDef;
+using K = ControlTable::Kind;
 
 // In keyboard order: the group's members first (counted within the group), then the rest.
+// Positions are in the window's coordinates, also inside the group.
 // clang-format off
-const Def kControls[] = {
-    {"GroupBox1", Kind::Group, false, kGroupLeft, kGroupTop, 485, 152, "Email Settings for this Patient", nullptr},
-    {"StaticText5", Kind::Label, true, 40, 141, 334, 20, "When emailing the doctor, send cc notifications to:", nullptr},
-    {"EmailCC", Kind::Area, true, 40, 165, 445, 52, "", "Other persons to cc when email regarding this patient is sent to their doctor."},
-    {"emailOK", Kind::Check, true, 40, 113, 445, 20, "Allow email regarding this patient to be sent to doctors and planners", "When checked, doctors and planners will receive email regarding this patient's treatment progress and upcoming course changes. Patient email is enabled by default."},
-    {"OKBtn", Kind::Push, false, 425, 258, 80, 20, "OK", "Keeps changes and exits."},
-    {"CancelBtn", Kind::Push, false, 333, 258, 80, 20, "Cancel", "Undoes changes and exits."},
-    {"DefaultBtn", Kind::Push, false, 20, 258, 80, 20, "Default", "Clears all the fields."},
-    {"StaticText1", Kind::Label, false, 20, 14, 100, 20, "Disease stage:", nullptr},
-    {"StaticText3", Kind::Label, false, 20, 46, 100, 20, "Tx protocol:", nullptr},
-    {"Stage", Kind::Field, false, 130, 13, 375, 22, "", "Disease stage."},
-    {"Protocol", Kind::Field, false, 130, 45, 375, 22, "", "Treatment protocol."},
+const ControlDef kControls[] = {
+    {"GroupBox1", K::GroupBox, nullptr, 20, 87, 485, 152, "Email Settings for this Patient", 12, 0, nullptr, nullptr},
+    {"StaticText5", K::Label, "GroupBox1", 40, 141, 334, 20, "When emailing the doctor, send cc notifications to:", 12, 0, nullptr, nullptr},
+    {"EmailCC", K::TextArea, "GroupBox1", 40, 165, 445, 52, "", 12, 0, "Other persons to cc when email regarding this patient is sent to their doctor.", nullptr},
+    {"emailOK", K::Check, "GroupBox1", 40, 113, 445, 20, "Allow email regarding this patient to be sent to doctors and planners", 12, 0, "When checked, doctors and planners will receive email regarding this patient's treatment progress and upcoming course changes. Patient email is enabled by default.", nullptr},
+    {"OKBtn", K::Push, nullptr, 425, 258, 80, 20, "OK", 12, 0, "Keeps changes and exits.", nullptr},
+    {"CancelBtn", K::Push, nullptr, 333, 258, 80, 20, "Cancel", 12, 0, "Undoes changes and exits.", nullptr},
+    {"DefaultBtn", K::Push, nullptr, 20, 258, 80, 20, "Default", 12, 0, "Clears all the fields.", nullptr},
+    {"StaticText1", K::Label, nullptr, 20, 14, 100, 20, "Disease stage:", 12, 0, nullptr, nullptr},
+    {"StaticText3", K::Label, nullptr, 20, 46, 100, 20, "Tx protocol:", 12, 0, nullptr, nullptr},
+    {"Stage", K::Field, nullptr, 130, 13, 375, 22, "", 12, 0, "Disease stage.", nullptr},
+    {"Protocol", K::Field, nullptr, 130, 45, 375, 22, "", 12, 0, "Treatment protocol.", nullptr},
 };
 // clang-format on
-
-bool samePatient(const PatientClass &a, const PatientClass &b)
-{
-    return a.name == b.name && a.ID == b.ID && a.site == b.site && a.stage == b.stage
-        && a.misc == b.misc && a.protocol == b.protocol && a.gender == b.gender
-        && a.emailcc == b.emailcc && a.revision == b.revision && a.emailOK == b.emailOK;
-}
 
 } // namespace
 
@@ -66,61 +48,28 @@ PatientWndw::PatientWndw(QWidget *parent) : QDialog(parent)
     setAttribute(Qt::WA_DeleteOnClose);
     setFixedSize(525, 300);
 
-    QGroupBox *group = nullptr;
-    for (const Def &d : kControls) {
-        QWidget *parentWidget = d.inGroup ? static_cast<QWidget *>(group) : this;
-        const QString text = QString::fromUtf8(d.text);
+    const auto ownKind = [this](const ControlDef &d, QWidget *parent, const QString &) {
         QWidget *w = nullptr;
-        switch (d.kind) {
-        case Kind::Group:
-            group = new QGroupBox(text, this);
-            w = group;
-            break;
-        case Kind::Label:
-            w = new QLabel(text, parentWidget);
-            break;
-        case Kind::Field: {
-            auto *field = new QLineEdit(parentWidget);
-            // Any length: a longer record text would be cut short on its next edit.
-            field->setMaxLength(std::numeric_limits<int>::max());
-            w = field;
-            break;
-        }
-        case Kind::Area: {
-            auto *area = new QPlainTextEdit(parentWidget);
+        if (d.kind == K::TextArea) {
+            auto *area = new QPlainTextEdit(parent);
             area->setTabChangesFocus(true);
             area->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
             area->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
             // Clicks and drops arrive on the viewport.
             area->viewport()->installEventFilter(this);
             w = area;
-            break;
         }
-        case Kind::Check:
-            w = new QCheckBox(text, parentWidget);
-            break;
-        case Kind::Push: {
-            auto *button = new QPushButton(text, parentWidget);
-            // Return always goes to OK, whichever button has the focus.
-            button->setAutoDefault(false);
-            w = button;
-            break;
-        }
-        }
-        w->setObjectName(QLatin1String(d.name));
-        const QPoint origin = d.inGroup ? QPoint(kGroupLeft, kGroupTop) : QPoint();
-        w->setGeometry(d.left - origin.x(), d.top - origin.y(), d.width, d.height);
-        w->setFont(layoutFont(12));
-        if (d.tip)
-            w->setToolTip(QString::fromUtf8(d.tip));
-    }
+        return w;
+    };
+    for (const ControlDef &d : kControls)
+        ControlTable::makeControl(d, this, this, ownKind);
     m_stage = control<QLineEdit>("Stage");
     m_protocol = control<QLineEdit>("Protocol");
     m_emailCC = control<QPlainTextEdit>("EmailCC");
     m_emailOK = control<QCheckBox>("emailOK");
-    for (QWidget *w : {static_cast<QWidget *>(m_stage), static_cast<QWidget *>(m_protocol),
-                       static_cast<QWidget *>(m_emailCC), static_cast<QWidget *>(m_emailOK)})
-        w->installEventFilter(this);
+    // Any length: a longer record text would be cut short on its next edit.
+    for (QLineEdit *field : {m_stage, m_protocol})
+        field->setMaxLength(std::numeric_limits<int>::max());
     const struct
     {
         const char *label;
@@ -164,7 +113,7 @@ void PatientWndw::changeEvent(QEvent *event)
     // Another plan opened while this was open: start afresh on it, so that Cancel never
     // writes the previous patient's values into it.
     if (event->type() == QEvent::ActivationChange && isActiveWindow()
-        && !samePatient(m_left, Module1::gPatient))
+        && m_left != Module1::gPatient)
         Event_Open();
     QDialog::changeEvent(event);
 }
