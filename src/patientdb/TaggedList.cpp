@@ -104,7 +104,7 @@ void TaggedList::setHeadings(const QStringList &headings)
 {
     for (int c = 0; c < m_columns; ++c) {
         m_headings[c] = headings.value(c);
-        static_cast<TaggedModel *>(m_model)->headingChanged(c);
+        m_model->headingChanged(c);
     }
 }
 
@@ -115,7 +115,7 @@ QString TaggedList::heading(int column) const
 
 void TaggedList::setRows(QList<PatientList::Row> rows)
 {
-    static_cast<TaggedModel *>(m_model)->reset([this, &rows] { m_rows = std::move(rows); });
+    m_model->reset([this, &rows] { m_rows = std::move(rows); });
 }
 
 QString TaggedList::text(int row, int column) const

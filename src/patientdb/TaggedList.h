@@ -6,7 +6,7 @@
 #include <QTreeView>
 #include <functional>
 
-class QAbstractTableModel;
+class TaggedModel;
 
 // A list box of text cells that carry a number tag (0 when absent), the rows held by the list
 // itself so a long list fills at once. Cell background and text colours come from functions
@@ -47,5 +47,5 @@ private:
     int m_columns;
     QStringList m_headings;
     QList<PatientList::Row> m_rows;
-    QAbstractTableModel *m_model = nullptr;
+    TaggedModel *m_model = nullptr;
 };

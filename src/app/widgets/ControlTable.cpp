@@ -154,8 +154,7 @@ void applyTabOrder(const QList<QPair<int, QWidget *>> &tabs)
         for (const auto &g : std::as_const(group))
             order << g.second;
     }
-    for (int i = 1; i < order.size(); ++i)
-        QWidget::setTabOrder(order[i - 1], order[i]);
+    chainTabOrder(order);
 }
 
 void chainTabOrder(const QList<QWidget *> &widgets)
