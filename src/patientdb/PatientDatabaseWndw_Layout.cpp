@@ -7,7 +7,6 @@
 #include "patientdb/TaggedList.h"
 
 #include <QComboBox>
-#include <QFrame>
 #include <QHeaderView>
 #include <QLabel>
 #include <QProgressBar>
@@ -154,12 +153,6 @@ void PatientDatabaseWndw::create(const ControlDef *defs, int count)
             list->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
             list->setTextElideMode(Qt::ElideRight);
             return list;
-        }
-        case K::Separator: {
-            auto *line = new QFrame(parent);
-            line->setFrameShape(QFrame::HLine);
-            line->setFrameShadow(QFrame::Sunken);
-            return line;
         }
         case K::Canvas: // no shared kind for the progress bar of the mail
             return new QProgressBar(parent);

@@ -61,8 +61,9 @@ QWidget *makeShared(const ControlDef &s, QWidget *parent, const QString &text)
         return m;
     }
     case Kind::Separator: {
+        // A line along the separator's longer side.
         auto *f = new QFrame(parent);
-        f->setFrameShape(QFrame::VLine);
+        f->setFrameShape(s.width > s.height ? QFrame::HLine : QFrame::VLine);
         f->setFrameShadow(QFrame::Sunken);
         return f;
     }
