@@ -64,11 +64,6 @@ const FlagBinding kFlagBindings[] = {
 };
 // clang-format on
 
-const FlagBinding *bindingFor(const QObject *control)
-{
-    return UserActionFlags::bindingFor(kFlagBindings, control);
-}
-
 } // namespace
 
 CalendarWndw::CalendarWndw()
@@ -227,10 +222,7 @@ bool CalendarWndw::eventFilter(QObject *watched, QEvent *event)
     }
     if (type == QEvent::MouseButtonPress || type == QEvent::KeyPress) {
         QObject *control = watched;
-        // The course list's clicks arrive on its viewport.
-        if (!bindingFor(control) && control->parent() && bindingFor(control->parent()))
-            control = control->parent();
-        if (const FlagBinding *b = bindingFor(control)) {
+        if (const FlagBinding *b = UserActionFlags::targetBinding(kFlagBindings, control)) {
             this->*(b->flag) = true;
             if (type == QEvent::KeyPress && control == YearField()
                 && Module1::PosNumeric(*static_cast<QKeyEvent *>(event)))

@@ -40,11 +40,6 @@ const FlagBinding kFlagBindings[] = {
 };
 // clang-format on
 
-const FlagBinding *bindingFor(const QObject *control)
-{
-    return UserActionFlags::bindingFor(kFlagBindings, control);
-}
-
 } // namespace
 
 PatientDatabaseWndw::PatientDatabaseWndw()
@@ -181,7 +176,7 @@ bool PatientDatabaseWndw::eventFilter(QObject *watched, QEvent *event)
         return true;
     const QEvent::Type type = event->type();
     if (type == QEvent::MouseButtonPress || type == QEvent::KeyPress) {
-        if (const FlagBinding *b = bindingFor(watched))
+        if (const FlagBinding *b = UserActionFlags::bindingFor(kFlagBindings, watched))
             this->*(b->flag) = true;
     }
     return QMainWindow::eventFilter(watched, event);

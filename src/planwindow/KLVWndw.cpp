@@ -134,11 +134,6 @@ const FlagBinding kFlagBindings[] = {
     {"CourseDoseTxPctArrows", &KLVWndw::courseDoseTxPctDirty, nullptr, Filter::None},
 };
 
-const FlagBinding *bindingFor(const QObject *control)
-{
-    return UserActionFlags::bindingFor(kFlagBindings, control);
-}
-
 } // namespace
 
 KLVWndw *KLVWndw::instance()
@@ -240,7 +235,7 @@ void KLVWndw::bindEvents()
             [this] { CourseListBox_Change(); });
     // The up/down arrows and pop-up arrows take the press before their own signals.
     for (QObject *o : m_content->findChildren<QObject *>()) {
-        const FlagBinding *b = bindingFor(o);
+        const FlagBinding *b = UserActionFlags::bindingFor(kFlagBindings, o);
         if (!b)
             continue;
         auto setFlag = [this, b] {
@@ -270,10 +265,7 @@ bool KLVWndw::eventFilter(QObject *watched, QEvent *event)
         return true;
     if (type == QEvent::MouseButtonPress || type == QEvent::KeyPress) {
         QObject *control = watched;
-        // The course list's clicks arrive on its viewport.
-        if (!bindingFor(control) && control->parent() && bindingFor(control->parent()))
-            control = control->parent();
-        if (const FlagBinding *b = bindingFor(control)) {
+        if (const FlagBinding *b = UserActionFlags::targetBinding(kFlagBindings, control)) {
             if (qobject_cast<UpDownArrows *>(control) || qobject_cast<PopupArrow *>(control))
                 return false; // their press signals set the flag
             // Every key sets the flag, also one the field's filter swallows. A key on a check

@@ -30,6 +30,22 @@ const Binding *bindingFor(const Binding (&table)[N], const QObject *control)
     return nullptr;
 }
 
+// The binding of the control an event went to: the control itself or, for a list whose clicks
+// arrive on its viewport, the list; control becomes the bound one.
+template<class Binding, std::size_t N>
+const Binding *targetBinding(const Binding (&table)[N], QObject *&control)
+{
+    if (const Binding *b = bindingFor(table, control))
+        return b;
+    if (control && control->parent()) {
+        if (const Binding *b = bindingFor(table, control->parent())) {
+            control = control->parent();
+            return b;
+        }
+    }
+    return nullptr;
+}
+
 // True for an event that would change a control without setting its user-action flag, which
 // the window's event filter swallows: the wheel over a pop-up menu (no press came first), and
 // an arrow key on a radio button (it moves the check to a neighbour whose flag was never
