@@ -7,6 +7,7 @@
 #include "printing/Printing.h"
 #include "printing/core/PrintingFixtures.h"
 
+#include <QApplication>
 #include <QDir>
 #include <QFile>
 #include <QPointer>
@@ -118,6 +119,27 @@ inline bool bringToFront(QWidget *w)
     w->raise();
     w->activateWindow();
     return QTest::qWaitForWindowActive(w);
+}
+
+// Every window but the plan window closed, then the plan window, and the message answers gone.
+inline void closeWindows()
+{
+    for (QWidget *w : QApplication::topLevelWidgets())
+        if (w != KLVWndw::instance())
+            w->close();
+    PlanWindowDriver::closeWindow();
+    Msg::setHandler(nullptr);
+}
+
+// A new plan, the plan report in the preview, US Letter portrait with half-inch margins, and
+// no messages yet.
+inline void resetPrinting()
+{
+    KLVWndw::instance()->DoNew();
+    Module1::gWhichPreview = Printing::kPlanReportDocument;
+    Module1::gPS = QPageLayout(QPageSize(QPageSize::Letter), QPageLayout::Portrait,
+                               QMarginsF(36, 36, 36, 36), QPageLayout::Point);
+    Msg::clearHistory();
 }
 
 } // namespace PrintingGuiFixtures

@@ -130,20 +130,12 @@ void TestPreviewWindow::initTestCase()
 
 void TestPreviewWindow::cleanupTestCase()
 {
-    for (QWidget *w : QApplication::topLevelWidgets())
-        if (w != plan())
-            w->close();
-    PlanWindowDriver::closeWindow();
-    Msg::setHandler(nullptr);
+    closeWindows();
 }
 
 void TestPreviewWindow::init()
 {
-    plan()->DoNew();
-    Module1::gWhichPreview = Printing::kPlanReportDocument;
-    Module1::gPS = QPageLayout(QPageSize(QPageSize::Letter), QPageLayout::Portrait,
-                               QMarginsF(36, 36, 36, 36), QPageLayout::Point);
-    Msg::clearHistory();
+    resetPrinting();
 }
 
 void TestPreviewWindow::cleanup()

@@ -69,20 +69,12 @@ void TestPrinting::initTestCase()
 
 void TestPrinting::cleanupTestCase()
 {
-    for (QWidget *w : QApplication::topLevelWidgets())
-        if (w != plan())
-            w->close();
-    PlanWindowDriver::closeWindow();
-    Msg::setHandler(nullptr);
+    closeWindows();
 }
 
 void TestPrinting::init()
 {
-    plan()->DoNew();
-    Module1::gWhichPreview = Printing::kPlanReportDocument;
-    Module1::gPS = QPageLayout(QPageSize(QPageSize::Letter), QPageLayout::Portrait,
-                               QMarginsF(36, 36, 36, 36), QPageLayout::Point);
-    Msg::clearHistory();
+    resetPrinting();
     QVERIFY(bringToFront(plan()));
 }
 
