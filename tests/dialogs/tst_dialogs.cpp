@@ -3,6 +3,7 @@
 #include "common/TestUtil.h"
 #include "dialogs/BiologyWndw.h"
 #include "dialogs/MakeupWndw.h"
+#include "dialogs/core/DialogFixtures.h"
 #include "esc/ESCWndw.h"
 #include "model/Format.h"
 #include "model/Module1.h"
@@ -55,18 +56,7 @@ private:
 };
 
 namespace {
-void setCourse(int index, int n, double d, bool include, int day = 0)
-{
-    RegimenClass &c = Module1::gCourse[size_t(index)];
-    c.type = kEBRT;
-    c.numFractions = n;
-    c.RxFrac = d;
-    c.totalDose = n * d;
-    c.doseRxPct = 100;
-    c.doseTxPct = 100;
-    c.include = include;
-    c.startDate = DateTime::fromYMD(2026, 3, 2, 12).addDays(day);
-}
+using DialogFixtures::setCourse;
 
 void typeInto(QLineEdit *edit, const QString &keys)
 {

@@ -1,5 +1,6 @@
 #include "common/TestMain.h"
 #include "common/TestUtil.h"
+#include "dialogs/core/DialogFixtures.h"
 #include "dialogs/core/MakeupCore.h"
 #include "model/Module1.h"
 #include "model/Msg.h"
@@ -36,19 +37,7 @@ private:
 };
 
 namespace {
-// A course of n fractions of d cGy starting day days after the first one.
-void setCourse(int index, int n, double d, bool include, int day = 0)
-{
-    RegimenClass &c = Module1::gCourse[size_t(index)];
-    c.type = kEBRT;
-    c.numFractions = n;
-    c.RxFrac = d;
-    c.totalDose = n * d;
-    c.doseRxPct = 100;
-    c.doseTxPct = 100;
-    c.include = include;
-    c.startDate = DateTime::fromYMD(2026, 3, 2, 12).addDays(day);
-}
+using DialogFixtures::setCourse;
 
 // The calculator's solve, reduced to plain LQ: the dose per fraction whose BED over gAlt's
 // fractions is gAlt's target (the forward formula of the plan's LQ BED without repopulation).
