@@ -21,19 +21,6 @@ namespace {
 const QByteArray kUsa = "KLV Holidays\n0\t12\t25\t0\t1\tChristmas\t\n";
 const QByteArray kDoctors = "KLV Names\nDr Shipped\ttrue\t2\tshipped@example.org\n";
 
-QByteArray fileBytes(const QString &path)
-{
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
-
-bool writeBytes(const QString &path, const QByteArray &bytes)
-{
-    QDir().mkpath(QFileInfo(path).absolutePath());
-    QFile f(path);
-    return f.open(QIODevice::WriteOnly) && f.write(bytes) == bytes.size();
-}
-
 QStringList entriesBeside(const QString &path)
 {
     return QFileInfo(path).dir().entryList(QDir::AllEntries | QDir::System | QDir::Hidden

@@ -253,20 +253,6 @@ QByteArray oldRVBytes(const QString &title, const QString &password)
     return b;
 }
 
-QByteArray fileBytes(const QString &path)
-{
-    QFile f(path);
-    if (!f.open(QIODevice::ReadOnly))
-        return QByteArray();
-    return f.readAll();
-}
-
-bool writeFileBytes(const QString &path, const QByteArray &bytes)
-{
-    QFile f(path);
-    return f.open(QIODevice::WriteOnly) && f.write(bytes) == bytes.size();
-}
-
 int countMessages(const QString &text)
 {
     int n = 0;
@@ -772,7 +758,7 @@ void TestPreferences::clearPasswordMovesToStore()
     o.smtpPassword = "old-smtp-pw";
     o.databasePassword = "old-db-pw";
     QVERIFY(
-        writeFileBytes(path, rv ? oldRVBytes("RV Preferences", "old-rv-pw") : oldPrefsBytes(o)));
+        writeBytes(path, rv ? oldRVBytes("RV Preferences", "old-rv-pw") : oldPrefsBytes(o)));
 
     if (rv) {
         RVPrefsClass r;
@@ -834,7 +820,7 @@ void TestPreferences::fileWithoutClearPasswordIsNotRewritten()
     OldPrefs o;
     o.version = 150;
     const QByteArray bytes = oldPrefsBytes(o);
-    QVERIFY(writeFileBytes(path, bytes));
+    QVERIFY(writeBytes(path, bytes));
     SecretStore::setPassword(SecretStore::Secret::DatabasePassword, "stored-pw");
 
     PrefsClass p;
@@ -875,7 +861,7 @@ void TestPreferences::failedSaveKeepsOldFile()
     const QString name = readOnlyFolder ? QStringLiteral("KLVPreferences") : QString(250, 'K');
     const QString path = folder + '/' + name;
     const QByteArray old("the previous settings");
-    QVERIFY(writeFileBytes(path, old));
+    QVERIFY(writeBytes(path, old));
 
     if (readOnlyFolder) {
         QVERIFY(QFile::setPermissions(folder, QFileDevice::ReadOwner | QFileDevice::ExeOwner));

@@ -53,18 +53,13 @@ QString summary(const PersonsListClass &list)
     return out.join(QLatin1Char(';'));
 }
 
-QByteArray fileBytes(const QString &path)
+// The bytes of a file, "<missing>" when there is none (an empty file reads empty).
+QByteArray bytesOrMissing(const QString &path)
 {
     QFile f(path);
     if (!f.open(QIODevice::ReadOnly))
         return QByteArray("<missing>");
     return f.readAll();
-}
-
-bool writeFile(const QString &path, const QByteArray &bytes)
-{
-    QFile f(path);
-    return f.open(QIODevice::WriteOnly) && f.write(bytes) == bytes.size();
 }
 
 // A device that takes no byte.
@@ -407,7 +402,7 @@ void TestStaffTolerance::saveAndLoadThroughFolder()
     const PersonsListClass list
         = listOf({person("Ann", true, "23456", "a@b"), person("Bob", false, "1", "b@c")});
     QVERIFY(list.Save("KLVDoctors.txt", false, "Doctors"));
-    QCOMPARE(fileBytes(userDoctorsFile()), list.FileText());
+    QCOMPARE(bytesOrMissing(userDoctorsFile()), list.FileText());
     // Nothing is written beside the application.
     QVERIFY(QDir(staffFolder()).isEmpty());
     QVERIFY(m_tables->tablesAsked.isEmpty());
@@ -428,7 +423,7 @@ void TestStaffTolerance::saveReplacesWholeFile()
                 .Save("KLVDoctors.txt", false, "Doctors"));
     const PersonsListClass shorter = listOf({person("B", false, "3", "b2")});
     QVERIFY(shorter.Save("KLVDoctors.txt", false, "Doctors"));
-    QCOMPARE(fileBytes(userDoctorsFile()), kStaffHeader + "B\tfalse\t3\tb2\n");
+    QCOMPARE(bytesOrMissing(userDoctorsFile()), kStaffHeader + "B\tfalse\t3\tb2\n");
 }
 
 void TestStaffTolerance::saveWithoutFolderFailsAndCreatesNothing()
@@ -439,9 +434,9 @@ void TestStaffTolerance::saveWithoutFolderFailsAndCreatesNothing()
     QVERIFY(!QFileInfo::exists(userStaffFolder()));
 
     // A plain file where the folder should be
-    QVERIFY(writeFile(staffFolder(), "not a folder"));
+    QVERIFY(writeBytes(staffFolder(), "not a folder"));
     QVERIFY(!list.Save("KLVDoctors.txt", false, "Doctors"));
-    QCOMPARE(fileBytes(staffFolder()), QByteArray("not a folder"));
+    QCOMPARE(bytesOrMissing(staffFolder()), QByteArray("not a folder"));
     QFile::remove(staffFolder());
 }
 
@@ -461,13 +456,13 @@ void TestStaffTolerance::loadWithoutFolderOrFileKeepsList()
 void TestStaffTolerance::saveRejectsNamesOutsideFolder()
 {
     QVERIFY(QDir().mkpath(staffFolder()));
-    QVERIFY(writeFile(m_root.path() + "/outside.txt", "keep"));
+    QVERIFY(writeBytes(m_root.path() + "/outside.txt", "keep"));
     const PersonsListClass list = listOf({person("Ann", true, "2", "a@b")});
     QVERIFY(!list.Save("../outside.txt", false, "Doctors"));
-    QCOMPARE(fileBytes(m_root.path() + "/outside.txt"), QByteArray("keep"));
+    QCOMPARE(bytesOrMissing(m_root.path() + "/outside.txt"), QByteArray("keep"));
 
     PersonsListClass loaded = listOf({person("Old", false, "", "o")});
-    QVERIFY(writeFile(m_root.path() + "/outside.txt", kStaffHeader + "X\tt\t1\tx\n"));
+    QVERIFY(writeBytes(m_root.path() + "/outside.txt", kStaffHeader + "X\tt\t1\tx\n"));
     loaded.Load("../outside.txt", false, "Doctors");
     QCOMPARE(summary(loaded), QStringLiteral("Old|F||o"));
 }
@@ -488,7 +483,7 @@ void TestStaffTolerance::failedSaveKeepsOldFile()
     QVERIFY(QDir().mkpath(staffFolder()));
     const PersonsListClass old = listOf({person("Ann", true, "2", "a@b")});
     QVERIFY(old.Save("KLVDoctors.txt", false, "Doctors"));
-    const QByteArray oldBytes = fileBytes(userDoctorsFile());
+    const QByteArray oldBytes = bytesOrMissing(userDoctorsFile());
 
     QList<PersonClass> many;
     for (int i = 0; i < persons; ++i)
@@ -512,7 +507,7 @@ void TestStaffTolerance::failedSaveKeepsOldFile()
 
     QVERIFY(!savedOk);
     QVERIFY(!error.isEmpty());
-    QCOMPARE(fileBytes(userDoctorsFile()), oldBytes);
+    QCOMPARE(bytesOrMissing(userDoctorsFile()), oldBytes);
     QCOMPARE(QDir(userStaffFolder()).entryList(QDir::Files | QDir::Hidden),
              QStringList {QStringLiteral("KLVDoctors.txt")});
 }
@@ -520,14 +515,14 @@ void TestStaffTolerance::failedSaveKeepsOldFile()
 void TestStaffTolerance::userCopyReadBeforeShipped()
 {
     QVERIFY(QDir().mkpath(staffFolder()));
-    QVERIFY(writeFile(doctorsFile(), kStaffHeader + "Shipped\tt\t2\ts@x\n"));
+    QVERIFY(writeBytes(doctorsFile(), kStaffHeader + "Shipped\tt\t2\ts@x\n"));
     PersonsListClass list;
     list.Init();
     list.Load("KLVDoctors.txt", false, "Doctors");
     QCOMPARE(summary(list), QStringLiteral("Shipped|T|2|s@x"));
 
     QVERIFY(QDir().mkpath(userStaffFolder()));
-    QVERIFY(writeFile(userDoctorsFile(), kStaffHeader + "Mine\tf\t3\tm@x\n"));
+    QVERIFY(writeBytes(userDoctorsFile(), kStaffHeader + "Mine\tf\t3\tm@x\n"));
     list.Load("KLVDoctors.txt", false, "Doctors");
     QCOMPARE(summary(list), QStringLiteral("Mine|F|3|m@x"));
     QVERIFY(Msg::history().isEmpty());
@@ -561,7 +556,7 @@ void TestStaffTolerance::loadFromTable()
     withMail.mailSent = 1e9;
     m_tables->rows = QList<PersonClass> {person("Zed", false, "1", ""), withMail};
     QVERIFY(QDir().mkpath(staffFolder()));
-    QVERIFY(writeFile(doctorsFile(), kStaffHeader + "File\tt\t2\tf@x\n"));
+    QVERIFY(writeBytes(doctorsFile(), kStaffHeader + "File\tt\t2\tf@x\n"));
 
     PersonsListClass list = listOf({person("Old", false, "", "o")});
     list.Load("KLVDoctors.txt", true, "Doctors");
@@ -573,7 +568,7 @@ void TestStaffTolerance::loadFromTable()
 
     // Saving to the table leaves the file alone.
     QVERIFY(list.Save("KLVDoctors.txt", true, "Doctors"));
-    QCOMPARE(fileBytes(doctorsFile()), kStaffHeader + "File\tt\t2\tf@x\n");
+    QCOMPARE(bytesOrMissing(doctorsFile()), kStaffHeader + "File\tt\t2\tf@x\n");
     QCOMPARE(m_tables->stored.size(), 2);
 
     // A failed query leaves the list empty.
