@@ -5,6 +5,7 @@
 #include "app/KLVAboutWndw.h"
 #include "app/MenuHandler.h"
 #include "app/NorvantWndw.h"
+#include "app/Printing.h"
 #include "app/widgets/WindowFrame.h"
 #include "calendar/CalendarWndw.h"
 #include "esc/ESCWndw.h"
@@ -14,7 +15,6 @@
 #include "plots/PlotWndw.h"
 #include "preferences/KLVPrefsWndw1.h"
 #include "printing/PreviewWndw.h"
-#include "printing/Printing.h"
 
 #include <QAbstractSpinBox>
 #include <QAction>

@@ -1,5 +1,6 @@
 #include "esc/ESCWndw.h"
 
+#include "app/Printing.h"
 #include "app/core/NumericInput.h"
 #include "app/widgets/SmallControls.h"
 #include "app/widgets/WindowFrame.h"
@@ -11,7 +12,6 @@
 #include "planwindow/KLVWndw.h"
 #include "planwindow/core/PlanCore.h"
 #include "printing/PreviewWndw.h"
-#include "printing/Printing.h"
 #include "printing/core/PageProducers.h"
 #include "radiobiology/Radiobiology.h"
 #include "scheduling/PlanCalendar.h"

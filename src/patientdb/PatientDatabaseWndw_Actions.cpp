@@ -1,5 +1,6 @@
 #include "patientdb/PatientDatabaseWndw.h"
 
+#include "app/Printing.h"
 #include "app/widgets/SmallControls.h"
 #include "app/widgets/WindowFrame.h"
 #include "files/PlanFiles.h"
@@ -9,7 +10,6 @@
 #include "patientdb/core/PlanRows.h"
 #include "planwindow/KLVWndw.h"
 #include "printing/PreviewWndw.h"
-#include "printing/Printing.h"
 #include "printing/core/PageProducers.h"
 
 #include <QPushButton>

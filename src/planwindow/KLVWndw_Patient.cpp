@@ -2,6 +2,7 @@
 
 #include "app/AppModule.h"
 #include "app/MenuBar.h"
+#include "app/Printing.h"
 #include "app/widgets/WindowFrame.h"
 #include "calendar/CalendarWndw.h"
 #include "dialogs/MakeupWndw.h"
@@ -18,7 +19,6 @@
 #include "plots/PlotWndw.h"
 #include "plots/core/PlotRefresh.h"
 #include "printing/PreviewWndw.h"
-#include "printing/Printing.h"
 #include "tolerance/ToleranceWndw.h"
 
 #include <QAction>

@@ -1,13 +1,13 @@
 #include "printing/PreviewWndw.h"
 
 #include "app/MenuBar.h"
+#include "app/Printing.h"
 #include "app/widgets/LayoutFont.h"
 #include "app/widgets/SmallControls.h"
 #include "app/widgets/UserActionFlags.h"
 #include "app/widgets/WindowFrame.h"
 #include "model/Module1.h"
 #include "model/WindowHooks.h"
-#include "printing/Printing.h"
 #include "printing/core/PageProducers.h"
 
 #include <QAction>
