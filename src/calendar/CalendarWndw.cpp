@@ -81,6 +81,8 @@ CalendarWndw::CalendarWndw()
     hooks.updateButtons = WindowFrame::hook(this, &CalendarWndw::UpdateButtons);
     hooks.updateMenus = WindowFrame::hook(this, &CalendarWndw::UpdateMenus);
     hooks.refresh = WindowFrame::hook<QWidget>(this, &QWidget::update);
+    hooks.updatePatientInfo = WindowFrame::hook(this, &CalendarWndw::UpdatePatientInfo);
+    hooks.doAutoSequence = WindowFrame::hook(this, &CalendarWndw::DoAutoSequence);
     hooks.position = WindowFrame::positionHooks(this, false);
 
     Printing::PageProducer page;

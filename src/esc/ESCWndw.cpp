@@ -65,6 +65,10 @@ ESCWndw::ESCWndw()
         if (w)
             w->UpdateAlt(true, true, true, true, true, true);
     };
+    hooks.visible = WindowFrame::visibleHook(this);
+    hooks.title = [w = QPointer<ESCWndw>(this)] { return w ? w->windowTitle() : QString(); };
+    hooks.updateAltPresetMenu = WindowFrame::hook(this, &ESCWndw::UpdateAltPresetMenu);
+    hooks.updateAltCourseBtns = WindowFrame::hook(this, &ESCWndw::UpdateAltCourseBtns);
     hooks.position = WindowFrame::positionHooks(this, false);
     ESCCore::RegisterESCPage();
 

@@ -82,6 +82,8 @@ PreviewWndw::PreviewWndw()
     hooks.visible = WindowFrame::visibleHook(this);
     hooks.validate = WindowFrame::hook(this, &PreviewWndw::Validate);
     hooks.update = WindowFrame::hook(this, &PreviewWndw::refreshPage);
+    hooks.updateWindow = WindowFrame::hook(this, &PreviewWndw::UpdateWindow);
+    hooks.repaint = WindowFrame::hook<QWidget>(this, &QWidget::repaint);
     hooks.position = WindowFrame::positionHooks(this, false);
 
     Event_Open();

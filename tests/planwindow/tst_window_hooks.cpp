@@ -52,9 +52,23 @@ const HookRow kHooks[] = {
     {"plan window: setTitle",            [] { return bool(WindowHooks::plan().setTitle); }},
     {"plan window: saveDialog",          [] { return bool(WindowHooks::plan().saveDialog); }},
     {"plan window: openDialog",          [] { return bool(WindowHooks::plan().openDialog); }},
+    {"plan window: imrTitle",            [] { return bool(WindowHooks::plan().imrTitle); }},
+    {"plan window: numFractionsText",    [] { return bool(WindowHooks::plan().numFractionsText); }},
+    {"plan window: numFractionsEnabled", [] { return bool(WindowHooks::plan().numFractionsEnabled); }},
+    {"plan window: numFractionsArrowsEnabled",
+                                         [] { return bool(WindowHooks::plan().numFractionsArrowsEnabled); }},
+    {"plan window: typeNumFractions",    [] { return bool(WindowHooks::plan().typeNumFractions); }},
+    {"plan window: setSimulation",       [] { return bool(WindowHooks::plan().setSimulation); }},
+    {"plan window: setCourseIsotope",    [] { return bool(WindowHooks::plan().setCourseIsotope); }},
+    {"plan window: isotopeMenuIndex",    [] { return bool(WindowHooks::plan().isotopeMenuIndex); }},
+    {"plan window: openFile",            [] { return bool(WindowHooks::plan().openFile); }},
     {"plan window: position",            [] { return positionSet(WindowHooks::plan().position); }},
     {"calculator: calcAltRegimen",       [] { return bool(WindowHooks::esc().calcAltRegimen); }},
     {"calculator: updateAlt",            [] { return bool(WindowHooks::esc().updateAlt); }},
+    {"calculator: visible",              [] { return bool(WindowHooks::esc().visible); }},
+    {"calculator: title",                [] { return bool(WindowHooks::esc().title); }},
+    {"calculator: updateAltPresetMenu",  [] { return bool(WindowHooks::esc().updateAltPresetMenu); }},
+    {"calculator: updateAltCourseBtns",  [] { return bool(WindowHooks::esc().updateAltCourseBtns); }},
     {"calculator: position",             [] { return positionSet(WindowHooks::esc().position); }},
     {"calendar: visible",                [] { return bool(WindowHooks::calendar().visible); }},
     {"calendar: showsPlan",              [] { return bool(WindowHooks::calendar().showsPlan); }},
@@ -63,10 +77,14 @@ const HookRow kHooks[] = {
     {"calendar: updateButtons",          [] { return bool(WindowHooks::calendar().updateButtons); }},
     {"calendar: updateMenus",            [] { return bool(WindowHooks::calendar().updateMenus); }},
     {"calendar: refresh",                [] { return bool(WindowHooks::calendar().refresh); }},
+    {"calendar: updatePatientInfo",      [] { return bool(WindowHooks::calendar().updatePatientInfo); }},
+    {"calendar: doAutoSequence",         [] { return bool(WindowHooks::calendar().doAutoSequence); }},
     {"calendar: position",               [] { return positionSet(WindowHooks::calendar().position); }},
     {"preview: visible",                 [] { return bool(WindowHooks::preview().visible); }},
     {"preview: validate",                [] { return bool(WindowHooks::preview().validate); }},
     {"preview: update",                  [] { return bool(WindowHooks::preview().update); }},
+    {"preview: updateWindow",            [] { return bool(WindowHooks::preview().updateWindow); }},
+    {"preview: repaint",                 [] { return bool(WindowHooks::preview().repaint); }},
     {"preview: position",                [] { return positionSet(WindowHooks::preview().position); }},
     {"plots: visible",                   [] { return bool(WindowHooks::plot().visible); }},
     {"plots: updateMenu",                [] { return bool(WindowHooks::plot().updateMenu); }},
@@ -74,6 +92,8 @@ const HookRow kHooks[] = {
     {"plots: position and size",         [] { const Position &p = WindowHooks::plot().position;
                                               return positionSet(p) && p.setSize && p.minimumSize; }},
     {"database: savePlan",               [] { return bool(WindowHooks::database().savePlan); }},
+    {"database: visible",                [] { return bool(WindowHooks::database().visible); }},
+    {"database: updateWeekLists",        [] { return bool(WindowHooks::database().updateWeekLists); }},
     {"database: position",               [] { return positionSet(WindowHooks::database().position); }},
 };
 // clang-format on
@@ -82,21 +102,26 @@ const HookRow kHooks[] = {
 bool cleared(const WindowHooks::PlanWindow &h)
 {
     return !h.updateDpF2 && !h.updateBtns && !h.updateGARatio && !h.updateCourseDays && !h.updateBED
-        && !h.updateAllTreatment && !h.setTitle && !h.saveDialog && !h.openDialog
-        && !h.position.geometry && !h.position.setTopLeft;
+        && !h.updateAllTreatment && !h.setTitle && !h.saveDialog && !h.openDialog && !h.imrTitle
+        && !h.numFractionsText && !h.numFractionsEnabled && !h.numFractionsArrowsEnabled
+        && !h.typeNumFractions && !h.setSimulation && !h.setCourseIsotope && !h.isotopeMenuIndex
+        && !h.openFile && !h.position.geometry && !h.position.setTopLeft;
 }
 bool cleared(const WindowHooks::ESCWindow &h)
 {
-    return !h.calcAltRegimen && !h.updateAlt && !h.position.geometry && !h.position.setTopLeft;
+    return !h.calcAltRegimen && !h.updateAlt && !h.visible && !h.title && !h.updateAltPresetMenu
+        && !h.updateAltCourseBtns && !h.position.geometry && !h.position.setTopLeft;
 }
 bool cleared(const WindowHooks::CalendarWindow &h)
 {
     return !h.visible && !h.showsPlan && !h.buildCourseList && !h.updateFields && !h.updateButtons
-        && !h.updateMenus && !h.refresh && !h.position.geometry;
+        && !h.updateMenus && !h.refresh && !h.updatePatientInfo && !h.doAutoSequence
+        && !h.position.geometry;
 }
 bool cleared(const WindowHooks::PreviewWindow &h)
 {
-    return !h.visible && !h.validate && !h.update && !h.position.geometry;
+    return !h.visible && !h.validate && !h.update && !h.updateWindow && !h.repaint
+        && !h.position.geometry;
 }
 bool cleared(const WindowHooks::PlotWindow &h)
 {
@@ -105,7 +130,7 @@ bool cleared(const WindowHooks::PlotWindow &h)
 }
 bool cleared(const WindowHooks::DatabaseWindow &h)
 {
-    return !h.savePlan && !h.position.geometry;
+    return !h.savePlan && !h.visible && !h.updateWeekLists && !h.position.geometry;
 }
 
 void makeWindows()
