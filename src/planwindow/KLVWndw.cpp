@@ -2,11 +2,11 @@
 
 #include "app/App.h"
 #include "app/MenuBar.h"
+#include "app/WindowRegistry.h"
 #include "app/core/NumericInput.h"
 #include "app/widgets/SmallControls.h"
 #include "app/widgets/UserActionFlags.h"
 #include "app/widgets/WindowFrame.h"
-#include "esc/ESCWndw.h"
 #include "files/PlanFiles.h"
 #include "model/Module1.h"
 #include "model/Msg.h"
@@ -349,10 +349,11 @@ void KLVWndw::Event_Open()
 
 void KLVWndw::RefreshEquivalentCourse()
 {
-    ESCWndw *esc = ESCWndw::instance();
-    esc->UpdateAltPresetMenu();
-    esc->CalcAltRegimen();
-    esc->UpdateAlt(true, true, true, true, true, true);
+    WindowRegistry::make(WindowRegistry::Window::Calculator);
+    const WindowHooks::ESCWindow esc = WindowHooks::esc();
+    WindowHooks::call(esc.updateAltPresetMenu);
+    WindowHooks::call(esc.calcAltRegimen);
+    WindowHooks::call(esc.updateAlt);
 }
 
 bool KLVWndw::TakePopupChoice(bool &arrowFlag, bool &fieldFlag, QLineEdit *field, QAction *item)
