@@ -85,7 +85,7 @@ bool App::FilePreferences_Action()
     KLVWndw *plan = KLVWndw::instance();
     if (!plan->isVisible())
         WindowFrame::showInFront(plan);
-    KLVPrefsWndw1 *prefs = KLVPrefsWndw1::instance();
+    KLVPrefsWndw1 *prefs = KLVPrefsWndw1::instance(plan);
     prefs->setWindowModality(Qt::WindowModal);
     prefs->open();
     prefs->raise();
