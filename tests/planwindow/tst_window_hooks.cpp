@@ -15,9 +15,13 @@
 #include "printing/PreviewWndw.h"
 #include "scheduling/TreatmentDays.h"
 
+#include <QComboBox>
 #include <QDialog>
+#include <QGroupBox>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
@@ -178,6 +182,10 @@ private slots:
     void newAndOpenRefreshEachWindowOnce_data();
     void newAndOpenRefreshEachWindowOnce();
     void previewButtonValidatesThePreview();
+    void calendarReadsThePlanWindow();
+    void calendarShowsTheCalculatorsTitle();
+    void planWindowRefreshesTheCalendarsPatientLine();
+    void calculatorAsksThePlanWindowForTheIsotopeRow();
     void dialogsOpenWithinThePlanWindow_data();
     void dialogsOpenWithinThePlanWindow();
     void destroyedWindowClearsItsHooks_data();
@@ -318,6 +326,61 @@ void TestWindowHooks::previewButtonValidatesThePreview()
     QTest::mouseClick(w()->PreviewBtn(), Qt::LeftButton);
     QCOMPARE(Module1::gWhichPreview, 0);
     QCOMPARE(PreviewWndw::instance()->validateRuns(), before + 1);
+}
+
+void TestWindowHooks::calendarReadsThePlanWindow()
+{
+    CalendarWndw *calendar = CalendarWndw::instance();
+    QVERIFY(calendar->TRCalendar);
+    const QString caption = w()->IMRGroupBox()->title();
+    w()->IMRGroupBox()->setTitle(QStringLiteral("Plan Courses"));
+    w()->CourseNumF()->setEnabled(false);
+    calendar->UpdateButtons();
+    const QString title = calendar->windowTitle();
+    const bool fractionsEnabled = calendar->CourseNumF()->isEnabled();
+    w()->IMRGroupBox()->setTitle(caption);
+    w()->CourseNumF()->setEnabled(true);
+    calendar->UpdateButtons();
+    QCOMPARE(title, QStringLiteral("Plan Courses Calendar"));
+    QVERIFY2(!fractionsEnabled, "the calendar's fractions field ignored the plan window's");
+    QVERIFY(calendar->CourseNumF()->isEnabled());
+}
+
+void TestWindowHooks::calendarShowsTheCalculatorsTitle()
+{
+    CalendarWndw *calendar = CalendarWndw::instance();
+    const QString before = ESCWndw::instance()->windowTitle();
+    ESCWndw::instance()->setWindowTitle(QStringLiteral("Single Course"));
+    calendar->TRCalendar = false;
+    calendar->UpdateButtons();
+    const QString title = calendar->windowTitle();
+    calendar->TRCalendar = true;
+    ESCWndw::instance()->setWindowTitle(before);
+    calendar->UpdateButtons();
+    QCOMPARE(title, QStringLiteral("Single Course Calendar"));
+}
+
+void TestWindowHooks::planWindowRefreshesTheCalendarsPatientLine()
+{
+    const QString name = Module1::gPatient.name;
+    Module1::gPatient.name = QStringLiteral("Hook Patient");
+    QTest::mouseClick(w()->PatientFemaleBtn(), Qt::LeftButton);
+    const QString line = CalendarWndw::instance()->PatientNameText()->text();
+    Module1::gPatient.name = name;
+    CalendarWndw::instance()->UpdatePatientInfo();
+    QVERIFY2(line.contains(QStringLiteral("Hook Patient")), qPrintable(line));
+}
+
+void TestWindowHooks::calculatorAsksThePlanWindowForTheIsotopeRow()
+{
+    const qint32 isotope = Module1::gAlt.isotope;
+    Module1::gAlt.isotope = 125; // the third row of the plan window's isotope menu
+    ESCWndw::instance()->UpdateAltCourseBtns();
+    const int row = ESCWndw::instance()->AltIsotopeMenu()->currentIndex();
+    Module1::gAlt.isotope = isotope;
+    ESCWndw::instance()->UpdateAltCourseBtns();
+    QCOMPARE(row, w()->GetIsotopeMenuIndex(125));
+    QCOMPARE(row, 2);
 }
 
 void TestWindowHooks::dialogsOpenWithinThePlanWindow_data()
