@@ -4,6 +4,7 @@
 #include "app/LaunchWndw.h"
 #include "app/MenuBar.h"
 #include "app/MessageBoxes.h"
+#include "app/Printing.h"
 #include "app/widgets/WindowFrame.h"
 #include "calendar/CalendarWndw.h"
 #include "esc/ESCWndw.h"
@@ -20,7 +21,6 @@
 #include "planwindow/KLVWndw.h"
 #include "plots/PlotWndw.h"
 #include "printing/PreviewWndw.h"
-#include "printing/Printing.h"
 #include "scheduling/HolidayFiles.h"
 
 #include <QFileOpenEvent>

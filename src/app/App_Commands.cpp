@@ -5,6 +5,7 @@
 #include "app/KLVAboutWndw.h"
 #include "app/MenuHandler.h"
 #include "app/NorvantWndw.h"
+#include "app/Printing.h"
 #include "app/widgets/WindowFrame.h"
 #include "calendar/CalendarWndw.h"
 #include "esc/ESCWndw.h"
@@ -14,7 +15,6 @@
 #include "plots/PlotWndw.h"
 #include "preferences/KLVPrefsWndw1.h"
 #include "printing/PreviewWndw.h"
-#include "printing/Printing.h"
 
 #include <QAbstractSpinBox>
 #include <QAction>
@@ -85,7 +85,7 @@ bool App::FilePreferences_Action()
     KLVWndw *plan = KLVWndw::instance();
     if (!plan->isVisible())
         WindowFrame::showInFront(plan);
-    KLVPrefsWndw1 *prefs = KLVPrefsWndw1::instance();
+    KLVPrefsWndw1 *prefs = KLVPrefsWndw1::instance(plan);
     prefs->setWindowModality(Qt::WindowModal);
     prefs->open();
     prefs->raise();

@@ -1,6 +1,7 @@
 #include "calendar/CalendarWndw.h"
 
 #include "app/MenuBar.h"
+#include "app/WindowRegistry.h"
 #include "app/core/NumericInput.h"
 #include "app/widgets/SmallControls.h"
 #include "app/widgets/UserActionFlags.h"
@@ -9,7 +10,6 @@
 #include "calendar/core/CalendarTexts.h"
 #include "model/Module1.h"
 #include "model/WindowHooks.h"
-#include "planwindow/KLVWndw.h"
 #include "planwindow/core/PlanCore.h"
 #include "planwindow/core/PlanDocuments.h"
 #include "printing/core/PageProducers.h"
@@ -81,6 +81,8 @@ CalendarWndw::CalendarWndw()
     hooks.updateButtons = WindowFrame::hook(this, &CalendarWndw::UpdateButtons);
     hooks.updateMenus = WindowFrame::hook(this, &CalendarWndw::UpdateMenus);
     hooks.refresh = WindowFrame::hook<QWidget>(this, &QWidget::update);
+    hooks.updatePatientInfo = WindowFrame::hook(this, &CalendarWndw::UpdatePatientInfo);
+    hooks.doAutoSequence = WindowFrame::hook(this, &CalendarWndw::DoAutoSequence);
     hooks.position = WindowFrame::positionHooks(this, false);
 
     Printing::PageProducer page;
@@ -356,7 +358,7 @@ void CalendarWndw::OKButton_Action()
 
 void CalendarWndw::KLVWndwBtn_Action()
 {
-    WindowFrame::showInFront(KLVWndw::instance());
+    WindowRegistry::showInFront(WindowRegistry::Window::Plan);
 }
 
 void CalendarWndw::SaveBtn_Action()

@@ -3,11 +3,9 @@
 #include "app/widgets/LayoutFont.h"
 #include "app/widgets/SmallControls.h"
 #include "calendar/core/CalendarTexts.h"
-#include "esc/ESCWndw.h"
 #include "model/Format.h"
 #include "model/Module1.h"
 #include "model/WindowHooks.h"
-#include "planwindow/KLVWndw.h"
 #include "planwindow/core/PlanCore.h"
 #include "plots/core/PlotRefresh.h"
 #include "radiobiology/FractionatedBED.h"
@@ -33,8 +31,9 @@ namespace {
 
 QString escTitle()
 {
-    if (ESCWndw::exists() && !ESCWndw::instance()->windowTitle().isEmpty())
-        return ESCWndw::instance()->windowTitle();
+    const QString title = WindowHooks::esc().title ? WindowHooks::esc().title() : QString();
+    if (!title.isEmpty())
+        return title;
     return QStringLiteral("Equivalent Single Course (ESC)");
 }
 
@@ -65,13 +64,15 @@ void CalendarWndw::UpdateButtons()
     setChecked(ERButton(), !TRCalendar);
     UpdateDayBoxes();
 
-    KLVWndw *plan = KLVWndw::exists() ? KLVWndw::instance() : nullptr;
+    const WindowHooks::PlanWindow &plan = WindowHooks::plan();
     if (TRCalendar) {
-        const QString caption = plan ? plan->IMRGroupBox()->title()
-                                     : QStringLiteral("Integrated Multicourse Regimen (IMR)");
+        const QString caption = plan.imrTitle
+            ? plan.imrTitle()
+            : QStringLiteral("Integrated Multicourse Regimen (IMR)");
         setWindowTitle(caption + QStringLiteral(" Calendar"));
-        CourseNumF()->setEnabled(!plan || plan->CourseNumF()->isEnabled());
-        CourseNumFArrows()->setEnabled(!plan || plan->CourseNumFArrows()->isEnabled());
+        CourseNumF()->setEnabled(!plan.numFractionsEnabled || plan.numFractionsEnabled());
+        CourseNumFArrows()->setEnabled(!plan.numFractionsArrowsEnabled
+                                       || plan.numFractionsArrowsEnabled());
         setChecked(CourseIncludeCheckBox(), pCourse->include);
         CourseIncludeCheckBox()->setEnabled(true);
         setChecked(CourseSimCheckBox(), pCourse->simulation);
@@ -122,8 +123,8 @@ void CalendarWndw::UpdateFields()
 void CalendarWndw::UpdateNF()
 {
     ValidateCourse();
-    if (TRCalendar && KLVWndw::exists()) {
-        CourseNumF()->setText(KLVWndw::instance()->CourseNumF()->text());
+    if (TRCalendar && WindowHooks::plan().numFractionsText) {
+        CourseNumF()->setText(WindowHooks::plan().numFractionsText());
     } else {
         CourseNumF()->setText(Format(Module1::GetNumFractions(*pCourse), QStringLiteral("###")));
     }
@@ -166,8 +167,7 @@ void CalendarWndw::HandleTxDaysChange()
     const WindowHooks::ESCWindow esc = WindowHooks::esc();
     WindowHooks::call(esc.calcAltRegimen);
     WindowHooks::call(esc.updateAlt);
-    if (ESCWndw::exists())
-        ESCWndw::instance()->UpdateAltCourseBtns();
+    WindowHooks::call(esc.updateAltCourseBtns);
     Module1::UpdateCalendarWndw();
     PlanCore::UpdateDocuments();
     Module1::UpdatePlots();
@@ -209,8 +209,8 @@ void CalendarWndw::CourseSimCheckBox_Action()
     }
     courseSimDirty = false;
     ValidateCourse();
-    if (KLVWndw::exists()) {
-        KLVWndw::instance()->SetSimulation(*pCourse, !pCourse->simulation);
+    if (const auto setSimulation = WindowHooks::plan().setSimulation) {
+        setSimulation(*pCourse, !pCourse->simulation);
     } else {
         pCourse->simulation = !pCourse->simulation;
         PlanCore::HandleTRChanged();
@@ -242,19 +242,15 @@ void CalendarWndw::stepFractions(bool up)
         = CalendarCore::steppedFractions(Module1::GetNumFractions(*pCourse), up, large);
     const QString text = Format(count, QStringLiteral("###"));
     CourseNumF()->setText(text);
-    if (TRCalendar && KLVWndw::exists()) {
+    const WindowHooks::PlanWindow plan = WindowHooks::plan();
+    if (TRCalendar && plan.numFractionsText && plan.typeNumFractions) {
         // The plan window's own field handler applies the count as if typed there.
-        KLVWndw *plan = KLVWndw::instance();
-        QLineEdit *field = plan->CourseNumF();
-        if (field->text() == text) {
+        if (plan.numFractionsText() == text) {
             // No text change would run the handler (at 1 or 999): the count stands.
             PlanCore::HandleTRChanged();
             return;
         }
-        plan->courseNFDirty = true;
-        field->setText(text);
-        // A flag the handler did not take must not make a later refill look like an edit.
-        plan->courseNFDirty = false;
+        plan.typeNumFractions(text);
         return;
     }
     Module1::SetNumFractions(*pCourse, count);

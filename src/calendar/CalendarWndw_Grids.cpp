@@ -1,5 +1,6 @@
 #include "calendar/CalendarWndw.h"
 
+#include "app/WindowRegistry.h"
 #include "app/core/NumericInput.h"
 #include "app/widgets/SmallControls.h"
 #include "app/widgets/WindowFrame.h"
@@ -9,9 +10,8 @@
 #include "model/Format.h"
 #include "model/Module1.h"
 #include "model/Msg.h"
-#include "patientdb/PatientDatabaseWndw.h"
+#include "model/WindowHooks.h"
 #include "planwindow/core/PlanCore.h"
-#include "printing/PreviewWndw.h"
 #include "printing/core/PageProducers.h"
 
 #include <QLineEdit>
@@ -164,8 +164,8 @@ void CalendarWndw::ValidateStartDate()
 
 void CalendarWndw::Handle2WeekOutlookChange()
 {
-    if (!Module1::gAuto2WeekOutlook && PatientDatabaseWndw::exists())
-        PatientDatabaseWndw::instance()->UpdateWeekLists();
+    if (!Module1::gAuto2WeekOutlook)
+        WindowHooks::call(WindowHooks::database().updateWeekLists);
 }
 
 // ---- sequencing ----------------------------------------------------------------------------
@@ -223,11 +223,10 @@ void CalendarWndw::PrintTRBtn_Action()
 
 void CalendarWndw::PreviewBtn_Action()
 {
-    PreviewWndw *preview = PreviewWndw::instance();
-    WindowFrame::showInFront(preview);
+    WindowRegistry::showInFront(WindowRegistry::Window::Preview);
     if (Module1::gWhichPreview != Printing::kCalendarDocument) {
         Module1::gWhichPreview = Printing::kCalendarDocument;
-        preview->Validate();
-        preview->repaint();
+        WindowHooks::call(WindowHooks::preview().validate);
+        WindowHooks::call(WindowHooks::preview().repaint);
     }
 }

@@ -1,13 +1,13 @@
 #include "dialogs/MakeupWndw.h"
 
+#include "app/WindowRegistry.h"
 #include "app/core/NumericInput.h"
 #include "app/widgets/LayoutFont.h"
 #include "app/widgets/SmallControls.h"
 #include "app/widgets/UserActionFlags.h"
-#include "calendar/CalendarWndw.h"
-#include "esc/ESCWndw.h"
 #include "model/Format.h"
 #include "model/Msg.h"
+#include "model/WindowHooks.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -323,10 +323,13 @@ void MakeupWndw::DefaultBtn_Action()
 void MakeupWndw::OKBtn_Action()
 {
     // The calculator's window installs its solve when it is made.
-    ESCWndw *esc = ESCWndw::instance();
+    WindowRegistry::make(WindowRegistry::Window::Calculator);
     const MakeupCore::Result result = MakeupCore::CalculateMakeup(
-        m_choices, [esc] { esc->UpdateAltCourseBtns(); },
-        [] { CalendarWndw::instance()->DoAutoSequence(); });
+        m_choices, [] { WindowHooks::call(WindowHooks::esc().updateAltCourseBtns); },
+        [] {
+            WindowRegistry::make(WindowRegistry::Window::Calendar);
+            WindowHooks::call(WindowHooks::calendar().doAutoSequence);
+        });
     switch (result) {
     case MakeupCore::Result::Done:
         accept();

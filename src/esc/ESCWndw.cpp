@@ -1,5 +1,6 @@
 #include "esc/ESCWndw.h"
 
+#include "app/WindowRegistry.h"
 #include "app/core/NumericInput.h"
 #include "app/widgets/SmallControls.h"
 #include "app/widgets/UserActionFlags.h"
@@ -11,7 +12,6 @@
 #include "model/Format.h"
 #include "model/Module1.h"
 #include "model/WindowHooks.h"
-#include "planwindow/KLVWndw.h"
 #include "planwindow/core/CourseEdit.h"
 #include "radiobiology/Radiobiology.h"
 
@@ -65,6 +65,10 @@ ESCWndw::ESCWndw()
         if (w)
             w->UpdateAlt(true, true, true, true, true, true);
     };
+    hooks.visible = WindowFrame::visibleHook(this);
+    hooks.title = [w = QPointer<ESCWndw>(this)] { return w ? w->windowTitle() : QString(); };
+    hooks.updateAltPresetMenu = WindowFrame::hook(this, &ESCWndw::UpdateAltPresetMenu);
+    hooks.updateAltCourseBtns = WindowFrame::hook(this, &ESCWndw::UpdateAltCourseBtns);
     hooks.position = WindowFrame::positionHooks(this, false);
     ESCCore::RegisterESCPage();
 
@@ -319,7 +323,10 @@ void ESCWndw::UpdateAltCourseBtns()
     const RegimenClass &alt = Module1::gAlt;
     showText(AltTitle(), alt.name);
     AltCourseTypemenu()->setCurrentIndex(Module1::gCourseTypeToMenu.value(alt.type, 0));
-    AltIsotopeMenu()->setCurrentIndex(KLVWndw::instance()->GetIsotopeMenuIndex(alt.isotope));
+    // The plan window numbers the isotope menu; it is made when there is none.
+    WindowRegistry::make(WindowRegistry::Window::Plan);
+    const auto isotopeMenuIndex = WindowHooks::plan().isotopeMenuIndex;
+    AltIsotopeMenu()->setCurrentIndex(isotopeMenuIndex ? isotopeMenuIndex(alt.isotope) : 0);
     // A count outside 1..7 selects no row rather than a wrong one.
     const int daysRow = alt.TxDaysPerWk - 1;
     AltTxDaysPerWkMenu()->setCurrentIndex(daysRow >= 0 && daysRow < 7 ? daysRow : -1);

@@ -1,5 +1,7 @@
 #include "esc/ESCWndw.h"
 
+#include "app/Printing.h"
+#include "app/WindowRegistry.h"
 #include "app/core/NumericInput.h"
 #include "app/widgets/SmallControls.h"
 #include "app/widgets/WindowFrame.h"
@@ -8,10 +10,8 @@
 #include "esc/core/ESCSolver.h"
 #include "model/Module1.h"
 #include "model/Msg.h"
-#include "planwindow/KLVWndw.h"
+#include "model/WindowHooks.h"
 #include "planwindow/core/PlanCore.h"
-#include "printing/PreviewWndw.h"
-#include "printing/Printing.h"
 #include "printing/core/PageProducers.h"
 #include "radiobiology/Radiobiology.h"
 #include "scheduling/PlanCalendar.h"
@@ -267,7 +267,9 @@ void ESCWndw::AltIsotopeMenu_Change()
     if (m_refreshing || !altIsotopeDirty || row < 0)
         return;
     altIsotopeDirty = false;
-    KLVWndw::instance()->SetCourseIsotope(Module1::gAlt, row);
+    WindowRegistry::make(WindowRegistry::Window::Plan);
+    if (const auto setCourseIsotope = WindowHooks::plan().setCourseIsotope)
+        setCourseIsotope(Module1::gAlt, row);
     InvalidatePreset();
     CalcAltRegimen();
     UpdateAlt(true, true, true, true, true, true);
@@ -351,7 +353,7 @@ void ESCWndw::PrintBtn_Action()
 
 void ESCWndw::KLVWndwBtn_Action()
 {
-    WindowFrame::showInFront(KLVWndw::instance());
+    WindowRegistry::showInFront(WindowRegistry::Window::Plan);
 }
 
 void ESCWndw::OKButton_Action()
@@ -361,12 +363,11 @@ void ESCWndw::OKButton_Action()
 
 void ESCWndw::PreviewBtn_Action()
 {
-    PreviewWndw *preview = PreviewWndw::instance();
-    WindowFrame::showInFront(preview);
+    WindowRegistry::showInFront(WindowRegistry::Window::Preview);
     if (Module1::gWhichPreview != Printing::kESCDocument) {
         Module1::gWhichPreview = Printing::kESCDocument;
-        preview->Validate();
-        preview->repaint();
+        WindowHooks::call(WindowHooks::preview().validate);
+        WindowHooks::call(WindowHooks::preview().repaint);
     }
 }
 

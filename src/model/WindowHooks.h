@@ -12,6 +12,7 @@
 #include <functional>
 
 struct SaveDialogRequest; // files/PlanFiles.h, complete wherever a dialog is shown
+class RegimenClass;
 
 namespace WindowHooks {
 
@@ -38,6 +39,17 @@ struct PlanWindow
     // The modal save and open dialogs: the chosen file's full path, empty when cancelled.
     std::function<QString(const SaveDialogRequest &)> saveDialog; // save dialog
     std::function<QString(const SaveDialogRequest &)> openDialog; // open dialog
+    // What the other windows read from or hand to this one.
+    std::function<QString()> imrTitle; // the IMR group's caption
+    std::function<QString()> numFractionsText; // the fractions field's text
+    std::function<bool()> numFractionsEnabled; // the fractions field is enabled
+    std::function<bool()> numFractionsArrowsEnabled; // its arrows are enabled
+    // The fractions field set to text as if typed there: its handler applies the count.
+    std::function<void(const QString &text)> typeNumFractions;
+    std::function<void(RegimenClass &course, bool on)> setSimulation; // SetSimulation
+    std::function<void(RegimenClass &course, qint32 row)> setCourseIsotope; // SetCourseIsotope
+    std::function<qint32(qint32 isotope)> isotopeMenuIndex; // GetIsotopeMenuIndex
+    std::function<bool(const QString &path)> openFile; // OpenFile: a klv document into the plan
     Position position; // window positions record
 };
 
@@ -46,6 +58,10 @@ struct ESCWindow
 {
     std::function<void()> calcAltRegimen; // CalcAltRegimen: solve gAlt against the plan totals
     std::function<void()> updateAlt; // UpdateAlt with all six field flags true
+    std::function<bool()> visible; // the window is shown
+    std::function<QString()> title; // the window's title
+    std::function<void()> updateAltPresetMenu; // UpdateAltPresetMenu
+    std::function<void()> updateAltCourseBtns; // UpdateAltCourseBtns
     Position position; // window positions record
 };
 
@@ -59,6 +75,8 @@ struct CalendarWindow
     std::function<void()> updateButtons; // UpdateButtons
     std::function<void()> updateMenus; // UpdateMenus (the holiday menu)
     std::function<void()> refresh; // redraw the whole window, background included
+    std::function<void()> updatePatientInfo; // UpdatePatientInfo
+    std::function<void()> doAutoSequence; // DoAutoSequence: sequence the plan's courses
     Position position; // window positions record
 };
 
@@ -68,6 +86,8 @@ struct PreviewWindow
     std::function<bool()> visible; // the window is shown
     std::function<void()> validate; // Validate: document and page menus for gWhichPreview
     std::function<void()> update; // repaint the page shown
+    std::function<void()> updateWindow; // UpdateWindow: the page repainted now
+    std::function<void()> repaint; // the whole window repainted now
     Position position; // window positions record
 };
 
@@ -84,6 +104,8 @@ struct PlotWindow
 struct DatabaseWindow
 {
     std::function<void()> savePlan; // "Save to Database": hands the open plan to the database
+    std::function<bool()> visible; // the window is shown
+    std::function<void()> updateWeekLists; // UpdateWeekLists
     Position position; // window positions record
 };
 

@@ -56,6 +56,8 @@ PatientDatabaseWndw::PatientDatabaseWndw()
 
     WindowHooks::DatabaseWindow &hooks = WindowHooks::database();
     hooks.savePlan = WindowFrame::hook(this, &PatientDatabaseWndw::savePlan);
+    hooks.visible = WindowFrame::visibleHook(this);
+    hooks.updateWeekLists = WindowFrame::hook(this, &PatientDatabaseWndw::UpdateWeekLists);
     hooks.position = WindowFrame::positionHooks(this, false);
     PatientListPage::registerPage([w = QPointer<PatientDatabaseWndw>(this)] {
         return w ? w->listTable() : PatientList::Table();

@@ -1,15 +1,15 @@
 #include "patientdb/PatientDatabaseWndw.h"
 
+#include "app/Printing.h"
+#include "app/WindowRegistry.h"
 #include "app/widgets/SmallControls.h"
 #include "app/widgets/WindowFrame.h"
 #include "files/PlanFiles.h"
 #include "model/Module1.h"
 #include "model/Msg.h"
+#include "model/WindowHooks.h"
 #include "patientdb/TaggedList.h"
 #include "patientdb/core/PlanRows.h"
-#include "planwindow/KLVWndw.h"
-#include "printing/PreviewWndw.h"
-#include "printing/Printing.h"
 #include "printing/core/PageProducers.h"
 
 #include <QPushButton>
@@ -46,8 +46,11 @@ bool PatientDatabaseWndw::DoOpenDBPatient()
     const QString key = rowKey(PatientDBListBox(), row);
     // A missing row is reported there ("Could not get ..."), a document that cannot be read by
     // the reader, which names it: nothing more is said here.
-    return PlanRows::OpenPatientFromDatabase(
-        key, [](const QString &path) { return KLVWndw::instance()->OpenFile(path); });
+    return PlanRows::OpenPatientFromDatabase(key, [](const QString &path) {
+        WindowRegistry::make(WindowRegistry::Window::Plan);
+        const auto openFile = WindowHooks::plan().openFile;
+        return openFile && openFile(path);
+    });
 }
 
 void PatientDatabaseWndw::DeleteBtn_Action()
@@ -86,7 +89,7 @@ void PatientDatabaseWndw::PrintBtn_Action()
 
 void PatientDatabaseWndw::KLVWndwBtn_Action()
 {
-    WindowFrame::showInFront(KLVWndw::instance());
+    WindowRegistry::showInFront(WindowRegistry::Window::Plan);
 }
 
 void PatientDatabaseWndw::OKButton_Action()
@@ -96,12 +99,11 @@ void PatientDatabaseWndw::OKButton_Action()
 
 void PatientDatabaseWndw::PreviewBtn_Action()
 {
-    PreviewWndw *preview = PreviewWndw::instance();
-    WindowFrame::showInFront(preview);
+    WindowRegistry::showInFront(WindowRegistry::Window::Preview);
     if (Module1::gWhichPreview != Printing::kPatientDatabaseDocument) {
         Module1::gWhichPreview = Printing::kPatientDatabaseDocument;
-        preview->Validate();
-        preview->UpdateWindow();
+        WindowHooks::call(WindowHooks::preview().validate);
+        WindowHooks::call(WindowHooks::preview().updateWindow);
     }
 }
 

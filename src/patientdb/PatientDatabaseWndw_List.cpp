@@ -1,5 +1,6 @@
 #include "patientdb/PatientDatabaseWndw.h"
 
+#include "app/Printing.h"
 #include "files/PlanFiles.h"
 #include "model/DateTime.h"
 #include "model/FileIO.h"
@@ -7,7 +8,6 @@
 #include "patientdb/TaggedList.h"
 #include "planwindow/core/PlanDocuments.h"
 #include "plots/core/PlotRefresh.h"
-#include "printing/Printing.h"
 
 #include <QComboBox>
 #include <QDataStream>

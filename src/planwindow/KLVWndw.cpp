@@ -2,11 +2,11 @@
 
 #include "app/App.h"
 #include "app/MenuBar.h"
+#include "app/WindowRegistry.h"
 #include "app/core/NumericInput.h"
 #include "app/widgets/SmallControls.h"
 #include "app/widgets/UserActionFlags.h"
 #include "app/widgets/WindowFrame.h"
-#include "esc/ESCWndw.h"
 #include "files/PlanFiles.h"
 #include "model/Module1.h"
 #include "model/Msg.h"
@@ -26,6 +26,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPainter>
+#include <QPointer>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTextEdit>
@@ -134,6 +135,36 @@ const FlagBinding kFlagBindings[] = {
     {"CourseDoseTxPctArrows", &KLVWndw::courseDoseTxPctDirty, nullptr, Filter::None},
 };
 
+// What the other windows read from or hand to the plan window (WindowHooks::plan()).
+void installPartnerHooks(KLVWndw *window)
+{
+    WindowHooks::PlanWindow &hooks = WindowHooks::plan();
+    const QPointer<KLVWndw> w(window);
+    hooks.imrTitle = [w] { return w ? w->IMRGroupBox()->title() : QString(); };
+    hooks.numFractionsText = [w] { return w ? w->CourseNumF()->text() : QString(); };
+    hooks.numFractionsEnabled = [w] { return w && w->CourseNumF()->isEnabled(); };
+    hooks.numFractionsArrowsEnabled = [w] { return w && w->CourseNumFArrows()->isEnabled(); };
+    hooks.typeNumFractions = [w](const QString &text) {
+        if (!w)
+            return;
+        w->courseNFDirty = true;
+        w->CourseNumF()->setText(text);
+        // A flag the handler did not take must not make a later refill look like an edit.
+        w->courseNFDirty = false;
+    };
+    hooks.setSimulation = [w](RegimenClass &course, bool on) {
+        if (w)
+            w->SetSimulation(course, on);
+    };
+    hooks.setCourseIsotope = [w](RegimenClass &course, qint32 row) {
+        if (w)
+            w->SetCourseIsotope(course, row);
+    };
+    hooks.isotopeMenuIndex
+        = [w](qint32 isotope) { return w ? w->GetIsotopeMenuIndex(isotope) : 0; };
+    hooks.openFile = [w](const QString &path) { return w && w->OpenFile(path); };
+}
+
 } // namespace
 
 KLVWndw *KLVWndw::instance()
@@ -166,6 +197,7 @@ KLVWndw::KLVWndw()
     // Its activation refreshes the menu items (see eventFilter).
     installEventFilter(this);
     WindowHooks::plan().position = WindowFrame::positionHooks(this, false);
+    installPartnerHooks(this);
     // The plan report and the course comparison print and preview through the registry.
     PlanCore::RegisterReportPages();
     // Visible from its creation.
@@ -317,10 +349,11 @@ void KLVWndw::Event_Open()
 
 void KLVWndw::RefreshEquivalentCourse()
 {
-    ESCWndw *esc = ESCWndw::instance();
-    esc->UpdateAltPresetMenu();
-    esc->CalcAltRegimen();
-    esc->UpdateAlt(true, true, true, true, true, true);
+    WindowRegistry::make(WindowRegistry::Window::Calculator);
+    const WindowHooks::ESCWindow esc = WindowHooks::esc();
+    WindowHooks::call(esc.updateAltPresetMenu);
+    WindowHooks::call(esc.calcAltRegimen);
+    WindowHooks::call(esc.updateAlt);
 }
 
 bool KLVWndw::TakePopupChoice(bool &arrowFlag, bool &fieldFlag, QLineEdit *field, QAction *item)

@@ -2,23 +2,19 @@
 
 #include "app/AppModule.h"
 #include "app/MenuBar.h"
+#include "app/Printing.h"
+#include "app/WindowRegistry.h"
 #include "app/widgets/WindowFrame.h"
-#include "calendar/CalendarWndw.h"
 #include "dialogs/MakeupWndw.h"
-#include "esc/ESCWndw.h"
 #include "files/FileTypes.h"
 #include "files/PlanFiles.h"
 #include "model/Module1.h"
 #include "model/Msg.h"
 #include "model/WindowHooks.h"
-#include "patientdb/PatientDatabaseWndw.h"
 #include "patientdb/PatientWndw.h"
 #include "planwindow/core/PlanCore.h"
 #include "planwindow/core/PlanDocuments.h"
-#include "plots/PlotWndw.h"
 #include "plots/core/PlotRefresh.h"
-#include "printing/PreviewWndw.h"
-#include "printing/Printing.h"
 #include "tolerance/ToleranceWndw.h"
 
 #include <QAction>
@@ -36,6 +32,15 @@ struct SiteGroup
     const char *title;
     QStringList sites; // empty: the title itself is the choice
 };
+
+using WindowRegistry::Window;
+
+// The calendar's patient lines, the calendar made first when there is none.
+void updateCalendarPatientInfo()
+{
+    WindowRegistry::make(Window::Calendar);
+    WindowHooks::call(WindowHooks::calendar().updatePatientInfo);
+}
 
 const QList<SiteGroup> &siteGroups()
 {
@@ -172,7 +177,7 @@ void KLVWndw::PatientMaleBtn_Action()
     maleDirty = false;
     Module1::gPatient.gender = QStringLiteral("M");
     UpdateGender();
-    CalendarWndw::instance()->UpdatePatientInfo();
+    updateCalendarPatientInfo();
     PlanCore::UpdateDocuments();
 }
 
@@ -183,7 +188,7 @@ void KLVWndw::PatientFemaleBtn_Action()
     femaleDirty = false;
     Module1::gPatient.gender = QStringLiteral("F");
     UpdateGender();
-    CalendarWndw::instance()->UpdatePatientInfo();
+    updateCalendarPatientInfo();
     PlanCore::UpdateDocuments();
 }
 
@@ -223,8 +228,8 @@ void KLVWndw::UpdateGender()
 
 void KLVWndw::UpdateCalendarPatientInfo()
 {
-    if (CalendarWndw::exists() && CalendarWndw::instance()->isVisible())
-        CalendarWndw::instance()->UpdatePatientInfo();
+    if (WindowHooks::ask(WindowHooks::calendar().visible))
+        WindowHooks::call(WindowHooks::calendar().updatePatientInfo);
 }
 
 // ---- recent patients, treatment site and "More..." -----------------------------------------
@@ -288,7 +293,7 @@ void KLVWndw::ResidentName_TextChange()
         return;
     residentDirty = false;
     Module1::gResidentName = ResidentName()->text();
-    CalendarWndw::instance()->UpdatePatientInfo();
+    updateCalendarPatientInfo();
     PlanCore::UpdateDocuments();
 }
 
@@ -298,7 +303,7 @@ void KLVWndw::PlannerName_TextChange()
         return;
     plannerNameDirty = false;
     Module1::gPlannerName = PlannerName()->text();
-    CalendarWndw::instance()->UpdatePatientInfo();
+    updateCalendarPatientInfo();
     PlanCore::UpdateDocuments();
 }
 
@@ -354,12 +359,12 @@ void KLVWndw::UpdatePlannerName()
 
 void KLVWndw::ESCBtn_Action()
 {
-    WindowFrame::showInFront(ESCWndw::instance());
+    WindowRegistry::showInFront(Window::Calculator);
 }
 
 void KLVWndw::GraphBtn_Action()
 {
-    WindowFrame::showInFront(PlotWndw::instance());
+    WindowRegistry::showInFront(Window::Plots);
 }
 
 void KLVWndw::ToleranceBtn_Action()
@@ -385,23 +390,22 @@ void KLVWndw::PrintBtn_Action()
 void KLVWndw::CalendarBtn_Action()
 {
     Module1::gCalendarChanged = false;
-    WindowFrame::showInFront(CalendarWndw::instance());
+    WindowRegistry::showInFront(Window::Calendar);
 }
 
 void KLVWndw::PreviewBtn_Action()
 {
-    PreviewWndw *preview = PreviewWndw::instance();
-    WindowFrame::showInFront(preview);
+    WindowRegistry::showInFront(Window::Preview);
     if (Module1::gWhichPreview != 0) {
         Module1::gWhichPreview = 0;
-        preview->Validate();
-        preview->UpdateWindow();
+        WindowHooks::call(WindowHooks::preview().validate);
+        WindowHooks::call(WindowHooks::preview().updateWindow);
     }
 }
 
 void KLVWndw::PatientDatabaseBtn_Action()
 {
-    WindowFrame::showInFront(PatientDatabaseWndw::instance());
+    WindowRegistry::showInFront(Window::PatientDatabase);
 }
 
 // ---- plan documents ------------------------------------------------------------------------
@@ -437,12 +441,13 @@ void KLVWndw::DoNew()
     UpdateAllTreatment();
     // Made before the recalculation, which then solves and shows the equivalent course too; it
     // also refreshes the calendar, the preview and the plots.
-    ESCWndw *esc = ESCWndw::instance();
+    WindowRegistry::make(Window::Calculator);
     HandleTRChanged();
 
-    esc->UpdateAltPresetMenu();
-    esc->UpdateAltCourseBtns();
-    PatientDatabaseWndw::instance()->UpdateWeekLists();
+    WindowHooks::call(WindowHooks::esc().updateAltPresetMenu);
+    WindowHooks::call(WindowHooks::esc().updateAltCourseBtns);
+    WindowRegistry::make(Window::PatientDatabase);
+    WindowHooks::call(WindowHooks::database().updateWeekLists);
 }
 
 void KLVWndw::DoOpenFile()
@@ -475,10 +480,10 @@ bool KLVWndw::OpenFile(const QString &path)
     // calendar, the preview and the plots.
     HandleTRChanged();
 
-    if (ESCWndw::exists() && ESCWndw::instance()->isVisible())
-        ESCWndw::instance()->UpdateAltPresetMenu();
-    if (PatientDatabaseWndw::exists() && PatientDatabaseWndw::instance()->isVisible())
-        PatientDatabaseWndw::instance()->UpdateWeekLists();
+    if (WindowHooks::ask(WindowHooks::esc().visible))
+        WindowHooks::call(WindowHooks::esc().updateAltPresetMenu);
+    if (WindowHooks::ask(WindowHooks::database().visible))
+        WindowHooks::call(WindowHooks::database().updateWeekLists);
     return loaded;
 }
 

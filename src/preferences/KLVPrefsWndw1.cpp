@@ -1,8 +1,6 @@
 #include "preferences/KLVPrefsWndw1.h"
 
-#include "planwindow/KLVWndw.h"
-
-KLVPrefsWndw1::KLVPrefsWndw1() : QDialog(KLVWndw::instance())
+KLVPrefsWndw1::KLVPrefsWndw1(QWidget *parent) : QDialog(parent)
 {
     setObjectName(QStringLiteral("KLVPrefsWndw1"));
     setWindowTitle(QStringLiteral("KLV Preferences"));

@@ -4,7 +4,8 @@
 
 #include <QDialog>
 
-// The preferences window, shown modally within the plan window. Created hidden on first use.
+// The preferences window, shown modally within the plan window, its parent. Created hidden on
+// first use.
 class KLVPrefsWndw1 : public QDialog, public SingleInstance<KLVPrefsWndw1>
 {
     Q_OBJECT
@@ -12,6 +13,6 @@ public:
     friend class SingleInstance<KLVPrefsWndw1>; // created hidden on first use
 
 private:
-    KLVPrefsWndw1();
+    explicit KLVPrefsWndw1(QWidget *parent = nullptr);
     ~KLVPrefsWndw1() override;
 };

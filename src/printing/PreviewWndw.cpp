@@ -1,13 +1,13 @@
 #include "printing/PreviewWndw.h"
 
 #include "app/MenuBar.h"
+#include "app/Printing.h"
 #include "app/widgets/LayoutFont.h"
 #include "app/widgets/SmallControls.h"
 #include "app/widgets/UserActionFlags.h"
 #include "app/widgets/WindowFrame.h"
 #include "model/Module1.h"
 #include "model/WindowHooks.h"
-#include "printing/Printing.h"
 #include "printing/core/PageProducers.h"
 
 #include <QAction>
@@ -82,6 +82,8 @@ PreviewWndw::PreviewWndw()
     hooks.visible = WindowFrame::visibleHook(this);
     hooks.validate = WindowFrame::hook(this, &PreviewWndw::Validate);
     hooks.update = WindowFrame::hook(this, &PreviewWndw::refreshPage);
+    hooks.updateWindow = WindowFrame::hook(this, &PreviewWndw::UpdateWindow);
+    hooks.repaint = WindowFrame::hook<QWidget>(this, &QWidget::repaint);
     hooks.position = WindowFrame::positionHooks(this, false);
 
     Event_Open();

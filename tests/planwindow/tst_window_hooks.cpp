@@ -15,9 +15,13 @@
 #include "printing/PreviewWndw.h"
 #include "scheduling/TreatmentDays.h"
 
+#include <QComboBox>
 #include <QDialog>
+#include <QGroupBox>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
@@ -52,9 +56,23 @@ const HookRow kHooks[] = {
     {"plan window: setTitle",            [] { return bool(WindowHooks::plan().setTitle); }},
     {"plan window: saveDialog",          [] { return bool(WindowHooks::plan().saveDialog); }},
     {"plan window: openDialog",          [] { return bool(WindowHooks::plan().openDialog); }},
+    {"plan window: imrTitle",            [] { return bool(WindowHooks::plan().imrTitle); }},
+    {"plan window: numFractionsText",    [] { return bool(WindowHooks::plan().numFractionsText); }},
+    {"plan window: numFractionsEnabled", [] { return bool(WindowHooks::plan().numFractionsEnabled); }},
+    {"plan window: numFractionsArrowsEnabled",
+                                         [] { return bool(WindowHooks::plan().numFractionsArrowsEnabled); }},
+    {"plan window: typeNumFractions",    [] { return bool(WindowHooks::plan().typeNumFractions); }},
+    {"plan window: setSimulation",       [] { return bool(WindowHooks::plan().setSimulation); }},
+    {"plan window: setCourseIsotope",    [] { return bool(WindowHooks::plan().setCourseIsotope); }},
+    {"plan window: isotopeMenuIndex",    [] { return bool(WindowHooks::plan().isotopeMenuIndex); }},
+    {"plan window: openFile",            [] { return bool(WindowHooks::plan().openFile); }},
     {"plan window: position",            [] { return positionSet(WindowHooks::plan().position); }},
     {"calculator: calcAltRegimen",       [] { return bool(WindowHooks::esc().calcAltRegimen); }},
     {"calculator: updateAlt",            [] { return bool(WindowHooks::esc().updateAlt); }},
+    {"calculator: visible",              [] { return bool(WindowHooks::esc().visible); }},
+    {"calculator: title",                [] { return bool(WindowHooks::esc().title); }},
+    {"calculator: updateAltPresetMenu",  [] { return bool(WindowHooks::esc().updateAltPresetMenu); }},
+    {"calculator: updateAltCourseBtns",  [] { return bool(WindowHooks::esc().updateAltCourseBtns); }},
     {"calculator: position",             [] { return positionSet(WindowHooks::esc().position); }},
     {"calendar: visible",                [] { return bool(WindowHooks::calendar().visible); }},
     {"calendar: showsPlan",              [] { return bool(WindowHooks::calendar().showsPlan); }},
@@ -63,10 +81,14 @@ const HookRow kHooks[] = {
     {"calendar: updateButtons",          [] { return bool(WindowHooks::calendar().updateButtons); }},
     {"calendar: updateMenus",            [] { return bool(WindowHooks::calendar().updateMenus); }},
     {"calendar: refresh",                [] { return bool(WindowHooks::calendar().refresh); }},
+    {"calendar: updatePatientInfo",      [] { return bool(WindowHooks::calendar().updatePatientInfo); }},
+    {"calendar: doAutoSequence",         [] { return bool(WindowHooks::calendar().doAutoSequence); }},
     {"calendar: position",               [] { return positionSet(WindowHooks::calendar().position); }},
     {"preview: visible",                 [] { return bool(WindowHooks::preview().visible); }},
     {"preview: validate",                [] { return bool(WindowHooks::preview().validate); }},
     {"preview: update",                  [] { return bool(WindowHooks::preview().update); }},
+    {"preview: updateWindow",            [] { return bool(WindowHooks::preview().updateWindow); }},
+    {"preview: repaint",                 [] { return bool(WindowHooks::preview().repaint); }},
     {"preview: position",                [] { return positionSet(WindowHooks::preview().position); }},
     {"plots: visible",                   [] { return bool(WindowHooks::plot().visible); }},
     {"plots: updateMenu",                [] { return bool(WindowHooks::plot().updateMenu); }},
@@ -74,6 +96,8 @@ const HookRow kHooks[] = {
     {"plots: position and size",         [] { const Position &p = WindowHooks::plot().position;
                                               return positionSet(p) && p.setSize && p.minimumSize; }},
     {"database: savePlan",               [] { return bool(WindowHooks::database().savePlan); }},
+    {"database: visible",                [] { return bool(WindowHooks::database().visible); }},
+    {"database: updateWeekLists",        [] { return bool(WindowHooks::database().updateWeekLists); }},
     {"database: position",               [] { return positionSet(WindowHooks::database().position); }},
 };
 // clang-format on
@@ -82,21 +106,26 @@ const HookRow kHooks[] = {
 bool cleared(const WindowHooks::PlanWindow &h)
 {
     return !h.updateDpF2 && !h.updateBtns && !h.updateGARatio && !h.updateCourseDays && !h.updateBED
-        && !h.updateAllTreatment && !h.setTitle && !h.saveDialog && !h.openDialog
-        && !h.position.geometry && !h.position.setTopLeft;
+        && !h.updateAllTreatment && !h.setTitle && !h.saveDialog && !h.openDialog && !h.imrTitle
+        && !h.numFractionsText && !h.numFractionsEnabled && !h.numFractionsArrowsEnabled
+        && !h.typeNumFractions && !h.setSimulation && !h.setCourseIsotope && !h.isotopeMenuIndex
+        && !h.openFile && !h.position.geometry && !h.position.setTopLeft;
 }
 bool cleared(const WindowHooks::ESCWindow &h)
 {
-    return !h.calcAltRegimen && !h.updateAlt && !h.position.geometry && !h.position.setTopLeft;
+    return !h.calcAltRegimen && !h.updateAlt && !h.visible && !h.title && !h.updateAltPresetMenu
+        && !h.updateAltCourseBtns && !h.position.geometry && !h.position.setTopLeft;
 }
 bool cleared(const WindowHooks::CalendarWindow &h)
 {
     return !h.visible && !h.showsPlan && !h.buildCourseList && !h.updateFields && !h.updateButtons
-        && !h.updateMenus && !h.refresh && !h.position.geometry;
+        && !h.updateMenus && !h.refresh && !h.updatePatientInfo && !h.doAutoSequence
+        && !h.position.geometry;
 }
 bool cleared(const WindowHooks::PreviewWindow &h)
 {
-    return !h.visible && !h.validate && !h.update && !h.position.geometry;
+    return !h.visible && !h.validate && !h.update && !h.updateWindow && !h.repaint
+        && !h.position.geometry;
 }
 bool cleared(const WindowHooks::PlotWindow &h)
 {
@@ -105,7 +134,7 @@ bool cleared(const WindowHooks::PlotWindow &h)
 }
 bool cleared(const WindowHooks::DatabaseWindow &h)
 {
-    return !h.savePlan && !h.position.geometry;
+    return !h.savePlan && !h.visible && !h.updateWeekLists && !h.position.geometry;
 }
 
 void makeWindows()
@@ -153,6 +182,10 @@ private slots:
     void newAndOpenRefreshEachWindowOnce_data();
     void newAndOpenRefreshEachWindowOnce();
     void previewButtonValidatesThePreview();
+    void calendarReadsThePlanWindow();
+    void calendarShowsTheCalculatorsTitle();
+    void planWindowRefreshesTheCalendarsPatientLine();
+    void calculatorAsksThePlanWindowForTheIsotopeRow();
     void dialogsOpenWithinThePlanWindow_data();
     void dialogsOpenWithinThePlanWindow();
     void destroyedWindowClearsItsHooks_data();
@@ -293,6 +326,61 @@ void TestWindowHooks::previewButtonValidatesThePreview()
     QTest::mouseClick(w()->PreviewBtn(), Qt::LeftButton);
     QCOMPARE(Module1::gWhichPreview, 0);
     QCOMPARE(PreviewWndw::instance()->validateRuns(), before + 1);
+}
+
+void TestWindowHooks::calendarReadsThePlanWindow()
+{
+    CalendarWndw *calendar = CalendarWndw::instance();
+    QVERIFY(calendar->TRCalendar);
+    const QString caption = w()->IMRGroupBox()->title();
+    w()->IMRGroupBox()->setTitle(QStringLiteral("Plan Courses"));
+    w()->CourseNumF()->setEnabled(false);
+    calendar->UpdateButtons();
+    const QString title = calendar->windowTitle();
+    const bool fractionsEnabled = calendar->CourseNumF()->isEnabled();
+    w()->IMRGroupBox()->setTitle(caption);
+    w()->CourseNumF()->setEnabled(true);
+    calendar->UpdateButtons();
+    QCOMPARE(title, QStringLiteral("Plan Courses Calendar"));
+    QVERIFY2(!fractionsEnabled, "the calendar's fractions field ignored the plan window's");
+    QVERIFY(calendar->CourseNumF()->isEnabled());
+}
+
+void TestWindowHooks::calendarShowsTheCalculatorsTitle()
+{
+    CalendarWndw *calendar = CalendarWndw::instance();
+    const QString before = ESCWndw::instance()->windowTitle();
+    ESCWndw::instance()->setWindowTitle(QStringLiteral("Single Course"));
+    calendar->TRCalendar = false;
+    calendar->UpdateButtons();
+    const QString title = calendar->windowTitle();
+    calendar->TRCalendar = true;
+    ESCWndw::instance()->setWindowTitle(before);
+    calendar->UpdateButtons();
+    QCOMPARE(title, QStringLiteral("Single Course Calendar"));
+}
+
+void TestWindowHooks::planWindowRefreshesTheCalendarsPatientLine()
+{
+    const QString name = Module1::gPatient.name;
+    Module1::gPatient.name = QStringLiteral("Hook Patient");
+    QTest::mouseClick(w()->PatientFemaleBtn(), Qt::LeftButton);
+    const QString line = CalendarWndw::instance()->PatientNameText()->text();
+    Module1::gPatient.name = name;
+    CalendarWndw::instance()->UpdatePatientInfo();
+    QVERIFY2(line.contains(QStringLiteral("Hook Patient")), qPrintable(line));
+}
+
+void TestWindowHooks::calculatorAsksThePlanWindowForTheIsotopeRow()
+{
+    const qint32 isotope = Module1::gAlt.isotope;
+    Module1::gAlt.isotope = 125; // the third row of the plan window's isotope menu
+    ESCWndw::instance()->UpdateAltCourseBtns();
+    const int row = ESCWndw::instance()->AltIsotopeMenu()->currentIndex();
+    Module1::gAlt.isotope = isotope;
+    ESCWndw::instance()->UpdateAltCourseBtns();
+    QCOMPARE(row, w()->GetIsotopeMenuIndex(125));
+    QCOMPARE(row, 2);
 }
 
 void TestWindowHooks::dialogsOpenWithinThePlanWindow_data()

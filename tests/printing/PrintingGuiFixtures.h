@@ -3,8 +3,8 @@
 // Printing from the real windows: answers for the print and page-setup dialogs (a PDF file in
 // a temporary folder in place of a printer), and plans of n included courses.
 
+#include "app/Printing.h"
 #include "planwindow/PlanWindowDriver.h"
-#include "printing/Printing.h"
 #include "printing/core/PrintingFixtures.h"
 
 #include <QApplication>

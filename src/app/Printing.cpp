@@ -1,4 +1,4 @@
-#include "printing/Printing.h"
+#include "app/Printing.h"
 
 #include "model/Module1.h"
 #include "model/Msg.h"

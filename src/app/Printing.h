@@ -9,7 +9,8 @@ class QWidget;
 
 // Printing of any window's pages: the page set-up, the print and page-setup dialogs, the page
 // loop, and the window that the File menu's Print command prints. The pages themselves come
-// from the producers of printing/core/PageProducers.h.
+// from the producers of printing/core/PageProducers.h. It belongs to the application shell:
+// every window prints through it, and it knows the document windows and the preview.
 namespace Printing {
 
 // The modal dialogs of printing, which tests replace so none waits for a user. Each returns
