@@ -230,6 +230,8 @@ void CalendarWndw::CourseBIDCheckBox_Action()
     pCourse->BID = !pCourse->BID;
     pCourse->numDays = Module1::CalcNumDays(*pCourse);
     UpdateButtons();
+    if (!TRCalendar)
+        ESCWndw::instance()->InvalidatePreset(); // the calculator's preset no longer applies
     PlanCore::HandleTRChanged();
     UpdateWindow();
 }
@@ -256,6 +258,18 @@ void CalendarWndw::stepFractions(bool up)
         // A flag the handler did not take must not make a later refill look like an edit.
         plan->courseNFDirty = false;
         return;
+    }
+    if (!TRCalendar) {
+        // The calculator's own field handler takes the count as typed there: it stores it,
+        // drops the preset that no longer applies and solves the course again.
+        ESCWndw *esc = ESCWndw::instance();
+        QLineEdit *field = esc->AltNumFractions();
+        if (field->text() != text) {
+            esc->altNFDirty = true;
+            field->setText(text);
+            esc->altNFDirty = false;
+            return;
+        }
     }
     Module1::SetNumFractions(*pCourse, count);
     PlanCore::HandleTRChanged();
