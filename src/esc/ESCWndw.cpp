@@ -152,7 +152,9 @@ bool ESCWndw::eventFilter(QObject *watched, QEvent *event)
     const QEvent::Type type = event->type();
     if (UserActionFlags::changesWithoutFlag(watched, event))
         return true;
-    if (type != QEvent::MouseButtonPress && type != QEvent::KeyPress)
+    // The second press of a quick pair comes as a double click.
+    if (type != QEvent::MouseButtonPress && type != QEvent::MouseButtonDblClick
+        && type != QEvent::KeyPress)
         return QMainWindow::eventFilter(watched, event);
 
     enum class Filter { None, Numeric, Integer };
