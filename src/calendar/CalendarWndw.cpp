@@ -25,6 +25,7 @@
 #include <QMouseEvent>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QShowEvent>
 #include <QSignalBlocker>
 #include <QTreeWidget>
 
@@ -186,7 +187,9 @@ bool CalendarWndw::eventFilter(QObject *watched, QEvent *event)
     const QEvent::Type type = event->type();
     if (UserActionFlags::changesWithoutFlag(watched, event))
         return true;
-    if (type == QEvent::MouseButtonPress) {
+    // The second press of a quick pair comes as a double click: it counts as a press.
+    const bool press = type == QEvent::MouseButtonPress || type == QEvent::MouseButtonDblClick;
+    if (press) {
         const QList<Canvas *> grids {Calendar1(), Calendar2(), Calendar3(), Calendar4()};
         const int k = grids.indexOf(qobject_cast<Canvas *>(watched));
         if (k >= 0) {
@@ -202,9 +205,7 @@ bool CalendarWndw::eventFilter(QObject *watched, QEvent *event)
             m_swallowListRelease = false;
             return true;
         }
-        if (type == QEvent::MouseButtonDblClick)
-            return true;
-        if (type == QEvent::MouseButtonPress) {
+        if (press) {
             // A press on a tick toggles the course's inclusion instead of selecting the row.
             const auto *mouse = static_cast<QMouseEvent *>(event);
             const QModelIndex index = CourseListBox()->indexAt(mouse->position().toPoint());
@@ -221,8 +222,10 @@ bool CalendarWndw::eventFilter(QObject *watched, QEvent *event)
                 return true;
             }
         }
+        if (type == QEvent::MouseButtonDblClick)
+            return true; // a row is selected by its first press
     }
-    if (type == QEvent::MouseButtonPress || type == QEvent::KeyPress) {
+    if (press || type == QEvent::KeyPress) {
         QObject *control = watched;
         if (const FlagBinding *b = UserActionFlags::targetBinding(kFlagBindings, control)) {
             this->*(b->flag) = true;
@@ -272,6 +275,18 @@ void CalendarWndw::Event_Open()
     InitCourseList();
     today = DateTime::now();
     months.setFirst(today.month(), today.year());
+    UpdateControls();
+}
+
+void CalendarWndw::showEvent(QShowEvent *event)
+{
+    QMainWindow::showEvent(event);
+    if (event->spontaneous())
+        return;
+    // The recalculations made while the window was hidden passed it by.
+    Module1::gCalendarListDirty = true;
+    BuildCalendarCourseList();
+    UpdateMenus();
     UpdateControls();
 }
 

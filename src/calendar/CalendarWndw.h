@@ -181,6 +181,7 @@ public:
     std::function<QString(const QString &folder, const QString &suggestedName)> saveDialog;
 
 protected:
+    void showEvent(QShowEvent *event) override;
     void closeEvent(QCloseEvent *event) override;
     bool eventFilter(QObject *watched, QEvent *event) override;
 
@@ -199,7 +200,6 @@ private:
 
     QWidget *m_content = nullptr;
     QList<QWidget *> m_tabs;
-    QString m_loadedHolidays; // the rule file name last read, so a refresh reads only a new one
-    bool m_holidaysLoaded = false;
     bool m_swallowListRelease = false;
+    bool m_applyingTypedYear = false; // the refresh of a typed year leaves the field as typed
 };

@@ -230,6 +230,8 @@ void CalendarWndw::CourseBIDCheckBox_Action()
     pCourse->BID = !pCourse->BID;
     pCourse->numDays = Module1::CalcNumDays(*pCourse);
     UpdateButtons();
+    if (!TRCalendar)
+        WindowHooks::call(WindowHooks::esc().invalidatePreset); // the preset no longer applies
     PlanCore::HandleTRChanged();
     UpdateWindow();
 }
@@ -252,6 +254,15 @@ void CalendarWndw::stepFractions(bool up)
         }
         plan.typeNumFractions(text);
         return;
+    }
+    if (!TRCalendar) {
+        // The calculator's own field handler takes the count as typed there: it stores it,
+        // drops the preset that no longer applies and solves the course again.
+        const WindowHooks::ESCWindow esc = WindowHooks::esc();
+        if (esc.numFractionsText && esc.typeNumFractions && esc.numFractionsText() != text) {
+            esc.typeNumFractions(text);
+            return;
+        }
     }
     Module1::SetNumFractions(*pCourse, count);
     PlanCore::HandleTRChanged();

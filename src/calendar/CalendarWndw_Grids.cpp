@@ -1,5 +1,6 @@
 #include "calendar/CalendarWndw.h"
 
+#include "app/Printing.h"
 #include "app/WindowRegistry.h"
 #include "app/core/NumericInput.h"
 #include "app/widgets/SmallControls.h"
@@ -16,8 +17,7 @@
 
 #include <QLineEdit>
 #include <QPainter>
-#include <QPrintDialog>
-#include <QPrinter>
+#include <QScopedValueRollback>
 
 // The month grids: navigation, painting, day clicks, sequencing and the printed page.
 
@@ -38,6 +38,8 @@ void CalendarWndw::ValidateMonths()
 
 void CalendarWndw::UpdateYear()
 {
+    if (m_applyingTypedYear)
+        return;
     YearField()->setText(Format(months.year[0], QStringLiteral("####")));
 }
 
@@ -115,7 +117,11 @@ void CalendarWndw::YearField_TextChange()
     yearDirty = false;
     YearField()->update();
     months.setFirst(months.month[0], CalendarCore::PinYear(value));
-    UpdateCalendars();
+    {
+        // The recalculation refreshes the window's fields: the one being typed in stays.
+        const QScopedValueRollback typing(m_applyingTypedYear, true);
+        UpdateCalendars();
+    }
     UpdateWindow();
 }
 
@@ -209,16 +215,7 @@ void CalendarWndw::DrawPage(QPainter *g, int x, int y, int width, int height, bo
 
 void CalendarWndw::PrintTRBtn_Action()
 {
-    const Printing::PageProducer producer = Printing::windowProducer(Printing::kCalendarWindow);
-    if (!producer.isValid())
-        return;
-    QPrinter printer(QPrinter::HighResolution);
-    if (Module1::gPS.isValid())
-        printer.setPageLayout(Module1::gPS);
-    QPrintDialog dialog(&printer, this);
-    if (dialog.exec() != QDialog::Accepted)
-        return;
-    Printing::renderPages(printer, producer);
+    Module1::DoPrint(this);
 }
 
 void CalendarWndw::PreviewBtn_Action()

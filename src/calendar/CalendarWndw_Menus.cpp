@@ -101,8 +101,6 @@ void CalendarWndw::HolidaysMenu_Change()
     holidaysMenuDirty = false;
     Module1::gHolidaysFileName = HolidaysMenu()->currentText();
     Module1::LoadHolidays(Module1::gHolidaysFileName);
-    m_loadedHolidays = Module1::gHolidaysFileName;
-    m_holidaysLoaded = true;
     UpdateCalendars();
     UpdateWindow();
 }
@@ -117,14 +115,11 @@ void CalendarWndw::UpdateHolidaysMenu()
     holidaysMenuDirty = false;
     menu->setCurrentIndex(select);
     Module1::gHolidaysFileName = menu->currentText();
-    // Read again only when the name in force changed (a new or opened plan): a damaged file
-    // is then reported once, not on every refresh.
-    if (m_holidaysLoaded
-        && m_loadedHolidays.compare(Module1::gHolidaysFileName, Qt::CaseInsensitive) == 0)
+    // New and opened plans read their own rules: read here only when the name in force is
+    // not the one read last (the menu fell back to "none"), so a damaged file is reported once.
+    if (Module1::LoadedHolidaysName().compare(Module1::gHolidaysFileName, Qt::CaseInsensitive) == 0)
         return;
     Module1::LoadHolidays(Module1::gHolidaysFileName);
-    m_loadedHolidays = Module1::gHolidaysFileName;
-    m_holidaysLoaded = true;
     // This refresh ends a recalculation made under the old rules: recalculate once more.
     QTimer::singleShot(0, this, [this] { UpdateCalendars(); });
 }
@@ -137,8 +132,6 @@ void CalendarWndw::HandleHolidayChange()
 bool CalendarWndw::_FileOpenHolidays_Action()
 {
     Module1::LoadHolidays(Module1::gHolidaysFileName, true);
-    m_loadedHolidays = Module1::gHolidaysFileName;
-    m_holidaysLoaded = true;
     UpdateCalendars();
     return true;
 }

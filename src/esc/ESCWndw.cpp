@@ -69,6 +69,17 @@ ESCWndw::ESCWndw()
     hooks.title = [w = QPointer<ESCWndw>(this)] { return w ? w->windowTitle() : QString(); };
     hooks.updateAltPresetMenu = WindowFrame::hook(this, &ESCWndw::UpdateAltPresetMenu);
     hooks.updateAltCourseBtns = WindowFrame::hook(this, &ESCWndw::UpdateAltCourseBtns);
+    hooks.invalidatePreset = WindowFrame::hook(this, &ESCWndw::InvalidatePreset);
+    hooks.numFractionsText = [w = QPointer<ESCWndw>(this)] {
+        return w ? w->AltNumFractions()->text() : QString();
+    };
+    hooks.typeNumFractions = [w = QPointer<ESCWndw>(this)](const QString &text) {
+        if (!w)
+            return;
+        w->altNFDirty = true;
+        w->AltNumFractions()->setText(text);
+        w->altNFDirty = false; // a flag the handler did not take stays off
+    };
     hooks.position = WindowFrame::positionHooks(this, false);
     ESCCore::RegisterESCPage();
 
@@ -156,7 +167,9 @@ bool ESCWndw::eventFilter(QObject *watched, QEvent *event)
     const QEvent::Type type = event->type();
     if (UserActionFlags::changesWithoutFlag(watched, event))
         return true;
-    if (type != QEvent::MouseButtonPress && type != QEvent::KeyPress)
+    // The second press of a quick pair comes as a double click.
+    if (type != QEvent::MouseButtonPress && type != QEvent::MouseButtonDblClick
+        && type != QEvent::KeyPress)
         return QMainWindow::eventFilter(watched, event);
 
     enum class Filter { None, Numeric, Integer };

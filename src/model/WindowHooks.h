@@ -62,6 +62,11 @@ struct ESCWindow
     std::function<QString()> title; // the window's title
     std::function<void()> updateAltPresetMenu; // UpdateAltPresetMenu
     std::function<void()> updateAltCourseBtns; // UpdateAltCourseBtns
+    std::function<void()> invalidatePreset; // InvalidatePreset: the preset no longer applies
+    std::function<QString()> numFractionsText; // the fractions field's text
+    // Writes the fractions field as if typed there, so its own handler stores the count,
+    // drops the preset and solves the course again.
+    std::function<void(const QString &text)> typeNumFractions;
     Position position; // window positions record
 };
 

@@ -167,6 +167,7 @@ bool PatientWndw::eventFilter(QObject *watched, QEvent *event)
     switch (event->type()) {
     case QEvent::KeyPress:
     case QEvent::MouseButtonPress:
+    case QEvent::MouseButtonDblClick: // the second press of a quick pair
     // Composed characters and dropped text change a field without a key press.
     case QEvent::InputMethod:
     case QEvent::Drop:

@@ -295,7 +295,9 @@ bool KLVWndw::eventFilter(QObject *watched, QEvent *event)
     }
     if (UserActionFlags::changesWithoutFlag(watched, event))
         return true;
-    if (type == QEvent::MouseButtonPress || type == QEvent::KeyPress) {
+    // The second press of a quick pair comes as a double click.
+    if (type == QEvent::MouseButtonPress || type == QEvent::MouseButtonDblClick
+        || type == QEvent::KeyPress) {
         QObject *control = watched;
         if (const FlagBinding *b = UserActionFlags::targetBinding(kFlagBindings, control)) {
             if (qobject_cast<UpDownArrows *>(control) || qobject_cast<PopupArrow *>(control))

@@ -155,14 +155,18 @@ public:
             m_swallowRelease = false;
             return true;
         }
-        // The second click of a double click has come as a press already.
-        if (type == QEvent::MouseButtonDblClick)
-            return true;
-        if (type != QEvent::MouseButtonPress)
+        // The second press of a quick pair comes as a double click: on a tick it counts as a
+        // press, elsewhere the first press has done all a double click does.
+        const bool doubleClick = type == QEvent::MouseButtonDblClick;
+        if (type != QEvent::MouseButtonPress && !doubleClick)
             return false;
         const auto *mouse = static_cast<QMouseEvent *>(event);
-        m_window->courseListDirty = true;
         const QModelIndex index = m_list->indexAt(mouse->position().toPoint());
+        if (doubleClick
+            && (!index.isValid() || index.parent().isValid() || index.column() != kCheckColumn
+                || mouse->button() != Qt::LeftButton))
+            return true;
+        m_window->courseListDirty = true;
         if (!index.isValid() || index.parent().isValid())
             return false;
         const int row = index.row();

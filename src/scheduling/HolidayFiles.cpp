@@ -27,6 +27,12 @@ FileStamp &lastReported()
     return stamp;
 }
 
+QString &loadedName()
+{
+    static QString name;
+    return name;
+}
+
 QString withTxt(const QString &name)
 {
     if (name.endsWith(QLatin1String(".txt"), Qt::CaseInsensitive))
@@ -70,9 +76,15 @@ QString HolidaysSaveFolder()
     return folder;
 }
 
+QString LoadedHolidaysName()
+{
+    return loadedName();
+}
+
 void LoadHolidays(const QString &name, bool reportAgain)
 {
     gHolidays.Init();
+    loadedName() = name;
     // The name may come from a plan document: only a bare file name inside the folder is read.
     if (Paths::childPath(HolidaysFolderName(), withTxt(name)).isEmpty()) {
         qWarning().noquote() << "Kalvora: refused holidays file name" << name;

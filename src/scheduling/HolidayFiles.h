@@ -25,6 +25,9 @@ QString HolidaysSaveFolder();
 // same unchanged file again stays quiet unless reportAgain is set (the user's own Open
 // command).
 void LoadHolidays(const QString &name, bool reportAgain = false);
+// The name LoadHolidays was last given, whether or not its file was there: the rules in force
+// are that name's. Empty before the first load.
+QString LoadedHolidaysName();
 
 // Writes gHolidays as a rule file to the stream; false without a stream or when the stream
 // failed. The stream's owner closes (commits) it.

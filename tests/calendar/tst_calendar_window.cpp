@@ -1,9 +1,12 @@
+#include "common/QuickClicks.h"
 #include "common/TestMain.h"
 #include "common/TestUtil.h"
 
 #include "app/MenuBar.h"
 #include "app/widgets/SmallControls.h"
 #include "calendar/CalendarWndw.h"
+#include "esc/ESCWndw.h"
+#include "files/KLVDocument.h"
 #include "model/Module1.h"
 #include "model/Msg.h"
 #include "model/Paths.h"
@@ -11,6 +14,7 @@
 #include "planwindow/KLVWndw.h"
 #include "planwindow/PlanWindowDriver.h"
 #include "planwindow/core/PlanCore.h"
+#include "app/Printing.h"
 #include "printing/core/PageProducers.h"
 #include "scheduling/HolidayFiles.h"
 #include "scheduling/HolidayRules.h"
@@ -24,6 +28,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPdfWriter>
+#include <QPrinter>
 #include <QProcess>
 #include <QPushButton>
 #include <QRadioButton>
@@ -44,6 +49,22 @@ bool writeFile(const QString &path, const QByteArray &bytes)
     return f.open(QIODevice::WriteOnly) && f.write(bytes) == bytes.size();
 }
 
+// The text of a PDF file, only what lies on its pages.
+QString pdfText(const QString &path)
+{
+    QProcess p;
+    p.start(QStringLiteral("pdftotext"), {path, QStringLiteral("-")});
+    if (!p.waitForFinished(30000))
+        return QStringLiteral("pdftotext (poppler-utils) cannot be run");
+    return QString::fromUtf8(p.readAllStandardOutput());
+}
+
+// The centre of a course list cell, in the list's viewport.
+QPoint cellPoint(QTreeWidget *list, int row, int column)
+{
+    return list->visualRect(list->model()->index(row, column)).center();
+}
+
 } // namespace
 
 class TestCalendarWindow : public QObject
@@ -56,6 +77,7 @@ private:
     // The point of day `day` in grid k, in the grid canvas.
     QPoint dayPoint(int k, int day)
     {
+        grid(k)->repaint(); // the cells are built when the grid paints
         for (int i = k * 42; i < k * 42 + 38; ++i) {
             const CalendarDayClass &c = w()->calendarDay[i];
             if (c.enabled && c.d.day() == day)
@@ -95,6 +117,8 @@ private slots:
         QDir().mkpath(m_root.filePath(QStringLiteral("KLVHolidays")));
         QVERIFY(writeFile(m_root.filePath(QStringLiteral("KLVHolidays/Testland.txt")),
                           "KLV Holidays\n0\t3\t17\t0\t1\tSpring Day\t\n"));
+        QVERIFY(writeFile(m_root.filePath(QStringLiteral("KLVHolidays/Otherland.txt")),
+                          "KLV Holidays\n0\t4\t1\t0\t1\tFounders Day\t\n"));
         Paths::setDataRootForTesting(m_root.path());
         QVERIFY(PlanWindowDriver::openWindow());
         Module1::gHolidaysFileName = QStringLiteral("testland");
@@ -110,7 +134,15 @@ private slots:
         Paths::setDataRootForTesting(QString());
         Msg::setBeepHandler(nullptr);
     }
-    void init() { threeCourses(); }
+    void init()
+    {
+        // A test that hid the window and failed before showing it again leaves it hidden.
+        if (!w()->isVisible()) {
+            w()->show();
+            QVERIFY(QTest::qWaitForWindowExposed(w()));
+        }
+        threeCourses();
+    }
 
     void layoutAndHooks()
     {
@@ -278,6 +310,251 @@ private slots:
         QVERIFY(!w()->AutoCalcBtn()->isEnabled());
         QTest::mouseClick(w()->TRButton(), Qt::LeftButton);
         QVERIFY(w()->TRCalendar);
+    }
+
+    // A new or opened plan brings its own holiday rules into force for its recalculation,
+    // also while the calendar is hidden.
+    void holidayRulesOfTheNextPlanHoldWhileHidden_data()
+    {
+        QTest::addColumn<bool>("open");
+        QTest::newRow("new plan") << false;
+        QTest::newRow("opened plan") << true;
+    }
+    void holidayRulesOfTheNextPlanHoldWhileHidden()
+    {
+        QFETCH(bool, open);
+        QTest::mouseClick(w()->OKButton(), Qt::LeftButton);
+        QVERIFY(!w()->isVisible());
+        const auto tenFractionsFrom10March = [] {
+            RegimenClass &c = Module1::gCourse[0];
+            c.include = true;
+            c.numFractions = 10;
+            c.startDate = noon(2025, 3, 10);
+            KLVWndw::instance()->UpdateAllTreatment();
+            PlanCore::HandleTRChanged();
+        };
+        tenFractionsFrom10March();
+        // Under Testland Monday 17 March is closed: 10 March to Monday 24.
+        QCOMPARE(Module1::gCourse[0].numDays, 15);
+
+        QTemporaryDir dir;
+        const QString document = dir.filePath(QStringLiteral("otherland.klv"));
+        const QString before = Module1::gPrefs.holidays;
+        if (open) {
+            Module1::gHolidaysFileName = QStringLiteral("Otherland");
+            QVERIFY(Module1::SaveKLVFile(document));
+            Module1::gHolidaysFileName = QStringLiteral("Testland");
+            QVERIFY(KLVWndw::instance()->OpenFile(document));
+        } else {
+            Module1::gPrefs.holidays = QStringLiteral("Otherland");
+            KLVWndw::instance()->DoNew();
+            Module1::gPrefs.holidays = before;
+            tenFractionsFrom10March();
+        }
+        QCOMPARE(Module1::gHolidaysFileName, QStringLiteral("Otherland"));
+        QCOMPARE(Module1::GetHolidays(3, 2025), QString());
+        QCOMPARE(Module1::GetHolidays(4, 2025), QStringLiteral("Founders Day"));
+        // Otherland keeps 17 March: 10 March to Friday 21.
+        QCOMPARE(Module1::gCourse[0].numDays, 12);
+
+        // Shown again, the menu names the rules in force.
+        w()->show();
+        QVERIFY(QTest::qWaitForWindowExposed(w()));
+        QCOMPARE(w()->HolidaysMenu()->currentText(), QStringLiteral("Otherland"));
+        const int row = w()->HolidaysMenu()->findText(QStringLiteral("Testland"));
+        PlanWindowDriver::chooseRowByMouse(w()->HolidaysMenu(), row);
+        QCOMPARE(Module1::GetHolidays(3, 2025), QStringLiteral("Spring Day"));
+    }
+
+    // Each typed digit rebuilds the grids; the field keeps what was typed.
+    void typedYearStaysInTheField_data()
+    {
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<int>("shown");
+        QTest::newRow("2025") << QStringLiteral("2025") << 2025;
+        QTest::newRow("1999") << QStringLiteral("1999") << 1999;
+        QTest::newRow("above the range") << QStringLiteral("3000") << 2040;
+        QTest::newRow("below the range") << QStringLiteral("1850") << 1904;
+    }
+    void typedYearStaysInTheField()
+    {
+        QFETCH(QString, typed);
+        QFETCH(int, shown);
+        PlanWindowDriver::typeInto(w()->YearField(), typed);
+        QCOMPARE(w()->YearField()->text(), typed);
+        QCOMPARE(w()->months.year[0], shown);
+        QCOMPARE(w()->months.month[0], 3);
+        // The next month button writes the year of the grids back.
+        QTest::mouseClick(w()->MonthFwd(), Qt::LeftButton);
+        QCOMPARE(w()->YearField()->text(), QString::number(shown));
+    }
+
+    // Print goes through the printing layer: the page in the paper the print dialog chose,
+    // its footer on it, and a failure reported.
+    void printButtonPrintsThePage_data()
+    {
+        QTest::addColumn<bool>("landscape");
+        QTest::newRow("portrait") << false;
+        QTest::newRow("landscape chosen in the dialog") << true;
+    }
+    void printButtonPrintsThePage()
+    {
+        QFETCH(bool, landscape);
+        Module1::gPS = QPageLayout(QPageSize(QPageSize::Letter), QPageLayout::Portrait,
+                                   QMarginsF(36, 36, 36, 36), QPageLayout::Point);
+        QTemporaryDir dir;
+        const QString pdf = dir.filePath(QStringLiteral("calendar.pdf"));
+        int dialogs = 0;
+        QWidget *parent = nullptr;
+        Printing::Dialogs before
+            = Printing::setDialogs({[&](QPrinter &printer, QWidget *p) {
+                                        ++dialogs;
+                                        parent = p;
+                                        printer.setOutputFormat(QPrinter::PdfFormat);
+                                        printer.setOutputFileName(pdf);
+                                        if (landscape)
+                                            printer.setPageOrientation(QPageLayout::Landscape);
+                                        return true;
+                                    },
+                                    {}});
+        QTest::mouseClick(w()->PrintTRBtn(), Qt::LeftButton);
+        Printing::setDialogs(std::move(before));
+        QCOMPARE(dialogs, 1);
+        QCOMPARE(parent, static_cast<QWidget *>(w()));
+        // The set-up keeps its paper; the dialog's choice held for the job.
+        QCOMPARE(Module1::gPS.orientation(), QPageLayout::Portrait);
+        const QString text = pdfText(pdf);
+        QVERIFY2(text.contains(QStringLiteral("page 1 of 1")), qPrintable(text));
+        for (const char *line : {"1. Primary", "2. Boost", "3. HDR boost", "June 2025"})
+            QVERIFY2(text.contains(QLatin1String(line)), line);
+    }
+    void failedPrintIsReported()
+    {
+        Module1::gPS = QPageLayout(QPageSize(QPageSize::Letter), QPageLayout::Portrait,
+                                   QMarginsF(36, 36, 36, 36), QPageLayout::Point);
+        QTemporaryDir dir;
+        Printing::Dialogs before = Printing::setDialogs(
+            {[&](QPrinter &printer, QWidget *) {
+                 printer.setOutputFormat(QPrinter::PdfFormat);
+                 printer.setOutputFileName(dir.filePath(QStringLiteral("no such folder/c.pdf")));
+                 return true;
+             },
+             {}});
+        Msg::clearHistory();
+        QTest::mouseClick(w()->PrintTRBtn(), Qt::LeftButton);
+        Printing::setDialogs(std::move(before));
+        QCOMPARE(Msg::history().size(), 1);
+        QCOMPARE(Msg::history().first().text,
+                 QStringLiteral("The page could not be printed: the printer did not open."));
+    }
+
+    // In ESC mode the calendar's edits of the equivalent course drop the calculator's preset,
+    // except the treatment week's.
+    void escEditsDropThePreset_data()
+    {
+        QTest::addColumn<QString>("edit");
+        QTest::addColumn<bool>("dropped");
+        QTest::newRow("BID") << QStringLiteral("BID") << true;
+        QTest::newRow("fraction arrow up") << QStringLiteral("up") << true;
+        QTest::newRow("fraction arrow down") << QStringLiteral("down") << true;
+        QTest::newRow("weekday box") << QStringLiteral("day") << false;
+    }
+    void escEditsDropThePreset()
+    {
+        QFETCH(QString, edit);
+        QFETCH(bool, dropped);
+        PresetClass preset;
+        preset.name = QStringLiteral("Palliative");
+        preset.menuName = QStringLiteral("10 x 3 Gy");
+        preset.modality = QStringLiteral("EBRT");
+        preset.numFractions = 10;
+        preset.totalDose = 3000;
+        preset.dosePerFrac = 300;
+        preset.TxDaysPerWk = 5;
+        preset.RBE = 1;
+        preset.doseTxPct = 100;
+        preset.doseRxPct = 100;
+        Module1::gPresets = {preset};
+        Module1::gNumPresets = 1;
+        ESCWndw *esc = ESCWndw::instance();
+        esc->SetPresetName(preset.menuName);
+        esc->UpdateAltPresetMenu();
+        QCOMPARE(esc->AltPresetMenu()->currentText(), preset.menuName);
+        Module1::gAlt.numFractions = 10;
+        esc->UpdateAlt(true, true, true, true, true, true);
+
+        QTest::mouseClick(w()->ERButton(), Qt::LeftButton);
+        QVERIFY(!w()->TRCalendar);
+        if (edit == QLatin1String("BID")) {
+            QTest::mouseClick(w()->CourseBIDCheckBox(), Qt::LeftButton);
+            QVERIFY(Module1::gAlt.BID);
+        } else if (edit == QLatin1String("day")) {
+            QTest::mouseClick(w()->daybox6(), Qt::LeftButton);
+            QVERIFY(Module1::gAlt.dayEnabled[6]);
+        } else {
+            const bool up = edit == QLatin1String("up");
+            PlanWindowDriver::clickArrow(w()->CourseNumFArrows(), up);
+            QCOMPARE(Module1::gAlt.numFractions, up ? 11 : 9);
+            QCOMPARE(esc->AltNumFractions()->text(),
+                     up ? QStringLiteral("11") : QStringLiteral("9"));
+            QCOMPARE(w()->CourseNumF()->text(), esc->AltNumFractions()->text());
+        }
+        QCOMPARE(esc->AltPresetMenu()->currentText(),
+                 dropped ? QStringLiteral("none") : preset.menuName);
+
+        QTest::mouseClick(w()->TRButton(), Qt::LeftButton);
+        QVERIFY(w()->TRCalendar);
+        Module1::gAlt.BID = false;
+        Module1::gAlt.InitTxDays();
+        Module1::gPresets.clear();
+        Module1::gNumPresets = 0;
+    }
+
+    // A quick second press arrives as a double click; it counts as a press.
+    void quickShiftClicksCancel()
+    {
+        const int entries = Module1::gUserHolidays.dateList.size();
+        QTest::mouseClick(grid(0), Qt::LeftButton, Qt::ShiftModifier, dayPoint(0, 5));
+        QVERIFY(Module1::IsUserHoliday(3, 5, 2025));
+        QTest::mouseClick(grid(0), Qt::LeftButton, Qt::ShiftModifier, dayPoint(0, 5));
+        QVERIFY(!Module1::IsUserHoliday(3, 5, 2025));
+        QuickClicks::pair(grid(0), Qt::ShiftModifier, dayPoint(0, 5));
+        QVERIFY(!Module1::IsUserHoliday(3, 5, 2025));
+        QCOMPARE(Module1::gUserHolidays.dateList.size(), entries);
+        QCOMPARE(Module1::gCourse[0].numDays, 5);
+    }
+    void quickClicksOnATickCancel()
+    {
+        QTreeWidget *list = w()->CourseListBox();
+        QVERIFY(!Module1::gCourse[3].include);
+        QTest::mouseClick(list->viewport(), Qt::LeftButton, Qt::NoModifier, cellPoint(list, 3, 2));
+        QVERIFY(Module1::gCourse[3].include);
+        QCOMPARE(list->topLevelItem(3)->checkState(2), Qt::Checked);
+        QuickClicks::pair(list->viewport(), Qt::NoModifier, cellPoint(list, 3, 2));
+        QVERIFY(Module1::gCourse[3].include);
+        QTest::mouseClick(list->viewport(), Qt::LeftButton, Qt::NoModifier, cellPoint(list, 3, 2));
+        QVERIFY(!Module1::gCourse[3].include);
+        QCOMPARE(list->topLevelItem(3)->checkState(2), Qt::Unchecked);
+    }
+
+    // Showing a hidden calendar shows the plan as it is now.
+    void shownAgainShowsThePlanAsItIs()
+    {
+        QTest::mouseClick(w()->OKButton(), Qt::LeftButton);
+        QVERIFY(!w()->isVisible());
+        PlanCore::SetActiveCourse(3);
+        Module1::gCourse[3].include = true;
+        Module1::gCourse[3].name = QStringLiteral("Late boost");
+        Module1::gCourse[3].BID = true;
+        PlanCore::HandleTRChanged();
+        w()->show();
+        QVERIFY(QTest::qWaitForWindowExposed(w()));
+        QCOMPARE(w()->CourseNameCanvas()->accessibleDescription(), QStringLiteral("4. Late boost"));
+        QVERIFY(w()->BevelButton3()->isChecked());
+        QVERIFY(w()->CourseIncludeCheckBox()->isChecked());
+        QVERIFY(w()->CourseBIDCheckBox()->isChecked());
+        QCOMPARE(w()->CourseListBox()->topLevelItem(3)->checkState(2), Qt::Checked);
+        QCOMPARE(w()->CourseListBox()->topLevelItem(3)->text(1), QStringLiteral("Late boost"));
     }
 };
 

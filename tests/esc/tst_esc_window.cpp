@@ -1,3 +1,4 @@
+#include "common/QuickClicks.h"
 #include "common/TestMain.h"
 #include "common/TestUtil.h"
 
@@ -114,6 +115,7 @@ private slots:
     void modalityShowsItsControls_data();
     void modalityShowsItsControls();
     void matchBoxFollowsPlan();
+    void quickPairOnACheckBoxIsTwoClicks();
     void presetsInstalledAndForgotten();
     void ldrPresetMeetsItsRate();
     void titleMenuWritesTitleOnly();
@@ -358,6 +360,18 @@ void TestESCWindow::matchBoxFollowsPlan()
     QVERIFY(!Module1::gAlt.matchTR);
     QVERIFY(w()->AltTargetBED()->isEnabled());
     QCOMPARE_NEAR(Module1::gAlt.AcuteBED, 60, 1e-9);
+}
+
+void TestESCWindow::quickPairOnACheckBoxIsTwoClicks()
+{
+    // The second press of the pair comes as a double click.
+    QCheckBox *box = w()->AltMatchTRCheckBox();
+    const bool before = Module1::gAlt.matchTR;
+    QCOMPARE(box->isChecked(), before);
+    QuickClicks::pair(box, Qt::NoModifier, QPoint(6, box->height() / 2));
+    QCOMPARE(Module1::gAlt.matchTR, before);
+    QCOMPARE(box->isChecked(), before);
+    QCOMPARE(w()->AltTargetBED()->isEnabled(), !before);
 }
 
 void TestESCWindow::presetsInstalledAndForgotten()

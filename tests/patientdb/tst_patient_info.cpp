@@ -1,3 +1,4 @@
+#include "common/QuickClicks.h"
 #include "common/TestMain.h"
 #include "common/TestUtil.h"
 
@@ -124,6 +125,7 @@ private slots:
     void copyListKeepsItsLineBreaks();
     void tabLeavesTheCopyList();
     void pressWithoutClickLeavesTheSwitchToDefault();
+    void quickPairOnTheSwitchIsTwoClicks();
     void longTextKeptWhole();
     void closingRefreshesThePreview_data();
     void closingRefreshesThePreview();
@@ -600,6 +602,23 @@ void TestPatientInfo::pressWithoutClickLeavesTheSwitchToDefault()
     }));
     QVERIFY(Module1::gPatient.emailOK);
     QVERIFY(checked);
+}
+
+void TestPatientInfo::quickPairOnTheSwitchIsTwoClicks()
+{
+    bool shown = false;
+    bool stored = false;
+    QVERIFY(runDialog([&](PatientWndw *d) {
+        // The second press of the pair comes as a double click.
+        QCheckBox *box = d->control<QCheckBox>("emailOK");
+        QuickClicks::pair(box, Qt::NoModifier, QPoint(8, box->height() / 2));
+        shown = box->isChecked();
+        stored = Module1::gPatient.emailOK;
+        click(d, "OKBtn");
+    }));
+    QCOMPARE(stored, kOpening.emailOK);
+    QCOMPARE(shown, kOpening.emailOK);
+    QCOMPARE(Module1::gPatient.emailOK, kOpening.emailOK);
 }
 
 void TestPatientInfo::longTextKeptWhole()

@@ -1,3 +1,4 @@
+#include "common/QuickClicks.h"
 #include "common/TestMain.h"
 #include "common/TestUtil.h"
 
@@ -68,7 +69,7 @@ private:
     static KLVWndw *w() { return KLVWndw::instance(); }
     static QRect cellRect(int row, int column);
     static void clickCell(int row, int column);
-    // As the window system delivers one: two presses, the second followed by the double click.
+    // As Qt delivers one: a press and its release, then the second press as a double click.
     static void doubleClickCell(int row, int column);
     // Opens the title pop-up as a user would and picks group / title; false when the menu did
     // not offer them.
@@ -143,7 +144,6 @@ void TestCourseSelection::doubleClickCell(int row, int column)
     const QPoint at = cellRect(row, column).center();
     QTest::mousePress(viewport, Qt::LeftButton, {}, at);
     QTest::mouseRelease(viewport, Qt::LeftButton, {}, at);
-    QTest::mousePress(viewport, Qt::LeftButton, {}, at);
     QTest::mouseDClick(viewport, Qt::LeftButton, {}, at);
     QTest::mouseRelease(viewport, Qt::LeftButton, {}, at);
 }
@@ -423,6 +423,10 @@ void TestCourseSelection::checkBoxesToggleTheStoredMarks()
     QCOMPARE(stored(), before);
     QCOMPARE(check->isChecked(), before);
     QCOMPARE(Module1::gLateBED, lateBefore);
+    // Two quick presses, the second a double click, are two clicks.
+    QuickClicks::pair(check);
+    QCOMPARE(stored(), before);
+    QCOMPARE(check->isChecked(), before);
 
     // A change made without a press on the box (from code) stores nothing.
     check->click();

@@ -73,6 +73,9 @@ const HookRow kHooks[] = {
     {"calculator: title",                [] { return bool(WindowHooks::esc().title); }},
     {"calculator: updateAltPresetMenu",  [] { return bool(WindowHooks::esc().updateAltPresetMenu); }},
     {"calculator: updateAltCourseBtns",  [] { return bool(WindowHooks::esc().updateAltCourseBtns); }},
+    {"calculator: invalidatePreset",     [] { return bool(WindowHooks::esc().invalidatePreset); }},
+    {"calculator: numFractionsText",     [] { return bool(WindowHooks::esc().numFractionsText); }},
+    {"calculator: typeNumFractions",     [] { return bool(WindowHooks::esc().typeNumFractions); }},
     {"calculator: position",             [] { return positionSet(WindowHooks::esc().position); }},
     {"calendar: visible",                [] { return bool(WindowHooks::calendar().visible); }},
     {"calendar: showsPlan",              [] { return bool(WindowHooks::calendar().showsPlan); }},
@@ -114,7 +117,8 @@ bool cleared(const WindowHooks::PlanWindow &h)
 bool cleared(const WindowHooks::ESCWindow &h)
 {
     return !h.calcAltRegimen && !h.updateAlt && !h.visible && !h.title && !h.updateAltPresetMenu
-        && !h.updateAltCourseBtns && !h.position.geometry && !h.position.setTopLeft;
+        && !h.updateAltCourseBtns && !h.invalidatePreset && !h.numFractionsText
+        && !h.typeNumFractions && !h.position.geometry && !h.position.setTopLeft;
 }
 bool cleared(const WindowHooks::CalendarWindow &h)
 {

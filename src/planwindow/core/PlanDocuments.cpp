@@ -224,6 +224,8 @@ void ResetPlan()
     setPlanDefaults();
 
     gHolidaysFileName = gPrefs.holidays;
+    // The new plan's rules hold for its recalculation, whether or not the calendar is shown.
+    LoadHolidays(gHolidaysFileName);
     ClearUserHolidays();
     gCalendarChanged = true;
 
@@ -258,6 +260,8 @@ bool OpenDocument(const QString &path)
         return false;
     if (!Module1::LoadKLVFile(path))
         return false;
+    // The document names its holiday rules: they hold from its first recalculation on.
+    Module1::LoadHolidays(Module1::gHolidaysFileName);
     const QString name = QFileInfo(path).fileName();
     Module1::gFileName = isTempImageName(name) ? Module1::DefaultDocumentName() : name;
     return true;
