@@ -4,7 +4,6 @@
 #include "app/widgets/LayoutFont.h"
 #include "app/widgets/SmallControls.h"
 #include "app/widgets/UserActionFlags.h"
-#include "calendar/CalendarWndw.h"
 #include "esc/ESCWndw.h"
 #include "model/Format.h"
 #include "model/Msg.h"
@@ -324,9 +323,8 @@ void MakeupWndw::OKBtn_Action()
 {
     // The calculator's window installs its solve when it is made.
     ESCWndw *esc = ESCWndw::instance();
-    const MakeupCore::Result result = MakeupCore::CalculateMakeup(
-        m_choices, [esc] { esc->UpdateAltCourseBtns(); },
-        [] { CalendarWndw::instance()->DoAutoSequence(); });
+    const MakeupCore::Result result
+        = MakeupCore::CalculateMakeup(m_choices, [esc] { esc->UpdateAltCourseBtns(); });
     switch (result) {
     case MakeupCore::Result::Done:
         accept();

@@ -5,11 +5,13 @@
 #include "dialogs/MakeupWndw.h"
 #include "dialogs/core/DialogFixtures.h"
 #include "esc/ESCWndw.h"
+#include "esc/core/ESCSolver.h"
 #include "model/Format.h"
 #include "model/Module1.h"
 #include "model/Msg.h"
 #include "model/WindowHooks.h"
 #include "planwindow/core/PlanCalc.h"
+#include "radiobiology/ContinuousBED.h"
 #include "radiobiology/ModelParameters.h"
 
 #include <QApplication>
@@ -50,6 +52,8 @@ private slots:
     void biologyRefreshStoresNoRoundedText();
     void escapeInANumericFieldCloses_data();
     void escapeInANumericFieldCloses();
+    void makeupKeepsTheInterruption_data();
+    void makeupKeepsTheInterruption();
 
 private:
     BiologyWndw *openBiology(RegimenClass *course);
@@ -452,6 +456,49 @@ void TestDialogs::escapeInANumericFieldCloses()
     QCOMPARE(c.KLVdPower, 1.23456);
     QCOMPARE(Module1::gCourse[3].include, before.include);
     QCOMPARE(Module1::gCourse[3].numFractions, before.numFractions);
+}
+
+void TestDialogs::makeupKeepsTheInterruption_data()
+{
+    QTest::addColumn<int>("breakDays");
+    QTest::newRow("5-day break") << 5;
+    QTest::newRow("20-day break") << 20;
+}
+
+void TestDialogs::makeupKeepsTheInterruption()
+{
+    QFETCH(int, breakDays);
+    WindowHooks::esc().calcAltRegimen = m_realSolve;
+    Module1::gInclProlif = true;
+    // The calculator was last used for an LDR Pd-103 course.
+    Module1::gAlt.isotope = kPd103;
+    ESCCore::SetCourseType(Module1::gAlt, kLDR);
+    setCourse(0, 30, 200, false);
+    Module1::gCourse[0].AcuteIntended = true;
+    setCourse(1, 12, 200, true);
+    PlanCore::HandleTRChanged();
+    setCourse(2, 6, 200, true);
+    Module1::gCourse[2].startDate = Module1::gCourse[1].endDate.addDays(1 + breakDays);
+    PlanCore::HandleTRChanged();
+    const DateTime start1 = Module1::gCourse[1].startDate, start2 = Module1::gCourse[2].startDate;
+    MakeupWndw *w = MakeupWndw::instance();
+    w->show();
+    QTest::mouseClick(w->control<QPushButton>("OKBtn"), Qt::LeftButton);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QVERIFY(!MakeupWndw::exists());
+    QVERIFY(Msg::history().isEmpty());
+    QCOMPARE(Module1::gCourse[1].startDate, start1);
+    QCOMPARE(Module1::gCourse[2].startDate, start2);
+    const RegimenClass &m = Module1::gCourse[3];
+    QVERIFY(m.include);
+    QVERIFY(m.startDate > Module1::gCourse[2].endDate);
+    // The plan's own pass over the plan as written.
+    PlanCore::HandleTRChanged();
+    const double expected = Module1::gCourse[0].AcuteBED;
+    QVERIFY2(std::abs(Module1::gAcuteBED - expected) <= 1e-6,
+             qPrintable(QStringLiteral("plan BED %1 Gy, intended %2 Gy")
+                            .arg(Module1::gAcuteBED, 0, 'f', 9)
+                            .arg(expected, 0, 'f', 9)));
 }
 
 KALVORA_TEST(TestDialogs)
