@@ -83,7 +83,6 @@ CalendarWndw::CalendarWndw()
     hooks.updateMenus = WindowFrame::hook(this, &CalendarWndw::UpdateMenus);
     hooks.refresh = WindowFrame::hook<QWidget>(this, &QWidget::update);
     hooks.updatePatientInfo = WindowFrame::hook(this, &CalendarWndw::UpdatePatientInfo);
-    hooks.doAutoSequence = WindowFrame::hook(this, &CalendarWndw::DoAutoSequence);
     hooks.position = WindowFrame::positionHooks(this, false);
 
     Printing::PageProducer page;

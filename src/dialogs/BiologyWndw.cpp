@@ -14,6 +14,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScopedValueRollback>
 
 using BiologyCore::Field;
 
@@ -236,19 +237,20 @@ void BiologyWndw::updateField(Field f)
     double typed = 0;
     if (BiologyCore::acceptText(f, edit->text(), typed) && typed == stored)
         return;
+    // The rounded text is shown, never stored, whatever flag a press left set.
+    const QScopedValueRollback<bool> guard(m_refreshing, true);
     edit->setText(BiologyCore::fieldText(*pCourse, f));
 }
 
 void BiologyWndw::fieldTextChange(Field f)
 {
-    if (!pCourse)
+    if (!pCourse || m_refreshing)
         return;
     double value = 0;
     if (BiologyCore::isIncomplete(f, field(f)->text()))
         return;
     if (!BiologyCore::acceptText(f, field(f)->text(), value)) {
         Msg::beep();
-        // The flag goes first: the value shown again is rounded and must not be stored.
         m_dirty[int(f)] = false;
         updateField(f);
         return;

@@ -325,11 +325,7 @@ void MakeupWndw::OKBtn_Action()
     // The calculator's window installs its solve when it is made.
     WindowRegistry::make(WindowRegistry::Window::Calculator);
     const MakeupCore::Result result = MakeupCore::CalculateMakeup(
-        m_choices, [] { WindowHooks::call(WindowHooks::esc().updateAltCourseBtns); },
-        [] {
-            WindowRegistry::make(WindowRegistry::Window::Calendar);
-            WindowHooks::call(WindowHooks::calendar().doAutoSequence);
-        });
+        m_choices, [] { WindowHooks::call(WindowHooks::esc().updateAltCourseBtns); });
     switch (result) {
     case MakeupCore::Result::Done:
         accept();

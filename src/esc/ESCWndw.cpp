@@ -70,9 +70,8 @@ ESCWndw::ESCWndw()
     hooks.updateAltPresetMenu = WindowFrame::hook(this, &ESCWndw::UpdateAltPresetMenu);
     hooks.updateAltCourseBtns = WindowFrame::hook(this, &ESCWndw::UpdateAltCourseBtns);
     hooks.invalidatePreset = WindowFrame::hook(this, &ESCWndw::InvalidatePreset);
-    hooks.numFractionsText = [w = QPointer<ESCWndw>(this)] {
-        return w ? w->AltNumFractions()->text() : QString();
-    };
+    hooks.numFractionsText
+        = [w = QPointer<ESCWndw>(this)] { return w ? w->AltNumFractions()->text() : QString(); };
     hooks.typeNumFractions = [w = QPointer<ESCWndw>(this)](const QString &text) {
         if (!w)
             return;

@@ -81,7 +81,6 @@ struct CalendarWindow
     std::function<void()> updateMenus; // UpdateMenus (the holiday menu)
     std::function<void()> refresh; // redraw the whole window, background included
     std::function<void()> updatePatientInfo; // UpdatePatientInfo
-    std::function<void()> doAutoSequence; // DoAutoSequence: sequence the plan's courses
     Position position; // window positions record
 };
 

@@ -5,11 +5,13 @@
 #include "dialogs/MakeupWndw.h"
 #include "dialogs/core/DialogFixtures.h"
 #include "esc/ESCWndw.h"
+#include "esc/core/ESCSolver.h"
 #include "model/Format.h"
 #include "model/Module1.h"
 #include "model/Msg.h"
 #include "model/WindowHooks.h"
 #include "planwindow/core/PlanCalc.h"
+#include "radiobiology/ContinuousBED.h"
 #include "radiobiology/ModelParameters.h"
 
 #include <QApplication>
@@ -46,6 +48,12 @@ private slots:
     void makeupArrowKeysLeaveTheReactionButtons();
     void makeupWithTheRealCalculator_data();
     void makeupWithTheRealCalculator();
+    void biologyRefreshStoresNoRoundedText_data();
+    void biologyRefreshStoresNoRoundedText();
+    void escapeInANumericFieldCloses_data();
+    void escapeInANumericFieldCloses();
+    void makeupKeepsTheInterruption_data();
+    void makeupKeepsTheInterruption();
 
 private:
     BiologyWndw *openBiology(RegimenClass *course);
@@ -354,6 +362,143 @@ void TestDialogs::makeupArrowsAndFractionField()
     typeInto(field, QStringLiteral("0"));
     QCOMPARE(w->choices().makeupFractions, 0);
     QVERIFY(!ok->isEnabled());
+}
+
+void TestDialogs::biologyRefreshStoresNoRoundedText_data()
+{
+    QTest::addColumn<int>("field");
+    QTest::addColumn<double>("opening");
+    // Steps: "type:<text>", "click" (into the field), "Default", "Cancel".
+    QTest::addColumn<QStringList>("steps");
+    QTest::newRow("alpha typed, clicked, Cancel")
+        << int(Field::Alpha) << 0.3456 << QStringList {"type:0.4", "click", "Cancel"};
+    QTest::newRow("Tpot clicked, Default, clicked, Cancel")
+        << int(Field::Tpot) << 3.14159 << QStringList {"click", "Default", "click", "Cancel"};
+    QTest::newRow("T/N power typed, clicked, Cancel")
+        << int(Field::KLVTNPower) << -0.16912 << QStringList {"type:-0.2", "click", "Cancel"};
+    QTest::newRow("DTk typed, clicked, Cancel")
+        << int(Field::DTk) << 1.23456 << QStringList {"type:2", "click", "Cancel"};
+}
+
+void TestDialogs::biologyRefreshStoresNoRoundedText()
+{
+    QFETCH(int, field);
+    QFETCH(double, opening);
+    QFETCH(QStringList, steps);
+    RegimenClass &c = Module1::gCourse[1];
+    BiologyCore::storeFieldValue(c, Field(field), opening);
+    const RegimenClass before = c;
+    BiologyWndw *w = openBiology(&c);
+    QLineEdit *edit = w->field(Field(field));
+    for (const QString &step : steps) {
+        if (step.startsWith(QLatin1String("type:")))
+            typeInto(edit, step.mid(5));
+        else if (step == QLatin1String("click"))
+            QTest::mouseClick(edit, Qt::LeftButton);
+        else if (step == QLatin1String("Default"))
+            QTest::mouseClick(w->findChild<QPushButton *>(QStringLiteral("DefaultBtn")),
+                              Qt::LeftButton);
+        else if (step == QLatin1String("Cancel"))
+            QTest::mouseClick(w->findChild<QPushButton *>(QStringLiteral("PushButton2")),
+                              Qt::LeftButton);
+    }
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QVERIFY(!BiologyWndw::exists());
+    QCOMPARE(BiologyCore::fieldValue(c, Field(field)), opening);
+    for (Field other : {Field::Alpha, Field::Tpot, Field::Thalf, Field::k, Field::Tk, Field::Tgap,
+                        Field::LateRepair, Field::DTk, Field::KLVdPower, Field::KLVTNPower})
+        QCOMPARE(BiologyCore::fieldValue(c, other), BiologyCore::fieldValue(before, other));
+}
+
+void TestDialogs::escapeInANumericFieldCloses_data()
+{
+    QTest::addColumn<QString>("dialog");
+    QTest::addColumn<QString>("fieldName");
+    QTest::newRow("biology, alpha") << "biology"
+                                    << "LQAlphaField";
+    QTest::newRow("biology, power of d") << "biology"
+                                         << "KLVdPower";
+    QTest::newRow("makeup, fractions") << "makeup"
+                                       << "NumFractions";
+}
+
+void TestDialogs::escapeInANumericFieldCloses()
+{
+    QFETCH(QString, dialog);
+    QFETCH(QString, fieldName);
+    RegimenClass &c = Module1::gCourse[1];
+    c.Alpha = 0.3456;
+    c.KLVdPower = 1.23456;
+    setCourse(0, 30, 200, false);
+    Module1::gCourse[0].AcuteIntended = true;
+    setCourse(2, 12, 200, true);
+    PlanCore::HandleTRChanged();
+    const RegimenClass before = Module1::gCourse[3];
+    QDialog *w = nullptr;
+    if (dialog == QLatin1String("biology")) {
+        w = openBiology(&c);
+    } else {
+        w = MakeupWndw::instance();
+        w->show();
+    }
+    QVERIFY(QTest::qWaitForWindowActive(w));
+    auto *edit = w->findChild<QLineEdit *>(fieldName);
+    QVERIFY(edit);
+    typeInto(edit, QStringLiteral("7"));
+    QCOMPARE(QApplication::focusWidget(), edit);
+    m_beeps = 0;
+    QTest::keyClick(edit, Qt::Key_Escape);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QVERIFY2(!BiologyWndw::exists() && !MakeupWndw::exists(), "Escape left the dialog open");
+    QCOMPARE(m_beeps, 0);
+    // Escape is Cancel: the opening's values, no make-up written.
+    QCOMPARE(c.Alpha, 0.3456);
+    QCOMPARE(c.KLVdPower, 1.23456);
+    QCOMPARE(Module1::gCourse[3].include, before.include);
+    QCOMPARE(Module1::gCourse[3].numFractions, before.numFractions);
+}
+
+void TestDialogs::makeupKeepsTheInterruption_data()
+{
+    QTest::addColumn<int>("breakDays");
+    QTest::newRow("5-day break") << 5;
+    QTest::newRow("20-day break") << 20;
+}
+
+void TestDialogs::makeupKeepsTheInterruption()
+{
+    QFETCH(int, breakDays);
+    WindowHooks::esc().calcAltRegimen = m_realSolve;
+    Module1::gInclProlif = true;
+    // The calculator was last used for an LDR Pd-103 course.
+    Module1::gAlt.isotope = kPd103;
+    ESCCore::SetCourseType(Module1::gAlt, kLDR);
+    setCourse(0, 30, 200, false);
+    Module1::gCourse[0].AcuteIntended = true;
+    setCourse(1, 12, 200, true);
+    PlanCore::HandleTRChanged();
+    setCourse(2, 6, 200, true);
+    Module1::gCourse[2].startDate = Module1::gCourse[1].endDate.addDays(1 + breakDays);
+    PlanCore::HandleTRChanged();
+    const DateTime start1 = Module1::gCourse[1].startDate, start2 = Module1::gCourse[2].startDate;
+    MakeupWndw *w = MakeupWndw::instance();
+    w->show();
+    QTest::mouseClick(w->control<QPushButton>("OKBtn"), Qt::LeftButton);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QVERIFY(!MakeupWndw::exists());
+    QVERIFY(Msg::history().isEmpty());
+    QCOMPARE(Module1::gCourse[1].startDate, start1);
+    QCOMPARE(Module1::gCourse[2].startDate, start2);
+    const RegimenClass &m = Module1::gCourse[3];
+    QVERIFY(m.include);
+    QVERIFY(m.startDate > Module1::gCourse[2].endDate);
+    // The plan's own pass over the plan as written.
+    PlanCore::HandleTRChanged();
+    const double expected = Module1::gCourse[0].AcuteBED;
+    QVERIFY2(std::abs(Module1::gAcuteBED - expected) <= 1e-6,
+             qPrintable(QStringLiteral("plan BED %1 Gy, intended %2 Gy")
+                            .arg(Module1::gAcuteBED, 0, 'f', 9)
+                            .arg(expected, 0, 'f', 9)));
 }
 
 KALVORA_TEST(TestDialogs)

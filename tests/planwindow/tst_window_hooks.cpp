@@ -85,7 +85,6 @@ const HookRow kHooks[] = {
     {"calendar: updateMenus",            [] { return bool(WindowHooks::calendar().updateMenus); }},
     {"calendar: refresh",                [] { return bool(WindowHooks::calendar().refresh); }},
     {"calendar: updatePatientInfo",      [] { return bool(WindowHooks::calendar().updatePatientInfo); }},
-    {"calendar: doAutoSequence",         [] { return bool(WindowHooks::calendar().doAutoSequence); }},
     {"calendar: position",               [] { return positionSet(WindowHooks::calendar().position); }},
     {"preview: visible",                 [] { return bool(WindowHooks::preview().visible); }},
     {"preview: validate",                [] { return bool(WindowHooks::preview().validate); }},
@@ -123,8 +122,7 @@ bool cleared(const WindowHooks::ESCWindow &h)
 bool cleared(const WindowHooks::CalendarWindow &h)
 {
     return !h.visible && !h.showsPlan && !h.buildCourseList && !h.updateFields && !h.updateButtons
-        && !h.updateMenus && !h.refresh && !h.updatePatientInfo && !h.doAutoSequence
-        && !h.position.geometry;
+        && !h.updateMenus && !h.refresh && !h.updatePatientInfo && !h.position.geometry;
 }
 bool cleared(const WindowHooks::PreviewWindow &h)
 {

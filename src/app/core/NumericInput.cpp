@@ -49,12 +49,13 @@ bool isModifierKey(int key)
     }
 }
 
-// Keys that must reach the field (and the menus) whatever the filter says.
+// Keys that must reach the field (and the menus) whatever the filter says; Escape goes on
+// from the field to its dialog, which it closes.
 bool passesThrough(const QKeyEvent &event)
 {
     if (event.modifiers() & (Qt::ControlModifier | Qt::MetaModifier))
         return true;
-    return isModifierKey(event.key());
+    return event.key() == Qt::Key_Escape || isModifierKey(event.key());
 }
 
 bool filterEvent(Filter filter, const QKeyEvent &event)

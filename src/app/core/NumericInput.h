@@ -18,8 +18,9 @@ bool AllNumeric(const QString &key);
 bool PosNumeric(const QString &key);
 bool PosInteger(const QString &key);
 
-// The same filters on a key event. Combinations with Ctrl or Meta, and modifier keys pressed
-// alone, always pass, so the menus' shortcuts and the editing keys reach the field.
+// The same filters on a key event. Combinations with Ctrl or Meta, modifier keys pressed
+// alone and Escape always pass, so the menus' shortcuts and the editing keys reach the field
+// and Escape reaches the dialog.
 bool AllNumeric(const QKeyEvent &event);
 bool PosNumeric(const QKeyEvent &event);
 bool PosInteger(const QKeyEvent &event);

@@ -1,11 +1,14 @@
 #include "dialogs/core/MakeupCore.h"
 
+#include "esc/core/ESCSolver.h"
 #include "model/Format.h"
 #include "model/Module1.h"
 #include "model/Msg.h"
 #include "model/WindowHooks.h"
 #include "planwindow/core/PlanCalc.h"
+#include "radiobiology/CourseBED.h"
 #include "radiobiology/FractionatedBED.h"
+#include "scheduling/TreatmentDays.h"
 
 #include <algorithm>
 #include <cmath>
@@ -15,10 +18,113 @@ namespace MakeupCore {
 
 namespace {
 constexpr qint32 kLast = 7;
+// Solves of the make-up before it counts as unsolved; under the LQ family the plan's BED
+// follows the target in a straight line, so two are the rule.
+constexpr int kMaxSolves = 30;
+// Miss of the plan's BED that counts as reached, relative to the intended BED (at least 1 Gy).
+constexpr double kTolerance = 1e-10;
 
 RegimenClass &course(qint32 index)
 {
     return Module1::gCourse[size_t(qBound(0, index, kLast))];
+}
+
+// The repair, repopulation and factor-model parameters of a course.
+void copyBiology(const RegimenClass &from, RegimenClass &to)
+{
+    to.Alpha = from.Alpha;
+    to.Beta = from.Beta;
+    to.Tpot = from.Tpot;
+    to.Thalf = from.Thalf;
+    to.k = from.k;
+    to.Tk = from.Tk;
+    to.Tgap = from.Tgap;
+    to.useK = from.useK;
+    to.LateRepair = from.LateRepair;
+    to.useLateRepair = from.useLateRepair;
+    to.KLVdPower = from.KLVdPower;
+    to.KLVTNPower = from.KLVTNPower;
+}
+
+// The treatment week, which sets the course's length.
+void copyWeek(const RegimenClass &from, RegimenClass &to)
+{
+    to.BID = from.BID;
+    to.TxDaysPerWk = from.TxDaysPerWk;
+    to.dayEnabled = from.dayEnabled;
+    to.numEnabledDays = from.numEnabledDays;
+}
+
+// The calculator's course becomes a course of the intended course's kind, whatever it was
+// last used for.
+void takeKind(RegimenClass &e, const RegimenClass &intended)
+{
+    e.isotope = intended.isotope;
+    ESCCore::SetCourseType(e, intended.type);
+    e.RBE = intended.RBE;
+    e.doseRate = intended.doseRate;
+    e.time = intended.time;
+    e.doseRxPct = intended.doseRxPct;
+    e.doseTxPct = intended.doseTxPct;
+    copyBiology(intended, e);
+    copyWeek(intended, e);
+}
+
+// Every field of the solved course that enters a course's BED, into the destination.
+void writeSolved(RegimenClass &m, const RegimenClass &e)
+{
+    m.type = e.type;
+    m.RBE = e.RBE;
+    m.isotope = e.isotope;
+    m.doseRxPct = e.doseRxPct;
+    m.doseTxPct = e.doseTxPct;
+    Module1::SetNumFractions(m, e.numFractions);
+    // The prescribed dose per fraction as solved, at the percentages just taken.
+    m.RxFrac = e.RxFrac;
+    m.totalDose = e.totalDose;
+    m.doseRate = e.doseRate;
+    m.time = e.time;
+    copyBiology(e, m);
+    copyWeek(e, m);
+    m.startDate = e.startDate;
+}
+
+// What the solve gave: the initial rate of a permanent implant, else the dose per fraction.
+double solvedDose(const RegimenClass &c)
+{
+    return c.type == kPerm ? c.doseRate : c.RxFrac;
+}
+
+// The first treatment day of the course after the last day of the delivered courses (those
+// that count for the plan, the destination left out), as the calendar lays one course after
+// another; `otherwise` when none is delivered.
+DateTime makeupStart(const RegimenClass &c, qint32 destination, const DateTime &otherwise)
+{
+    const RegimenClass *last = nullptr;
+    DateTime lastDay;
+    for (qint32 j = 0; j <= kLast; ++j) {
+        const RegimenClass &d = Module1::gCourse[size_t(j)];
+        if (j == destination || !d.include || d.simulation)
+            continue;
+        const DateTime day = d.startDate.addDays(qint64(d.numDays) - 1);
+        if (!last || day > lastDay) {
+            last = &d;
+            lastDay = day;
+        }
+    }
+    if (!last)
+        return otherwise;
+    lastDay.setNoon();
+    const qint32 perWeek = std::max<qint32>(last->TxDaysPerWk, 5);
+    return DateTime::fromTotalSeconds(Module1::GetNextTxDay(c, lastDay.TotalSeconds(), perWeek));
+}
+
+// The plan's calendar and BED pass, without the windows' refreshes.
+void recalcPlanBED()
+{
+    Module1::gCalendarChanged = true;
+    PlanCore::UpdateCalendar();
+    PlanCore::CalcTreatmentBED();
 }
 } // namespace
 
@@ -110,12 +216,12 @@ qint32 SteppedFractions(qint32 value, bool up, bool large)
     return v < 1 ? 1 : qint32(v);
 }
 
-Result CalculateMakeup(const Choices &choices, const std::function<void()> &afterSolve,
-                       const std::function<void()> &autoSequence)
+Result CalculateMakeup(const Choices &choices, const std::function<void()> &afterSolve)
 {
     const qint32 in = qBound(0, choices.intendedCourseNum, kLast);
     const qint32 mn = qBound(0, choices.makeupCourseNum, kLast);
-    const Figures f = CalcFigures(choices.makeupAcute, in);
+    const bool acute = choices.makeupAcute;
+    const Figures f = CalcFigures(acute, in);
     if (f.makeup <= 0)
         return Result::NothingToMakeUp;
     if (choices.makeupFractions < 1)
@@ -139,36 +245,80 @@ Result CalculateMakeup(const Choices &choices, const std::function<void()> &afte
     if (!esc.calcAltRegimen)
         return Result::NoSolver;
 
-    Module1::gAcuteEffects = choices.makeupAcute;
+    Module1::gAcuteEffects = acute;
     RegimenClass &E = Module1::gAlt;
-    E.targetBED = f.makeup;
     E.matchTR = false;
-    E.type = I.type;
-    E.doseTxPct = I.doseTxPct;
+    takeKind(E, I);
     E.name = QStringLiteral("Makeup for ") + I.name;
     E.numFractions = choices.makeupFractions;
-    E.doseRxPct = I.doseRxPct;
     E.RxFrac = 1.0;
-    esc.calcAltRegimen();
-    WindowHooks::call(esc.updateAlt);
-    if (afterSolve)
-        afterSolve();
-    if (!std::isfinite(E.RxFrac) || E.RxFrac < 0 || E.numFractions < 1)
-        return Result::Unsolved;
+    // Solved where it will lie: after the last delivered course, at its own length.
+    E.autoStart = false;
+    PlanCore::RefreshCourseDays(); // the delivered courses' last days
+    E.startDate = makeupStart(E, mn, M.startDate);
 
-    // Percentages first, then the dose: the destination takes the solved prescribed dose per
-    // fraction whatever isodose percentage it held before.
-    M.doseRxPct = E.doseRxPct;
-    M.doseTxPct = E.doseTxPct;
-    Module1::SetNumFractions(M, E.numFractions);
-    M.RxFrac = E.RxFrac;
-    M.include = true;
+    // The calculator's course alone counts its repopulation from its own start and its late
+    // repair against its own neighbours; in the plan the make-up counts them from the plan's
+    // start and against the plan's courses. So the target is corrected until the plan itself
+    // reaches the intended BED.
+    const RegimenClass before = M;
+    bool written = false;
+    // The calculator shows its course, solved or not; a failed make-up leaves the plan alone.
+    const auto showSolved = [&] {
+        WindowHooks::call(esc.updateAlt);
+        if (afterSolve)
+            afterSolve();
+    };
+    const auto fail = [&] {
+        if (written) {
+            M = before;
+            recalcPlanBED();
+        }
+        showSolved();
+        return Result::Unsolved;
+    };
+    double target = f.makeup;
+    double slope = 1; // plan BED gained per Gy of target
+    double lastTarget = 0, lastReached = 0;
+    bool reached = false;
+    for (int i = 0; i < kMaxSolves; ++i) {
+        E.targetBED = target;
+        esc.calcAltRegimen();
+        const double dose = solvedDose(E);
+        if (!std::isfinite(dose) || !(dose > 0) || E.numFractions < 1)
+            return fail();
+        writeSolved(M, E);
+        M.include = true;
+        written = true;
+        recalcPlanBED();
+        // The intended course's own BED in the plan as written, unless it is overwritten.
+        const double goal = mn == in ? f.intended : I.GetBED(acute);
+        const double now = Module1::GetBED(acute);
+        const double miss = goal - now;
+        if (std::abs(miss) <= kTolerance * std::max(1.0, std::abs(goal))) {
+            reached = true;
+            break;
+        }
+        // A step too small to measure the slope by keeps the last one.
+        if (i > 0 && std::abs(target - lastTarget) > 1e-6 * std::max(1.0, std::abs(target))) {
+            const double s = (now - lastReached) / (target - lastTarget);
+            if (std::isfinite(s) && s > 0)
+                slope = s;
+        }
+        lastTarget = target;
+        lastReached = now;
+        target += miss / slope;
+        if (!std::isfinite(target) || !(target > 0))
+            break;
+    }
+    if (!reached)
+        return fail();
+    showSolved();
+
     M.name = E.name;
-    M.type = E.type;
-    M.EBRTLockedField = 1;
+    M.EBRTLockedField = kLockNumFractions;
+    Module1::gCalendarListDirty = true;
     PlanCore::SetActiveCourse(mn);
-    if (autoSequence)
-        autoSequence();
     return Result::Done;
 }
 

@@ -49,14 +49,17 @@ enum class Result {
     NoFractions, // below one fraction: nothing changed
     Declined, // the user kept the destination course: nothing changed
     NoSolver, // the calculator's solve is not installed: nothing changed in the plan
-    Unsolved, // the solve left no usable dose per fraction: the plan is unchanged
+    Unsolved, // no dose, or the plan's BED not reached: the plan is unchanged
 };
 
-// The calculation. afterSolve runs after the calculator's solve and refresh (its course
-// buttons); autoSequence lays the included courses back to back (the calendar). The plan is
+// The calculation. The calculator's course takes the intended course's kind (modality, RBE,
+// radionuclide, rate, time, percentages, biology, treatment week) and is solved at the start
+// after the last delivered course, its target corrected until the plan's BED with the make-up
+// equals the intended course's; every field that enters the BED then goes into the
+// destination course, which is included and placed there; the delivered courses keep their
+// dates. afterSolve runs after the calculator's refresh (its course buttons). The plan is
 // recalculated through PlanCore::SetActiveCourse. An included destination course, or the
 // intended course itself, is overwritten only after the user agrees (Msg).
-Result CalculateMakeup(const Choices &choices, const std::function<void()> &afterSolve,
-                       const std::function<void()> &autoSequence);
+Result CalculateMakeup(const Choices &choices, const std::function<void()> &afterSolve);
 
 } // namespace MakeupCore

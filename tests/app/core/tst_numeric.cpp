@@ -98,6 +98,8 @@ void TestNumericInput::keyEvents_data()
         << int(Qt::Key_A) << int(Qt::MetaModifier) << "" << false << false;
     QTest::newRow("shift alone passes")
         << int(Qt::Key_Shift) << int(Qt::ShiftModifier) << "" << false << false;
+    QTest::newRow("escape passes on to the dialog")
+        << int(Qt::Key_Escape) << 0 << "\x1b" << false << false;
 }
 
 void TestNumericInput::keyEvents()

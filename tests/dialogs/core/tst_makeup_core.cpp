@@ -2,10 +2,13 @@
 #include "common/TestUtil.h"
 #include "dialogs/core/DialogFixtures.h"
 #include "dialogs/core/MakeupCore.h"
+#include "esc/core/ESCSolver.h"
 #include "model/Module1.h"
 #include "model/Msg.h"
 #include "model/WindowHooks.h"
 #include "planwindow/core/PlanCalc.h"
+#include "radiobiology/ContinuousBED.h"
+#include "radiobiology/CourseBED.h"
 #include "radiobiology/ModelParameters.h"
 
 #include <QTest>
@@ -30,6 +33,10 @@ private slots:
     void overwritingIncludedCourseAsksFirst_data();
     void overwritingIncludedCourseAsksFirst();
     void unsolvedCourseLeavesPlanAlone();
+    void solveWithoutDoseFails_data();
+    void solveWithoutDoseFails();
+    void makeupWithTheCalculatorReachesIntendedBED_data();
+    void makeupWithTheCalculatorReachesIntendedBED();
 
 private:
     int m_answer = 1;
@@ -52,6 +59,49 @@ void fakeSolve()
     const double d = (-rbe + std::sqrt(rbe * rbe + 4 * e.targetBED / (n * ab))) * ab / 2;
     e.RxFrac = 100 * d * e.doseRxPct / e.doseTxPct;
     e.SetBED(e.targetBED, acute);
+}
+
+// Course 0 as the intended course of a modality, not included, starting with the plan.
+void setIntended(qint32 type)
+{
+    setCourse(0, 30, 200, false);
+    RegimenClass &c = Module1::gCourse[0];
+    switch (type) {
+    case kHDR:
+        c.isotope = kIr192;
+        c.numFractions = 5;
+        c.RxFrac = 700;
+        break;
+    case kLDR:
+        c.isotope = kIr192;
+        c.numFractions = 2;
+        c.RxFrac = 2500;
+        c.time = 40;
+        break;
+    case kPerm:
+        c.isotope = kI125;
+        c.doseRate = 7;
+        break;
+    default:
+        break;
+    }
+    ESCCore::SetCourseType(c, type);
+    c.totalDose = c.numFractions * c.RxFrac;
+}
+
+// The calculator as another modality left it: its own radionuclide, time, biology and week.
+void setCalculatorLastUse(qint32 type, qint32 isotope, double time)
+{
+    RegimenClass &e = Module1::gAlt;
+    e.isotope = isotope;
+    ESCCore::SetCourseType(e, type);
+    e.time = time;
+    e.doseRate = 50;
+    e.Alpha = 0.2;
+    e.Tpot = 3;
+    e.Thalf = 0.5;
+    e.Tk = 21;
+    e.BID = true;
 }
 } // namespace
 
@@ -173,7 +223,7 @@ void TestMakeupCore::calculateNeedsBEDAndFractions()
     QCOMPARE(MakeupCore::CanCalculate(MakeupCore::CalcFigures(true, 0), fractions), offered);
     const RegimenClass before = Module1::gCourse[5];
     // The plan's recalculation would replace the figures; the call is what is checked.
-    const int result = int(MakeupCore::CalculateMakeup(c, {}, {}));
+    const int result = int(MakeupCore::CalculateMakeup(c, {}));
     QTEST(result, "result");
     if (!offered) {
         QCOMPARE(m_solves, 0);
@@ -217,7 +267,7 @@ void TestMakeupCore::makeupAfterInterruptionRestoresIntendedBED()
     QCOMPARE(int(c.intendedCourseNum), 0);
     QCOMPARE(int(c.makeupCourseNum), 3);
     QCOMPARE(int(c.makeupFractions), 12);
-    QCOMPARE(MakeupCore::CalculateMakeup(c, {}, {}), MakeupCore::Result::Done);
+    QCOMPARE(MakeupCore::CalculateMakeup(c, {}), MakeupCore::Result::Done);
 
     const RegimenClass &m = Module1::gCourse[3];
     QVERIFY(m.include);
@@ -254,7 +304,7 @@ void TestMakeupCore::overwritingIncludedCourseAsksFirst()
     MakeupCore::Choices c = MakeupCore::Init();
     QCOMPARE(int(c.makeupCourseNum), 7);
     m_solves = 0;
-    const auto result = MakeupCore::CalculateMakeup(c, {}, {});
+    const auto result = MakeupCore::CalculateMakeup(c, {});
     QCOMPARE(Msg::history().size(), 1);
     QCOMPARE(result, replaced ? MakeupCore::Result::Done : MakeupCore::Result::Declined);
     QCOMPARE(Module1::gCourse[7].numFractions, replaced ? 15 : 5);
@@ -269,11 +319,146 @@ void TestMakeupCore::unsolvedCourseLeavesPlanAlone()
     PlanCore::HandleTRChanged();
     WindowHooks::esc().calcAltRegimen = [] { Module1::gAlt.RxFrac = std::nan(""); };
     const RegimenClass before = Module1::gCourse[2];
-    QCOMPARE(MakeupCore::CalculateMakeup(MakeupCore::Init(), {}, {}), MakeupCore::Result::Unsolved);
+    QCOMPARE(MakeupCore::CalculateMakeup(MakeupCore::Init(), {}), MakeupCore::Result::Unsolved);
     QCOMPARE(Module1::gCourse[2].RxFrac, before.RxFrac);
     QCOMPARE(Module1::gCourse[2].include, before.include);
     WindowHooks::esc().calcAltRegimen = {};
-    QCOMPARE(MakeupCore::CalculateMakeup(MakeupCore::Init(), {}, {}), MakeupCore::Result::NoSolver);
+    QCOMPARE(MakeupCore::CalculateMakeup(MakeupCore::Init(), {}), MakeupCore::Result::NoSolver);
+}
+
+void TestMakeupCore::solveWithoutDoseFails_data()
+{
+    QTest::addColumn<int>("type");
+    QTest::addColumn<double>("dose");
+    QTest::newRow("minus zero per fraction") << int(kEBRT) << -0.0;
+    QTest::newRow("zero per fraction") << int(kEBRT) << 0.0;
+    QTest::newRow("implant without a dose rate") << int(kPerm) << 0.0;
+}
+
+void TestMakeupCore::solveWithoutDoseFails()
+{
+    QFETCH(int, type);
+    QFETCH(double, dose);
+    setIntended(type);
+    Module1::gCourse[0].AcuteIntended = true;
+    setCourse(1, 10, 200, true);
+    PlanCore::HandleTRChanged();
+    // A solve that finds no dose: the rate of an implant, else the dose per fraction.
+    WindowHooks::esc().calcAltRegimen = [dose] {
+        RegimenClass &e = Module1::gAlt;
+        (e.type == kPerm ? e.doseRate : e.RxFrac) = dose;
+        e.SetBED(0, true);
+    };
+    MakeupCore::Choices c = MakeupCore::Init();
+    c.makeupFractions = 1;
+    QVERIFY(MakeupCore::CalcFigures(true, 0).makeup > 0);
+    const RegimenClass before = Module1::gCourse[2];
+    const double planBED = Module1::gAcuteBED;
+    QCOMPARE(MakeupCore::CalculateMakeup(c, {}), MakeupCore::Result::Unsolved);
+    const RegimenClass &m = Module1::gCourse[2];
+    QCOMPARE(m.include, before.include);
+    QCOMPARE(m.type, before.type);
+    QCOMPARE(m.RxFrac, before.RxFrac);
+    QCOMPARE(m.doseRate, before.doseRate);
+    QCOMPARE(m.startDate, before.startDate);
+    QCOMPARE(Module1::gAcuteBED, planBED);
+}
+
+void TestMakeupCore::makeupWithTheCalculatorReachesIntendedBED_data()
+{
+    QTest::addColumn<int>("intendedType");
+    QTest::addColumn<int>("lastType");
+    QTest::addColumn<int>("lastIsotope");
+    QTest::addColumn<double>("lastTime");
+    QTest::addColumn<bool>("repopulation");
+    QTest::addColumn<int>("breakDays");
+    QTest::addColumn<bool>("acute");
+    QTest::addColumn<int>("fractions"); // 0: the dialog's default
+
+    struct Intended
+    {
+        const char *name;
+        int type, lastType, lastIsotope;
+        double lastTime;
+        int fractions;
+    };
+    // clang-format off
+    const Intended kinds[] = {
+        {"EBRT, calculator last LDR Pd-103",       kEBRT, kLDR,  kPd103, 0,  0},
+        {"EBRT, calculator last HDR I-125",        kEBRT, kHDR,  kI125,  0,  0},
+        {"HDR Ir-192, calculator last LDR Pd-103", kHDR,  kLDR,  kPd103, 0,  3},
+        {"LDR Ir-192, calculator at start-up 0 h", kLDR,  kEBRT, kI125,  0,  1},
+        {"LDR Ir-192, calculator last HDR I-125",  kLDR,  kHDR,  kI125,  10, 1},
+        {"implant I-125, calculator last EBRT",    kPerm, kEBRT, kI125,  0,  1},
+        {"implant I-125, calculator last LDR",     kPerm, kLDR,  kPd103, 24, 1},
+    };
+    const struct { const char *name; bool repopulation; int breakDays; bool acute; } times[] = {
+        {"repopulation off, acute",              false, 5,  true},
+        {"repopulation on, 5-day break, acute",  true,  5,  true},
+        {"repopulation on, 20-day break, acute", true,  20, true},
+        {"repopulation on, 20-day break, late",  true,  20, false},
+    };
+    // clang-format on
+    for (const Intended &k : kinds)
+        for (const auto &t : times)
+            QTest::addRow("%s; %s", k.name, t.name)
+                << k.type << k.lastType << k.lastIsotope << k.lastTime << t.repopulation
+                << t.breakDays << t.acute << k.fractions;
+}
+
+void TestMakeupCore::makeupWithTheCalculatorReachesIntendedBED()
+{
+    QFETCH(int, intendedType);
+    QFETCH(int, lastType);
+    QFETCH(int, lastIsotope);
+    QFETCH(double, lastTime);
+    QFETCH(bool, repopulation);
+    QFETCH(int, breakDays);
+    QFETCH(bool, acute);
+    QFETCH(int, fractions);
+    WindowHooks::esc().calcAltRegimen = [] { ESCCore::CalcAltRegimen(Module1::gAlt); };
+    Module1::gInclProlif = repopulation;
+    Module1::gAcuteEffects = acute;
+    setCalculatorLastUse(lastType, lastIsotope, lastTime);
+    // Intended course 0; delivered 12 x 200 cGy, a break, then 6 x 200 cGy; make-up in 3.
+    setIntended(intendedType);
+    (acute ? Module1::gCourse[0].AcuteIntended : Module1::gCourse[0].LateIntended) = true;
+    setCourse(1, 12, 200, true);
+    PlanCore::HandleTRChanged();
+    const DateTime firstEnd = Module1::gCourse[1].endDate;
+    setCourse(2, 6, 200, true);
+    Module1::gCourse[2].startDate = firstEnd.addDays(1 + breakDays);
+    Module1::gCourse[3].startDate = Module1::gCourse[1].startDate;
+    PlanCore::HandleTRChanged();
+    const DateTime start1 = Module1::gCourse[1].startDate, start2 = Module1::gCourse[2].startDate;
+
+    MakeupCore::Choices c = MakeupCore::Init();
+    QCOMPARE(int(c.makeupCourseNum), 3);
+    if (fractions > 0)
+        c.makeupFractions = fractions;
+    QVERIFY(MakeupCore::CalcFigures(acute, 0).makeup > 1);
+    QCOMPARE(MakeupCore::CalculateMakeup(c, {}), MakeupCore::Result::Done);
+    QVERIFY(Msg::history().isEmpty());
+
+    // The plan's own pass over the plan as written.
+    PlanCore::HandleTRChanged();
+    const RegimenClass &intended = Module1::gCourse[0];
+    const RegimenClass &m = Module1::gCourse[3];
+    const double expected = intended.GetBED(acute);
+    const double reached = Module1::GetBED(acute);
+    QVERIFY2(std::abs(reached - expected) <= 1e-6,
+             qPrintable(QStringLiteral("plan BED %1 Gy, intended %2 Gy, make-up course %3 Gy")
+                            .arg(reached, 0, 'f', 9)
+                            .arg(expected, 0, 'f', 9)
+                            .arg(m.GetBED(acute), 0, 'f', 9)));
+    QCOMPARE(m.type, intended.type);
+    QCOMPARE(m.RBE, intended.RBE);
+    QCOMPARE(m.isotope, intended.isotope);
+    QVERIFY(m.GetBED(acute) > 0);
+    QCOMPARE(Module1::gCourse[1].startDate, start1);
+    QCOMPARE(Module1::gCourse[2].startDate, start2);
+    // The make-up follows the last delivered course.
+    QVERIFY(m.startDate > Module1::gCourse[2].endDate);
 }
 
 KALVORA_TEST(TestMakeupCore)
