@@ -142,13 +142,15 @@ void App::Event_Open()
     });
     RunStep(QStringLiteral("biology data"), [this] {
         ShowMessage(QStringLiteral("Loading biology data"));
-        if (!Module1::LoadBiology())
-            Msg::show(Module1::BiologyMissingWarning(), QString(), Msg::Icon::Warning);
+        QString unreadable;
+        if (!Module1::LoadBiology(&unreadable))
+            Module1::WarnBiologyNotLoaded(unreadable);
     });
     RunStep(QStringLiteral("preset data"), [this] {
         ShowMessage(QStringLiteral("Loading preset data"));
-        if (!Module1::LoadAltPresets())
-            Msg::show(Module1::PresetsMissingWarning(), QString(), Msg::Icon::Warning);
+        QString unreadable;
+        if (!Module1::LoadAltPresets(&unreadable))
+            Module1::WarnPresetsNotLoaded(unreadable);
     });
     RunStep(QStringLiteral("holidays"), [this] {
         ShowMessage(QStringLiteral("Loading holidays"));

@@ -3,6 +3,7 @@
 #include "files/KeywordFile.h"
 #include "files/ToleranceFile.h"
 #include "model/Module1.h"
+#include "model/Msg.h"
 
 namespace {
 
@@ -39,11 +40,12 @@ QList<KLVClass> readSets(const KeywordFile &file, const QString &countKey, const
     return sets;
 }
 
-bool readBiologyFile(const QString &path)
+bool readBiologyFile(const QString &path, QString *unreadable)
 {
     KeywordFile file;
     // The message names the folder, not the file.
-    if (!file.readAndReport(path, QStringLiteral("KLVBiology"), QStringLiteral("KLVData")))
+    if (!file.readAndReport(path, QStringLiteral("KLVBiology"), QStringLiteral("KLVData"),
+                            unreadable))
         return false;
     file.setBufferBounds();
     Module1::gAcute = readSets(file, QStringLiteral("numAcute"), QStringLiteral("acute"));
@@ -58,17 +60,31 @@ bool readBiologyFile(const QString &path)
 
 namespace Module1 {
 
-bool LoadBiology()
+bool LoadBiology(QString *unreadable)
 {
+    if (unreadable)
+        unreadable->clear();
     gNumAcute = 0;
     gNumLate = 0;
     gToleranceDataValid = false;
     if (KeywordFile::dataFolder().isEmpty())
         return false;
-    const bool result = readBiologyFile(KeywordFile::dataFile(QStringLiteral("KLVBiology.txt")));
+    const bool result
+        = readBiologyFile(KeywordFile::dataFile(QStringLiteral("KLVBiology.txt")), unreadable);
     // The tolerance file is read whatever became of the tissue file.
     LoadTolerance();
     return result;
+}
+
+void WarnBiologyNotLoaded(const QString &unreadable)
+{
+    if (unreadable.isEmpty()) {
+        Msg::show(BiologyMissingWarning(), QString(), Msg::Icon::Warning);
+        return;
+    }
+    Msg::show(BiologyUnreadableWarning(),
+              unreadable + QStringLiteral(" Kalvora goes on without its tissue biology sets."),
+              Msg::Icon::Warning);
 }
 
 } // namespace Module1

@@ -30,14 +30,22 @@ QStringList splitLines(const QString &text)
 
 } // namespace
 
-KeywordFile::Status KeywordFile::read(const QString &path, const QString &tag)
+KeywordFile::Status KeywordFile::read(const QString &path, const QString &tag, QString *reason)
 {
     m_lines.clear();
     m_firstLine.clear();
     FileIO::ReadError error = FileIO::ReadError::None;
-    const std::optional<QByteArray> bytes = FileIO::readAll(path, &error, nullptr, kMaxBytes);
-    if (!bytes)
-        return error == FileIO::ReadError::TooLarge ? Status::Damaged : Status::NotFound;
+    const std::optional<QByteArray> bytes = FileIO::readAll(path, &error, reason, kMaxBytes);
+    if (!bytes) {
+        switch (error) {
+        case FileIO::ReadError::Missing:
+            return Status::NotFound;
+        case FileIO::ReadError::TooLarge:
+            return Status::Damaged;
+        default:
+            return Status::Unreadable;
+        }
+    }
     return readBytes(*bytes, tag);
 }
 
@@ -68,10 +76,18 @@ KeywordFile::Status KeywordFile::readBytes(const QByteArray &bytes, const QStrin
     return Status::Read;
 }
 
-bool KeywordFile::readAndReport(const QString &path, const QString &tag, const QString &shownName)
+bool KeywordFile::readAndReport(const QString &path, const QString &tag, const QString &shownName,
+                                QString *unreadable)
 {
-    switch (read(path, tag)) {
+    if (unreadable)
+        unreadable->clear();
+    QString reason;
+    switch (read(path, tag, &reason)) {
     case Status::NotFound:
+        return false;
+    case Status::Unreadable:
+        if (unreadable)
+            *unreadable = reason;
         return false;
     case Status::Damaged:
         Msg::beep();

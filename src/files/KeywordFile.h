@@ -16,17 +16,22 @@ class KeywordFile
 public:
     enum class Status {
         Read, // the tag was right and the lines are buffered
-        NotFound, // missing or unreadable: nothing to report
+        NotFound, // nothing at that path: nothing to report
+        Unreadable, // there, but no regular file (a folder, a FIFO) or it cannot be read
         Damaged, // wrong tag (also an empty file) or too large to be one of these files
     };
 
-    // Reads the whole file and checks field 1 of line 1 against tag. Shows no message.
-    Status read(const QString &path, const QString &tag);
+    // Reads the whole file and checks field 1 of line 1 against tag. Shows no message; reason
+    // gets a sentence on what is wrong with a file that is Unreadable.
+    Status read(const QString &path, const QString &tag, QString *reason = nullptr);
     // The same for text already in memory (a missing file is never Damaged).
     Status readBytes(const QByteArray &bytes, const QString &tag);
     // read(), telling the user of a damaged file: a beep and "The <shownName> file appears to
-    // be damaged.". True when the lines are buffered; a missing file is not reported.
-    bool readAndReport(const QString &path, const QString &tag, const QString &shownName);
+    // be damaged.". True when the lines are buffered. A missing file is not reported, nor is an
+    // unreadable one: unreadable gets what is wrong with it (and stays empty otherwise), for
+    // the caller to word.
+    bool readAndReport(const QString &path, const QString &tag, const QString &shownName,
+                       QString *unreadable = nullptr);
 
     // Lines 2 to the end; element 0 is line 2. Never empty after a read: a file of one line
     // buffers one empty line.

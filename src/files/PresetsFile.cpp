@@ -2,6 +2,7 @@
 
 #include "files/KeywordFile.h"
 #include "model/Module1.h"
+#include "model/Msg.h"
 
 namespace {
 
@@ -30,14 +31,16 @@ PresetClass readPreset(const KeywordFile &file, const QString &key)
 
 namespace Module1 {
 
-bool LoadAltPresets()
+bool LoadAltPresets(QString *unreadable)
 {
+    if (unreadable)
+        unreadable->clear();
     gNumPresets = 0;
     if (KeywordFile::dataFolder().isEmpty())
         return false;
     KeywordFile file;
     if (!file.readAndReport(KeywordFile::dataFile(QStringLiteral("KLVPresets.txt")),
-                            QStringLiteral("KLVPresets"), QStringLiteral("KLVPresets")))
+                            QStringLiteral("KLVPresets"), QStringLiteral("KLVPresets"), unreadable))
         return false;
     file.setBufferBounds();
     QList<PresetClass> presets;
@@ -48,6 +51,17 @@ bool LoadAltPresets()
     gPresets = std::move(presets);
     gNumPresets = qint32(gPresets.size());
     return true;
+}
+
+void WarnPresetsNotLoaded(const QString &unreadable)
+{
+    if (unreadable.isEmpty()) {
+        Msg::show(PresetsMissingWarning(), QString(), Msg::Icon::Warning);
+        return;
+    }
+    Msg::show(PresetsUnreadableWarning(),
+              unreadable + QStringLiteral(" Kalvora goes on without its preset courses."),
+              Msg::Icon::Warning);
 }
 
 } // namespace Module1

@@ -284,6 +284,21 @@ bool copyAtomically(const QString &source, const QString &target, QString *error
     return ok;
 }
 
+bool isSaveTemporary(const QString &fileName)
+{
+    // QSaveFile names its file after the target, with ".XXXXXX" replaced by letters.
+    constexpr qsizetype kRandom = 6;
+    const qsizetype dot = fileName.size() - kRandom - 1;
+    if (dot < 1 || fileName.at(dot) != QLatin1Char('.'))
+        return false;
+    for (qsizetype i = dot + 1; i < fileName.size(); ++i) {
+        const char16_t c = fileName.at(i).unicode();
+        if (!((c >= u'A' && c <= u'Z') || (c >= u'a' && c <= u'z')))
+            return false;
+    }
+    return true;
+}
+
 void reportSettingsDamaged(const QString &name)
 {
     Msg::beep();

@@ -67,6 +67,12 @@ bool saveBinary(const QString &path, const std::function<void(QDataStream &)> &w
 // Copies a regular file of any size to target the same way.
 bool copyAtomically(const QString &source, const QString &target, QString *errorText = nullptr);
 
+// Whether fileName (without its folder) has the form of the temporary file an atomic save
+// writes beside its target, which a save killed before it committed leaves behind: the
+// target's name, a dot and six ASCII letters (QSaveFile's "<name>.XXXXXX"). Lists of files to
+// choose from skip these. A name ending in ".txt" or ".klv" never has this form.
+bool isSaveTemporary(const QString &fileName);
+
 // The settings records (preferences, record-and-verify preferences, window positions) share
 // the tail below; name is the record's name in its messages ("KLV Preferences").
 void reportSettingsDamaged(const QString &name);

@@ -68,6 +68,9 @@ void PatientDatabaseWndw::BuildPatientList()
     const QFileInfoList items
         = folder.entryInfoList(QDir::Files | QDir::NoDotAndDotDot, QDir::Name);
     for (const QFileInfo &item : items) {
+        // What a killed save left half written is no plan document.
+        if (FileIO::isSaveTemporary(item.fileName()))
+            continue;
         QFile file;
         // Regular files only (a FIFO or a device would hang the read).
         if (!FileIO::openForReading(file, item.filePath()))

@@ -91,10 +91,22 @@ void CalcCourseBED(RegimenClass &course)
         // shrink them again on every recalculation.
         return;
     }
-    if (gModel == kModelLQ && gInclProlif) {
-        course.AcuteBED = std::max(finiteOr0(course.AcuteBED - course.AcutePC), 0.0);
-        course.LateBED = std::max(finiteOr0(course.LateBED * (1 - course.LateRC)), 0.0);
+    if (CorrectsCourseBED()) {
+        course.AcuteBED = CorrectedCourseBED(course.AcuteBED, course.AcutePC, true);
+        course.LateBED = CorrectedCourseBED(course.LateBED, course.LateRC, false);
     }
+}
+
+bool CorrectsCourseBED()
+{
+    return gModel == kModelLQ && gInclProlif;
+}
+
+double CorrectedCourseBED(double bed, double pc, bool acute)
+{
+    if (!CorrectsCourseBED())
+        return finiteOr0(bed);
+    return std::max(finiteOr0(acute ? bed - pc : bed * (1 - pc)), 0.0);
 }
 
 double GetBED(bool acute)

@@ -13,10 +13,17 @@ void CalcCoursePC(RegimenClass &course, double referenceDate);
 double CalcAcutePC(const RegimenClass &course, double referenceDate);
 // Fraction (0..1) of late damage repaired before the next included plan course starts.
 double CalcLateRepair(const RegimenClass &course, double referenceDate);
-// Writes AcuteBED and LateBED by course type, then, under the LQ family with gInclProlif,
-// subtracts AcutePC and scales LateBED by 1 - LateRC (both kept at 0 or more). Run
+// Writes AcuteBED and LateBED by course type, each corrected by CorrectedCourseBED. Run
 // CalcCoursePC first. A course of an unknown type keeps both values, uncorrected.
 void CalcCourseBED(RegimenClass &course);
+
+// Whether the plan corrects its course BEDs for repopulation and late repair: under the LQ
+// family with gInclProlif only; the KLV factor model never does.
+bool CorrectsCourseBED();
+// A course's BED of one effect as the plan corrects it: acute less the repopulation pc (Gy),
+// late times 1 - pc (pc the repaired fraction), never below 0. Unchanged (but finite) when
+// CorrectsCourseBED() is false.
+double CorrectedCourseBED(double bed, double pc, bool acute);
 
 // The plan totals.
 double GetBED(bool acute);

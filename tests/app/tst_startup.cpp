@@ -1,3 +1,4 @@
+#include "common/FileFaults.h"
 #include "common/TestMain.h"
 #include "common/TestUtil.h"
 
@@ -33,11 +34,13 @@ private slots:
     void documentRequestWaitsForStartup();
     void secondStartFindsItsFiles();
     void damagedPreferencesFile();
+    void unreadableReferenceFilesSayWhatIsWrong();
 
 private:
     QTemporaryDir m_root;
     QStringList m_progress;
     QStringList m_messages;
+    QList<Msg::Request> m_requests;
     int m_networkChecks = 0;
     int m_pendingAtRequest = 0;
 };
@@ -238,6 +241,46 @@ void TestStartup::damagedPreferencesFile()
     defaults.Init();
     QCOMPARE(Module1::gPrefs.TxDaysPerWk, defaults.TxDaysPerWk);
     QCOMPARE(Module1::gPrefs.checkForUpdates, defaults.checkForUpdates);
+    QVERIFY(KLVWndw::instance()->isVisible());
+}
+
+// A folder where the tissue biology file should be and a FIFO for the presets file: each
+// warning says what is wrong instead of "could not be found", and the start-up goes on.
+void TestStartup::unreadableReferenceFilesSayWhatIsWrong()
+{
+    QTemporaryDir root;
+    QVERIFY(root.isValid());
+    Paths::setDataRootForTesting(root.path());
+    QVERIFY(FileFaults::makeThing(QStringLiteral("folder"),
+                                  root.filePath(QStringLiteral("KLVData/KLVBiology.txt"))));
+    QVERIFY(FileFaults::makeThing(QStringLiteral("fifo"),
+                                  root.filePath(QStringLiteral("KLVData/KLVPresets.txt"))));
+    Module1::InitGlobals();
+    m_requests.clear();
+    Msg::setHandler([this](const Msg::Request &r) {
+        m_requests << r;
+        return 0;
+    });
+    App::instance()->Event_Open();
+    QVERIFY(!App::instance()->startingUp());
+    Paths::setDataRootForTesting(m_root.path());
+
+    QList<Msg::Request> warnings;
+    for (const Msg::Request &r : m_requests)
+        if (r.text.startsWith(QLatin1String("WARNING")))
+            warnings << r;
+    QCOMPARE(warnings.size(), 2);
+    QCOMPARE(warnings[0].text,
+             QStringLiteral("WARNING: The file KLVBiology in the KLVData "
+                            "folder could not be read."));
+    QCOMPARE(warnings[1].text,
+             QStringLiteral("WARNING: The file KLVPresets in the KLVData "
+                            "folder could not be read."));
+    for (const Msg::Request &r : warnings)
+        QVERIFY2(r.informative.startsWith(QLatin1String("It is not a regular file.")),
+                 qPrintable(r.informative));
+    QVERIFY(!Module1::gFileDataValid);
+    QCOMPARE(Module1::gNumPresets, 0);
     QVERIFY(KLVWndw::instance()->isVisible());
 }
 

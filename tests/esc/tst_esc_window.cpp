@@ -118,6 +118,7 @@ private slots:
     void quickPairOnACheckBoxIsTwoClicks();
     void presetsInstalledAndForgotten();
     void ldrPresetMeetsItsRate();
+    void sbrtPresetAfterSrsPreset();
     void titleMenuWritesTitleOnly();
     void copyCourseIntoPlanKeepsBED_data();
     void copyCourseIntoPlanKeepsBED();
@@ -419,6 +420,25 @@ void TestESCWindow::ldrPresetMeetsItsRate()
     QVERIFY2(std::fabs(alt.doseRate - 50) < 1, qPrintable(QString::number(alt.doseRate)));
     QCOMPARE_NEAR(alt.AcuteBED, 60, 1e-9);
     QCOMPARE(w()->AltDoseRate()->text(), Format(alt.doseRate, QStringLiteral("###.00")));
+}
+
+void TestESCWindow::sbrtPresetAfterSrsPreset()
+{
+    Module1::gPresets = {preset("Brain SRS", "SRS", 1), preset("Lung SBRT", "SBRT", 3)};
+    Module1::gNumPresets = 2;
+    w()->UpdateAltPresetMenu();
+    chooseRowByMouse(w()->AltPresetMenu(), 1);
+    const RegimenClass &alt = Module1::gAlt;
+    QCOMPARE(alt.type, qint32(kSRS));
+
+    chooseRowByMouse(w()->AltPresetMenu(), 2);
+    QCOMPARE(w()->gPresetName, QStringLiteral("Lung SBRT"));
+    QCOMPARE(alt.type, qint32(kSBRT));
+    QCOMPARE(alt.numFractions, 3);
+    QCOMPARE(alt.RBE, 1.0);
+    QCOMPARE(w()->AltCourseTypemenu()->currentIndex(), modalityRow(kSBRT));
+    QCOMPARE_NEAR(alt.AcuteBED, 60, 1e-9);
+    QCOMPARE(m_beeps, 0);
 }
 
 void TestESCWindow::titleMenuWritesTitleOnly()

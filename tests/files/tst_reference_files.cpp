@@ -1,3 +1,4 @@
+#include "common/FileFaults.h"
 #include "common/TestMain.h"
 #include "common/TestUtil.h"
 #include "files/BiologyFile.h"
@@ -45,6 +46,8 @@ private slots:
     void biologyDamaged();
     void biologyMissingStillReadsTolerance();
     void noDataFolderReadsNothing();
+    void notLoadedSaysWhatIsWrong_data();
+    void notLoadedSaysWhatIsWrong();
 
     void toleranceLayouts_data();
     void toleranceLayouts();
@@ -474,6 +477,67 @@ void TestReferenceFiles::noDataFolderReadsNothing()
     QVERIFY(Module1::gTolerance.isEmpty());
     QVERIFY(!Module1::gToleranceDataValid);
     QCOMPARE(Module1::gNumPresets, 0);
+}
+
+void TestReferenceFiles::notLoadedSaysWhatIsWrong_data()
+{
+    QTest::addColumn<QString>("file");
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<QString>("reason"); // what the warning adds; empty: the missing warning
+    for (const char *file : {"KLVBiology.txt", "KLVPresets.txt"}) {
+        const QString f = QString::fromLatin1(file);
+        QTest::newRow(qPrintable(f + QStringLiteral(", folder"))) << f << "folder"
+                                                                  << "It is not a regular file.";
+        QTest::newRow(qPrintable(f + QStringLiteral(", fifo"))) << f << "fifo"
+                                                                << "It is not a regular file.";
+        QTest::newRow(qPrintable(f + QStringLiteral(", no permission")))
+            << f << "no permission"
+            << "It could not be read: Permission denied.";
+        QTest::newRow(qPrintable(f + QStringLiteral(", missing"))) << f << "missing"
+                                                                   << "";
+    }
+}
+
+// A file that is there but cannot be read is not "could not be found": the start-up warning
+// says what is wrong with it. The load itself shows nothing.
+void TestReferenceFiles::notLoadedSaysWhatIsWrong()
+{
+    QFETCH(QString, file);
+    QFETCH(QString, kind);
+    QFETCH(QString, reason);
+    const QString path = dataFolder() + QLatin1Char('/') + file;
+    if (kind == QLatin1String("no permission")) {
+        if (::geteuid() == 0)
+            QSKIP("root reads a file without read permission");
+        writeData(file, file == QLatin1String("KLVBiology.txt") ? "KLVBiology\n" : "KLVPresets\n");
+        QVERIFY(QFile::setPermissions(path, QFileDevice::WriteOwner));
+    } else if (kind != QLatin1String("missing")) {
+        QVERIFY(FileFaults::makeThing(kind, path));
+    }
+    const bool biology = file == QLatin1String("KLVBiology.txt");
+    QString unreadable = QStringLiteral("left from before");
+    QVERIFY(!(biology ? Module1::LoadBiology(&unreadable) : Module1::LoadAltPresets(&unreadable)));
+    QCOMPARE(unreadable, reason);
+    QVERIFY(Msg::history().isEmpty());
+    QCOMPARE(m_beeps, 0);
+
+    if (biology)
+        Module1::WarnBiologyNotLoaded(unreadable);
+    else
+        Module1::WarnPresetsNotLoaded(unreadable);
+    QCOMPARE(Msg::history().size(), 1);
+    const Msg::Request &shown = Msg::history().at(0);
+    QCOMPARE(shown.icon, Msg::Icon::Warning);
+    if (reason.isEmpty()) {
+        QCOMPARE(shown.text,
+                 biology ? Module1::BiologyMissingWarning() : Module1::PresetsMissingWarning());
+        QVERIFY(shown.informative.isEmpty());
+    } else {
+        QCOMPARE(shown.text,
+                 biology ? Module1::BiologyUnreadableWarning()
+                         : Module1::PresetsUnreadableWarning());
+        QVERIFY2(shown.informative.startsWith(reason), qPrintable(shown.informative));
+    }
 }
 
 // ---- tolerance file ----

@@ -8,12 +8,11 @@
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
+#include <QTemporaryFile>
 
 using FileIO::ReadError;
 
-namespace {
-
-} // namespace
+namespace { } // namespace
 
 Q_DECLARE_METATYPE(FileIO::ReadError)
 
@@ -40,6 +39,9 @@ private slots:
     void fitFileComponent_data();
     void fitFileComponent();
     void userFolderHoldsWhatIsWritten();
+    void saveTemporaryNames_data();
+    void saveTemporaryNames();
+    void qtNamesItsTemporariesSo();
 
 private:
     std::unique_ptr<QTemporaryDir> m_dir;
@@ -277,6 +279,52 @@ void TestFileIO::userFolderHoldsWhatIsWritten()
     QCOMPARE(Paths::readablePath("KLVData/shipped.txt"), writable);
     QCOMPARE(Paths::localDatabaseFile(), user + QStringLiteral("/KLVDatabase.rsd"));
     QCOMPARE(fileBytes(path("root/KLVData/shipped.txt")), QByteArray("shipped"));
+}
+
+void TestFileIO::saveTemporaryNames_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<bool>("temporary");
+    QTest::newRow("holiday file left by a killed save") << "Mine.txt.kDAWvA" << true;
+    QTest::newRow("plan document left by a killed save") << "Doe.klv.QWERTY" << true;
+    QTest::newRow("all lower case") << "Mine.txt.abcdef" << true;
+    QTest::newRow("target without an ending") << "Mine.KdawVa" << true;
+    QTest::newRow("holiday file") << "Mine.txt" << false;
+    QTest::newRow("upper-case ending") << "France.TXT" << false;
+    QTest::newRow("letters before the ending") << "Quebec.kDAWvA.txt" << false;
+    QTest::newRow("letters as the name") << "kDAWvA.txt" << false;
+    QTest::newRow("plan document") << "Doe.klv" << false;
+    QTest::newRow("five letters") << "Mine.txt.kDAWv" << false;
+    QTest::newRow("seven letters") << "Mine.txt.kDAWvAb" << false;
+    QTest::newRow("a digit") << "Mine.txt.kDAW1A" << false;
+    QTest::newRow("a letter outside ASCII") << QString::fromUtf8("Mine.txt.kDAWv\u00e9") << false;
+    QTest::newRow("no name before the dot") << ".kDAWvA" << false;
+    QTest::newRow("no dot") << "MinetxtkDAWvA" << false;
+    QTest::newRow("empty") << "" << false;
+}
+
+void TestFileIO::saveTemporaryNames()
+{
+    QFETCH(QString, name);
+    QFETCH(bool, temporary);
+    QCOMPARE(FileIO::isSaveTemporary(name), temporary);
+}
+
+// QSaveFile writes through the same temporary engine as QTemporaryFile given the target's
+// name: the names Qt itself makes are recognised, the target's own is not.
+void TestFileIO::qtNamesItsTemporariesSo()
+{
+    for (const char *target : {"Mine.txt", "Doe.klv", "MyCountry"}) {
+        const QString targetPath = path(QString::fromLatin1(target));
+        QVERIFY(!FileIO::isSaveTemporary(QFileInfo(targetPath).fileName()));
+        for (int i = 0; i < 20; ++i) {
+            QTemporaryFile file(targetPath);
+            QVERIFY(file.open());
+            const QString name = QFileInfo(file.fileName()).fileName();
+            QVERIFY2(name.startsWith(QLatin1String(target) + QLatin1Char('.')), qPrintable(name));
+            QVERIFY2(FileIO::isSaveTemporary(name), qPrintable(name));
+        }
+    }
 }
 
 KALVORA_TEST(TestFileIO)

@@ -955,6 +955,34 @@ private slots:
         QDir(folder.filePath(QStringLiteral("zz folder"))).removeRecursively();
     }
 
+    // A save killed before it committed leaves its temporary beside the document: the scan
+    // passes over it.
+    void patientsFolderScanSkipsSaveTemporaries()
+    {
+        USE_ENGINE(m_db, QStringLiteral("local"));
+        QVERIFY(freshWindow());
+        const QDir folder(Module1::GetPatientFolder());
+        QVERIFY(folder.mkpath(QStringLiteral(".")));
+        const struct
+        {
+            const char *patient;
+            const char *file;
+        } documents[] = {{"Zeno", "Zeno.klv"}, {"Half Written", "Zeno.klv.kDAWvA"}};
+        for (const auto &d : documents) {
+            Module1::gPatient.name = QString::fromLatin1(d.patient);
+            const std::optional<QByteArray> image = PlanRows::PlanImage();
+            QVERIFY(image);
+            QFile file(folder.filePath(QString::fromLatin1(d.file)));
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            QCOMPARE(file.write(*image), image->size());
+        }
+        Module1::gTempPatientName.clear();
+        w()->BuildPatientList();
+        QCOMPARE(Module1::gTempPatientName, QStringLiteral("Zeno"));
+        for (const auto &d : documents)
+            QFile::remove(folder.filePath(QString::fromLatin1(d.file)));
+    }
+
     void screenshot()
     {
         USE_ENGINE(m_db, QStringLiteral("local"));

@@ -1,5 +1,6 @@
 #include "calendar/core/CalendarTexts.h"
 
+#include "model/FileIO.h"
 #include "model/Format.h"
 #include "model/Module1.h"
 #include "model/Paths.h"
@@ -172,7 +173,8 @@ QStringList holidayMenuEntries()
             = dir.entryInfoList(QDir::Files | QDir::Hidden | QDir::System, QDir::Unsorted);
         for (const QFileInfo &item : items) {
             QString name = item.fileName();
-            if (name.startsWith(QLatin1Char('.')) || !item.isFile())
+            if (name.startsWith(QLatin1Char('.')) || !item.isFile()
+                || FileIO::isSaveTemporary(name))
                 continue;
             // Only a lower-case ".txt" is dropped: the name is looked up with ".txt" added,
             // so "France.TXT" keeps its ending to be found again.

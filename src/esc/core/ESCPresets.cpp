@@ -15,7 +15,8 @@ qint32 presetCourseType(const QString &modality)
         const char *word;
         qint32 type;
     } words[] = {
-        {"EBRT", kEBRT}, {"SRS", kSRS}, {"HDR", kHDR}, {"LDR", kLDR}, {"Perm", kPerm},
+        {"EBRT", kEBRT}, {"SRS", kSRS},   {"HDR", kHDR},
+        {"LDR", kLDR},   {"Perm", kPerm}, {"SBRT", kSBRT},
     };
     for (const auto &w : words)
         if (modality.compare(QLatin1String(w.word), Qt::CaseInsensitive) == 0)

@@ -25,6 +25,8 @@ double TargetBED(const RegimenClass &course)
 
 SolverAim solverAim(double target, double pc, bool acute)
 {
+    if (!Module1::CorrectsCourseBED())
+        return {target, 0};
     if (acute)
         return {target, pc};
     const double kept = 1 - pc;
@@ -125,10 +127,9 @@ void CalcAltRegimen(RegimenClass &course)
     const double bed = course.GetBED(acute);
     if (gModel == kModelKLV) {
         course.KLV = std::max(finiteOr0(bed), 0.0);
-    } else if (gModel == kModelLQ && gInclProlif && solved) {
+    } else if (CorrectsCourseBED() && solved) {
         // As the plan corrects its own courses, so the course pasted into the plan keeps it.
-        const double corrected = acute ? bed - pc : bed * (1 - pc);
-        course.SetBED(std::max(finiteOr0(corrected), 0.0), acute);
+        course.SetBED(CorrectedCourseBED(bed, pc, acute), acute);
     }
 }
 

@@ -14,10 +14,12 @@ namespace ESCCore {
 double TargetBED(const RegimenClass &course);
 
 // The target and correction handed to the inverse solvers, which aim the uncorrected BED at
-// target + correction under the LQ family with gInclProlif. Acute: the repopulation loss pc
-// (Gy) is added. Late: the course keeps the fraction 1 - LateRC of its BED, as the plan
-// computes it, so the aim is target / (1 - LateRC); a repaired fraction of 1 or more leaves
-// nothing to aim at (target 0).
+// target + correction under the LQ family with gInclProlif. The aim follows the plan's own
+// course BED (Module1::CorrectsCourseBED): where the plan does not correct it (the KLV
+// model, or no repopulation) the correction is 0 and pc plays no part. Otherwise acute: the
+// repopulation loss pc (Gy) is added; late: the course keeps the fraction 1 - pc of its BED,
+// so the aim is target / (1 - pc), and a repaired fraction of 1 or more leaves nothing to
+// aim at (target 0).
 struct SolverAim
 {
     double target = 0;

@@ -206,6 +206,27 @@ private slots:
         QCOMPARE(holidayMenuIndex(menu, QStringLiteral("Mars"), false), 0);
         Paths::setDataRootForTesting(QString());
     }
+
+    // A save killed before it committed leaves its temporary beside the target: the menu
+    // does not offer it, and every holiday file stays listed.
+    void holidayMenuSkipsSaveTemporaries()
+    {
+        QTemporaryDir root;
+        Paths::setDataRootForTesting(root.path());
+        const QString folder = root.path() + QStringLiteral("/KLVHolidays");
+        QVERIFY(QDir().mkpath(folder));
+        for (const char *name : {"Mine.txt", "Mine.txt.kDAWvA", "Other.txt.abcdef", "kDAWvA.txt",
+                                 "Quebec.kDAWvA.txt", "France.TXT"}) {
+            QFile f(folder + QLatin1Char('/') + QLatin1String(name));
+            QVERIFY(f.open(QIODevice::WriteOnly));
+        }
+        QStringList entries = holidayMenuEntries();
+        QCOMPARE(entries.first(), QStringLiteral("none"));
+        entries.removeFirst();
+        entries.sort();
+        QCOMPARE(entries, QStringList({"France.TXT", "Mine", "Quebec.kDAWvA", "kDAWvA"}));
+        Paths::setDataRootForTesting(QString());
+    }
 };
 
 KALVORA_TEST(TestCalendarTexts)

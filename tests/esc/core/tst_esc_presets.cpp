@@ -22,6 +22,8 @@ private slots:
     void ldrTimeSearch_data();
     void ldrTimeSearch();
     void ldrTimeSearchWithLateRepair();
+    void ldrTimeIgnoresRepairThePlanDoesNotApply_data();
+    void ldrTimeIgnoresRepairThePlanDoesNotApply();
 };
 
 void TestESCPresets::init()
@@ -38,7 +40,8 @@ void TestESCPresets::modalityWords_data()
     QTest::newRow("HDR") << "HDR" << qint32(kHDR);
     QTest::newRow("LDR") << "LDR" << qint32(kLDR);
     QTest::newRow("Perm") << "Perm" << qint32(kPerm);
-    QTest::newRow("SBRT has no word") << "SBRT" << -1;
+    QTest::newRow("SBRT") << "SBRT" << qint32(kSBRT);
+    QTest::newRow("sbrt, any case") << "sbrt" << qint32(kSBRT);
     QTest::newRow("missing field") << "0" << -1;
     QTest::newRow("misspelt") << "HDRR" << -1;
 }
@@ -62,8 +65,10 @@ void TestESCPresets::installedFields_data()
         << "EBRT" << 103 << 0.0 << qint32(kEBRT) << 1.0 << true;
     QTest::newRow("Pd-103 with LDR") << "LDR" << 103 << 0.0 << qint32(kLDR) << 1.9 << true;
     QTest::newRow("preset RBE overrides") << "EBRT" << 103 << 1.1 << qint32(kEBRT) << 1.1 << true;
-    QTest::newRow("SBRT word keeps the type, isotope RBE")
-        << "SBRT" << 125 << 0.0 << qint32(kSRS) << 1.4 << false;
+    QTest::newRow("SBRT after SRS: the SBRT type, its RBE")
+        << "SBRT" << 125 << 0.0 << qint32(kSBRT) << 1.0 << true;
+    QTest::newRow("misspelt word keeps the type, isotope RBE")
+        << "SBRTT" << 125 << 0.0 << qint32(kSRS) << 1.4 << false;
     QTest::newRow("no modality, no isotope") << "0" << 0 << 0.0 << qint32(kSRS) << 2.5 << false;
 }
 
@@ -166,6 +171,50 @@ void TestESCPresets::ldrTimeSearchWithLateRepair()
     alt.time = ESCCore::searchLDRTime(alt, 50, 60, alt.LateRC, 3);
     const double d = Module1::CalcLDRDosePerFraction(alt, 80, 0, 3);
     QCOMPARE_NEAR(alt.time, d / 50, 1e-3);
+}
+
+void TestESCPresets::ldrTimeIgnoresRepairThePlanDoesNotApply_data()
+{
+    QTest::addColumn<qint32>("model");
+    QTest::addColumn<bool>("prolif");
+    QTest::addColumn<double>("target");
+    QTest::newRow("LQ, repopulation off") << qint32(kModelLQ) << false << 60.0;
+    QTest::newRow("KLV, repopulation off") << qint32(kModelKLV) << false << 10.0;
+    QTest::newRow("KLV, repopulation on") << qint32(kModelKLV) << true << 10.0;
+}
+
+// Late effects, and a late repair of 1 left in the course by an earlier solve: where the plan
+// does not correct the course for repair, the preset's time and the solved rate are those of
+// a course without it.
+void TestESCPresets::ldrTimeIgnoresRepairThePlanDoesNotApply()
+{
+    QFETCH(qint32, model);
+    QFETCH(bool, prolif);
+    QFETCH(double, target);
+    Module1::gModel = model;
+    Module1::gInclProlif = prolif;
+    Module1::gAcuteEffects = false;
+    RegimenClass &alt = setAlt(kLDR, 2, target);
+    RegimenClass fresh = alt;
+    const double expected = ESCCore::searchLDRTime(fresh, 50, target, 0, 3);
+    QVERIFY(expected > 1);
+
+    alt.LateRC = 1;
+    QCOMPARE_NEAR(ESCCore::searchLDRTime(alt, 50, target, alt.LateRC, 3), expected, 1e-12);
+
+    // As the calculator installs the preset and solves the course.
+    PresetClass p;
+    p.modality = QStringLiteral("LDR");
+    p.numFractions = 2;
+    p.doseRate = 50;
+    alt = setAlt(kEBRT, 2, target);
+    alt.LateRC = 1;
+    ESCCore::InstallPresetData(alt, p);
+    QCOMPARE_NEAR(alt.time, expected, 1e-12);
+    ESCCore::CalcAltRegimen(alt);
+    QVERIFY2(std::fabs(alt.doseRate - 50) < 1, qPrintable(QString::number(alt.doseRate)));
+    const double solved = model == kModelKLV ? alt.KLV : alt.LateBED;
+    QCOMPARE_NEAR(solved, target, 1e-9);
 }
 
 KALVORA_TEST(TestESCPresets)

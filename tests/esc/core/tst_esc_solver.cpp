@@ -48,6 +48,8 @@ private slots:
     void solvedCourseMeetsTarget();
     void matchesPlanOfEffectSelected();
     void lateRepairAsThePlanApplies();
+    void fullLateRepairOnlyWhereThePlanCorrects_data();
+    void fullLateRepairOnlyWhereThePlanCorrects();
     void zeroTargetGivesZeroCourse();
     void isodoseConversionOfTotal();
     void permanentImplantTotal_data();
@@ -204,6 +206,68 @@ void TestESCSolver::lateRepairAsThePlanApplies()
     // The same course as the plan's: 25 x 200 cGy.
     QCOMPARE_NEAR(alt.RxFrac, 200, 1e-9);
     QCOMPARE_NEAR(forwardBED(alt), planLate, 1e-9);
+}
+
+void TestESCSolver::fullLateRepairOnlyWhereThePlanCorrects_data()
+{
+    QTest::addColumn<qint32>("type");
+    QTest::addColumn<int>("fractions");
+    QTest::addColumn<qint32>("model");
+
+    const struct
+    {
+        const char *name;
+        qint32 type;
+        int fractions;
+    } types[] = {{"EBRT", kEBRT, 25}, {"SRS", kSRS, 1},   {"HDR", kHDR, 4},
+                 {"LDR", kLDR, 2},    {"Perm", kPerm, 1}, {"SBRT", kSBRT, 3}};
+    for (const auto &t : types)
+        for (qint32 model : {qint32(kModelKLV), qint32(kModelLQ)})
+            QTest::newRow(qPrintable(QStringLiteral("%1, %2").arg(
+                QLatin1String(t.name), model == kModelLQ ? "LQ" : "KLV")))
+                << t.type << t.fractions << model;
+}
+
+// Late effects with repopulation on and the late damage wholly repaired before the next plan
+// course (LateRC 1). The plan's KLV course value ignores repair, so the KLV course still meets
+// its target; the plan's LQ late BED of such a course is 0 whatever its dose, so no course
+// meets it.
+void TestESCSolver::fullLateRepairOnlyWhereThePlanCorrects()
+{
+    QFETCH(qint32, type);
+    QFETCH(int, fractions);
+    QFETCH(qint32, model);
+
+    Module1::gModel = model;
+    Module1::gAcuteEffects = false;
+    Module1::gInclProlif = true;
+    RegimenClass &later = Module1::gCourse[1];
+    later.include = true;
+    later.startDate = day(200);
+    RegimenClass &alt = setAlt(type, fractions, 0);
+    alt.useLateRepair = true;
+    alt.LateRepair = 10; // per year: more than repaired by the next course
+    alt.autoStart = false;
+    alt.startDate = day(0);
+    const double target = reachableTarget(type, fractions);
+    QVERIFY2(target > 0, "the reference course has no BED");
+    alt.targetBED = target;
+
+    ESCCore::CalcAltRegimen(alt);
+
+    QCOMPARE(alt.LateRC, 1.0);
+    const double solvedDose = type == kPerm ? alt.doseRate : alt.RxFrac;
+    if (model == kModelKLV) {
+        QVERIFY2(solvedDose > 0, "a reachable KLV target gave no dose");
+        QVERIFY(alt.totalDose > 0);
+        QCOMPARE_NEAR(alt.KLV, target, 1e-6);
+        QCOMPARE_NEAR(alt.LateBED, target, 1e-6);
+        QCOMPARE_NEAR(forwardBED(alt), target, 1e-6);
+    } else {
+        QCOMPARE(solvedDose, 0.0);
+        QCOMPARE(alt.LateBED, 0.0);
+        QCOMPARE(forwardBED(alt), 0.0);
+    }
 }
 
 void TestESCSolver::zeroTargetGivesZeroCourse()
