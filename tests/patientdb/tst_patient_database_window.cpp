@@ -464,7 +464,8 @@ private slots:
         for (int k = 0; k < 14; ++k) {
             TaggedList *list = w()->DayListBox(k);
             const QImage shot = list->viewport()->grab().toImage();
-            const QColor expected = k < 7 ? Module1::gDayColor[k] : QColor(240, 240, 240);
+            const int grey = 240 - 8 * (k - 7); // the second week darkens list by list
+            const QColor expected = k < 7 ? Module1::gDayColor[k] : QColor(grey, grey, grey);
             QCOMPARE(QColor(shot.pixel(shot.width() / 2, shot.height() - 4)), expected);
         }
         const QRect boost = day0->rowRect(1);

@@ -268,7 +268,9 @@ QColor OutlookBackground(int list)
 {
     if (list >= 0 && list <= 6)
         return Module1::gDayColor[list];
-    return gray();
+    // The second week darkens by 8 a list: 240, 232 ... 192.
+    const int level = std::clamp(Module1::gGray - 8 * std::clamp(list - 7, 0, 6), 0, 255);
+    return QColor(level, level, level);
 }
 
 QColor OutlookTextColor(double tag)

@@ -129,7 +129,7 @@ QString OutlookHeading(const QDate &day);
 // The fourteen days from start, from one query of the columns it shows (no staff filter).
 // A failed select (reported by the layer) gives nothing.
 std::optional<Outlook> BuildOutlook(const QDate &start);
-// Backgrounds: the day colours for lists 0..6, grey 240 for lists 7..13.
+// Backgrounds: the day colours for lists 0..6, then greys from 240 down by 8 for lists 7..13.
 QColor OutlookBackground(int list);
 // Dark green for a negative tag, else black.
 QColor OutlookTextColor(double tag);

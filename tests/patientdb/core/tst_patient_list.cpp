@@ -533,8 +533,8 @@ void TestPatientList::outlookStartAndColours()
 
     const QStringList colours {"255,128,128", "255,127,0",   "255,255,0",   "128,255,128",
                                "0,255,255",   "96,150,255",  "229,191,146", "240,240,240",
-                               "240,240,240", "240,240,240", "240,240,240", "240,240,240",
-                               "240,240,240", "240,240,240"};
+                               "232,232,232", "224,224,224", "216,216,216", "208,208,208",
+                               "200,200,200", "192,192,192"};
     for (int i = 0; i < PatientList::kOutlookDays; ++i)
         QCOMPARE(rgb(PatientList::OutlookBackground(i)), colours[i]);
     QCOMPARE(rgb(PatientList::OutlookTextColor(-1)), QStringLiteral("0,128,0"));
