@@ -30,6 +30,7 @@
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QSqlQuery>
+#include <QTcpServer>
 #include <QTest>
 #include <QTimer>
 
@@ -814,6 +815,40 @@ private slots:
         Module1::gREALSQLConnected = local;
         Module1::gREALSQLServerConnected = false;
         Module1::gMailSent = false;
+        m_db.messages.clear();
+    }
+
+    // The server failed at start-up and the local file took over: the line says where plans
+    // go, naming the file (its path in the tip), until a reconnect ends the stand-in.
+    void statusLineNamesTheStandInFile()
+    {
+        USE_ENGINE(m_db, QStringLiteral("local"));
+        DatabaseLayer::CloseConnections();
+        const PrefsClass saved = Module1::gPrefs;
+        DatabaseFixture::serverPrefs();
+        QTcpServer closed;
+        QVERIFY(closed.listen(QHostAddress::LocalHost, 0));
+        Module1::gPrefs.databaseHost = QStringLiteral("127.0.0.1");
+        Module1::gPrefs.databasePort = QString::number(closed.serverPort());
+        closed.close(); // nothing listens there now
+        Module1::gPrefs.databaseTimeOut = QStringLiteral("2");
+        Module1::gPrefs.databaseFile = m_db.localFile();
+        DatabaseLayer::ConnectAtStartUp();
+        QVERIFY(DatabaseLayer::usingLocalFallback());
+        QVERIFY(freshWindow());
+        QCOMPARE(w()->DatabaseID()->text(),
+                 QStringLiteral("SQL server not reached: plans go to the local file "
+                                "KLVDatabase.rsd."));
+        QCOMPARE(w()->DatabaseID()->toolTip(), QDir::toNativeSeparators(m_db.localFile()));
+
+        // Reconnecting (still no server) ends the stand-in.
+        DatabaseLayer::ResetDatabaseConnection();
+        update();
+        QCOMPARE(w()->DatabaseID()->text(),
+                 QStringLiteral("The SQL server is not responding, try reconnecting to the "
+                                "server in KLV preferences."));
+        QCOMPARE(w()->DatabaseID()->toolTip(), QString());
+        Module1::gPrefs = saved;
         m_db.messages.clear();
     }
 

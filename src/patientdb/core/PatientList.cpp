@@ -292,13 +292,17 @@ QString DailyMailText(const PrefsClass &prefs, const DateTime &now, bool mailSen
 
 std::optional<QString> DatabaseIDText(int location, bool localConnected, bool serverConnected,
                                       const QString &address, const QString &user,
-                                      const QString &id)
+                                      const QString &id, const QString &fallbackFile)
 {
     if (location == kLocalDatabase)
         return localConnected
             ? QStringLiteral("Connected to local database on this computer.")
             : QStringLiteral(
                 "The database is not responding, try reconnecting in KLV preferences.");
+    if (location == kRemoteDatabase && !serverConnected && localConnected
+        && !fallbackFile.isEmpty())
+        return QStringLiteral("SQL server not reached: plans go to the local file ") + fallbackFile
+            + QLatin1Char('.');
     if (location == kRemoteDatabase)
         return serverConnected
             ? QStringLiteral("Connected to SQL server at ") + address + QStringLiteral(" as ")
