@@ -1,4 +1,5 @@
 #include "common/TestMain.h"
+#include "common/TestUtil.h"
 
 #include "app/MenuBar.h"
 #include "app/widgets/SmallControls.h"
@@ -892,6 +893,8 @@ private slots:
     {
         QFETCH(bool, autoDelete);
         USE_ENGINE(m_db, QStringLiteral("local"));
+        const TemporaryHome home; // the deletion log goes into this test's own data folder
+        QVERIFY(home.isValid());
         // Nothing included, stored long before the cut-off day.
         QVERIFY(PlanRows::StoreRow(knownRow("Long gone", "Dr One", "", "", {})));
         QVERIFY(freshWindow());
@@ -901,6 +904,7 @@ private slots:
         QCOMPARE(DatabaseFixture::count(QStringLiteral("SELECT COUNT(*) FROM Patients")),
                  autoDelete ? 0 : 1);
         QCOMPARE(Module1::gPrefs.autoDeleteDays, autoDelete ? 30 : 0);
+        QCOMPARE(QFileInfo::exists(PlanRows::deletionLogFile()), autoDelete);
         Module1::gPrefs.autoDelete = false;
     }
 
