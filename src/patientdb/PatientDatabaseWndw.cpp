@@ -8,11 +8,14 @@
 #include "model/Module1.h"
 #include "model/WindowHooks.h"
 #include "patientdb/TaggedList.h"
+#include "patientdb/core/DatabaseLayer.h"
 #include "patientdb/core/PatientListPage.h"
 #include "patientdb/core/PlanRows.h"
 
 #include <QCloseEvent>
 #include <QComboBox>
+#include <QDir>
+#include <QFileInfo>
 #include <QFrame>
 #include <QItemSelectionModel>
 #include <QLabel>
@@ -235,10 +238,16 @@ void PatientDatabaseWndw::UpdateControls()
 {
     const PrefsClass &prefs = Module1::gPrefs;
     DailyMail()->setText(PatientList::DailyMailText(prefs, DateTime::now(), Module1::gMailSent));
+    // While the local file stands in for the server, the line names it; the tip gives its path.
+    const QString fallback
+        = DatabaseLayer::usingLocalFallback() ? DatabaseLayer::localDatabaseFile() : QString();
     if (const std::optional<QString> line = PatientList::DatabaseIDText(
             prefs.databaseLocation, Module1::gREALSQLConnected, Module1::gREALSQLServerConnected,
-            Module1::gConnectionAddress, Module1::gConnectionUsername, Module1::gConnectionID))
+            Module1::gConnectionAddress, Module1::gConnectionUsername, Module1::gConnectionID,
+            QFileInfo(fallback).fileName())) {
         DatabaseID()->setText(*line);
+        DatabaseID()->setToolTip(QDir::toNativeSeparators(fallback));
+    }
 
     UpdateDoctorsMenu();
     writeFromCode(DoctorField(), doctorFieldDirty, filters.doctorName);

@@ -1,4 +1,5 @@
 #include "common/TestMain.h"
+#include "common/TestUtil.h"
 
 #include "app/MenuBar.h"
 #include "app/widgets/SmallControls.h"
@@ -30,6 +31,7 @@
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QSqlQuery>
+#include <QTcpServer>
 #include <QTest>
 #include <QTimer>
 
@@ -464,7 +466,8 @@ private slots:
         for (int k = 0; k < 14; ++k) {
             TaggedList *list = w()->DayListBox(k);
             const QImage shot = list->viewport()->grab().toImage();
-            const QColor expected = k < 7 ? Module1::gDayColor[k] : QColor(240, 240, 240);
+            const int grey = 240 - 8 * (k - 7); // the second week darkens list by list
+            const QColor expected = k < 7 ? Module1::gDayColor[k] : QColor(grey, grey, grey);
             QCOMPARE(QColor(shot.pixel(shot.width() / 2, shot.height() - 4)), expected);
         }
         const QRect boost = day0->rowRect(1);
@@ -816,6 +819,40 @@ private slots:
         m_db.messages.clear();
     }
 
+    // The server failed at start-up and the local file took over: the line says where plans
+    // go, naming the file (its path in the tip), until a reconnect ends the stand-in.
+    void statusLineNamesTheStandInFile()
+    {
+        USE_ENGINE(m_db, QStringLiteral("local"));
+        DatabaseLayer::CloseConnections();
+        const PrefsClass saved = Module1::gPrefs;
+        DatabaseFixture::serverPrefs();
+        QTcpServer closed;
+        QVERIFY(closed.listen(QHostAddress::LocalHost, 0));
+        Module1::gPrefs.databaseHost = QStringLiteral("127.0.0.1");
+        Module1::gPrefs.databasePort = QString::number(closed.serverPort());
+        closed.close(); // nothing listens there now
+        Module1::gPrefs.databaseTimeOut = QStringLiteral("2");
+        Module1::gPrefs.databaseFile = m_db.localFile();
+        DatabaseLayer::ConnectAtStartUp();
+        QVERIFY(DatabaseLayer::usingLocalFallback());
+        QVERIFY(freshWindow());
+        QCOMPARE(w()->DatabaseID()->text(),
+                 QStringLiteral("SQL server not reached: plans go to the local file "
+                                "KLVDatabase.rsd."));
+        QCOMPARE(w()->DatabaseID()->toolTip(), QDir::toNativeSeparators(m_db.localFile()));
+
+        // Reconnecting (still no server) ends the stand-in.
+        DatabaseLayer::ResetDatabaseConnection();
+        update();
+        QCOMPARE(w()->DatabaseID()->text(),
+                 QStringLiteral("The SQL server is not responding, try reconnecting to the "
+                                "server in KLV preferences."));
+        QCOMPARE(w()->DatabaseID()->toolTip(), QString());
+        Module1::gPrefs = saved;
+        m_db.messages.clear();
+    }
+
     void hideShowAndCloseKeepState()
     {
         USE_ENGINE(m_db, QStringLiteral("local"));
@@ -856,6 +893,8 @@ private slots:
     {
         QFETCH(bool, autoDelete);
         USE_ENGINE(m_db, QStringLiteral("local"));
+        const TemporaryHome home; // the deletion log goes into this test's own data folder
+        QVERIFY(home.isValid());
         // Nothing included, stored long before the cut-off day.
         QVERIFY(PlanRows::StoreRow(knownRow("Long gone", "Dr One", "", "", {})));
         QVERIFY(freshWindow());
@@ -865,6 +904,7 @@ private slots:
         QCOMPARE(DatabaseFixture::count(QStringLiteral("SELECT COUNT(*) FROM Patients")),
                  autoDelete ? 0 : 1);
         QCOMPARE(Module1::gPrefs.autoDeleteDays, autoDelete ? 30 : 0);
+        QCOMPARE(QFileInfo::exists(PlanRows::deletionLogFile()), autoDelete);
         Module1::gPrefs.autoDelete = false;
     }
 

@@ -12,6 +12,7 @@
 #include <QNetworkInterface>
 #include <QSqlDatabase>
 #include <QSqlError>
+#include <algorithm>
 
 namespace DatabaseLayer {
 
@@ -71,17 +72,17 @@ void DisplayLocalDatabaseError(const QString &where, const QSqlError &error)
               QString(), Msg::Icon::Warning);
 }
 
-// Ends our own session on the server: closing our connection ends exactly that session.
+// Ends our own session on the server: closing our connection ends exactly that session. The
+// user is told whenever our session was known, also when the server had already ended it
+// (the driver then no longer reports the connection open).
 void HandleRemoteDatabaseError()
 {
-    if (isOpen(kRemoteConnection) && !Module1::gConnectionID.isEmpty()) {
+    if (isOpen(kRemoteConnection))
         QSqlDatabase::database(kRemoteConnection, false).close();
+    if (QSqlDatabase::contains(kRemoteConnection) && !Module1::gConnectionID.isEmpty())
         Msg::show(QStringLiteral("The connection to the SQL server has been closed, try "
                                  "reconnecting in KLV preferences."),
                   QString(), Msg::Icon::Warning);
-    } else if (isOpen(kRemoteConnection)) {
-        QSqlDatabase::database(kRemoteConnection, false).close();
-    }
     Module1::gREALSQLServerConnected = false;
 }
 
@@ -153,6 +154,34 @@ std::optional<Engine> routeFor(const char *operation)
                   + QStringLiteral(" error: database location constant not recognized"),
               QString(), Msg::Icon::Warning);
     return std::nullopt;
+}
+
+bool holdsNul(const QVariant &value)
+{
+    return value.metaType().id() == QMetaType::QString && value.toString().contains(QChar(0));
+}
+
+// Refuses a statement whose text value holds a NUL character: the server would take the text
+// as ending there and fail the statement (closing our connection).
+bool refuseNul(const char *operation, const QString &field)
+{
+    if (field.isEmpty())
+        return false;
+    Msg::show(QString::fromLatin1(operation) + QStringLiteral(" error: the text of ") + field
+                  + QStringLiteral(" holds a NUL character; the statement was not run."),
+              QStringLiteral("Remove the character (it can come in with pasted text) and try "
+                             "again."),
+              Msg::Icon::Warning);
+    return true;
+}
+
+QString valueWithNul(const QVariantList &values)
+{
+    for (qsizetype i = 0; i < values.size(); ++i) {
+        if (holdsNul(values.at(i)))
+            return QStringLiteral("value ") + QString::number(i + 1);
+    }
+    return QString();
 }
 
 bool prepareAndRun(QSqlQuery &query, const QString &sql, const QVariantList &values)
@@ -609,7 +638,7 @@ bool MySQLSelect(const QString &caller, const QString &sql, const QVariantList &
 {
     result = QSqlQuery();
     const std::optional<Engine> engine = routeFor("MySQLSelect");
-    if (!engine)
+    if (!engine || refuseNul("MySQLSelect", valueWithNul(values)))
         return false;
     result = QSqlQuery(QSqlDatabase::database(connectionName(*engine), false));
     const bool ok = prepareAndRun(result, sql, values) && result.isSelect();
@@ -620,14 +649,19 @@ bool MySQLSelect(const QString &caller, const QString &sql, const QVariantList &
     return true;
 }
 
-bool MySQLExecute(const QString &sql, const QVariantList &values)
+bool MySQLExecute(const QString &sql, const QVariantList &values, int *rowsAffected)
 {
+    if (rowsAffected)
+        *rowsAffected = 0;
     const std::optional<Engine> engine = routeFor("MySQLExecute");
-    if (!engine)
+    if (!engine || refuseNul("MySQLExecute", valueWithNul(values)))
         return false;
     QSqlQuery query(QSqlDatabase::database(connectionName(*engine), false));
-    if (prepareAndRun(query, sql, values))
+    if (prepareAndRun(query, sql, values)) {
+        if (rowsAffected)
+            *rowsAffected = std::max(0, query.numRowsAffected());
         return true;
+    }
     failStatement(*engine, QStringLiteral("MySQLExecute"), query);
     return false;
 }
@@ -649,7 +683,7 @@ bool MySQLCommit()
 bool MyInsertRecord(Table table, const QList<QPair<QString, QVariant>> &record)
 {
     const std::optional<Engine> engine = routeFor("MyInsertRecord");
-    if (!engine || record.isEmpty())
+    if (!engine || record.isEmpty() || refuseNul("MyInsertRecord", fieldWithNul(record)))
         return false;
     const QStringList &allowed = columns(table);
     QStringList names;
@@ -672,6 +706,15 @@ bool MyInsertRecord(Table table, const QList<QPair<QString, QVariant>> &record)
         return true;
     failStatement(*engine, QStringLiteral("MyInsertRecord"), query);
     return false;
+}
+
+QString fieldWithNul(const QList<QPair<QString, QVariant>> &fields)
+{
+    for (const auto &[name, value] : fields) {
+        if (holdsNul(value))
+            return name;
+    }
+    return QString();
 }
 
 QVariant dateValue(const QDate &date)

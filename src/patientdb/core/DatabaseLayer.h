@@ -63,13 +63,20 @@ bool usingLocalFallback();
 std::optional<Engine> currentEngine();
 
 // The statement operations. Not connected: false and no message. A location other than 0
-// and 1: its "... database location constant not recognized" message and false.
+// and 1: its "... database location constant not recognized" message and false. A text value
+// holding a NUL character: a message naming it, false, and nothing is run.
 bool MySQLSelect(const QString &caller, const QString &sql, const QVariantList &values,
                  QSqlQuery &result);
-bool MySQLExecute(const QString &sql, const QVariantList &values = {});
+// rowsAffected, when given, gets the number of rows the statement changed.
+bool MySQLExecute(const QString &sql, const QVariantList &values = {}, int *rowsAffected = nullptr);
 bool MySQLCommit();
 // Inserts one row; every column name must belong to the table.
 bool MyInsertRecord(Table table, const QList<QPair<QString, QVariant>> &record);
+
+// The name of the first field whose text holds a NUL character, which the SQL server cannot
+// take inside a statement (and the local file would keep); empty when none does. Callers
+// refuse such a text before they store anything; the statement operations refuse it too.
+QString fieldWithNul(const QList<QPair<QString, QVariant>> &fields);
 
 // A date as the tables keep it (YYYY-MM-DD on both engines).
 QVariant dateValue(const QDate &date);

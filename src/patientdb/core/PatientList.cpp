@@ -268,7 +268,9 @@ QColor OutlookBackground(int list)
 {
     if (list >= 0 && list <= 6)
         return Module1::gDayColor[list];
-    return gray();
+    // The second week darkens by 8 a list: 240, 232 ... 192.
+    const int level = std::clamp(Module1::gGray - 8 * std::clamp(list - 7, 0, 6), 0, 255);
+    return QColor(level, level, level);
 }
 
 QColor OutlookTextColor(double tag)
@@ -290,13 +292,17 @@ QString DailyMailText(const PrefsClass &prefs, const DateTime &now, bool mailSen
 
 std::optional<QString> DatabaseIDText(int location, bool localConnected, bool serverConnected,
                                       const QString &address, const QString &user,
-                                      const QString &id)
+                                      const QString &id, const QString &fallbackFile)
 {
     if (location == kLocalDatabase)
         return localConnected
             ? QStringLiteral("Connected to local database on this computer.")
             : QStringLiteral(
                 "The database is not responding, try reconnecting in KLV preferences.");
+    if (location == kRemoteDatabase && !serverConnected && localConnected
+        && !fallbackFile.isEmpty())
+        return QStringLiteral("SQL server not reached: plans go to the local file ") + fallbackFile
+            + QLatin1Char('.');
     if (location == kRemoteDatabase)
         return serverConnected
             ? QStringLiteral("Connected to SQL server at ") + address + QStringLiteral(" as ")

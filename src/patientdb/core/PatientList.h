@@ -129,7 +129,7 @@ QString OutlookHeading(const QDate &day);
 // The fourteen days from start, from one query of the columns it shows (no staff filter).
 // A failed select (reported by the layer) gives nothing.
 std::optional<Outlook> BuildOutlook(const QDate &start);
-// Backgrounds: the day colours for lists 0..6, grey 240 for lists 7..13.
+// Backgrounds: the day colours for lists 0..6, then greys from 240 down by 8 for lists 7..13.
 QColor OutlookBackground(int list);
 // Dark green for a negative tag, else black.
 QColor OutlookTextColor(double tag);
@@ -138,10 +138,11 @@ QColor OutlookTextColor(double tag);
 // preferences".
 QString DailyMailText(const PrefsClass &prefs, const DateTime &now, bool mailSent);
 // The connection line for a database location; nothing for an unknown location (the line is
-// left as it was).
+// left as it was). fallbackFile: the name of the local file that takes the plans while the
+// server failed at start-up (empty when it does not stand in).
 std::optional<QString> DatabaseIDText(int location, bool localConnected, bool serverConnected,
                                       const QString &address, const QString &user,
-                                      const QString &id);
+                                      const QString &id, const QString &fallbackFile = QString());
 
 // The e-mail check of a staff kind: true for the all-entry (address empty); else the e-mail
 // switch of the first member of that name (letter case ignored), with its address; false

@@ -3,8 +3,10 @@
 #include "files/KLVDocument.h"
 #include "files/PlanFiles.h"
 #include "model/DateTime.h"
+#include "model/FileIO.h"
 #include "model/Module1.h"
 #include "model/Msg.h"
+#include "model/Paths.h"
 #include "patientdb/core/DatabaseLayer.h"
 #include "planwindow/core/PlanDocuments.h"
 #include "printing/core/PageFrame.h"
@@ -113,20 +115,13 @@ std::optional<PatientRow> RowFromPlan(const QDate &today)
     return row;
 }
 
-bool StoreRow(const PatientRow &row)
+namespace {
+
+// The columns a store writes. The key comes last, so a field it is built from is named first.
+QList<QPair<QString, QVariant>> recordOf(const PatientRow &row)
 {
-    DatabaseLayer::Transaction transaction;
-    if (!transaction.active())
-        return false;
-    const std::optional<QStringList> keys = matchingKeys(row.filename);
-    if (!keys)
-        return false;
-    for (const QString &key : *keys) {
-        if (!deleteKey(key))
-            return false;
-    }
+    // clang-format off
     QList<QPair<QString, QVariant>> record = {
-        {QStringLiteral("Filename"), row.filename},
         {QStringLiteral("Name"), row.name},
         {QStringLiteral("ID"), row.ID},
         {QStringLiteral("Site"), row.site},
@@ -142,10 +137,35 @@ bool StoreRow(const PatientRow &row)
         {QStringLiteral("EmailOK"), row.emailOK},
         {QStringLiteral("KLVFileImage"), row.image},
     };
+    // clang-format on
     for (int k = 0; k < 8; ++k) {
         record.append({courseColumn(k, "Name"), row.course[k].name});
         record.append({courseColumn(k, "Date"), DatabaseLayer::dateValue(row.course[k].date)});
         record.append({courseColumn(k, "Plan"), row.course[k].planComplete});
+    }
+    record.append({QStringLiteral("Filename"), row.filename});
+    return record;
+}
+
+} // namespace
+
+QString fieldWithNul(const PatientRow &row)
+{
+    return DatabaseLayer::fieldWithNul(recordOf(row));
+}
+
+bool StoreRow(const PatientRow &row)
+{
+    const QList<QPair<QString, QVariant>> record = recordOf(row);
+    DatabaseLayer::Transaction transaction;
+    if (!transaction.active())
+        return false;
+    const std::optional<QStringList> keys = matchingKeys(row.filename);
+    if (!keys)
+        return false;
+    for (const QString &key : *keys) {
+        if (!deleteKey(key))
+            return false;
     }
     if (!DatabaseLayer::MyInsertRecord(Table::Patients, record))
         return false;
@@ -159,6 +179,15 @@ bool AddPatientToDatabase()
         Msg::show(QStringLiteral("The plan was not stored in the patient database: its "
                                  "document could not be written."),
                   QString(), Msg::Icon::Warning);
+        return false;
+    }
+    // Nothing is stored from a text the server could not take (a NUL pasted into a field).
+    if (const QString field = fieldWithNul(*row); !field.isEmpty()) {
+        Msg::show(QStringLiteral("The plan was not stored in the patient database: its field ")
+                      + field + QStringLiteral(" holds a NUL character."),
+                  QStringLiteral("Remove the character (it can come in with pasted text) and "
+                                 "save again."),
+                  Msg::Icon::Warning);
         return false;
     }
     if (locationKnown() && !DatabaseLayer::currentEngine()) {
@@ -245,6 +274,46 @@ QDate cutOffDay(const QDate &today, int days)
     return today.addDays(-qint64(days));
 }
 
+namespace {
+
+std::function<void()> s_beforeAutoDelete;
+
+// Appends one line to the deletion log: when, the key, and the cut-off day.
+void logDeletion(const QString &key, const QDate &cutOff)
+{
+    const DateTime now = DateTime::now();
+    const QString line = now.isoDate()
+        + QStringLiteral(" %1:%2:%3\t")
+              .arg(now.hour(), 2, 10, QLatin1Char('0'))
+              .arg(now.minute(), 2, 10, QLatin1Char('0'))
+              .arg(now.second(), 2, 10, QLatin1Char('0'))
+        + FileIO::fieldText(key) + QStringLiteral("\tcut-off ") + cutOff.toString(Qt::ISODate)
+        + QLatin1Char('\n');
+    qInfo().noquote() << "Kalvora: automatic deletion removed" << key
+                      << "from the patient database (every course ended before"
+                      << cutOff.toString(Qt::ISODate) + QLatin1Char(')');
+    const QString path = deletionLogFile();
+    QString reason;
+    const QString target = path.isEmpty() ? QString() : FileIO::saveTarget(path, &reason);
+    QFile file(target);
+    if (target.isEmpty() || !file.open(QIODevice::WriteOnly | QIODevice::Append)
+        || !FileIO::writeAll(file, line.toUtf8()))
+        qWarning().noquote() << "Kalvora: the deletion of" << key << "could not be logged in"
+                             << path << (reason.isEmpty() ? file.errorString() : reason);
+}
+
+} // namespace
+
+QString deletionLogFile()
+{
+    return Paths::writablePath(QStringLiteral("KLVDeletions.log"));
+}
+
+void setBeforeAutoDeleteForTesting(std::function<void()> step)
+{
+    s_beforeAutoDelete = std::move(step);
+}
+
 std::optional<int> AutoDeletePatients()
 {
     PrefsClass &prefs = Module1::gPrefs;
@@ -253,10 +322,6 @@ std::optional<int> AutoDeletePatients()
     if (prefs.autoDeleteDays < 1)
         prefs.autoDeleteDays = 30;
     const QDate cutOff = cutOffDay(DateTime::now().date(), prefs.autoDeleteDays);
-
-    DatabaseLayer::Transaction transaction;
-    if (!transaction.active())
-        return std::nullopt;
 
     // Every slot's date before the cut-off is needed (a course ends after it starts); the
     // stored plans then tell when the included courses end.
@@ -272,13 +337,19 @@ std::optional<int> AutoDeletePatients()
     }
     sql += QStringLiteral(" FROM Patients WHERE ") + where;
 
-    QStringList doomed;
+    struct Candidate
+    {
+        QString key;
+        QByteArray image;
+    };
+    QList<Candidate> doomed;
     {
         QSqlQuery rows;
         if (!DatabaseLayer::MySQLSelect(QStringLiteral("AutoDeletePatients"), sql, values, rows))
             return std::nullopt;
         while (rows.next()) {
             const QString key = rows.value(0).toString();
+            const QByteArray image = rows.value(1).toByteArray();
             bool ended = true;
             std::optional<KLVDocument> plan;
             for (int k = 0; k < 8 && ended; ++k) {
@@ -292,8 +363,8 @@ std::optional<int> AutoDeletePatients()
                 if (!plan) {
                     // An image from another client is untrusted: the validated reader.
                     KLVDocument doc = KLVDocument::fromPlan();
-                    QByteArray image = rows.value(1).toByteArray();
-                    QDataStream stream(&image, QIODevice::ReadOnly);
+                    QByteArray bytes = image;
+                    QDataStream stream(&bytes, QIODevice::ReadOnly);
                     stream.setByteOrder(QDataStream::BigEndian);
                     if (image.isEmpty() || doc.read(stream) != KLVDocument::ReadStatus::Ok) {
                         qInfo().noquote() << "Kalvora: automatic deletion kept" << key
@@ -307,21 +378,38 @@ std::optional<int> AutoDeletePatients()
                     ended = false;
             }
             if (ended)
-                doomed.append(key);
+                doomed.append({key, image});
         }
     }
+    if (s_beforeAutoDelete)
+        s_beforeAutoDelete();
 
-    for (const QString &key : doomed) {
-        if (!deleteKey(key))
+    // Another client may have stored a candidate again since it was read: the delete repeats
+    // the cut-off conditions and the plan that was judged, so a newer row stays. (A row without
+    // a plan holds no included course; its dates alone decide.)
+    const QString remove = QStringLiteral("DELETE FROM Patients WHERE Filename = ? AND ") + where;
+    const QString removeJudged = remove + QStringLiteral(" AND KLVFileImage = ?");
+    DatabaseLayer::Transaction transaction;
+    if (!transaction.active())
+        return std::nullopt;
+    QStringList removed;
+    for (const Candidate &candidate : doomed) {
+        QVariantList bound = {candidate.key};
+        bound += values;
+        if (!candidate.image.isEmpty())
+            bound.append(candidate.image);
+        int rows = 0;
+        if (!DatabaseLayer::MySQLExecute(candidate.image.isEmpty() ? remove : removeJudged, bound,
+                                         &rows))
             return std::nullopt;
+        if (rows > 0)
+            removed.append(candidate.key);
     }
     if (!transaction.commit())
         return std::nullopt;
-    for (const QString &key : doomed)
-        qInfo().noquote() << "Kalvora: automatic deletion removed" << key
-                          << "from the patient database (every course ended before"
-                          << cutOff.toString(Qt::ISODate) + QLatin1Char(')');
-    return int(doomed.size());
+    for (const QString &key : removed)
+        logDeletion(key, cutOff);
+    return int(removed.size());
 }
 
 std::optional<QList<ListRow>> SelectPatients(const ListFilter &filter, const QString &caller)

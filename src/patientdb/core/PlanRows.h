@@ -40,12 +40,15 @@ std::optional<QByteArray> PlanImage();
 // not be made.
 std::optional<PatientRow> RowFromPlan(const QDate &today);
 
+// The column of the first text of a row that holds a NUL character; empty when none does.
+QString fieldWithNul(const PatientRow &row);
+
 // Stores a row: the rows whose key equals row.filename without regard to letter case are
 // deleted and the row inserted in one transaction; any failure rolls back, so the old row
 // stays. Database errors are reported by the layer; false when nothing was stored.
 bool StoreRow(const PatientRow &row);
-// Stores the open plan. Not connected, or no document image: says so, stores nothing and
-// returns false.
+// Stores the open plan. Not connected, no document image, or a text holding a NUL character
+// (named): says so, stores nothing and returns false.
 bool AddPatientToDatabase();
 // "Save to Database": first the plan document when the preferences ask for it (also when
 // that save is cancelled the row is stored), then the row.
@@ -67,9 +70,16 @@ bool DoDeleteDBPatient(const QString &key);
 // The automatic deletion (when gPrefs.autoDelete is set; autoDeleteDays below 1 becomes 30):
 // a row goes when every included course has ended (start + course length, from the stored
 // plan) and every other slot was stored before the cut-off day (today - autoDeleteDays). A
-// row whose plan cannot be read stays. Each deletion is logged. The number of rows deleted,
-// or nothing when a statement failed (then nothing is deleted).
+// row whose plan cannot be read stays, and so does a row stored again (by another client)
+// after the candidates were read: the delete repeats their conditions. Each deletion is
+// appended to deletionLogFile(). The number of rows deleted, or nothing when a statement
+// failed (then nothing is deleted).
 std::optional<int> AutoDeletePatients();
+// The log of the automatic deletions in the user's data folder, one line each: date and time,
+// key, cut-off day (TAB-separated, UTF-8). Empty when there is no such folder.
+QString deletionLogFile();
+// Tests: runs between the reading of the candidates and their deletion.
+void setBeforeAutoDeleteForTesting(std::function<void()> step);
 // The cut-off day of the automatic deletion for a number of days.
 QDate cutOffDay(const QDate &today, int days);
 

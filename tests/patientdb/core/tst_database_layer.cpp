@@ -28,9 +28,12 @@ private slots:
     void closingEndsOnlyOurSession();
     void localErrorNamesTheOperation();
     void serverErrorClosesOurConnection();
+    void serverEndingOurSessionIsReported();
     void notConnectedFailsSilently_data() { addEngineRows(); }
     void notConnectedFailsSilently();
     void unknownLocationIsReported();
+    void nulTextIsNeverRun_data() { addEngineRows(); }
+    void nulTextIsNeverRun();
     void startUpFallsBackToLocalFile();
     void reconnectEndsTheFallBack();
     void tlsRequiredRefusesPlainServer();
@@ -294,6 +297,46 @@ void TestDatabaseLayer::serverErrorClosesOurConnection()
     QVERIFY(m_db.messages.isEmpty());
 }
 
+// An administrator or a restart ends our session: the next statement tells the user to
+// reconnect, although the driver no longer reports the connection open.
+void TestDatabaseLayer::serverEndingOurSessionIsReported()
+{
+    USE_ENGINE(m_db, QStringLiteral("server"));
+    QVERIFY(!Module1::gConnectionID.isEmpty());
+    // Waits (at most 10 s) until our session has ended.
+    QVERIFY(DatabaseFixture::value(QStringLiteral("SELECT pg_terminate_backend(?, 10000)"),
+                                   {Module1::gConnectionID.toInt()})
+                .toBool());
+    QSqlQuery rows;
+    QVERIFY(!DatabaseLayer::MySQLSelect(QStringLiteral("BuildPatientDBList"),
+                                        QStringLiteral("SELECT Filename FROM Patients"), {}, rows));
+    QCOMPARE(m_db.messages.size(), 2);
+    QVERIFY2(m_db.messages.at(0).startsWith(QStringLiteral(
+                 "Remote database error from MySQLSelect from BuildPatientDBList: ")),
+             qPrintable(m_db.messages.at(0)));
+    QCOMPARE(m_db.messages.at(1),
+             QStringLiteral("The connection to the SQL server has been closed, try reconnecting "
+                            "in KLV preferences."));
+    QVERIFY(!Module1::gREALSQLServerConnected);
+
+    // The same for a write, after a reconnect: its begin reports it.
+    DatabaseLayer::ResetDatabaseConnection();
+    QVERIFY(Module1::gREALSQLServerConnected);
+    m_db.messages.clear();
+    QVERIFY(DatabaseFixture::value(QStringLiteral("SELECT pg_terminate_backend(?, 10000)"),
+                                   {Module1::gConnectionID.toInt()})
+                .toBool());
+    QVERIFY(!DatabaseLayer::Transaction().active());
+    QCOMPARE(m_db.messages.size(), 2);
+    QVERIFY2(
+        m_db.messages.at(0).startsWith(QStringLiteral("Remote database error from MySQLExecute: ")),
+        qPrintable(m_db.messages.at(0)));
+    QCOMPARE(m_db.messages.at(1),
+             QStringLiteral("The connection to the SQL server has been closed, try reconnecting "
+                            "in KLV preferences."));
+    QVERIFY(!Module1::gREALSQLServerConnected);
+}
+
 void TestDatabaseLayer::notConnectedFailsSilently()
 {
     QFETCH(QString, engine);
@@ -331,6 +374,38 @@ void TestDatabaseLayer::unknownLocationIsReported()
     DatabaseLayer::CloseConnections();
     DatabaseLayer::ConnectAtStartUp();
     QVERIFY(!Module1::gREALSQLConnected && !Module1::gREALSQLServerConnected);
+}
+
+// Every statement refuses a text holding a NUL character before it runs, naming it, and the
+// connection stays usable.
+void TestDatabaseLayer::nulTextIsNeverRun()
+{
+    QFETCH(QString, engine);
+    USE_ENGINE(m_db, engine);
+    const QString nul = QStringLiteral("Dr") + QChar(0) + QStringLiteral("X");
+    QVERIFY(!DatabaseLayer::MyInsertRecord(
+        DatabaseLayer::Table::Doctors,
+        {{QStringLiteral("Name"), QStringLiteral("ok")}, {QStringLiteral("Address"), nul}}));
+    QVERIFY(!DatabaseLayer::MySQLExecute(
+        QStringLiteral("INSERT INTO Doctors (Name, Address) VALUES (?, ?)"),
+        {QStringLiteral("ok"), nul}));
+    QSqlQuery rows;
+    QVERIFY(!DatabaseLayer::MySQLSelect(QStringLiteral("Test"),
+                                        QStringLiteral("SELECT Name FROM Doctors WHERE Name = ?"),
+                                        {nul}, rows));
+    QCOMPARE(m_db.messages,
+             (QStringList {"MyInsertRecord error: the text of Address holds a NUL character; the "
+                           "statement was not run.",
+                           "MySQLExecute error: the text of value 2 holds a NUL character; the "
+                           "statement was not run.",
+                           "MySQLSelect error: the text of value 1 holds a NUL character; the "
+                           "statement was not run."}));
+    QCOMPARE(DatabaseFixture::count(QStringLiteral("SELECT COUNT(*) FROM Doctors")), 0);
+    // Bytes may hold NUL; the connection goes on.
+    QVERIFY(Module1::gREALSQLConnected || Module1::gREALSQLServerConnected);
+    QVERIFY(DatabaseLayer::MySQLSelect(QStringLiteral("Test"),
+                                       QStringLiteral("SELECT Name FROM Doctors WHERE Name = ?"),
+                                       {QStringLiteral("ok")}, rows));
 }
 
 void TestDatabaseLayer::startUpFallsBackToLocalFile()

@@ -533,8 +533,8 @@ void TestPatientList::outlookStartAndColours()
 
     const QStringList colours {"255,128,128", "255,127,0",   "255,255,0",   "128,255,128",
                                "0,255,255",   "96,150,255",  "229,191,146", "240,240,240",
-                               "240,240,240", "240,240,240", "240,240,240", "240,240,240",
-                               "240,240,240", "240,240,240"};
+                               "232,232,232", "224,224,224", "216,216,216", "208,208,208",
+                               "200,200,200", "192,192,192"};
     for (int i = 0; i < PatientList::kOutlookDays; ++i)
         QCOMPARE(rgb(PatientList::OutlookBackground(i)), colours[i]);
     QCOMPARE(rgb(PatientList::OutlookTextColor(-1)), QStringLiteral("0,128,0"));
@@ -605,24 +605,45 @@ void TestPatientList::databaseIDLine_data()
     QTest::addColumn<bool>("server");
     QTest::addColumn<QStringList>("identity"); // address, user name, connection ID
     QTest::addColumn<QString>("expected"); // "-": the line stays as it was
+    QTest::addColumn<QString>("fallback"); // the local file standing in for the server
 
     const QStringList who {"10.0.0.5", "kalvora", "4242"};
     QTest::newRow("local, connected")
-        << 0 << true << false << who << "Connected to local database on this computer.";
+        << 0 << true << false << who << "Connected to local database on this computer."
+        << "";
     QTest::newRow("local, not connected, server up")
         << 0 << false << true << who
-        << "The database is not responding, try reconnecting in KLV preferences.";
+        << "The database is not responding, try reconnecting in KLV preferences."
+        << "";
     QTest::newRow("remote, connected")
-        << 1 << false << true << who
-        << "Connected to SQL server at 10.0.0.5 as kalvora, ID = 4242.";
+        << 1 << false << true << who << "Connected to SQL server at 10.0.0.5 as kalvora, ID = 4242."
+        << "";
     QTest::newRow("remote, connected, empty identity")
         << 1 << false << true << QStringList {"", "", ""}
-        << "Connected to SQL server at  as , ID = .";
+        << "Connected to SQL server at  as , ID = ."
+        << "";
     QTest::newRow("remote, not connected, local file up")
         << 1 << true << false << who
-        << "The SQL server is not responding, try reconnecting to the server in KLV preferences.";
-    QTest::newRow("unknown location") << 2 << true << true << who << "-";
-    QTest::newRow("negative location") << -1 << true << true << who << "-";
+        << "The SQL server is not responding, try reconnecting to the server in KLV preferences."
+        << "";
+    QTest::newRow("unknown location") << 2 << true << true << who << "-"
+                                      << "";
+    QTest::newRow("negative location") << -1 << true << true << who << "-"
+                                       << "";
+    QTest::newRow("remote, local file standing in")
+        << 1 << true << false << who
+        << "SQL server not reached: plans go to the local file KLVDatabase.rsd."
+        << "KLVDatabase.rsd";
+    QTest::newRow("remote, stand-in file not connected")
+        << 1 << false << false << who
+        << "The SQL server is not responding, try reconnecting to the server in KLV preferences."
+        << "KLVDatabase.rsd";
+    QTest::newRow("remote, connected again")
+        << 1 << true << true << who << "Connected to SQL server at 10.0.0.5 as kalvora, ID = 4242."
+        << "KLVDatabase.rsd";
+    QTest::newRow("local location, file named")
+        << 0 << true << false << who << "Connected to local database on this computer."
+        << "KLVDatabase.rsd";
 }
 
 void TestPatientList::databaseIDLine()
@@ -632,8 +653,9 @@ void TestPatientList::databaseIDLine()
     QFETCH(bool, server);
     QFETCH(QStringList, identity);
     QFETCH(QString, expected);
+    QFETCH(QString, fallback);
     const std::optional<QString> line = PatientList::DatabaseIDText(
-        location, local, server, identity[0], identity[1], identity[2]);
+        location, local, server, identity[0], identity[1], identity[2], fallback);
     QCOMPARE(line.value_or(QStringLiteral("-")), expected);
 }
 

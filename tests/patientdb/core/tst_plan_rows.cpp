@@ -6,6 +6,7 @@
 #include "files/PlanFiles.h"
 #include "model/DateTime.h"
 #include "model/Module1.h"
+#include "model/Paths.h"
 #include "model/WindowHooks.h"
 #include "patientdb/core/PlanRows.h"
 
@@ -28,6 +29,8 @@ private slots:
     void fetchOfUnknownKey();
     void fieldTextStoredUnchanged_data();
     void fieldTextStoredUnchanged();
+    void nulInFieldIsRefused_data();
+    void nulInFieldIsRefused();
     void imageBytesUnchanged_data() { addEngineRows(); }
     void imageBytesUnchanged();
     void replaceLeavesOneRow_data() { addEngineRows(); }
@@ -48,6 +51,10 @@ private slots:
     void autoDeleteOffOrShortDays();
     void autoDeleteKeepsUnreadablePlan_data() { addEngineRows(); }
     void autoDeleteKeepsUnreadablePlan();
+    void autoDeleteSparesPlanStoredMeanwhile_data();
+    void autoDeleteSparesPlanStoredMeanwhile();
+    void autoDeleteIsLogged_data() { addEngineRows(); }
+    void autoDeleteIsLogged();
     void listFiltersByWindowAndStaff_data() { addEngineRows(); }
     void listFiltersByWindowAndStaff();
     void typedDates_data();
@@ -56,6 +63,7 @@ private slots:
 
 private:
     DatabaseFixture m_db;
+    std::unique_ptr<TemporaryHome> m_home; // the user's data folder of one test
     void setUpPlan();
 };
 
@@ -70,6 +78,38 @@ int patientRows()
     return DatabaseFixture::count(QStringLiteral("SELECT COUNT(*) FROM Patients"));
 }
 
+// Stores a row as another client does (delete and insert in one transaction), through the
+// test's own connection.
+bool storeFromOtherClient(const PlanRows::PatientRow &row)
+{
+    QSqlDatabase db = DatabaseFixture::admin();
+    if (!db.transaction())
+        return false;
+    QSqlQuery q(db);
+    q.prepare(QStringLiteral("DELETE FROM Patients WHERE Filename = ?"));
+    q.addBindValue(row.filename);
+    if (!q.exec())
+        return false;
+    QStringList names = {"Filename", "Name", "KLVFileImage"};
+    QVariantList values = {row.filename, row.name, row.image};
+    for (int k = 0; k < 8; ++k) {
+        const QString c = QStringLiteral("Course") + QString::number(k + 1);
+        names << c + "Name" << c + "Date" << c + "Plan";
+        values << row.course[k].name << DatabaseLayer::dateValue(row.course[k].date)
+               << row.course[k].planComplete;
+    }
+    q.prepare(QStringLiteral("INSERT INTO Patients (") + names.join(", ")
+              + QStringLiteral(") VALUES (") + QStringList(names.size(), "?").join(", ") + ")");
+    for (const QVariant &v : values)
+        q.addBindValue(v);
+    if (!q.exec()) {
+        qWarning() << q.lastError().text();
+        db.rollback();
+        return false;
+    }
+    return db.commit();
+}
+
 QString column(const QString &col, const QString &key)
 {
     // col is one of this file's fixed column names.
@@ -82,6 +122,8 @@ QString column(const QString &col, const QString &key)
 
 void TestPlanRows::init()
 {
+    m_home = std::make_unique<TemporaryHome>();
+    QVERIFY(m_home->isValid());
     QVERIFY(m_db.dir.isValid());
     Module1::InitGlobals();
     DatabaseLayer::Init();
@@ -91,7 +133,9 @@ void TestPlanRows::init()
 
 void TestPlanRows::cleanup()
 {
+    PlanRows::setBeforeAutoDeleteForTesting(nullptr);
     m_db.finish();
+    m_home.reset();
 }
 
 void TestPlanRows::setUpPlan()
@@ -299,6 +343,65 @@ void TestPlanRows::fieldTextStoredUnchanged()
     QVERIFY(PlanRows::GetPatientFromDatabase(key));
     QVERIFY(PlanRows::DoDeleteDBPatient(key));
     QCOMPARE(patientRows(), 0);
+}
+
+void TestPlanRows::nulInFieldIsRefused_data()
+{
+    QTest::addColumn<QString>("engine");
+    QTest::addColumn<QString>("field");
+    for (const QString &engine : {QStringLiteral("local"), QStringLiteral("server")}) {
+        for (const char *field : {"Name", "ID", "Site", "Revision", "Doctor", "Resident", "Planner",
+                                  "Gender", "Stage", "Protocol", "Misc", "EmailCC", "Course2Name"})
+            QTest::addRow("%s: %s", engine == QLatin1String("local") ? "local file" : "SQL server",
+                          field)
+                << engine << QString::fromLatin1(field);
+    }
+}
+
+// A NUL pasted into a field never reaches a statement: the server would break off there and
+// close our connection, the local file would keep it. The stored plan stays as it was.
+void TestPlanRows::nulInFieldIsRefused()
+{
+    QFETCH(QString, engine);
+    QFETCH(QString, field);
+    USE_ENGINE(m_db, engine);
+    QVERIFY(PlanRows::AddPatientToDatabase());
+    const QString key = QStringLiteral("Ada Lovelace_1815_Lung_B.klv");
+
+    using namespace Module1;
+    const QString text = QStringLiteral("pasted") + QChar(0) + QStringLiteral("text");
+    // clang-format off
+    const QHash<QString, QString *> fields = {
+        {"Name", &gPatient.name},
+        {"ID", &gPatient.ID},
+        {"Site", &gPatient.site},
+        {"Revision", &gPatient.revision},
+        {"Doctor", &gDoctorName},
+        {"Resident", &gResidentName},
+        {"Planner", &gPlannerName},
+        {"Gender", &gPatient.gender},
+        {"Stage", &gPatient.stage},
+        {"Protocol", &gPatient.protocol},
+        {"Misc", &gPatient.misc},
+        {"EmailCC", &gPatient.emailcc},
+        {"Course2Name", &gCourse[1].name},
+    };
+    // clang-format on
+    QVERIFY(fields.contains(field));
+    *fields.value(field) = text;
+    QVERIFY(!PlanRows::AddPatientToDatabase());
+    QCOMPARE(m_db.messages,
+             QStringList {QStringLiteral("The plan was not stored in the patient database: its "
+                                         "field ")
+                          + field + QStringLiteral(" holds a NUL character.")});
+    QCOMPARE(patientRows(), 1);
+    QCOMPARE(column("Misc", key), QStringLiteral("first plan"));
+    QCOMPARE(column("Course2Name", key), QStringLiteral("Boost"));
+    // The connection stays: the next store goes through.
+    QVERIFY(engine == QLatin1String("local") || Module1::gREALSQLServerConnected);
+    *fields.value(field) = QStringLiteral("mended");
+    m_db.messages.clear();
+    QVERIFY2(PlanRows::AddPatientToDatabase(), qPrintable(m_db.messages.join(" | ")));
 }
 
 void TestPlanRows::imageBytesUnchanged()
@@ -557,6 +660,109 @@ void TestPlanRows::autoDeleteKeepsUnreadablePlan()
     QTest::ignoreMessage(QtInfoMsg, QRegularExpression(QStringLiteral("automatic deletion kept")));
     QCOMPARE(PlanRows::AutoDeletePatients(), std::optional<int>(0));
     QCOMPARE(patientRows(), 1);
+}
+
+void TestPlanRows::autoDeleteSparesPlanStoredMeanwhile_data()
+{
+    QTest::addColumn<QString>("engine");
+    QTest::addColumn<bool>("sameDates"); // false: stored again today
+    for (const QString &engine : {QStringLiteral("local"), QStringLiteral("server")}) {
+        const char *e = engine == QLatin1String("local") ? "local file" : "SQL server";
+        QTest::addRow("%s: stored again with a fresh date", e) << engine << false;
+        QTest::addRow("%s: stored again, same dates, a course lengthened", e) << engine << true;
+    }
+}
+
+// Another client stores a candidate again between the reading of the candidates and their
+// deletion: the newer row stays, the other candidates go.
+void TestPlanRows::autoDeleteSparesPlanStoredMeanwhile()
+{
+    QFETCH(QString, engine);
+    QFETCH(bool, sameDates);
+    USE_ENGINE(m_db, engine);
+    Module1::gPrefs.autoDelete = true;
+    Module1::gPrefs.autoDeleteDays = 60;
+    const QDate cutOff = PlanRows::cutOffDay(DateTime::now().date(), 60);
+
+    // Eight short courses, all over long before the cut-off.
+    for (int k = 0; k < 8; ++k) {
+        Module1::gCourse[k].include = true;
+        Module1::gCourse[k].name = QStringLiteral("C") + QString::number(k + 1);
+        Module1::gCourse[k].startDate = DateTime::fromDate(cutOff.addDays(-100 + k), 12);
+        Module1::gCourse[k].numDays = 5;
+    }
+    const PlanRows::PatientRow candidate = *PlanRows::RowFromPlan(cutOff.addDays(-50));
+    QVERIFY(PlanRows::StoreRow(candidate));
+    Module1::gPatient.name = QStringLiteral("Gone");
+    QVERIFY(PlanRows::StoreRow(*PlanRows::RowFromPlan(cutOff.addDays(-50))));
+
+    // The plan stored again: either today with one course left out (its slot takes today), or
+    // with the same dates and its last course running past the cut-off.
+    Module1::gPatient.name = candidate.name;
+    if (sameDates)
+        Module1::gCourse[7].numDays = 200;
+    else
+        Module1::gCourse[7].include = false;
+    const PlanRows::PatientRow again = *PlanRows::RowFromPlan(DateTime::now().date());
+    QCOMPARE(again.filename, candidate.filename);
+    bool stored = false;
+    PlanRows::setBeforeAutoDeleteForTesting(
+        [&again, &stored] { stored = storeFromOtherClient(again); });
+
+    QTest::ignoreMessage(QtInfoMsg,
+                         QRegularExpression(QStringLiteral("automatic deletion removed Gone_")));
+    const std::optional<int> removed = PlanRows::AutoDeletePatients();
+    QVERIFY(stored);
+    QVERIFY2(removed, qPrintable(m_db.messages.join(" | ")));
+    QCOMPARE(*removed, 1);
+    QCOMPARE(patientRows(), 1);
+    QCOMPARE(column("Filename", candidate.filename), candidate.filename);
+    QCOMPARE(*PlanRows::GetPatientFromDatabase(candidate.filename), again.image);
+    QVERIFY(m_db.messages.isEmpty());
+}
+
+// Every automatic deletion is appended to the log in the user's data folder: date and time,
+// key and cut-off day, one line each, after the lines already there.
+void TestPlanRows::autoDeleteIsLogged()
+{
+    QFETCH(QString, engine);
+    USE_ENGINE(m_db, engine);
+    Module1::gPrefs.autoDelete = true;
+    Module1::gPrefs.autoDeleteDays = 30;
+    const QDate cutOff = PlanRows::cutOffDay(DateTime::now().date(), 30);
+    for (int k = 0; k < 8; ++k)
+        Module1::gCourse[k].include = false;
+    QVERIFY(PlanRows::StoreRow(*PlanRows::RowFromPlan(cutOff.addDays(-1))));
+    Module1::gPatient.name = QStringLiteral("Tab\tand\nline");
+    QVERIFY(PlanRows::StoreRow(*PlanRows::RowFromPlan(cutOff.addDays(-1))));
+    Module1::gPatient.name = QStringLiteral("Kept");
+    QVERIFY(PlanRows::StoreRow(*PlanRows::RowFromPlan(cutOff)));
+
+    const QString log = PlanRows::deletionLogFile();
+    QCOMPARE(QFileInfo(log).absolutePath(), Paths::userDataFolder());
+    QCOMPARE(QFileInfo(log).fileName(), QStringLiteral("KLVDeletions.log"));
+    QVERIFY(writeBytes(log, "2026-01-01 04:00:00\tearlier.klv\tcut-off 2025-12-02\n"));
+
+    QTest::ignoreMessage(QtInfoMsg, QRegularExpression(QStringLiteral("automatic deletion")));
+    QTest::ignoreMessage(QtInfoMsg, QRegularExpression(QStringLiteral("automatic deletion")));
+    QCOMPARE(PlanRows::AutoDeletePatients(), std::optional<int>(2));
+    const QStringList lines = QString::fromUtf8(fileBytes(log)).split('\n');
+    QCOMPARE(lines.size(), 4); // three lines and the end of the last
+    QCOMPARE(lines.at(0), QStringLiteral("2026-01-01 04:00:00\tearlier.klv\tcut-off 2025-12-02"));
+    QCOMPARE(lines.at(3), QString());
+    QStringList keys;
+    const QRegularExpression form(QStringLiteral(
+        "^(\\d{4}-\\d{2}-\\d{2} \\d{2}:\\d{2}:\\d{2})\t([^\t]+)\tcut-off (\\d{4}-\\d{2}-\\d{2})$"));
+    for (int i = 1; i <= 2; ++i) {
+        const QRegularExpressionMatch m = form.match(lines.at(i));
+        QVERIFY2(m.hasMatch(), qPrintable(lines.at(i)));
+        QVERIFY(
+            QDateTime::fromString(m.captured(1), QStringLiteral("yyyy-MM-dd HH:mm:ss")).isValid());
+        keys << m.captured(2);
+        QCOMPARE(m.captured(3), cutOff.toString(Qt::ISODate));
+    }
+    keys.sort();
+    QCOMPARE(keys, (QStringList {"Ada Lovelace_1815_Lung_B.klv", "Tab and line_1815_Lung_B.klv"}));
 }
 
 void TestPlanRows::listFiltersByWindowAndStaff()

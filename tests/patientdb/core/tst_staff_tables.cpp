@@ -24,6 +24,8 @@ private slots:
     void mailSentIsWallClock();
     void deleteRemovesTheRow_data() { addEngineRows(); }
     void deleteRemovesTheRow();
+    void nulInFieldIsRefused_data() { addEngineRows(); }
+    void nulInFieldIsRefused();
     void notConnected_data() { addEngineRows(); }
     void notConnected();
 
@@ -157,6 +159,35 @@ void TestStaffTables::deleteRemovesTheRow()
     back.ReadFromDatabase(QStringLiteral("Residents"));
     QCOMPARE(described(back.persons), QStringList {"Keep|yes|2||0"});
     QVERIFY(!SqlStaffTables::deletePerson(QStringLiteral("Patients"), QStringLiteral("x")));
+}
+
+// A NUL pasted into a staff member's field is refused before any statement, naming the field;
+// the stored member stays as it was.
+void TestStaffTables::nulInFieldIsRefused()
+{
+    QFETCH(QString, engine);
+    USE_ENGINE(m_db, engine);
+    const QString nul = QStringLiteral("x") + QChar(0) + QStringLiteral("y");
+    PersonsListClass list;
+    list.persons = {person(QStringLiteral("Dr") + nul, true, QStringLiteral("2"), QString())};
+    QVERIFY(!list.UpdateDatabase(QStringLiteral("Doctors")));
+    QCOMPARE(m_db.messages,
+             QStringList {"The staff member was not stored in the table Doctors: "
+                          "the field Name holds a NUL character."});
+    QCOMPARE(DatabaseFixture::count(QStringLiteral("SELECT COUNT(*) FROM Doctors")), 0);
+
+    list.persons = {
+        person(QStringLiteral("Dr A"), true, QStringLiteral("2"), QStringLiteral("a@example.org"))};
+    QVERIFY(list.UpdateDatabase(QStringLiteral("Doctors")));
+    list.persons[0].address = nul;
+    m_db.messages.clear();
+    QVERIFY(!list.UpdateDatabase(QStringLiteral("Doctors")));
+    QCOMPARE(m_db.messages,
+             QStringList {"The staff member was not stored in the table Doctors: "
+                          "the field Address holds a NUL character."});
+    PersonsListClass back;
+    back.ReadFromDatabase(QStringLiteral("Doctors"));
+    QCOMPARE(described(back.persons), QStringList {"Dr A|yes|2|a@example.org|0"});
 }
 
 void TestStaffTables::notConnected()
