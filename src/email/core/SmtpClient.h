@@ -40,7 +40,8 @@ public:
 
     // Certificates trusted for the server (a PEM file); empty: the system's store.
     void setCaFile(const QString &path);
-    // Time-outs in milliseconds: connecting, waiting for one reply, one whole message.
+    // Time-outs in milliseconds: connecting (up to the greeting and the login), waiting for one
+    // reply, one whole message.
     void setConnectTimeout(int ms);
     void setResponseTimeout(int ms);
     void setMessageTimeout(int ms);

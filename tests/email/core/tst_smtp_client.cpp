@@ -428,7 +428,7 @@ void TestSmtpClient::silentServerTimesOut()
     SmtpClient client;
     client.setServer(QStringLiteral("127.0.0.1"));
     client.setPort(silent.serverPort());
-    client.setResponseTimeout(1000);
+    client.setConnectTimeout(1000); // the greeting belongs to connecting
     Recorder r;
     r.attach(client);
     client.append(message(newToken(), QStringLiteral("dr.babbage@kalvora.test")));
