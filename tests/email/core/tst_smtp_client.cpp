@@ -1,6 +1,6 @@
+#include "SmtpFixture.h"
 #include "common/TestMain.h"
 #include "email/core/SmtpClient.h"
-#include "email/core/SmtpFixture.h"
 
 #include <QTcpServer>
 #include <QTcpSocket>
