@@ -117,8 +117,7 @@ bool StaffEmail::personWantsEmail(Kind kind, const QString &name, QString *addre
 
 StaffEmail::Tick StaffEmail::EmailTimer_Action()
 {
-    const PrefsClass &prefs = Module1::gPrefs;
-    if (prefs.autoDelete) {
+    if (Module1::gPrefs.autoDelete) {
         if (hooks.autoDelete)
             hooks.autoDelete();
         else
