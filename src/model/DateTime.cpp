@@ -142,3 +142,9 @@ QString DateTime::shortTime() const
 {
     return QStringLiteral("%1:%2").arg(hour()).arg(minute(), 2, 10, QLatin1Char('0'));
 }
+
+QString DateTime::longTime() const
+{
+    return QLocale(QLocale::English, QLocale::UnitedStates)
+        .toString(QTime(hour(), minute(), second()), QStringLiteral("h:mm:ss AP"));
+}

@@ -59,6 +59,8 @@ public:
     QString longDate() const;
     // "12:00"
     QString shortTime() const;
+    // "4:05:09 PM"
+    QString longTime() const;
 
     friend bool operator==(const DateTime &a, const DateTime &b)
     {

@@ -1,0 +1,104 @@
+#include "email/core/EmailCompose.h"
+
+#include "model/DateTime.h"
+#include "model/Module1.h"
+#include "model/PrefsClass.h"
+
+#include <QRegularExpression>
+
+namespace EmailCompose {
+
+namespace {
+
+EmailMessage newMessage()
+{
+    EmailMessage message;
+    message.fromAddress = headerText(Module1::gPrefs.emailFromAddress);
+    message.subject = headerText(Module1::gPrefs.emailSubject);
+    message.headers.append({QStringLiteral("X-Mailer"), QStringLiteral("KLV SMTP")});
+    return message;
+}
+
+} // namespace
+
+QString headerText(const QString &text)
+{
+    QString line = text;
+    for (QChar &ch : line)
+        if (ch.unicode() < 0x20 || ch.unicode() == 0x7f || ch == QChar::LineSeparator
+            || ch == QChar::ParagraphSeparator)
+            ch = QLatin1Char(' ');
+    return line;
+}
+
+QStringList SplitCopyList(const QString &copyList)
+{
+    static const QRegularExpression separators(QStringLiteral("[\\r\\n,]"));
+    QStringList addresses;
+    for (const QString &piece : copyList.split(separators, Qt::SkipEmptyParts)) {
+        const QString address = piece.trimmed();
+        if (!address.isEmpty())
+            addresses.append(headerText(address));
+    }
+    return addresses;
+}
+
+EmailMessage htmlMessage(const QString &address, const QString &html)
+{
+    EmailMessage message = newMessage();
+    message.plainBody = kHtmlAlternative;
+    message.htmlBody = html;
+    message.to.append(headerText(address));
+    return message;
+}
+
+EmailMessage copyMessage(const QString &to, const QStringList &cc, const QString &text)
+{
+    EmailMessage message = newMessage();
+    message.plainBody = text;
+    message.to.append(headerText(to));
+    for (const QString &address : cc)
+        message.cc.append(headerText(address));
+    return message;
+}
+
+QString scheduledCopyText(const QString &doctor, const QString &doctorAddress,
+                          const QString &patient, const DateTime &stamp)
+{
+    return QStringLiteral("An email was generated and sent to Doctor ") + doctor
+        + QStringLiteral(" on ") + stamp.longDate() + QStringLiteral(" at ") + stamp.longTime()
+        + QStringLiteral(" regarding a scheduled treatment change for patient ") + patient
+        + QStringLiteral(" by the ") + Module1::gPrefs.clinicName
+        + QStringLiteral(" KLV automated patient tracking system. ")
+        + QStringLiteral("You are receiving this message because your address is in the email "
+                         "cc list for this patient. ")
+        + QStringLiteral("Please contact Doctor ") + doctor + QStringLiteral(" (") + doctorAddress
+        + QStringLiteral(") for further information.");
+}
+
+QString noticeCopyText(const QString &patient, const QString &doctor, const QString &doctorAddress,
+                       const DateTime &now)
+{
+    return QStringLiteral("This email was generated on ") + now.longDate() + QStringLiteral(" at ")
+        + now.longTime() + QStringLiteral(" regarding the treatment schedule of patient ") + patient
+        + QStringLiteral(" by the ") + Module1::gPrefs.clinicName
+        + QStringLiteral(" KLV patient tracking system. ")
+        + QStringLiteral("You are receiving this message because your address is in the email "
+                         "cc list for the patient. ")
+        + QStringLiteral("Please contact Doctor ") + doctor + QStringLiteral(" (") + doctorAddress
+        + QStringLiteral(") for further information.");
+}
+
+QString scheduleQuestion(const QString &name, const QString &address)
+{
+    return QStringLiteral("Email a patient schedule to ") + name + QStringLiteral(" at ") + address
+        + QLatin1Char('?');
+}
+
+QString noticeQuestion(const QString &patient, const QString &recipients)
+{
+    return QStringLiteral("Email the course schedule of ") + patient + QStringLiteral(" to ")
+        + recipients + QLatin1Char('?');
+}
+
+} // namespace EmailCompose

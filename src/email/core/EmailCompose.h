@@ -1,0 +1,41 @@
+#pragma once
+
+#include "email/core/EmailMessage.h"
+
+#include <QString>
+#include <QStringList>
+
+class DateTime;
+
+// The messages of the staff e-mail and their texts. Sender and subject come from the
+// preferences at the moment of composing; no CR or LF reaches a header.
+namespace EmailCompose {
+
+// The plain-text alternative of every HTML message.
+inline const QString kHtmlAlternative = QStringLiteral("This is an HTML email");
+
+// A text fit for one header line: every CR, LF and other control character becomes a blank.
+QString headerText(const QString &text);
+
+// The addresses of a copy list: split on CR, LF and commas, each trimmed, empty pieces left
+// out, in the list's order.
+QStringList SplitCopyList(const QString &copyList);
+
+// An HTML message (schedule or notice) to one address.
+EmailMessage htmlMessage(const QString &address, const QString &html);
+// A plain-text copy message: one To address, the copy addresses as Cc.
+EmailMessage copyMessage(const QString &to, const QStringList &cc, const QString &text);
+
+// The copy message of the daily run, sent for a doctor's patient.
+QString scheduledCopyText(const QString &doctor, const QString &doctorAddress,
+                          const QString &patient, const DateTime &stamp);
+// The copy message of a patient notice.
+QString noticeCopyText(const QString &patient, const QString &doctor, const QString &doctorAddress,
+                       const DateTime &now);
+
+// "Email a patient schedule to <name> at <address>?"
+QString scheduleQuestion(const QString &name, const QString &address);
+// "Email the course schedule of <patient> to <recipients>?"
+QString noticeQuestion(const QString &patient, const QString &recipients);
+
+} // namespace EmailCompose
