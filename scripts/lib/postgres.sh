@@ -1,6 +1,7 @@
 # A throw-away PostgreSQL server for the tests: loopback only, a free port, its own data
 # folder, run as the postgres user when we are root, stopped when the script ends.
-# start_test_postgres exports KALVORA_TEST_PG_HOST, _PORT, _USER, _PASSWORD and _DB.
+# start_test_postgres exports KALVORA_TEST_PG_HOST, _PORT, _USER, _PASSWORD and _DB. The test
+# account may create databases: each test program makes its own beside _DB and drops it again.
 
 KALVORA_PG_DIR=""
 KALVORA_PG_BIN=""
@@ -40,7 +41,7 @@ start_test_postgres() {
         start >/dev/null || { cat "$KALVORA_PG_DIR/server.log" >&2; return 1; }
     "${KALVORA_PG_RUN[@]}" "$KALVORA_PG_BIN/psql" -q -v ON_ERROR_STOP=1 -h "$KALVORA_PG_DIR" -p "$port" \
         -U postgres -d postgres >/dev/null <<SQL || return 1
-CREATE ROLE kalvora_test LOGIN PASSWORD '$password';
+CREATE ROLE kalvora_test LOGIN CREATEDB PASSWORD '$password';
 CREATE DATABASE kalvora_test OWNER kalvora_test;
 SQL
     export KALVORA_TEST_PG_HOST=127.0.0.1 KALVORA_TEST_PG_PORT="$port" KALVORA_TEST_PG_USER=kalvora_test \

@@ -53,6 +53,18 @@ inline void useTestPaths()
     QStandardPaths::setTestModeEnabled(true);
 }
 
+// Where a test saves a picture for a look by eye: into KALVORA_PAGE_PICTURES when it is set,
+// else into a temporary folder of this program's own, so programs side by side share no file.
+inline QString picturePath(const QString &name)
+{
+    static QTemporaryDir own;
+    QString folder = qEnvironmentVariable("KALVORA_PAGE_PICTURES");
+    if (folder.isEmpty())
+        folder = own.path();
+    QDir().mkpath(folder);
+    return QDir(folder).filePath(name);
+}
+
 // A home folder of its own while it lives: the user's data folder and the preferences folder
 // (test mode, under the home folder) start empty and go with it.
 class TemporaryHome

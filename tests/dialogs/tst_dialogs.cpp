@@ -82,7 +82,7 @@ void typeInto(QLineEdit *edit, const QString &keys)
 
 void saveShot(QWidget *w, const QString &name)
 {
-    w->grab().save(QDir::tempPath() + QLatin1Char('/') + name);
+    w->grab().save(picturePath(name));
 }
 } // namespace
 

@@ -333,7 +333,7 @@ void TestPatientInfo::captionsFitTheirControls()
         if (QFontMetrics(group->font()).horizontalAdvance(group->title()) > group->width() - 20)
             clipped << group->objectName();
         family = QFontInfo(d->control<QCheckBox>("emailOK")->font()).family();
-        d->grab().save(QDir::temp().filePath(QStringLiteral("kalvora-patient-info.png")));
+        d->grab().save(picturePath(QStringLiteral("kalvora-patient-info.png")));
         click(d, "OKBtn");
     }));
     QVERIFY2(clipped.isEmpty(), qPrintable(clipped.join(QLatin1Char(' '))));

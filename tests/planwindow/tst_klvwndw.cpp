@@ -193,7 +193,7 @@ void TestKLVWndw::captionsFitTheirControls()
     // silently fall back to another with other widths.
     QCOMPARE(QFontInfo(w->PatientName()->font()).family(), QStringLiteral("Liberation Sans"));
     QCOMPARE(QFontInfo(w->CourseListBox()->font()).family(), QStringLiteral("Liberation Sans"));
-    const QString out = QDir::temp().filePath(QStringLiteral("klvwndw.png"));
+    const QString out = picturePath(QStringLiteral("klvwndw.png"));
     QVERIFY(w->grab().save(out));
 }
 
@@ -226,7 +226,7 @@ void TestKLVWndw::labelsShowTheirGroupBoxBehindThem()
     QVERIFY2(patches.isEmpty(),
              qPrintable(QStringLiteral("labels with a background patch: ")
                         + patches.join(QLatin1Char(' '))));
-    const QString out = QDir::temp().filePath(QStringLiteral("klvwndw_header.png"));
+    const QString out = picturePath(QStringLiteral("klvwndw_header.png"));
     QVERIFY(w->GroupBox10()->grab().save(out));
 }
 

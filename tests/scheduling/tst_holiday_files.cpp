@@ -87,6 +87,7 @@ private slots:
 
 private:
     std::unique_ptr<QTemporaryDir> m_root;
+    QTemporaryDir m_outside; // a folder of this program's own, away from the data root
     std::unique_ptr<TemporaryHome> m_home;
     QString m_folder; // the shipped rule files
     int m_beeps = 0;
@@ -134,7 +135,7 @@ void TestHolidayFiles::refusesNamesOutsideTheFolder_data()
     QTest::addColumn<QString>("name");
     QTest::newRow("parent folder") << "../Outside";
     QTest::newRow("sub folder") << "sub/Inside";
-    QTest::newRow("absolute path") << (QDir::tempPath() + "/x");
+    QTest::newRow("absolute path") << (m_outside.path() + "/x");
     QTest::newRow("backslash") << "..\\Outside";
     QTest::newRow("dot dot") << "..";
 }
@@ -147,13 +148,13 @@ void TestHolidayFiles::refusesNamesOutsideTheFolder()
     QVERIFY(writeFile(m_root->path() + QStringLiteral("/Outside.txt"), rules));
     QVERIFY(writeFile(m_folder + QStringLiteral("/sub/Inside.txt"), rules));
     QVERIFY(writeFile(m_folder + QStringLiteral("/..\\Outside.txt"), rules));
-    QVERIFY(writeFile(QDir::tempPath() + QStringLiteral("/x.txt"), rules));
+    QVERIFY(m_outside.isValid());
+    QVERIFY(writeFile(m_outside.filePath(QStringLiteral("x.txt")), rules));
     Module1::LoadHolidays(QStringLiteral("USA"));
     Module1::LoadHolidays(name);
     QVERIFY(Module1::gHolidays.dateList.isEmpty());
     QVERIFY(Module1::HolidaysFilePath(name).isEmpty());
     QVERIFY(Msg::history().isEmpty());
-    QFile::remove(QDir::tempPath() + QStringLiteral("/x.txt"));
 }
 
 void TestHolidayFiles::damagedFileReportedOnce()

@@ -4,6 +4,7 @@
 #include <QFile>
 #include <QHostAddress>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QStandardPaths>
 #include <QTcpServer>
 #include <QTcpSocket>
@@ -27,20 +28,30 @@ public:
         if (python.isEmpty())
             return QStringLiteral("python3 is needed for the local web server");
 
-        QTcpServer probe;
-        if (!probe.listen(QHostAddress::LocalHost, 0))
-            return QStringLiteral("no free loopback port");
-        m_port = probe.serverPort();
-        probe.close();
+        m_port = 0;
+        // The server takes a free port itself and names it, so no other program can take
+        // the port between our choosing it and the server's binding it.
         m_server.setProgram(python);
-        m_server.setArguments({QStringLiteral("-m"), QStringLiteral("http.server"),
-                               QString::number(m_port), QStringLiteral("--bind"),
-                               QStringLiteral("127.0.0.1"), QStringLiteral("--directory"),
-                               m_folder.path()});
+        m_server.setArguments({QStringLiteral("-u"), QStringLiteral("-m"),
+                               QStringLiteral("http.server"), QStringLiteral("0"),
+                               QStringLiteral("--bind"), QStringLiteral("127.0.0.1"),
+                               QStringLiteral("--directory"), m_folder.path()});
         m_server.setProcessChannelMode(QProcess::ForwardedErrorChannel);
         m_server.start();
         if (!m_server.waitForStarted(5000))
             return QStringLiteral("the local web server did not start");
+        // "Serving HTTP on 127.0.0.1 port 40123 (http://127.0.0.1:40123/) ..."
+        const QRegularExpression serving(QStringLiteral(" port (\\d+) "));
+        QByteArray said;
+        while (!m_port && m_server.state() == QProcess::Running
+               && m_server.waitForReadyRead(10000)) {
+            said += m_server.readAllStandardOutput();
+            const QRegularExpressionMatch m = serving.match(QString::fromUtf8(said));
+            if (m.hasMatch())
+                m_port = quint16(m.captured(1).toUInt());
+        }
+        if (!m_port)
+            return QStringLiteral("the local web server named no port: ") + QString::fromUtf8(said);
         bool ready = false;
         for (int attempt = 0; attempt < 100 && !ready; ++attempt) {
             QTcpSocket socket;

@@ -5,7 +5,10 @@
 #include "model/SecretStore.h"
 #include "patientdb/core/DatabaseLayer.h"
 
+#include <QCoreApplication>
+#include <QFileInfo>
 #include <QSqlDatabase>
+#include <QSqlDriver>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QTemporaryDir>
@@ -14,11 +17,14 @@
 // The two engines of the patient database for real: a local file in the test's temporary
 // folder, and the PostgreSQL server that scripts/test starts (KALVORA_TEST_PG_*). Without
 // those variables the server rows skip, unless KALVORA_TEST_REQUIRE_PG asks for the server,
-// when they fail.
+// when they fail. On the server each test program works in a database of its own, made on
+// first use and dropped when the program ends, so programs running side by side never meet.
 class DatabaseFixture
 {
 public:
     static inline const QString kAdmin = QStringLiteral("tst-admin");
+    // Reaches the server's KALVORA_TEST_PG_DB, only to make and drop the program's database.
+    static inline const QString kMaintenance = QStringLiteral("tst-maintenance");
 
     QTemporaryDir dir;
     QStringList messages; // every message shown, in order
@@ -47,13 +53,79 @@ public:
         p.databaseHost = qEnvironmentVariable("KALVORA_TEST_PG_HOST");
         p.databasePort = qEnvironmentVariable("KALVORA_TEST_PG_PORT");
         p.databaseUsername = qEnvironmentVariable("KALVORA_TEST_PG_USER");
-        p.databaseName = qEnvironmentVariable("KALVORA_TEST_PG_DB");
+        // A database that could not be made stays named, so a connection to it fails.
+        if (serverConfigured())
+            createServerDatabase();
+        p.databaseName = serverDatabase();
         p.databasePassword.clear();
         p.databaseTimeOut = QStringLiteral("5");
         p.databaseSSLMode = QStringLiteral("prefer");
         SecretStore::setPassword(SecretStore::Secret::DatabasePassword,
                                  qEnvironmentVariable("KALVORA_TEST_PG_PASSWORD"));
         Module1::gPrefsLoaded = true;
+    }
+
+    // This program's database on the test server: its own name and process id, from a fixed
+    // set of characters, so it is always a plain identifier.
+    static QString serverDatabase()
+    {
+        static const QString name = [] {
+            QString program;
+            for (const QChar c :
+                 QFileInfo(QCoreApplication::applicationFilePath()).completeBaseName().toLower())
+                program += (c >= u'a' && c <= u'z') || (c >= u'0' && c <= u'9') ? c : u'_';
+            return QStringLiteral("kalvora_%1_%2")
+                .arg(program.left(32))
+                .arg(QCoreApplication::applicationPid());
+        }();
+        return name;
+    }
+
+    // Makes the program's database once (the test account may create databases); an empty
+    // text when it is there, else why not.
+    static QString createServerDatabase()
+    {
+        static bool made = false;
+        if (made)
+            return QString();
+        QString why;
+        {
+            QSqlDatabase db = maintenance();
+            if (!db.open()) {
+                why = QStringLiteral("PostgreSQL test server unreachable: ")
+                    + db.lastError().text();
+            } else {
+                QSqlQuery q(db);
+                if (q.exec(QStringLiteral("CREATE DATABASE %1 TEMPLATE template0")
+                               .arg(quotedServerDatabase(db)))) {
+                    made = true;
+                    qAddPostRoutine(dropServerDatabase);
+                } else {
+                    why = QStringLiteral("could not create the test database %1: %2")
+                              .arg(serverDatabase(), q.lastError().text());
+                }
+            }
+        }
+        QSqlDatabase::removeDatabase(kMaintenance);
+        return why;
+    }
+
+    // Run as the application object goes: nothing of ours may still be connected to it.
+    static void dropServerDatabase()
+    {
+        DatabaseLayer::CloseConnections();
+        dropAdmin();
+        {
+            QSqlDatabase db = maintenance();
+            QSqlQuery q(db);
+            if (!db.open()
+                || !q.exec(QStringLiteral("DROP DATABASE IF EXISTS %1 WITH (FORCE)")
+                               .arg(quotedServerDatabase(db))))
+                qWarning("could not drop the test database %s: %s", qPrintable(serverDatabase()),
+                         qPrintable(q.lastError().isValid() ? q.lastError().text()
+                                                            : db.lastError().text()));
+        }
+        QSqlDatabase::removeDatabase(kMaintenance);
     }
 
     // A clean database of that engine, connected through the layer; an empty text when it is
@@ -80,21 +152,14 @@ public:
         if (!serverConfigured())
             return QStringLiteral("No PostgreSQL test server: KALVORA_TEST_PG_HOST and its "
                                   "siblings are not set (scripts/test starts one)");
+        if (const QString why = createServerDatabase(); !why.isEmpty())
+            return why;
         {
-            QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QPSQL"), kAdmin);
-            db.setHostName(qEnvironmentVariable("KALVORA_TEST_PG_HOST"));
-            db.setPort(qEnvironmentVariable("KALVORA_TEST_PG_PORT").toInt());
-            db.setUserName(qEnvironmentVariable("KALVORA_TEST_PG_USER"));
-            db.setPassword(qEnvironmentVariable("KALVORA_TEST_PG_PASSWORD"));
-            db.setDatabaseName(qEnvironmentVariable("KALVORA_TEST_PG_DB"));
+            QSqlDatabase db = serverConnection(kAdmin, serverDatabase());
             if (!db.open())
                 return QStringLiteral("PostgreSQL test server unreachable: ")
                     + db.lastError().text();
             QSqlQuery q(db);
-            // Test programs run side by side on the one server database: each holds this
-            // lock from here until its next use() or finish() closes the admin connection.
-            if (!q.exec(QStringLiteral("SELECT pg_advisory_lock(20260315)")))
-                return QStringLiteral("could not lock the test server: ") + q.lastError().text();
             q.exec(QStringLiteral("SET client_min_messages TO WARNING"));
             if (!q.exec(
                     QStringLiteral("DROP TABLE IF EXISTS Patients, Doctors, Residents, Planners")))
@@ -110,6 +175,26 @@ public:
     }
 
     static QSqlDatabase admin() { return QSqlDatabase::database(kAdmin, false); }
+
+    // A connection of the test account to a database of the test server, not yet open.
+    static QSqlDatabase serverConnection(const QString &connection, const QString &database)
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QPSQL"), connection);
+        db.setHostName(qEnvironmentVariable("KALVORA_TEST_PG_HOST"));
+        db.setPort(qEnvironmentVariable("KALVORA_TEST_PG_PORT").toInt());
+        db.setUserName(qEnvironmentVariable("KALVORA_TEST_PG_USER"));
+        db.setPassword(qEnvironmentVariable("KALVORA_TEST_PG_PASSWORD"));
+        db.setDatabaseName(database);
+        return db;
+    }
+    static QSqlDatabase maintenance()
+    {
+        return serverConnection(kMaintenance, qEnvironmentVariable("KALVORA_TEST_PG_DB"));
+    }
+    static QString quotedServerDatabase(const QSqlDatabase &db)
+    {
+        return db.driver()->escapeIdentifier(serverDatabase(), QSqlDriver::TableName);
+    }
 
     static void dropAdmin()
     {
