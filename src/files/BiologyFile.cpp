@@ -3,7 +3,6 @@
 #include "files/KeywordFile.h"
 #include "files/ToleranceFile.h"
 #include "model/Module1.h"
-#include "model/Msg.h"
 
 namespace {
 
@@ -78,13 +77,8 @@ bool LoadBiology(QString *unreadable)
 
 void WarnBiologyNotLoaded(const QString &unreadable)
 {
-    if (unreadable.isEmpty()) {
-        Msg::show(BiologyMissingWarning(), QString(), Msg::Icon::Warning);
-        return;
-    }
-    Msg::show(BiologyUnreadableWarning(),
-              unreadable + QStringLiteral(" Kalvora goes on without its tissue biology sets."),
-              Msg::Icon::Warning);
+    KeywordFile::warnNotLoaded(BiologyMissingWarning(), BiologyUnreadableWarning(), unreadable,
+                               QStringLiteral("Kalvora goes on without its tissue biology sets."));
 }
 
 } // namespace Module1

@@ -99,6 +99,16 @@ bool KeywordFile::readAndReport(const QString &path, const QString &tag, const Q
     return true;
 }
 
+void KeywordFile::warnNotLoaded(const QString &missingWarning, const QString &unreadableWarning,
+                                const QString &unreadable, const QString &goingOn)
+{
+    if (unreadable.isEmpty()) {
+        Msg::show(missingWarning, QString(), Msg::Icon::Warning);
+        return;
+    }
+    Msg::show(unreadableWarning, unreadable + QLatin1Char(' ') + goingOn, Msg::Icon::Warning);
+}
+
 void KeywordFile::setBufferBounds() const
 {
     Module1::gBufferNumLines = qint32(m_lines.size()) - 1;

@@ -32,6 +32,10 @@ public:
     // the caller to word.
     bool readAndReport(const QString &path, const QString &tag, const QString &shownName,
                        QString *unreadable = nullptr);
+    // The warning for a file that readAndReport did not load: missingWarning when unreadable
+    // is empty, else unreadableWarning with unreadable and then goingOn as its details.
+    static void warnNotLoaded(const QString &missingWarning, const QString &unreadableWarning,
+                              const QString &unreadable, const QString &goingOn);
 
     // Lines 2 to the end; element 0 is line 2. Never empty after a read: a file of one line
     // buffers one empty line.

@@ -2,7 +2,6 @@
 
 #include "files/KeywordFile.h"
 #include "model/Module1.h"
-#include "model/Msg.h"
 
 namespace {
 
@@ -55,13 +54,8 @@ bool LoadAltPresets(QString *unreadable)
 
 void WarnPresetsNotLoaded(const QString &unreadable)
 {
-    if (unreadable.isEmpty()) {
-        Msg::show(PresetsMissingWarning(), QString(), Msg::Icon::Warning);
-        return;
-    }
-    Msg::show(PresetsUnreadableWarning(),
-              unreadable + QStringLiteral(" Kalvora goes on without its preset courses."),
-              Msg::Icon::Warning);
+    KeywordFile::warnNotLoaded(PresetsMissingWarning(), PresetsUnreadableWarning(), unreadable,
+                               QStringLiteral("Kalvora goes on without its preset courses."));
 }
 
 } // namespace Module1

@@ -179,7 +179,6 @@ void SetDefaults(RegimenClass &c)
     c.KLVTNPower = -0.169;
 }
 
-namespace {
 void copyNine(const RegimenClass &from, RegimenClass &to)
 {
     to.Tpot = from.Tpot;
@@ -192,7 +191,6 @@ void copyNine(const RegimenClass &from, RegimenClass &to)
     to.KLVdPower = from.KLVdPower;
     to.KLVTNPower = from.KLVTNPower;
 }
-} // namespace
 
 void CopyToAllCourses(const RegimenClass &edited)
 {

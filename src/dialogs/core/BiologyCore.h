@@ -52,6 +52,8 @@ bool unchanged(const RegimenClass &course, const Saved &saved);
 // The standard values: Alpha 0.3, Tpot 5, Thalf 1.5, k 0.1, Tk 28, Tgap 14, useK, KLV powers
 // 1.538 and -0.169.
 void SetDefaults(RegimenClass &course);
+// The nine values of PushBio from one course into another.
+void copyNine(const RegimenClass &from, RegimenClass &to);
 // The nine values of the edited course into every other plan course and into gAlt.
 void CopyToAllCourses(const RegimenClass &edited);
 extern const char *const kCopiedMessage;

@@ -1,5 +1,6 @@
 #include "dialogs/core/MakeupCore.h"
 
+#include "dialogs/core/BiologyCore.h"
 #include "esc/core/ESCSolver.h"
 #include "model/Format.h"
 #include "model/Module1.h"
@@ -29,21 +30,14 @@ RegimenClass &course(qint32 index)
     return Module1::gCourse[size_t(qBound(0, index, kLast))];
 }
 
-// The repair, repopulation and factor-model parameters of a course.
+// The repair, repopulation and factor-model parameters of a course: the biology dialog's nine
+// values, Beta and the late repair.
 void copyBiology(const RegimenClass &from, RegimenClass &to)
 {
-    to.Alpha = from.Alpha;
+    BiologyCore::copyNine(from, to);
     to.Beta = from.Beta;
-    to.Tpot = from.Tpot;
-    to.Thalf = from.Thalf;
-    to.k = from.k;
-    to.Tk = from.Tk;
-    to.Tgap = from.Tgap;
-    to.useK = from.useK;
     to.LateRepair = from.LateRepair;
     to.useLateRepair = from.useLateRepair;
-    to.KLVdPower = from.KLVdPower;
-    to.KLVTNPower = from.KLVTNPower;
 }
 
 // The treatment week, which sets the course's length.
@@ -55,37 +49,37 @@ void copyWeek(const RegimenClass &from, RegimenClass &to)
     to.numEnabledDays = from.numEnabledDays;
 }
 
+// What besides the type makes a course of its kind: radionuclide, RBE, rate, time,
+// percentages, biology and treatment week.
+void copyKind(const RegimenClass &from, RegimenClass &to)
+{
+    to.isotope = from.isotope;
+    to.RBE = from.RBE;
+    to.doseRate = from.doseRate;
+    to.time = from.time;
+    to.doseRxPct = from.doseRxPct;
+    to.doseTxPct = from.doseTxPct;
+    copyBiology(from, to);
+    copyWeek(from, to);
+}
+
 // The calculator's course becomes a course of the intended course's kind, whatever it was
 // last used for.
 void takeKind(RegimenClass &e, const RegimenClass &intended)
 {
-    e.isotope = intended.isotope;
     ESCCore::SetCourseType(e, intended.type);
-    e.RBE = intended.RBE;
-    e.doseRate = intended.doseRate;
-    e.time = intended.time;
-    e.doseRxPct = intended.doseRxPct;
-    e.doseTxPct = intended.doseTxPct;
-    copyBiology(intended, e);
-    copyWeek(intended, e);
+    copyKind(intended, e); // the intended course's RBE over the type's default
 }
 
 // Every field of the solved course that enters a course's BED, into the destination.
 void writeSolved(RegimenClass &m, const RegimenClass &e)
 {
     m.type = e.type;
-    m.RBE = e.RBE;
-    m.isotope = e.isotope;
-    m.doseRxPct = e.doseRxPct;
-    m.doseTxPct = e.doseTxPct;
+    copyKind(e, m);
     Module1::SetNumFractions(m, e.numFractions);
     // The prescribed dose per fraction as solved, at the percentages just taken.
     m.RxFrac = e.RxFrac;
     m.totalDose = e.totalDose;
-    m.doseRate = e.doseRate;
-    m.time = e.time;
-    copyBiology(e, m);
-    copyWeek(e, m);
     m.startDate = e.startDate;
 }
 

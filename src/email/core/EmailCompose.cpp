@@ -19,6 +19,13 @@ EmailMessage newMessage()
     return message;
 }
 
+// The closing sentence of the copy texts.
+QString contactDoctor(const QString &doctor, const QString &doctorAddress)
+{
+    return QStringLiteral("Please contact Doctor ") + doctor + QStringLiteral(" (") + doctorAddress
+        + QStringLiteral(") for further information.");
+}
+
 } // namespace
 
 QString headerText(const QString &text)
@@ -72,8 +79,7 @@ QString scheduledCopyText(const QString &doctor, const QString &doctorAddress,
         + QStringLiteral(" KLV automated patient tracking system. ")
         + QStringLiteral("You are receiving this message because your address is in the email "
                          "cc list for this patient. ")
-        + QStringLiteral("Please contact Doctor ") + doctor + QStringLiteral(" (") + doctorAddress
-        + QStringLiteral(") for further information.");
+        + contactDoctor(doctor, doctorAddress);
 }
 
 QString noticeCopyText(const QString &patient, const QString &doctor, const QString &doctorAddress,
@@ -85,8 +91,7 @@ QString noticeCopyText(const QString &patient, const QString &doctor, const QStr
         + QStringLiteral(" KLV patient tracking system. ")
         + QStringLiteral("You are receiving this message because your address is in the email "
                          "cc list for the patient. ")
-        + QStringLiteral("Please contact Doctor ") + doctor + QStringLiteral(" (") + doctorAddress
-        + QStringLiteral(") for further information.");
+        + contactDoctor(doctor, doctorAddress);
 }
 
 QString scheduleQuestion(const QString &name, const QString &address)

@@ -64,43 +64,43 @@ void StaffEmail::send(const EmailMessage &message) const
 
 // ---- staff kinds ---------------------------------------------------------------------------
 
-PersonsListClass &StaffEmail::staff(Kind kind)
+namespace {
+
+struct KindEntry
+{
+    PersonsListClass &staff;
+    const QString &allEntry;
+    int roleColumn;
+};
+
+KindEntry kindEntry(StaffEmail::Kind kind)
 {
     switch (kind) {
-    case Kind::Resident:
-        return Module1::gResidents;
-    case Kind::Planner:
-        return Module1::gPlanners;
-    case Kind::Doctor:
+    case StaffEmail::Kind::Resident:
+        return {Module1::gResidents, PatientList::kAllResidents, 5};
+    case StaffEmail::Kind::Planner:
+        return {Module1::gPlanners, PatientList::kAllPlanners, 6};
+    case StaffEmail::Kind::Doctor:
         break;
     }
-    return Module1::gDoctors;
+    return {Module1::gDoctors, PatientList::kAllDoctors, 4};
+}
+
+} // namespace
+
+PersonsListClass &StaffEmail::staff(Kind kind)
+{
+    return kindEntry(kind).staff;
 }
 
 const QString &StaffEmail::allEntry(Kind kind)
 {
-    switch (kind) {
-    case Kind::Resident:
-        return PatientList::kAllResidents;
-    case Kind::Planner:
-        return PatientList::kAllPlanners;
-    case Kind::Doctor:
-        break;
-    }
-    return PatientList::kAllDoctors;
+    return kindEntry(kind).allEntry;
 }
 
 int StaffEmail::roleColumn(Kind kind)
 {
-    switch (kind) {
-    case Kind::Resident:
-        return 5;
-    case Kind::Planner:
-        return 6;
-    case Kind::Doctor:
-        break;
-    }
-    return 4;
+    return kindEntry(kind).roleColumn;
 }
 
 bool StaffEmail::personWantsEmail(Kind kind, const QString &name, QString *address)

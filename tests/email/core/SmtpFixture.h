@@ -207,7 +207,47 @@ struct Recorder
     void reset() { *this = Recorder(); }
 };
 
+// One client with its recorder attached, and the token that marks the session's messages.
+struct Session
+{
+    SmtpClient client;
+    Recorder r;
+    const QString token = newToken();
+
+    // Pointed at one listener of the sink, as configure() does.
+    explicit Session(Listener listener = Listener::Tls)
+    {
+        configure(client, listener);
+        r.attach(client);
+    }
+    // Pointed at a server of the test's own, with no certificate file.
+    Session(const QString &server, int port)
+    {
+        client.setServer(server);
+        client.setPort(port);
+        r.attach(client);
+    }
+
+    // A message to one address, marked with the session's token.
+    EmailMessage mail(const QString &to) const { return message(token, to); }
+    // Sends what is queued; true when the send ended in time.
+    bool send()
+    {
+        client.send();
+        return r.wait();
+    }
+    // The messages of this session that the sink accepted, oldest first.
+    QList<QJsonObject> received() const { return SmtpFixture::received(token); }
+};
+
 } // namespace SmtpFixture
+
+// In a test: the session's send ends, and with no error.
+#define SMTP_SEND_CLEANLY(session)                                                                 \
+    do {                                                                                           \
+        QVERIFY2((session).send(), qPrintable((session).r.order.join(u' ')));                      \
+        QVERIFY2((session).r.errors.isEmpty(), qPrintable((session).r.errors.value(0)));           \
+    } while (0)
 
 // In init(): the sink is there, or the test skips (fails when the sink is required).
 #define SMTP_REQUIRE_SINK()                                                                        \

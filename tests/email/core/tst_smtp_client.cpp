@@ -40,33 +40,29 @@ private slots:
 
 void TestSmtpClient::htmlMessageIsMultipartAlternative()
 {
-    SmtpClient client;
-    configure(client, Listener::Tls);
-    Recorder r;
-    r.attach(client);
-    const QString token = newToken();
-    EmailMessage m = message(token, QStringLiteral("dr.babbage@kalvora.test"));
+    Session s;
+    EmailMessage m = s.mail(QStringLiteral("dr.babbage@kalvora.test"));
     const QString subject = QStringLiteral("Patiënten für Übermorgen – 日本 ✓");
     m.subject = subject;
     m.htmlBody
         = QStringLiteral("<HTML><BODY><TABLE><TR><TD>Müller</TD></TR></TABLE></BODY></HTML>");
-    client.append(m);
-    QCOMPARE(client.queued(), 1);
-    client.send();
-    QVERIFY2(r.order.isEmpty(), "send() raised events before returning");
-    QVERIFY(client.busy());
-    QVERIFY2(r.wait(), qPrintable(r.order.join(u' ')));
-    QVERIFY2(r.errors.isEmpty(), qPrintable(r.errors.value(0)));
-    QCOMPARE(r.sent.size(), 1);
-    QCOMPARE(r.done, 1);
-    QCOMPARE(r.order.first(), QStringLiteral("greeting"));
-    QVERIFY2(r.greetings.first().contains(QStringLiteral("kalvora-test")),
-             qPrintable(r.greetings.first()));
-    QVERIFY2(!r.greetings.first().startsWith(QStringLiteral("220")), "greeting keeps its code");
-    QCOMPARE(client.queued(), 0);
-    QVERIFY(!client.busy());
+    s.client.append(m);
+    QCOMPARE(s.client.queued(), 1);
+    s.client.send();
+    QVERIFY2(s.r.order.isEmpty(), "send() raised events before returning");
+    QVERIFY(s.client.busy());
+    QVERIFY2(s.r.wait(), qPrintable(s.r.order.join(u' ')));
+    QVERIFY2(s.r.errors.isEmpty(), qPrintable(s.r.errors.value(0)));
+    QCOMPARE(s.r.sent.size(), 1);
+    QCOMPARE(s.r.done, 1);
+    QCOMPARE(s.r.order.first(), QStringLiteral("greeting"));
+    QVERIFY2(s.r.greetings.first().contains(QStringLiteral("kalvora-test")),
+             qPrintable(s.r.greetings.first()));
+    QVERIFY2(!s.r.greetings.first().startsWith(QStringLiteral("220")), "greeting keeps its code");
+    QCOMPARE(s.client.queued(), 0);
+    QVERIFY(!s.client.busy());
 
-    const QList<QJsonObject> mails = received(token);
+    const QList<QJsonObject> mails = s.received();
     QCOMPARE(mails.size(), 1);
     const QJsonObject mail = mails.first();
     QCOMPARE(mail.value("content_type").toString(), QStringLiteral("multipart/alternative"));
@@ -93,24 +89,18 @@ void TestSmtpClient::htmlMessageIsMultipartAlternative()
 
 void TestSmtpClient::plainOnlyMessage()
 {
-    SmtpClient client;
-    configure(client, Listener::Tls);
-    Recorder r;
-    r.attach(client);
-    const QString token = newToken();
-    EmailMessage m = message(token, QStringLiteral("dr.babbage@kalvora.test"));
+    Session s;
+    EmailMessage m = s.mail(QStringLiteral("dr.babbage@kalvora.test"));
     m.htmlBody.clear();
     const QString longLine(1200, u'x');
     // Composed texts end their lines with CR; a line of a lone dot must survive SMTP.
     m.plainBody
         = QStringLiteral("Copy for Zoë\r.\r") + longLine + QStringLiteral("\rtrailing space \rend");
-    client.append(m);
-    client.send();
-    QVERIFY(r.wait());
-    QVERIFY2(r.errors.isEmpty(), qPrintable(r.errors.value(0)));
-    QCOMPARE(r.sent.size(), 1);
+    s.client.append(m);
+    SMTP_SEND_CLEANLY(s);
+    QCOMPARE(s.r.sent.size(), 1);
 
-    const QList<QJsonObject> mails = received(token);
+    const QList<QJsonObject> mails = s.received();
     QCOMPARE(mails.size(), 1);
     const QJsonObject mail = mails.first();
     QCOMPARE(mail.value("content_type").toString(), QStringLiteral("text/plain"));
@@ -132,22 +122,16 @@ void TestSmtpClient::plainOnlyMessage()
 
 void TestSmtpClient::recipientsAndCopies()
 {
-    SmtpClient client;
-    configure(client, Listener::Tls);
-    Recorder r;
-    r.attach(client);
-    const QString token = newToken();
-    EmailMessage m = message(token, QStringLiteral("dr.babbage@kalvora.test"));
+    Session s;
+    EmailMessage m = s.mail(QStringLiteral("dr.babbage@kalvora.test"));
     m.htmlBody.clear();
     m.cc << QStringLiteral("Zoë Ångström <zoe@kalvora.test>")
          << QStringLiteral("ward@kalvora.test");
-    client.append(m);
-    client.send();
-    QVERIFY(r.wait());
-    QVERIFY2(r.errors.isEmpty(), qPrintable(r.errors.value(0)));
-    QVERIFY(r.dropped.isEmpty());
+    s.client.append(m);
+    SMTP_SEND_CLEANLY(s);
+    QVERIFY(s.r.dropped.isEmpty());
 
-    const QList<QJsonObject> mails = received(token);
+    const QList<QJsonObject> mails = s.received();
     QCOMPARE(mails.size(), 1);
     const QJsonObject mail = mails.first();
     QCOMPARE(
@@ -162,30 +146,26 @@ void TestSmtpClient::recipientsAndCopies()
 
 void TestSmtpClient::twoAppendsGiveTwoMessagesOverOneConnection()
 {
-    SmtpClient client;
-    configure(client, Listener::Tls);
-    Recorder r;
-    r.attach(client);
-    const QString token = newToken();
-    EmailMessage first = message(token, QStringLiteral("first@kalvora.test"));
+    Session s;
+    EmailMessage first = s.mail(QStringLiteral("first@kalvora.test"));
     first.htmlBody = QStringLiteral("<HTML>Dear first</HTML>");
-    EmailMessage second = message(token, QStringLiteral("second@kalvora.test"));
+    EmailMessage second = s.mail(QStringLiteral("second@kalvora.test"));
     second.htmlBody = QStringLiteral("<HTML>Dear second</HTML>");
-    client.append(first);
-    client.send();
+    s.client.append(first);
+    s.client.send();
     // A second request while the first is still going joins it.
-    client.append(second);
-    client.send();
-    QCOMPARE(client.queued(), 2);
-    QVERIFY(r.wait());
-    QVERIFY2(r.errors.isEmpty(), qPrintable(r.errors.value(0)));
-    QCOMPARE(r.done, 1);
-    QCOMPARE(r.sent.size(), 2);
-    QCOMPARE(r.sent.at(0).to, first.to);
-    QCOMPARE(r.sent.at(1).to, second.to);
-    QCOMPARE(r.greetings.size(), 1);
+    s.client.append(second);
+    s.client.send();
+    QCOMPARE(s.client.queued(), 2);
+    QVERIFY(s.r.wait());
+    QVERIFY2(s.r.errors.isEmpty(), qPrintable(s.r.errors.value(0)));
+    QCOMPARE(s.r.done, 1);
+    QCOMPARE(s.r.sent.size(), 2);
+    QCOMPARE(s.r.sent.at(0).to, first.to);
+    QCOMPARE(s.r.sent.at(1).to, second.to);
+    QCOMPARE(s.r.greetings.size(), 1);
 
-    const QList<QJsonObject> mails = received(token);
+    const QList<QJsonObject> mails = s.received();
     QCOMPARE(mails.size(), 2);
     QCOMPARE(strings(mails.at(0).value("rcpt_tos")), first.to);
     QCOMPARE(strings(mails.at(1).value("rcpt_tos")), second.to);
@@ -199,18 +179,12 @@ void TestSmtpClient::twoAppendsGiveTwoMessagesOverOneConnection()
 
 void TestSmtpClient::loginOverStartTls()
 {
-    SmtpClient client;
-    configure(client, Listener::Tls);
-    login(client);
-    Recorder r;
-    r.attach(client);
-    const QString token = newToken();
-    client.append(message(token, QStringLiteral("dr.babbage@kalvora.test")));
-    client.send();
-    QVERIFY(r.wait());
-    QVERIFY2(r.errors.isEmpty(), qPrintable(r.errors.value(0)));
-    QCOMPARE(r.sent.size(), 1);
-    const QList<QJsonObject> mails = received(token);
+    Session s;
+    login(s.client);
+    s.client.append(s.mail(QStringLiteral("dr.babbage@kalvora.test")));
+    SMTP_SEND_CLEANLY(s);
+    QCOMPARE(s.r.sent.size(), 1);
+    const QList<QJsonObject> mails = s.received();
     QCOMPARE(mails.size(), 1);
     QVERIFY(mails.first().value("tls").toBool());
     QVERIFY(mails.first().value("authenticated").toBool());
@@ -219,40 +193,28 @@ void TestSmtpClient::loginOverStartTls()
 
 void TestSmtpClient::wrongPasswordIsServerError()
 {
-    SmtpClient client;
-    configure(client, Listener::Tls);
-    client.setUserName(user());
+    Session s;
+    s.client.setUserName(user());
     const QString wrong = QStringLiteral("not-") + password();
-    client.setPassword(wrong);
-    Recorder r;
-    r.attach(client);
-    const QString token = newToken();
-    client.append(message(token, QStringLiteral("dr.babbage@kalvora.test")));
-    client.send();
-    QVERIFY(r.wait());
-    QVERIFY2(r.errors.isEmpty(), qPrintable(r.errors.value(0)));
-    QCOMPARE(r.refused.size(), 1);
-    QCOMPARE(r.refused.first().code, 535);
-    QVERIFY2(r.refused.first().text.startsWith(QStringLiteral("535")),
-             qPrintable(r.refused.first().text));
-    QVERIFY(!r.refused.first().text.contains(wrong));
-    QCOMPARE(r.done, 1);
-    QVERIFY(r.sent.isEmpty());
-    QVERIFY(received(token).isEmpty());
+    s.client.setPassword(wrong);
+    s.client.append(s.mail(QStringLiteral("dr.babbage@kalvora.test")));
+    SMTP_SEND_CLEANLY(s);
+    QCOMPARE(s.r.refused.size(), 1);
+    QCOMPARE(s.r.refused.first().code, 535);
+    QVERIFY2(s.r.refused.first().text.startsWith(QStringLiteral("535")),
+             qPrintable(s.r.refused.first().text));
+    QVERIFY(!s.r.refused.first().text.contains(wrong));
+    QCOMPARE(s.r.done, 1);
+    QVERIFY(s.r.sent.isEmpty());
+    QVERIFY(s.received().isEmpty());
 }
 
 void TestSmtpClient::noLoginUsesTlsWhenOffered()
 {
-    SmtpClient client;
-    configure(client, Listener::Tls);
-    Recorder r;
-    r.attach(client);
-    const QString token = newToken();
-    client.append(message(token, QStringLiteral("dr.babbage@kalvora.test")));
-    client.send();
-    QVERIFY(r.wait());
-    QVERIFY2(r.errors.isEmpty(), qPrintable(r.errors.value(0)));
-    const QList<QJsonObject> mails = received(token);
+    Session s;
+    s.client.append(s.mail(QStringLiteral("dr.babbage@kalvora.test")));
+    SMTP_SEND_CLEANLY(s);
+    const QList<QJsonObject> mails = s.received();
     QCOMPARE(mails.size(), 1);
     QVERIFY(mails.first().value("tls").toBool());
     QVERIFY(!mails.first().value("authenticated").toBool());
@@ -260,16 +222,10 @@ void TestSmtpClient::noLoginUsesTlsWhenOffered()
 
 void TestSmtpClient::noLoginWithoutTlsSendsInClear()
 {
-    SmtpClient client;
-    configure(client, Listener::Plain);
-    Recorder r;
-    r.attach(client);
-    const QString token = newToken();
-    client.append(message(token, QStringLiteral("dr.babbage@kalvora.test")));
-    client.send();
-    QVERIFY(r.wait());
-    QVERIFY2(r.errors.isEmpty(), qPrintable(r.errors.value(0)));
-    const QList<QJsonObject> mails = received(token);
+    Session s(Listener::Plain);
+    s.client.append(s.mail(QStringLiteral("dr.babbage@kalvora.test")));
+    SMTP_SEND_CLEANLY(s);
+    const QList<QJsonObject> mails = s.received();
     QCOMPARE(mails.size(), 1);
     QCOMPARE(mails.first().value("listener").toString(), QStringLiteral("plain"));
     QVERIFY(!mails.first().value("tls").toBool());
@@ -278,22 +234,17 @@ void TestSmtpClient::noLoginWithoutTlsSendsInClear()
 void TestSmtpClient::loginRefusedWithoutTlsSendsNoPassword()
 {
     const QSet<QString> before = plainLogs();
-    SmtpClient client;
-    configure(client, Listener::Plain);
-    login(client);
-    Recorder r;
-    r.attach(client);
-    const QString token = newToken();
-    client.append(message(token, QStringLiteral("dr.babbage@kalvora.test")));
-    client.append(message(token, QStringLiteral("dr.lovelace@kalvora.test")));
-    client.send();
-    QVERIFY(r.wait());
-    QCOMPARE(r.errors.size(), 1);
-    QVERIFY2(r.errors.first().contains(QStringLiteral("password was not sent")),
-             qPrintable(r.errors.first()));
-    QVERIFY(r.sent.isEmpty());
-    QCOMPARE(client.queued(), 0);
-    QVERIFY(received(token).isEmpty());
+    Session s(Listener::Plain);
+    login(s.client);
+    s.client.append(s.mail(QStringLiteral("dr.babbage@kalvora.test")));
+    s.client.append(s.mail(QStringLiteral("dr.lovelace@kalvora.test")));
+    QVERIFY(s.send());
+    QCOMPARE(s.r.errors.size(), 1);
+    QVERIFY2(s.r.errors.first().contains(QStringLiteral("password was not sent")),
+             qPrintable(s.r.errors.first()));
+    QVERIFY(s.r.sent.isEmpty());
+    QCOMPARE(s.client.queued(), 0);
+    QVERIFY(s.received().isEmpty());
 
     // The plain listener saw the client (it asked for TLS) and never a login or the password.
     const QSet<QString> logs = plainLogs() - before;
@@ -311,78 +262,60 @@ void TestSmtpClient::loginRefusedWithoutTlsSendsNoPassword()
 
 void TestSmtpClient::untrustedCertificateSendsNothing()
 {
-    SmtpClient client;
-    configure(client, Listener::Tls);
-    client.setCaFile(QString()); // the system's store does not know the sink's certificate
-    Recorder r;
-    r.attach(client);
-    const QString token = newToken();
-    client.append(message(token, QStringLiteral("dr.babbage@kalvora.test")));
-    client.send();
-    QVERIFY(r.wait());
-    QCOMPARE(r.errors.size(), 1);
-    QVERIFY2(r.errors.first().contains(QStringLiteral("certificate")),
-             qPrintable(r.errors.first()));
-    QVERIFY(r.sent.isEmpty());
-    QVERIFY(received(token).isEmpty());
+    Session s;
+    s.client.setCaFile(QString()); // the system's store does not know the sink's certificate
+    s.client.append(s.mail(QStringLiteral("dr.babbage@kalvora.test")));
+    QVERIFY(s.send());
+    QCOMPARE(s.r.errors.size(), 1);
+    QVERIFY2(s.r.errors.first().contains(QStringLiteral("certificate")),
+             qPrintable(s.r.errors.first()));
+    QVERIFY(s.r.sent.isEmpty());
+    QVERIFY(s.received().isEmpty());
 }
 
 void TestSmtpClient::refusedRecipientGoesOnWithNext()
 {
-    SmtpClient client;
-    configure(client, Listener::Tls);
-    Recorder r;
-    r.attach(client);
-    const QString token = newToken();
-    const EmailMessage refused = message(token, refusedAddress());
-    const EmailMessage next = message(token, QStringLiteral("dr.babbage@kalvora.test"));
-    client.append(refused);
-    client.append(next);
-    client.send();
-    QVERIFY(r.wait());
-    QVERIFY2(r.errors.isEmpty(), qPrintable(r.errors.value(0)));
-    QCOMPARE(r.refused.size(), 1);
-    QCOMPARE(r.refused.first().code, 550);
-    QCOMPARE(r.refused.first().text,
+    Session s;
+    const EmailMessage refused = s.mail(refusedAddress());
+    const EmailMessage next = s.mail(QStringLiteral("dr.babbage@kalvora.test"));
+    s.client.append(refused);
+    s.client.append(next);
+    SMTP_SEND_CLEANLY(s);
+    QCOMPARE(s.r.refused.size(), 1);
+    QCOMPARE(s.r.refused.first().code, 550);
+    QCOMPARE(s.r.refused.first().text,
              QStringLiteral("550 5.1.1 <%1>: Recipient address rejected").arg(refusedAddress()));
-    QCOMPARE(r.refused.first().message.to, refused.to);
-    QCOMPARE(r.sent.size(), 1);
-    QCOMPARE(r.sent.first().to, next.to);
-    QCOMPARE(r.order.filter(QRegularExpression("^(refused|sent|done)$")),
+    QCOMPARE(s.r.refused.first().message.to, refused.to);
+    QCOMPARE(s.r.sent.size(), 1);
+    QCOMPARE(s.r.sent.first().to, next.to);
+    QCOMPARE(s.r.order.filter(QRegularExpression("^(refused|sent|done)$")),
              QStringList({"refused", "sent", "done"}));
-    const QList<QJsonObject> mails = received(token);
+    const QList<QJsonObject> mails = s.received();
     QCOMPARE(mails.size(), 1);
     QCOMPARE(strings(mails.first().value("rcpt_tos")), next.to);
 }
 
 void TestSmtpClient::droppedConnectionDropsTheQueue()
 {
-    SmtpClient client;
-    configure(client, Listener::Tls);
-    Recorder r;
-    r.attach(client);
-    const QString token = newToken();
-    const EmailMessage waiting = message(token, QStringLiteral("waiting@kalvora.test"));
-    client.append(message(token, dropAddress()));
-    client.append(waiting);
-    client.send();
-    QVERIFY(r.wait());
-    QCOMPARE(r.errors.size(), 1);
-    QVERIFY(r.sent.isEmpty());
-    QCOMPARE(r.done, 0);
-    QCOMPARE(client.queued(), 0);
-    QVERIFY(!client.busy());
+    Session s;
+    const EmailMessage waiting = s.mail(QStringLiteral("waiting@kalvora.test"));
+    s.client.append(s.mail(dropAddress()));
+    s.client.append(waiting);
+    QVERIFY(s.send());
+    QCOMPARE(s.r.errors.size(), 1);
+    QVERIFY(s.r.sent.isEmpty());
+    QCOMPARE(s.r.done, 0);
+    QCOMPARE(s.client.queued(), 0);
+    QVERIFY(!s.client.busy());
 
     // The next send carries only its own message; the failed ones never go out late.
-    r.reset();
-    const EmailMessage later = message(token, QStringLiteral("later@kalvora.test"));
-    client.append(later);
-    client.send();
-    QVERIFY(r.wait());
-    QVERIFY2(r.errors.isEmpty(), qPrintable(r.errors.value(0)));
-    QCOMPARE(r.sent.size(), 1);
-    QCOMPARE(r.sent.first().to, later.to);
-    const QList<QJsonObject> mails = received(token);
+    s.r.reset();
+    const EmailMessage later = s.mail(QStringLiteral("later@kalvora.test"));
+    s.client.append(later);
+    SMTP_SEND_CLEANLY(s);
+    QCOMPARE(s.r.sent.size(), 1);
+    QCOMPARE(s.r.sent.first().to, later.to);
+    const QList<QJsonObject> mails = s.received();
     QCOMPARE(mails.size(), 1);
     QCOMPARE(strings(mails.first().value("rcpt_tos")), later.to);
 }
@@ -395,24 +328,19 @@ void TestSmtpClient::noServerIsError()
     const int port = probe.serverPort();
     probe.close();
 
-    SmtpClient client;
-    client.setServer(QStringLiteral("127.0.0.1"));
-    client.setPort(port);
-    Recorder r;
-    r.attach(client);
-    client.append(message(newToken(), QStringLiteral("dr.babbage@kalvora.test")));
-    client.append(message(newToken(), QStringLiteral("dr.lovelace@kalvora.test")));
-    client.send();
-    QVERIFY(r.wait());
-    QCOMPARE(r.errors.size(), 1);
-    QVERIFY2(r.errors.first().contains(QStringLiteral("Could not connect")),
-             qPrintable(r.errors.first()));
-    QVERIFY2(r.errors.first().contains(QStringLiteral("2 messages were not sent")),
-             qPrintable(r.errors.first()));
-    QCOMPARE(r.done, 0);
-    QVERIFY(r.sent.isEmpty());
-    QCOMPARE(client.queued(), 0);
-    QVERIFY(!client.busy());
+    Session s(QStringLiteral("127.0.0.1"), port);
+    s.client.append(s.mail(QStringLiteral("dr.babbage@kalvora.test")));
+    s.client.append(s.mail(QStringLiteral("dr.lovelace@kalvora.test")));
+    QVERIFY(s.send());
+    QCOMPARE(s.r.errors.size(), 1);
+    QVERIFY2(s.r.errors.first().contains(QStringLiteral("Could not connect")),
+             qPrintable(s.r.errors.first()));
+    QVERIFY2(s.r.errors.first().contains(QStringLiteral("2 messages were not sent")),
+             qPrintable(s.r.errors.first()));
+    QCOMPARE(s.r.done, 0);
+    QVERIFY(s.r.sent.isEmpty());
+    QCOMPARE(s.client.queued(), 0);
+    QVERIFY(!s.client.busy());
 }
 
 void TestSmtpClient::silentServerTimesOut()
@@ -425,19 +353,14 @@ void TestSmtpClient::silentServerTimesOut()
         while (QTcpSocket *s = silent.nextPendingConnection())
             held << s;
     });
-    SmtpClient client;
-    client.setServer(QStringLiteral("127.0.0.1"));
-    client.setPort(silent.serverPort());
-    client.setConnectTimeout(1000); // the greeting belongs to connecting
-    Recorder r;
-    r.attach(client);
-    client.append(message(newToken(), QStringLiteral("dr.babbage@kalvora.test")));
-    client.send();
-    QVERIFY(r.wait());
-    QCOMPARE(r.errors.size(), 1);
-    QVERIFY2(r.errors.first().contains(QStringLiteral("did not answer in time")),
-             qPrintable(r.errors.first()));
-    QCOMPARE(client.queued(), 0);
+    Session s(QStringLiteral("127.0.0.1"), silent.serverPort());
+    s.client.setConnectTimeout(1000); // the greeting belongs to connecting
+    s.client.append(s.mail(QStringLiteral("dr.babbage@kalvora.test")));
+    QVERIFY(s.send());
+    QCOMPARE(s.r.errors.size(), 1);
+    QVERIFY2(s.r.errors.first().contains(QStringLiteral("did not answer in time")),
+             qPrintable(s.r.errors.first()));
+    QCOMPARE(s.client.queued(), 0);
 }
 
 void TestSmtpClient::unsafeMessageNeverSent_data()
@@ -466,12 +389,8 @@ void TestSmtpClient::unsafeMessageNeverSent()
     QFETCH(QString, value);
     QFETCH(QString, why);
 
-    SmtpClient client;
-    configure(client, Listener::Tls);
-    Recorder r;
-    r.attach(client);
-    const QString token = newToken();
-    EmailMessage m = message(token, QStringLiteral("dr.babbage@kalvora.test"));
+    Session s;
+    EmailMessage m = s.mail(QStringLiteral("dr.babbage@kalvora.test"));
     if (field == QLatin1String("subject"))
         m.subject = value;
     else if (field == QLatin1String("from"))
@@ -482,42 +401,34 @@ void TestSmtpClient::unsafeMessageNeverSent()
         m.headers << qMakePair(QStringLiteral("X-Note"), value);
     else
         m.headers << qMakePair(QStringLiteral("Bcc"), value);
-    const EmailMessage after = message(token, QStringLiteral("after@kalvora.test"));
-    client.append(m);
-    client.append(after);
-    client.send();
-    QVERIFY(r.wait());
-    QVERIFY2(r.errors.isEmpty(), qPrintable(r.errors.value(0)));
-    QCOMPARE(r.refused.size(), 1);
-    QCOMPARE(r.refused.first().code, 0);
-    QVERIFY2(r.refused.first().text.contains(why), qPrintable(r.refused.first().text));
-    QVERIFY2(!r.refused.first().text.contains(u'\n') && !r.refused.first().text.contains(u'\r'),
+    const EmailMessage after = s.mail(QStringLiteral("after@kalvora.test"));
+    s.client.append(m);
+    s.client.append(after);
+    SMTP_SEND_CLEANLY(s);
+    QCOMPARE(s.r.refused.size(), 1);
+    QCOMPARE(s.r.refused.first().code, 0);
+    QVERIFY2(s.r.refused.first().text.contains(why), qPrintable(s.r.refused.first().text));
+    QVERIFY2(!s.r.refused.first().text.contains(u'\n') && !s.r.refused.first().text.contains(u'\r'),
              "the refusal text carries the line break on");
-    QCOMPARE(r.sent.size(), 1);
-    const QList<QJsonObject> mails = received(token);
+    QCOMPARE(s.r.sent.size(), 1);
+    const QList<QJsonObject> mails = s.received();
     QCOMPARE(mails.size(), 1);
     QCOMPARE(strings(mails.first().value("rcpt_tos")), after.to);
 }
 
 void TestSmtpClient::invalidCopyAddressIsDropped()
 {
-    SmtpClient client;
-    configure(client, Listener::Tls);
-    Recorder r;
-    r.attach(client);
-    const QString token = newToken();
-    EmailMessage m = message(token, QStringLiteral("dr.babbage@kalvora.test"));
+    Session s;
+    EmailMessage m = s.mail(QStringLiteral("dr.babbage@kalvora.test"));
     m.cc << QStringLiteral("ward@kalvora.test\r\nBcc: evil@kalvora.test")
          << QStringLiteral("not an address") << QStringLiteral("nurse@kalvora.test");
-    client.append(m);
-    client.send();
-    QVERIFY(r.wait());
-    QVERIFY2(r.errors.isEmpty(), qPrintable(r.errors.value(0)));
-    QCOMPARE(r.dropped.size(), 2);
-    QVERIFY2(r.dropped.at(1).contains(QStringLiteral("\"not an address\"")),
-             qPrintable(r.dropped.at(1)));
-    QCOMPARE(r.sent.size(), 1);
-    const QList<QJsonObject> mails = received(token);
+    s.client.append(m);
+    SMTP_SEND_CLEANLY(s);
+    QCOMPARE(s.r.dropped.size(), 2);
+    QVERIFY2(s.r.dropped.at(1).contains(QStringLiteral("\"not an address\"")),
+             qPrintable(s.r.dropped.at(1)));
+    QCOMPARE(s.r.sent.size(), 1);
+    const QList<QJsonObject> mails = s.received();
     QCOMPARE(mails.size(), 1);
     const QJsonObject mail = mails.first();
     QCOMPARE(strings(mail.value("rcpt_tos")),
@@ -530,55 +441,43 @@ void TestSmtpClient::invalidCopyAddressIsDropped()
 
 void TestSmtpClient::progressEvents()
 {
-    SmtpClient client;
-    configure(client, Listener::Tls);
-    Recorder r;
-    r.attach(client);
-    const QString token = newToken();
-    EmailMessage m = message(token, QStringLiteral("dr.babbage@kalvora.test"));
+    Session s;
+    EmailMessage m = s.mail(QStringLiteral("dr.babbage@kalvora.test"));
     QString rows;
     for (int i = 0; i < 20000; ++i)
         rows += QStringLiteral("<TR><TD>Patient %1</TD><TD>Müller</TD></TR>\r").arg(i);
     m.htmlBody = QStringLiteral("<HTML><TABLE>") + rows + QStringLiteral("</TABLE></HTML>");
-    client.append(m);
-    client.send();
-    QVERIFY(r.wait());
-    QVERIFY2(r.errors.isEmpty(), qPrintable(r.errors.value(0)));
-    QVERIFY2(r.progress.size() >= 2, "one large message gave fewer than two progress events");
-    const qint64 total = r.progress.first().first + r.progress.first().second;
-    for (qsizetype i = 0; i < r.progress.size(); ++i) {
-        QCOMPARE(r.progress.at(i).first + r.progress.at(i).second, total);
+    s.client.append(m);
+    SMTP_SEND_CLEANLY(s);
+    QVERIFY2(s.r.progress.size() >= 2, "one large message gave fewer than two progress events");
+    const qint64 total = s.r.progress.first().first + s.r.progress.first().second;
+    for (qsizetype i = 0; i < s.r.progress.size(); ++i) {
+        QCOMPARE(s.r.progress.at(i).first + s.r.progress.at(i).second, total);
         if (i > 0)
-            QVERIFY(r.progress.at(i).first > r.progress.at(i - 1).first);
+            QVERIFY(s.r.progress.at(i).first > s.r.progress.at(i - 1).first);
     }
-    QCOMPARE(r.progress.last().second, 0);
+    QCOMPARE(s.r.progress.last().second, 0);
     QVERIFY(total > m.htmlBody.size());
-    QCOMPARE(r.order.filter(QRegularExpression("^(progress|sent|done)$")),
+    QCOMPARE(s.r.order.filter(QRegularExpression("^(progress|sent|done)$")),
              QStringList({"progress", "sent", "done"}));
-    QCOMPARE(received(token).size(), 1);
+    QCOMPARE(s.received().size(), 1);
 }
 
 void TestSmtpClient::eventLoopRunsDuringSend()
 {
-    SmtpClient client;
-    configure(client, Listener::Tls);
-    Recorder r;
-    r.attach(client);
+    Session s;
     // The sink answers this recipient after a pause; the loop must go on meanwhile.
-    const QString token = newToken();
-    client.append(message(token, slowAddress()));
+    s.client.append(s.mail(slowAddress()));
     int ticksWhileBusy = 0;
     QTimer ticker;
     ticker.setInterval(10);
     connect(&ticker, &QTimer::timeout, this, [&] {
-        if (client.busy() && r.sent.isEmpty())
+        if (s.client.busy() && s.r.sent.isEmpty())
             ++ticksWhileBusy;
     });
     ticker.start();
-    client.send();
-    QVERIFY(r.wait());
-    QVERIFY2(r.errors.isEmpty(), qPrintable(r.errors.value(0)));
-    QCOMPARE(r.sent.size(), 1);
+    SMTP_SEND_CLEANLY(s);
+    QCOMPARE(s.r.sent.size(), 1);
     QVERIFY2(ticksWhileBusy > 0, "the 10 ms timer never ticked while the message was going out");
 }
 

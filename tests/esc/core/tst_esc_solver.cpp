@@ -13,6 +13,24 @@ using namespace ESCFixtures;
 
 namespace {
 
+// Each course type, with a number of fractions it is planned in.
+struct TypeCase
+{
+    const char *name;
+    qint32 type;
+    int fractions;
+};
+// clang-format off
+const TypeCase kCourseTypes[] = {
+    {"EBRT", kEBRT, 25},
+    {"SRS",  kSRS,  1},
+    {"HDR",  kHDR,  4},
+    {"LDR",  kLDR,  2},
+    {"Perm", kPerm, 1},
+    {"SBRT", kSBRT, 3},
+};
+// clang-format on
+
 // The course's BED of the selected tissue as the plan computes a course of its own.
 double forwardBED(const RegimenClass &solved)
 {
@@ -81,14 +99,7 @@ void TestESCSolver::solvedCourseMeetsTarget_data()
     QTest::addColumn<bool>("prolif");
     QTest::addColumn<qint32>("lqMode");
 
-    const struct
-    {
-        const char *name;
-        qint32 type;
-        int fractions;
-    } types[] = {{"EBRT", kEBRT, 25}, {"SRS", kSRS, 1},   {"HDR", kHDR, 4},
-                 {"LDR", kLDR, 2},    {"Perm", kPerm, 1}, {"SBRT", kSBRT, 3}};
-    for (const auto &t : types) {
+    for (const TypeCase &t : kCourseTypes) {
         for (qint32 model : {qint32(kModelLQ), qint32(kModelKLV)}) {
             for (bool acute : {true, false}) {
                 for (bool prolif : {false, true}) {
@@ -103,7 +114,7 @@ void TestESCSolver::solvedCourseMeetsTarget_data()
             }
         }
     }
-    for (const auto &t : types) {
+    for (const TypeCase &t : kCourseTypes) {
         if (t.type != kSRS && t.type != kHDR && t.type != kSBRT)
             continue;
         for (bool acute : {true, false})
@@ -214,14 +225,7 @@ void TestESCSolver::fullLateRepairOnlyWhereThePlanCorrects_data()
     QTest::addColumn<int>("fractions");
     QTest::addColumn<qint32>("model");
 
-    const struct
-    {
-        const char *name;
-        qint32 type;
-        int fractions;
-    } types[] = {{"EBRT", kEBRT, 25}, {"SRS", kSRS, 1},   {"HDR", kHDR, 4},
-                 {"LDR", kLDR, 2},    {"Perm", kPerm, 1}, {"SBRT", kSBRT, 3}};
-    for (const auto &t : types)
+    for (const TypeCase &t : kCourseTypes)
         for (qint32 model : {qint32(kModelKLV), qint32(kModelLQ)})
             QTest::newRow(qPrintable(QStringLiteral("%1, %2").arg(
                 QLatin1String(t.name), model == kModelLQ ? "LQ" : "KLV")))
