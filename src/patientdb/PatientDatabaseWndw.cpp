@@ -4,6 +4,7 @@
 #include "app/widgets/SmallControls.h"
 #include "app/widgets/UserActionFlags.h"
 #include "app/widgets/WindowFrame.h"
+#include "email/core/SmtpClient.h"
 #include "model/DateTime.h"
 #include "model/Module1.h"
 #include "model/WindowHooks.h"
@@ -87,9 +88,9 @@ QTimer *PatientDatabaseWndw::EmailTimer() const
     return findChild<QTimer *>(QStringLiteral("EmailTimer"), Qt::FindDirectChildrenOnly);
 }
 
-QObject *PatientDatabaseWndw::socket1() const
+SmtpClient *PatientDatabaseWndw::socket1() const
 {
-    return findChild<QObject *>(QStringLiteral("socket1"), Qt::FindDirectChildrenOnly);
+    return findChild<SmtpClient *>(QStringLiteral("socket1"), Qt::FindDirectChildrenOnly);
 }
 
 TaggedList *PatientDatabaseWndw::DayListBox(int k) const
@@ -115,7 +116,7 @@ void PatientDatabaseWndw::bindEvents()
     click(EmailResidentBtn(), &PatientDatabaseWndw::EmailResidentBtn_Action);
     click(EmailPlannerBtn(), &PatientDatabaseWndw::EmailPlannerBtn_Action);
     click(SendEmailBtn(), &PatientDatabaseWndw::SendEmailBtn_Action);
-    connect(EmailTimer(), &QTimer::timeout, this, &PatientDatabaseWndw::EmailTimer_Action);
+    bindEmail();
 
     const auto menu = [this](QComboBox *m, void (PatientDatabaseWndw::*member)()) {
         connect(m, &QComboBox::currentIndexChanged, this, [this, member] { (this->*member)(); });
@@ -237,7 +238,7 @@ void PatientDatabaseWndw::UpdateWindow()
 void PatientDatabaseWndw::UpdateControls()
 {
     const PrefsClass &prefs = Module1::gPrefs;
-    DailyMail()->setText(PatientList::DailyMailText(prefs, DateTime::now(), Module1::gMailSent));
+    UpdateDailyMail();
     // While the local file stands in for the server, the line names it; the tip gives its path.
     const QString fallback
         = DatabaseLayer::usingLocalFallback() ? DatabaseLayer::localDatabaseFile() : QString();
@@ -298,11 +299,4 @@ void PatientDatabaseWndw::savePlan()
         BuildPatientDBList();
         UpdateWeekLists();
     }
-}
-
-void PatientDatabaseWndw::EmailTimer_Action()
-{
-    if (Module1::gPrefs.autoDelete)
-        PlanRows::AutoDeletePatients();
-    // The daily scheduled e-mail is sent from here by the e-mail.
 }

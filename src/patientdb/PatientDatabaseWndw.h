@@ -3,6 +3,7 @@
 #include "app/widgets/SingleInstance.h"
 
 #include "app/MenuHandler.h"
+#include "email/core/StaffEmail.h"
 #include "patientdb/core/PatientList.h"
 
 #include <QMainWindow>
@@ -19,6 +20,8 @@ class QLineEdit;
 class QProgressBar;
 class QPushButton;
 class QTimer;
+class SmtpClient;
+struct EmailMessage;
 class QPainter;
 class QSqlQuery;
 
@@ -53,8 +56,9 @@ class QSqlQuery;
 // clang-format on
 
 // The patient database window: the stored plans with their filters, the two-week outlook and
-// the hourly timer. Created hidden at start-up; closing it hides it (the timer and the state
-// stay). It installs its hooks (WindowHooks::database) and its printed page when it is made.
+// the hourly timer with the staff e-mail and its SMTP client. Created hidden at start-up; closing
+// it hides it (the timer and the state stay). It installs its hooks (WindowHooks::database) and its
+// printed page when it is made.
 class PatientDatabaseWndw : public QMainWindow,
                             public MenuHandler,
                             public SingleInstance<PatientDatabaseWndw>
@@ -70,8 +74,15 @@ public:
 #define PDB_ACCESSOR(name, type) type *name() const;
     PDB_CONTROLS(PDB_ACCESSOR)
 #undef PDB_ACCESSOR
+    // Single-shot, armed for the next full hour at each tick.
     QTimer *EmailTimer() const;
-    QObject *socket1() const; // the SMTP client's place, filled by the e-mail
+    // The program's one SMTP client; set up from the preferences at every send.
+    SmtpClient *socket1() const;
+    // The staff e-mail: its messages go to socket1; its hooks (clock, look-ahead) can be set.
+    StaffEmail &staffEmail()
+    {
+        return m_email;
+    }
     // Day list k (0..13) of the outlook.
     TaggedList *DayListBox(int k) const;
 
@@ -137,6 +148,14 @@ public:
     void EmailPlannerBtn_Action();
     void SendEmailBtn_Action();
     void EmailTimer_Action();
+    // The SMTP client's events (PatientDatabaseWndw_Email.cpp).
+    void socket1_ConnectionEstablished(const QString &greeting);
+    bool socket1_SendProgress(qint64 bytesSent, qint64 bytesRemaining);
+    void socket1_MessageSent(const EmailMessage &m);
+    void socket1_MailSent();
+    void socket1_ServerError(int code, const QString &replyText, const EmailMessage &m);
+    void socket1_Error(const QString &what);
+    void socket1_RecipientDropped(const QString &text, const EmailMessage &m);
     bool DoOpenDBPatient();
     bool DoDeleteDBPatient();
     // "Are you sure you want to delete the selected <what>?" with Delete and Cancel; true for
@@ -187,7 +206,19 @@ private:
     // Writes text into a field from code: its flag is cleared first, so nothing acts.
     void writeFromCode(QLineEdit *field, bool &fieldFlag, const QString &text);
     void selectFromCode(QComboBox *menu, bool &menuFlag, int row);
+    // The e-mail (PatientDatabaseWndw_Email.cpp): its hooks, the client's events bound, and
+    // one finished message queued on the client set up from the preferences.
+    void bindEmail();
+    void setUpSmtpClient();
+    void queueMail(const EmailMessage &m);
+    // Lets the event loop run between the items of a long send (user input waits).
+    void yieldToEvents();
+    // The status line: the text elided to the label's width, the whole of it in the tip.
+    void showEmailStatus(const QString &text);
+    void UpdateDailyMail();
 
     QWidget *m_content = nullptr;
     QList<QWidget *> m_tabs;
+    StaffEmail m_email;
+    bool m_emailRunning = false; // a send command or tick is composing (and yielding)
 };

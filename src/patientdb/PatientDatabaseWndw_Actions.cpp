@@ -107,12 +107,6 @@ void PatientDatabaseWndw::PreviewBtn_Action()
     }
 }
 
-// The e-mail of the displayed list and of the selected patient is sent by the e-mail.
-void PatientDatabaseWndw::EmailDoctorBtn_Action() { }
-void PatientDatabaseWndw::EmailResidentBtn_Action() { }
-void PatientDatabaseWndw::EmailPlannerBtn_Action() { }
-void PatientDatabaseWndw::SendEmailBtn_Action() { }
-
 void PatientDatabaseWndw::UpdateOpenBtn()
 {
     OpenPatientBtn()->setEnabled(selectedRow() >= 0);

@@ -4,6 +4,8 @@
 #include "app/widgets/ControlTable.h"
 #include "app/widgets/SmallControls.h"
 #include "app/widgets/WindowFrame.h"
+#include "email/core/SmtpClient.h"
+#include "model/DateTime.h"
 #include "patientdb/TaggedList.h"
 
 #include <QComboBox>
@@ -45,13 +47,14 @@ void PatientDatabaseWndw::CreateControls()
     ProgressBar1()->setTextVisible(false);
     ProgressBar1()->hide();
 
+    // Fires at the next full hour and is armed again at each tick, so no hour is missed
+    // when a tick runs late or the clock moves.
     auto *timer = new QTimer(this);
     timer->setObjectName(QStringLiteral("EmailTimer"));
-    timer->setInterval(3600 * 1000); // one hour
-    timer->setSingleShot(false);
-    timer->start();
-    // The SMTP client's place: the e-mail fills it.
-    auto *smtp = new QObject(this);
+    timer->setSingleShot(true);
+    timer->setTimerType(Qt::PreciseTimer);
+    timer->start(StaffEmail::msecsToNextHour(DateTime::now()));
+    auto *smtp = new SmtpClient(this);
     smtp->setObjectName(QStringLiteral("socket1"));
 }
 
@@ -103,7 +106,8 @@ void PatientDatabaseWndw::_CreateControls1()
         {"PreviewBtn", K::Bevel, nullptr, 380, 632, 130, 24, "Doc. Preview", 12, 0, "Opens the document preview window and sets the displayed document to be the Patient Database.", "PageIcon16.png"},
         {"DatabaseID", K::Label, nullptr, 23, 259, 407, 15, "", 10, 0, nullptr, nullptr},
         {"ProgressBar1", K::Canvas, nullptr, 547, 595, 120, 12, "", 0, 0, nullptr, nullptr},
-        {"emailStatus", K::Label, nullptr, 682, 592, 161, 15, "", 10, 0, nullptr, nullptr},
+        // Out to the list's right edge, below the look-ahead text: addresses and byte counts.
+        {"emailStatus", K::Label, nullptr, 682, 597, 298, 15, "", 10, 0, nullptr, nullptr},
         {"PlannersMenu", K::Menu, nullptr, 407, 566, 100, 20, "All Planners", 10, 0, nullptr, nullptr},
         {"PlannerField", K::Field, nullptr, 407, 538, 100, 22, "", 12, 0, nullptr, nullptr},
         {"DailyMail", K::Label, nullptr, 442, 259, 536, 15, "", 10, kRight, nullptr, nullptr},

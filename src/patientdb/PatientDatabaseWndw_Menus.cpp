@@ -111,24 +111,3 @@ bool PatientDatabaseWndw::_WeekOutlookManual_Action()
     UpdateWeekLists();
     return true;
 }
-
-// The sends of the Email menu are made by the e-mail.
-bool PatientDatabaseWndw::_EmailSendDailyNow_Action()
-{
-    return true;
-}
-
-bool PatientDatabaseWndw::_EmailSendToDoctor_Action()
-{
-    return true;
-}
-
-bool PatientDatabaseWndw::_EmailSendtoResident_Action()
-{
-    return true;
-}
-
-bool PatientDatabaseWndw::_EmailSendtoPlanner_Action()
-{
-    return true;
-}

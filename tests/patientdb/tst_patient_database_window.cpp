@@ -4,6 +4,7 @@
 #include "app/MenuBar.h"
 #include "app/widgets/SmallControls.h"
 #include "calendar/CalendarWndw.h"
+#include "email/core/SmtpClient.h"
 #include "files/PlanFiles.h"
 #include "model/DateTime.h"
 #include "model/FileIO.h"
@@ -227,10 +228,13 @@ private slots:
         QCOMPARE(w()->PatientDBListBox()->header()->sectionResizeMode(0), QHeaderView::Interactive);
         QCOMPARE(w()->LastDayMenu()->count(), 33);
         QCOMPARE(w()->FirstDayMenu()->itemText(3), QStringLiteral("Enter Manually"));
-        QCOMPARE(w()->EmailTimer()->interval(), 3600000);
-        QVERIFY(w()->EmailTimer()->isActive() && !w()->EmailTimer()->isSingleShot());
+        // Armed for the next full hour, and again at each tick.
+        QVERIFY(w()->EmailTimer()->interval() > 0 && w()->EmailTimer()->interval() <= 3600000);
+        QVERIFY(w()->EmailTimer()->isActive() && w()->EmailTimer()->isSingleShot());
+        QCOMPARE(w()->EmailTimer()->timerType(), Qt::PreciseTimer);
         QVERIFY(w()->ProgressBar1()->isHidden());
         QVERIFY(w()->socket1());
+        QVERIFY(w()->socket1()->server().isEmpty() && w()->socket1()->port() == 0);
         QVERIFY(!w()->doctorMenuDirty && !w()->lastDayFieldDirty);
         // Focus follows creation: the list, the doctors menu, the look-ahead menu...
         w()->PatientDBListBox()->setFocus();
@@ -900,7 +904,11 @@ private slots:
         QVERIFY(freshWindow());
         Module1::gPrefs.autoDelete = autoDelete;
         Module1::gPrefs.autoDeleteDays = 0; // taken as 30
-        w()->EmailTimer_Action();
+        Module1::gPrefs.emailEnable = false;
+        // The tick comes: the timer fires and is armed again for the next hour.
+        w()->EmailTimer()->start(0);
+        QTRY_VERIFY(w()->EmailTimer()->interval() > 0);
+        QVERIFY(w()->EmailTimer()->isActive());
         QCOMPARE(DatabaseFixture::count(QStringLiteral("SELECT COUNT(*) FROM Patients")),
                  autoDelete ? 0 : 1);
         QCOMPARE(Module1::gPrefs.autoDeleteDays, autoDelete ? 30 : 0);

@@ -113,8 +113,8 @@ inline QStringList strings(const QJsonValue &array)
     return out;
 }
 
-// The messages the sink accepted that carry token, oldest first.
-inline QList<QJsonObject> received(const QString &token)
+// The messages the sink accepted that pass wanted, oldest first.
+template<typename Wanted> QList<QJsonObject> receivedWhere(Wanted wanted)
 {
     QList<QJsonObject> out;
     QDir dir(env("KALVORA_TEST_SMTP_MAILDIR"));
@@ -124,10 +124,30 @@ inline QList<QJsonObject> received(const QString &token)
         if (!file.open(QIODevice::ReadOnly))
             continue;
         const QJsonObject mail = QJsonDocument::fromJson(file.readAll()).object();
-        if (header(mail, QStringLiteral("X-Kalvora-Test")) == token)
+        if (wanted(mail))
             out << mail;
     }
     return out;
+}
+
+// The messages the sink accepted that carry token, oldest first.
+inline QList<QJsonObject> received(const QString &token)
+{
+    return receivedWhere([&token](const QJsonObject &mail) {
+        return header(mail, QStringLiteral("X-Kalvora-Test")) == token;
+    });
+}
+
+// The messages with an envelope recipient whose address contains part (a test's own token
+// in the addresses it sends to), oldest first.
+inline QList<QJsonObject> receivedFor(const QString &part)
+{
+    return receivedWhere([&part](const QJsonObject &mail) {
+        for (const QJsonValue &to : mail.value(QLatin1String("rcpt_tos")).toArray())
+            if (to.toString().contains(part, Qt::CaseInsensitive))
+                return true;
+        return false;
+    });
 }
 
 // The plain listener's connection logs (raw bytes each client sent).
