@@ -6,6 +6,7 @@
 #include "email/core/StaffEmail.h"
 #include "patientdb/core/PatientList.h"
 
+#include <functional>
 #include <QMainWindow>
 
 namespace ControlTable {
@@ -209,6 +210,7 @@ private:
     // The e-mail (PatientDatabaseWndw_Email.cpp): its hooks, the client's events bound, and
     // one finished message queued on the client set up from the preferences.
     void bindEmail();
+    void runEmailCommand(const std::function<void()> &command);
     void setUpSmtpClient();
     void queueMail(const EmailMessage &m);
     // Lets the event loop run between the items of a long send (user input waits).

@@ -12,6 +12,7 @@
 #include <QCoreApplication>
 #include <QLabel>
 #include <QProgressBar>
+#include <QScopedValueRollback>
 #include <QTimer>
 #include <climits>
 
@@ -34,20 +35,6 @@ int portNumber(const QString &text)
     const int port = t.left(digits).toInt(&ok);
     return ok ? port : INT_MAX;
 }
-
-// Marks an e-mail command as running for as long as it lasts.
-class RunningFlag
-{
-public:
-    explicit RunningFlag(bool &flag) : m_flag(flag), m_was(flag) { m_flag = true; }
-    ~RunningFlag() { m_flag = m_was; }
-    RunningFlag(const RunningFlag &) = delete;
-    RunningFlag &operator=(const RunningFlag &) = delete;
-
-private:
-    bool &m_flag;
-    bool m_was;
-};
 
 // A tick that comes while a send command is still composing waits this long (ms).
 constexpr int kTickRetryMs = 1000;
@@ -100,7 +87,7 @@ void PatientDatabaseWndw::EmailTimer_Action()
         return;
     }
     {
-        const RunningFlag running(m_emailRunning);
+        const QScopedValueRollback running(m_emailRunning, true);
         m_email.EmailTimer_Action();
     }
     EmailTimer()->start(StaffEmail::msecsToNextHour(DateTime::now()));
@@ -113,12 +100,19 @@ void PatientDatabaseWndw::UpdateDailyMail()
     DailyMail()->setText(PatientList::DailyMailText(Module1::gPrefs, now, Module1::gMailSent));
 }
 
-bool PatientDatabaseWndw::_EmailSendDailyNow_Action()
+// One e-mail command at a time: a command that comes while another is composing (and letting
+// the loop run) is dropped.
+void PatientDatabaseWndw::runEmailCommand(const std::function<void()> &command)
 {
     if (m_emailRunning)
-        return true;
-    const RunningFlag running(m_emailRunning);
-    m_email.SendDailyNow();
+        return;
+    const QScopedValueRollback running(m_emailRunning, true);
+    command();
+}
+
+bool PatientDatabaseWndw::_EmailSendDailyNow_Action()
+{
+    runEmailCommand([this] { m_email.SendDailyNow(); });
     return true;
 }
 
@@ -142,34 +136,22 @@ bool PatientDatabaseWndw::_EmailSendtoPlanner_Action()
 
 void PatientDatabaseWndw::EmailDoctorBtn_Action()
 {
-    if (m_emailRunning)
-        return;
-    const RunningFlag running(m_emailRunning);
-    m_email.DoSendEmailToDoctor(filters.doctorName, listTable());
+    runEmailCommand([this] { m_email.DoSendEmailToDoctor(filters.doctorName, listTable()); });
 }
 
 void PatientDatabaseWndw::EmailResidentBtn_Action()
 {
-    if (m_emailRunning)
-        return;
-    const RunningFlag running(m_emailRunning);
-    m_email.DoSendEmailToResident(filters.residentName, listTable());
+    runEmailCommand([this] { m_email.DoSendEmailToResident(filters.residentName, listTable()); });
 }
 
 void PatientDatabaseWndw::EmailPlannerBtn_Action()
 {
-    if (m_emailRunning)
-        return;
-    const RunningFlag running(m_emailRunning);
-    m_email.DoSendEmailToPlanner(filters.plannerName, listTable());
+    runEmailCommand([this] { m_email.DoSendEmailToPlanner(filters.plannerName, listTable()); });
 }
 
 void PatientDatabaseWndw::SendEmailBtn_Action()
 {
-    if (m_emailRunning)
-        return;
-    const RunningFlag running(m_emailRunning);
-    m_email.DoSendDBPatient(listTable(), selectedRow());
+    runEmailCommand([this] { m_email.DoSendDBPatient(listTable(), selectedRow()); });
 }
 
 // ---- the SMTP client -----------------------------------------------------------------------
