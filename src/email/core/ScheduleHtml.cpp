@@ -24,8 +24,8 @@ QString documentHead(const QString &name, const DateTime &now)
     html += QStringLiteral("<FONT COLOR=#000000 FACE=Verdana, Arial, Helvetica, sans-serif SIZE=3>")
         + kCR;
     html += QStringLiteral("This email was generated automatically on ") + now.longDate()
-        + QStringLiteral(" at ") + now.longTime() + QStringLiteral(" for ") + escaped(name)
-        + QStringLiteral(" by the ") + escaped(Module1::gPrefs.clinicName)
+        + QStringLiteral(" at ") + now.longTime() + QStringLiteral(" for ") + name.toHtmlEscaped()
+        + QStringLiteral(" by the ") + Module1::gPrefs.clinicName.toHtmlEscaped()
         + QStringLiteral(" KLV patient tracking system.<BR>")
         + QStringLiteral("No reply to this message is required or expected.<BR>") + kCR;
     html += QStringLiteral("</FONT>") + kCR;
@@ -50,11 +50,6 @@ QString hexByte(int value)
 int columnCount(const ScheduleList &list)
 {
     return list.table.headings.isEmpty() ? PatientList::kColumns : int(list.table.headings.size());
-}
-
-QString escaped(const QString &text)
-{
-    return text.toHtmlEscaped();
 }
 
 QString ColorToHTML(const QColor &color)
@@ -94,7 +89,7 @@ QString DrawHTMLRow(const ScheduleList &list, int row, const QDate &today)
         }
         html += QStringLiteral("<FONT COLOR=") + ColorToHTML(font)
             + QStringLiteral(" FACE=Verdana, Arial, Helvetica, sans-serif SIZE=2>") + kCR;
-        html += escaped(text) + QStringLiteral("<BR>") + kCR;
+        html += text.toHtmlEscaped() + QStringLiteral("<BR>") + kCR;
         html += QStringLiteral("</FONT>") + kCR;
         html += QStringLiteral("</TD>") + kCR;
     }

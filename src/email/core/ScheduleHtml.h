@@ -24,8 +24,6 @@ struct ScheduleList
 
 // The list's column count: its headings, or the layout's 17 without them.
 int columnCount(const ScheduleList &list);
-// "<" ">" "&" and quotes as HTML entities.
-QString escaped(const QString &text);
 
 // "#RRGGBB", upper-case hexadecimal.
 QString ColorToHTML(const QColor &color);
