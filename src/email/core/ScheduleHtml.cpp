@@ -47,11 +47,6 @@ QString hexByte(int value)
 
 } // namespace
 
-int columnCount(const ScheduleList &list)
-{
-    return list.table.headings.isEmpty() ? PatientList::kColumns : int(list.table.headings.size());
-}
-
 QString ColorToHTML(const QColor &color)
 {
     const QColor rgb = color.toRgb();
@@ -60,7 +55,6 @@ QString ColorToHTML(const QColor &color)
 
 QString DrawHTMLRow(const ScheduleList &list, int row, const QDate &today)
 {
-    const int columns = columnCount(list);
     const int rowCount = int(list.table.rows.size());
     if (row >= rowCount)
         return QString();
@@ -68,7 +62,8 @@ QString DrawHTMLRow(const ScheduleList &list, int row, const QDate &today)
     const PatientList::Row cells = patientRow ? list.table.rows.at(row) : PatientList::Row();
 
     QString html = QStringLiteral("<TR>") + kCR;
-    for (int c = 0; c < columns - 2; ++c) {
+    // Every column but "Email" and "cc".
+    for (int c = 0; c < PatientList::kEmailColumn; ++c) {
         const int width
             = c < list.widths.size() ? list.widths.at(c) : PatientList::ColumnWidths().value(c);
         const QString w = QString::number(std::max(width, 0));
@@ -99,10 +94,9 @@ QString DrawHTMLRow(const ScheduleList &list, int row, const QDate &today)
 
 QString DrawHTML(const ScheduleList &list, const QString &name, const DateTime &now)
 {
-    const int emailColumn = columnCount(list) - 2;
     QString html = documentHead(name, now) + DrawHTMLRow(list, -1, now.date());
     for (int r = 0; r < list.table.rows.size(); ++r)
-        if (list.table.rows.at(r).value(emailColumn).text == QLatin1String("yes"))
+        if (PatientList::RowAllowsEmail(list.table.rows.at(r)))
             html += DrawHTMLRow(list, r, now.date());
     return html + documentTail();
 }

@@ -22,8 +22,6 @@ struct ScheduleList
     QList<int> widths;
 };
 
-// The list's column count: its headings, or the layout's 17 without them.
-int columnCount(const ScheduleList &list);
 
 // "#RRGGBB", upper-case hexadecimal.
 QString ColorToHTML(const QColor &color);

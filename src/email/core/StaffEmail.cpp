@@ -27,19 +27,9 @@ bool confirm(const QString &question)
     return Msg::ask(request) == 0;
 }
 
-int columnCount(const PatientList::Table &table)
-{
-    return table.headings.isEmpty() ? PatientList::kColumns : int(table.headings.size());
-}
-
 QString cellText(const PatientList::Row &row, int column)
 {
     return row.value(column).text;
-}
-
-bool consents(const PatientList::Table &table, const PatientList::Row &row)
-{
-    return cellText(row, columnCount(table) - 2) == QLatin1String("yes");
 }
 
 } // namespace
@@ -201,10 +191,9 @@ void StaffEmail::runList(Kind kind, const QString &weekdayDigit, const DateTime 
 
         if (kind != Kind::Doctor)
             continue;
-        const int ccColumn = columnCount(table) - 1;
         for (const PatientList::Row &row : table.rows) {
-            const QString copyList = cellText(row, ccColumn);
-            if (copyList.isEmpty() || !consents(table, row))
+            const QString copyList = cellText(row, PatientList::kCCColumn);
+            if (copyList.isEmpty() || !PatientList::RowAllowsEmail(row))
                 continue;
             SendCCMessageTo(person.address, copyList,
                             EmailCompose::scheduledCopyText(person.name, person.address,
@@ -264,10 +253,10 @@ void StaffEmail::DoSendDBPatient(const PatientList::Table &visible, int row)
     if (row < 0 || row >= visible.rows.size())
         return;
     const PatientList::Row cells = visible.rows.at(row);
-    if (!consents(visible, cells))
+    if (!PatientList::RowAllowsEmail(cells))
         return;
     const QString patient = cellText(cells, 0);
-    const QString copyList = cellText(cells, columnCount(visible) - 1);
+    const QString copyList = cellText(cells, PatientList::kCCColumn);
     const QStringList copies = EmailCompose::SplitCopyList(copyList);
     const Kind kinds[] = {Kind::Doctor, Kind::Resident, Kind::Planner};
 

@@ -192,6 +192,11 @@ Row RowCells(const PlanRows::ListRow &row)
     return cells;
 }
 
+bool RowAllowsEmail(const Row &row)
+{
+    return row.value(kEmailColumn).text == QLatin1String("yes");
+}
+
 int DaysAhead(double tag, const QDate &today)
 {
     if (!std::isfinite(tag) || tag < 0 || !today.isValid())

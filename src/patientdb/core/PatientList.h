@@ -64,8 +64,7 @@ struct FilterState
 // today + 364, a typed day through that day.
 // A typed first or last day that is not a date (YYYY-MM-DD) is reported (naming it) and gives
 // nothing: the list is then not rebuilt.
-std::optional<PlanRows::ListFilter> QueryFilter(const FilterState &state,
-                                                const QString &doctorRow,
+std::optional<PlanRows::ListFilter> QueryFilter(const FilterState &state, const QString &doctorRow,
                                                 const QString &residentRow,
                                                 const QString &plannerRow, const QDate &today);
 
@@ -95,6 +94,8 @@ using Row = QList<Cell>; // kColumns cells
 // order A, B, C gives C, B, A), "yes"/"no" for e-mail. An included slot without a readable
 // date is left out.
 Row RowCells(const PlanRows::ListRow &row);
+// The row's "Email" column reads "yes": the patient allows e-mail about the plan.
+bool RowAllowsEmail(const Row &row);
 
 // A whole list as the page and the e-mail read it.
 struct Table
