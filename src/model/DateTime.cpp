@@ -126,6 +126,15 @@ QString DateTime::isoDate() const
     return date().toString(Qt::ISODate);
 }
 
+QString DateTime::isoDateTime() const
+{
+    return isoDate()
+        + QStringLiteral(" %1:%2:%3")
+              .arg(hour(), 2, 10, QLatin1Char('0'))
+              .arg(minute(), 2, 10, QLatin1Char('0'))
+              .arg(second(), 2, 10, QLatin1Char('0'));
+}
+
 QString DateTime::shortDate() const
 {
     const QDate d = date();

@@ -53,6 +53,8 @@ public:
 
     // "2026-12-15"
     QString isoDate() const;
+    // "2026-12-15 16:05:09"
+    QString isoDateTime() const;
     // "12/15/2026", the short form of the program's lists.
     QString shortDate() const;
     // "Tuesday, December 15, 2026"

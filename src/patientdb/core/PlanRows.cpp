@@ -281,14 +281,8 @@ std::function<void()> s_beforeAutoDelete;
 // Appends one line to the deletion log: when, the key, and the cut-off day.
 void logDeletion(const QString &key, const QDate &cutOff)
 {
-    const DateTime now = DateTime::now();
-    const QString line = now.isoDate()
-        + QStringLiteral(" %1:%2:%3\t")
-              .arg(now.hour(), 2, 10, QLatin1Char('0'))
-              .arg(now.minute(), 2, 10, QLatin1Char('0'))
-              .arg(now.second(), 2, 10, QLatin1Char('0'))
-        + FileIO::fieldText(key) + QStringLiteral("\tcut-off ") + cutOff.toString(Qt::ISODate)
-        + QLatin1Char('\n');
+    const QString line = DateTime::now().isoDateTime() + QLatin1Char('\t') + FileIO::fieldText(key)
+        + QStringLiteral("\tcut-off ") + cutOff.toString(Qt::ISODate) + QLatin1Char('\n');
     qInfo().noquote() << "Kalvora: automatic deletion removed" << key
                       << "from the patient database (every course ended before"
                       << cutOff.toString(Qt::ISODate) + QLatin1Char(')');

@@ -18,12 +18,7 @@ QString staffTable(const QString &table)
 // Wall-clock text of a date-time (never through UTC).
 QString timestampText(double seconds)
 {
-    const DateTime t = DateTime::fromTotalSeconds(seconds);
-    return t.isoDate()
-        + QStringLiteral(" %1:%2:%3")
-              .arg(t.hour(), 2, 10, QLatin1Char('0'))
-              .arg(t.minute(), 2, 10, QLatin1Char('0'))
-              .arg(t.second(), 2, 10, QLatin1Char('0'));
+    return DateTime::fromTotalSeconds(seconds).isoDateTime();
 }
 
 // The stored names equal to name when letter case is ignored, in the database's order.
