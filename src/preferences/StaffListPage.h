@@ -1,0 +1,50 @@
+#pragma once
+
+#include <QWidget>
+#include <functional>
+
+class QPushButton;
+
+// One staff page of the preferences window (doctors, residents or planners): the list editor
+// with its Add, Delete, Sort and Save buttons, the SQL switch and "Copy List to SQL". The page
+// is a child of the window's page panel; its controls stand at window coordinates less the
+// panel's top-left corner (180, 20).
+class StaffListPage : public QWidget
+{
+    Q_OBJECT
+public:
+    enum class Kind { Doctors, Residents, Planners };
+
+    // What the page needs of its window.
+    struct WindowCalls
+    {
+        std::function<void()> updateNameLists; // UpdateNameLists: all three lists to records
+        std::function<void()> updatePrefsBtns; // UpdatePrefsBtns
+        std::function<void()> setPrefsDirty; // Add and a completed Delete
+    };
+
+    StaffListPage(Kind kind, WindowCalls calls, QWidget *parent = nullptr);
+    ~StaffListPage() override;
+
+    Kind kind() const { return m_kind; }
+
+    void InitList(); // InitDoctorsList and twins: the rows from the records
+    void UpdateList(); // UpdateDoctorsList and twins: the records from the rows
+    void SortList(); // SortDoctorsList and twins
+    void UpdateBtn(); // UpdateDoctorsBtn and twins: SQL box and Copy button from the switch
+    void ReloadList(); // the list's loader, then InitList (no sort)
+
+    bool DoSave(); // DoSaveDoctors and twins, with the result message
+    bool DoCopy(); // DoCopyDoctors and twins, with the result message
+
+    int rowCount() const;
+    QPushButton *deleteButton() const;
+
+private:
+    Kind m_kind;
+    WindowCalls m_calls;
+};
+
+// Saves, or copies to their tables, the three lists with one result message.
+bool DoSaveAllStaff(const QList<StaffListPage *> &pages);
+bool DoCopyAllStaff(const QList<StaffListPage *> &pages);
