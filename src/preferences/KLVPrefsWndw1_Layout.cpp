@@ -281,6 +281,7 @@ void KLVPrefsWndw1::CreateControls()
     auto *status = control<QLabel>("Connection");
     status->setWordWrap(true);
     status->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    status->setContentsMargins(0, 2, 0, 0); // the first line level with the Connect caption
     status->setTextInteractionFlags(Qt::TextSelectableByMouse);
     for (const auto &b : kBuddies) {
         auto *label = control<QLabel>(b.label);

@@ -191,10 +191,13 @@ private slots:
     void patientsFolderMustBeUsable_data();
     void patientsFolderMustBeUsable();
     void failedSaveReportedOnce();
+    void tlsModeShownAndReadBack_data();
+    void tlsModeShownAndReadBack();
     void closingRefreshesDatabaseWindowAndPlots_data();
     void closingRefreshesDatabaseWindowAndPlots();
     void connectionChangeReconnectsAndCancelRestores();
     void passwordsStayOutOfFiles();
+    void serverPasswordComesFromTheStore();
     void captionsFitAndPagesDrawn();
 
 private:
@@ -292,6 +295,8 @@ void TestPrefsWindow::opensShowingTheRecord()
 
 void TestPrefsWindow::cancelRestoresEverything()
 {
+    QTemporaryDir dir;
+    Module1::gPrefs.databaseFile = dir.filePath(QStringLiteral("KLVDatabase.rsd"));
     const PrefsClass opening = Module1::gPrefs;
     KLVPrefsWndw1 *w = open();
     typeText(w->control<QLineEdit>("smtpServer"), QStringLiteral("other.server.test"));
@@ -305,12 +310,20 @@ void TestPrefsWindow::cancelRestoresEverything()
     chooseItem(w->control<QComboBox>("TxDaysPerWkMenu"), 6);
     chooseItem(w->control<QComboBox>("HolidaysMenu"), 0);
     QCOMPARE(Module1::gPrefs.holidays, QStringLiteral("none"));
+    chooseItem(w->control<QComboBox>("databaseSSLMenu"), 3);
+    typeText(w->control<QLineEdit>("toleranceFile"), QStringLiteral("Typed.txt"));
+    clickButton(w->control<QPushButton>("DatabaseConnectBtn")); // reads the fields back
+    QCOMPARE(Module1::gPrefs.databaseSSLMode, QStringLiteral("verify-full"));
+    QCOMPARE(Module1::gPrefs.toleranceFile, QStringLiteral("Typed.txt"));
     typeText(w->control<QLineEdit>("updatesTimeout"), QStringLiteral("77"));
     QCOMPARE(Module1::gPrefs.updatesTimeout, 77);
+    QVERIFY(Module1::gREALSQLConnected);
+    DatabaseLayer::CloseConnections(); // Cancel connects the file again: its TLS mode changed
     closeWith("CancelButton");
     QVERIFY(!KLVPrefsWndw1::exists());
     QCOMPARE(fields(Module1::gPrefs), fields(opening));
-    QVERIFY(m_messages.isEmpty());
+    QVERIFY(Module1::gREALSQLConnected);
+    QVERIFY2(m_messages.isEmpty(), qPrintable(m_messages.join(QLatin1String(" | "))));
 }
 
 void TestPrefsWindow::okAsksAndSaves_data()
@@ -572,6 +585,32 @@ void TestPrefsWindow::patientsFolderMustBeUsable()
              Module1::gPrefs.patientsFolder);
 }
 
+void TestPrefsWindow::tlsModeShownAndReadBack_data()
+{
+    QTest::addColumn<int>("item");
+    QTest::addColumn<QString>("button");
+    QTest::addColumn<QString>("stored");
+    QTest::newRow("OK takes verify-full")
+        << 3 << QStringLiteral("OKButton") << QStringLiteral("verify-full");
+    QTest::newRow("OK takes prefer") << 0 << QStringLiteral("OKButton") << QStringLiteral("prefer");
+    QTest::newRow("Cancel keeps require")
+        << 2 << QStringLiteral("CancelButton") << QStringLiteral("require");
+}
+
+void TestPrefsWindow::tlsModeShownAndReadBack()
+{
+    QFETCH(int, item);
+    QFETCH(QString, button);
+    QFETCH(QString, stored);
+    KLVPrefsWndw1 *w = open();
+    auto *menu = w->control<QComboBox>("databaseSSLMenu");
+    QCOMPARE(menu->currentText(), QStringLiteral("require"));
+    QCOMPARE(menu->count(), 4);
+    chooseItem(menu, item);
+    closeWith(qPrintable(button));
+    QCOMPARE(Module1::gPrefs.databaseSSLMode, stored);
+}
+
 void TestPrefsWindow::failedSaveReportedOnce()
 {
     QFile::remove(Module1::PreferencesPath());
@@ -660,6 +699,7 @@ void TestPrefsWindow::connectionChangeReconnectsAndCancelRestores()
     QVERIFY2(status.startsWith(QStringLiteral("Remote connection: username = ")),
              qPrintable(status));
     QVERIFY(!status.contains(qEnvironmentVariable("KALVORA_TEST_PG_PASSWORD")));
+    QVERIFY(w->grab().save(picturePath(QStringLiteral("prefs_remote.png"))));
     // Cancel goes back to the local file.
     closeWith("CancelButton");
     QCOMPARE(fields(Module1::gPrefs), fields(opening));
@@ -705,6 +745,40 @@ void TestPrefsWindow::passwordsStayOutOfFiles()
     QCOMPARE(Module1::gPrefs.smtpPassword, smtpPassword);
 }
 
+void TestPrefsWindow::serverPasswordComesFromTheStore()
+{
+    DatabaseFixture fixture;
+    if (!DatabaseFixture::serverConfigured()) {
+        if (DatabaseFixture::serverRequired())
+            QFAIL("the PostgreSQL test server is required but not configured");
+        QSKIP("No PostgreSQL test server: KALVORA_TEST_PG_HOST and its siblings are not set");
+    }
+    DatabaseFixture::serverPrefs(); // the server's settings, its password in no field
+    SecretStore::clearMemory();
+    PrefsClass onFile;
+    onFile.Init();
+    QVERIFY(onFile.SaveFile(Module1::PreferencesPath()));
+    KLVPrefsWndw1 *w = open();
+    typeText(w->control<QLineEdit>("databasePassword"),
+             qEnvironmentVariable("KALVORA_TEST_PG_PASSWORD"));
+    clickButton(w->control<QPushButton>("SaveButton"));
+    closeWith("OKButton");
+
+    // A new run: the record from the file, the password from the store only.
+    Module1::gPrefs = PrefsClass();
+    QVERIFY(Module1::LoadPreferences());
+    QCOMPARE(Module1::gPrefs.databaseLocation, qint32(kRemoteDatabase));
+    DatabaseLayer::ResetDatabaseConnection();
+    QVERIFY2(Module1::gREALSQLServerConnected, qPrintable(m_messages.join(QLatin1String(" | "))));
+    // Without the stored password the server refuses.
+    DatabaseLayer::CloseConnections();
+    SecretStore::clearMemory();
+    Module1::gPrefs.databasePassword.clear();
+    m_messages.clear();
+    DatabaseLayer::ResetDatabaseConnection();
+    QVERIFY(!Module1::gREALSQLServerConnected);
+}
+
 void TestPrefsWindow::captionsFitAndPagesDrawn()
 {
     KLVPrefsWndw1 *w = open();
@@ -716,8 +790,17 @@ void TestPrefsWindow::captionsFitAndPagesDrawn()
         QCOMPARE(panel->currentIndex(), page);
         const QImage shot = w->grab().toImage();
         QVERIFY(shot.save(picturePath(QStringLiteral("prefs_page%1.png").arg(page))));
-        // Every caption of the page and of the foot fits its control.
-        QList<QWidget *> shown = panel->currentWidget()->findChildren<QWidget *>();
+        // Every caption of the page and of the foot fits its control, and no two controls of
+        // the page overlap (the staff pages are laid out by their own class).
+        QList<QWidget *> shown = panel->currentWidget()->findChildren<QWidget *>(
+            QString(), Qt::FindDirectChildrenOnly);
+        if (page < 3 || page > 5) {
+            for (int i = 0; i < shown.size(); ++i)
+                for (int j = i + 1; j < shown.size(); ++j)
+                    QVERIFY2(!shown.at(i)->geometry().intersects(shown.at(j)->geometry()),
+                             qPrintable(shown.at(i)->objectName() + QStringLiteral(" overlaps ")
+                                        + shown.at(j)->objectName()));
+        }
         for (const char *foot : {"VersionLabel1", "DefaultBtn", "SaveButton", "VersionLabel",
                                  "CancelButton", "OKButton"})
             shown << w->findChild<QWidget *>(QLatin1String(foot));
