@@ -9,6 +9,7 @@
 #include "model/WindowHooks.h"
 #include "patientdb/core/DatabaseFixture.h"
 #include "patientdb/core/DatabaseLayer.h"
+#include "planwindow/PlanWindowDriver.h"
 #include "preferences/KLVPrefsWndw1.h"
 #include "preferences/core/PrefsText.h"
 
@@ -199,6 +200,7 @@ private slots:
     void passwordsStayOutOfFiles();
     void serverPasswordComesFromTheStore();
     void captionsFitAndPagesDrawn();
+    void menuCommandOpensWithinPlanWindow();
 
 private:
     KLVPrefsWndw1 *open();
@@ -823,6 +825,24 @@ void TestPrefsWindow::captionsFitAndPagesDrawn()
                                     .arg(room)));
         }
     }
+}
+
+void TestPrefsWindow::menuCommandOpensWithinPlanWindow()
+{
+    QVERIFY(PlanWindowDriver::openWindow());
+    Module1::gPrefs = unusualPrefs();
+    init(); // this test's message answers again
+    QVERIFY(App::instance()->FilePreferences_Action());
+    QVERIFY(KLVPrefsWndw1::exists());
+    m_window = KLVPrefsWndw1::instance();
+    QCOMPARE(m_window->parentWidget(), static_cast<QWidget *>(KLVWndw::instance()));
+    QCOMPARE(m_window->windowModality(), Qt::WindowModal);
+    QVERIFY(QTest::qWaitForWindowExposed(m_window));
+    QCOMPARE(m_window->control<QLineEdit>("smtpServer")->text(),
+             QStringLiteral("mail.clinic.test"));
+    closeWith("OKButton");
+    QVERIFY(!KLVPrefsWndw1::exists());
+    QVERIFY(PlanWindowDriver::closeWindow());
 }
 
 KALVORA_TEST(TestPrefsWindow)
