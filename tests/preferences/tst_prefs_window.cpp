@@ -447,6 +447,16 @@ void TestPrefsWindow::pageListChoosesAndKeepsThePage()
     auto *list = w->control<QListWidget>("ListBox1");
     auto *panel = w->control<QStackedWidget>("PagePanel1");
     QCOMPARE(panel->currentIndex(), 0);
+    // Seven rows of 64 pixels, every caption within the list's width.
+    QCOMPARE(list->count(), 7);
+    for (int row = 0; row < list->count(); ++row) {
+        QCOMPARE(list->visualItemRect(list->item(row)).height(), 64);
+        QFont bold = QApplication::font();
+        bold.setPixelSize(12);
+        bold.setBold(true);
+        QVERIFY(QFontMetrics(bold).horizontalAdvance(list->item(row)->text())
+                <= list->viewport()->width());
+    }
     QTest::mouseClick(list->viewport(), Qt::LeftButton, Qt::NoModifier,
                       list->visualItemRect(list->item(5)).center());
     QCOMPARE(panel->currentIndex(), 5);
