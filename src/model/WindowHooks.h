@@ -110,6 +110,8 @@ struct DatabaseWindow
     std::function<void()> savePlan; // "Save to Database": hands the open plan to the database
     std::function<bool()> visible; // the window is shown
     std::function<void()> updateWeekLists; // UpdateWeekLists
+    std::function<void()> buildPatientDBList; // BuildPatientDBList: the patient list anew
+    std::function<void()> updateControls; // UpdateControls: menus, buttons and status lines
     Position position; // window positions record
 };
 

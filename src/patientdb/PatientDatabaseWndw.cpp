@@ -62,6 +62,8 @@ PatientDatabaseWndw::PatientDatabaseWndw()
     hooks.savePlan = WindowFrame::hook(this, &PatientDatabaseWndw::savePlan);
     hooks.visible = WindowFrame::visibleHook(this);
     hooks.updateWeekLists = WindowFrame::hook(this, &PatientDatabaseWndw::UpdateWeekLists);
+    hooks.buildPatientDBList = WindowFrame::hook(this, &PatientDatabaseWndw::BuildPatientDBList);
+    hooks.updateControls = WindowFrame::hook(this, &PatientDatabaseWndw::UpdateControls);
     hooks.position = WindowFrame::positionHooks(this, false);
     PatientListPage::registerPage([w = QPointer<PatientDatabaseWndw>(this)] {
         return w ? w->listTable() : PatientList::Table();

@@ -100,6 +100,8 @@ const HookRow kHooks[] = {
     {"database: savePlan",               [] { return bool(WindowHooks::database().savePlan); }},
     {"database: visible",                [] { return bool(WindowHooks::database().visible); }},
     {"database: updateWeekLists",        [] { return bool(WindowHooks::database().updateWeekLists); }},
+    {"database: buildPatientDBList",     [] { return bool(WindowHooks::database().buildPatientDBList); }},
+    {"database: updateControls",         [] { return bool(WindowHooks::database().updateControls); }},
     {"database: position",               [] { return positionSet(WindowHooks::database().position); }},
 };
 // clang-format on
@@ -136,7 +138,8 @@ bool cleared(const WindowHooks::PlotWindow &h)
 }
 bool cleared(const WindowHooks::DatabaseWindow &h)
 {
-    return !h.savePlan && !h.visible && !h.updateWeekLists && !h.position.geometry;
+    return !h.savePlan && !h.visible && !h.updateWeekLists && !h.buildPatientDBList
+        && !h.updateControls && !h.position.geometry;
 }
 
 void makeWindows()

@@ -1,0 +1,859 @@
+#include "common/TestMain.h"
+#include "common/TestUtil.h"
+
+#include "files/SettingsFiles.h"
+#include "model/Module1.h"
+#include "model/Msg.h"
+#include "model/SecretStore.h"
+#include "model/Version.h"
+#include "model/WindowHooks.h"
+#include "patientdb/core/DatabaseFixture.h"
+#include "patientdb/core/DatabaseLayer.h"
+#include "planwindow/PlanWindowDriver.h"
+#include "preferences/KLVPrefsWndw1.h"
+#include "preferences/core/PrefsText.h"
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDirIterator>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPlainTextEdit>
+#include <QPointer>
+#include <QPushButton>
+#include <QStackedWidget>
+#include <QTest>
+
+namespace {
+
+// Every field of a preferences record as "name=value", so two records compare field by field
+// and a difference names its field.
+QStringList fields(const PrefsClass &p)
+{
+    QStringList f;
+    const auto add = [&f](const char *name, const QVariant &v) {
+        f << QString::fromLatin1(name) + QLatin1Char('=') + v.toString();
+    };
+    add("version", p.version);
+    add("databaseLocation", p.databaseLocation);
+    add("databaseFile", p.databaseFile);
+    add("databaseName", p.databaseName);
+    add("databaseHost", p.databaseHost);
+    add("databasePort", p.databasePort);
+    add("databaseUsername", p.databaseUsername);
+    add("databasePassword", p.databasePassword);
+    add("databaseTimeOut", p.databaseTimeOut);
+    add("databaseSSLMode", p.databaseSSLMode);
+    add("autoDelete", p.autoDelete);
+    add("autoDeleteDays", p.autoDeleteDays);
+    add("saveLocalPatient", p.saveLocalPatient);
+    add("smtpServer", p.smtpServer);
+    add("smtpPort", p.smtpPort);
+    add("smtpUsername", p.smtpUsername);
+    add("smtpPassword", p.smtpPassword);
+    add("smtpAuthenticate", p.smtpAuthenticate);
+    add("emailFromAddress", p.emailFromAddress);
+    add("emailSubject", p.emailSubject);
+    add("emailEnable", p.emailEnable);
+    add("emailTime", p.emailTime);
+    add("numDays", p.numDays);
+    add("doctorsSQL", p.doctorsSQL);
+    add("residentsSQL", p.residentsSQL);
+    add("plannersSQL", p.plannersSQL);
+    add("clinicName", p.clinicName);
+    add("billingCode", p.billingCode);
+    add("patientsFolder", p.patientsFolder);
+    add("holidays", p.holidays);
+    add("toleranceFile", p.toleranceFile);
+    add("TxDaysPerWk", p.TxDaysPerWk);
+    add("checkForUpdates", p.checkForUpdates);
+    add("updatesTimeout", p.updatesTimeout);
+    for (int i = 0; i < 7; ++i)
+        add("dayEnabled", p.dayEnabled[i]);
+    return f;
+}
+
+// A record unlike the defaults in every field, so a reset or a stray copy shows.
+PrefsClass unusualPrefs()
+{
+    PrefsClass p;
+    p.Init();
+    p.version = 155;
+    p.databaseFile = QStringLiteral("/nowhere/KLVDatabase.rsd");
+    p.databaseName = QStringLiteral("clinicdb");
+    p.databaseHost = QStringLiteral("10.1.2.3");
+    p.databasePort = QStringLiteral("6543");
+    p.databaseUsername = QStringLiteral("dbuser");
+    p.databasePassword = QStringLiteral("db-secret-1");
+    p.databaseTimeOut = QStringLiteral("9");
+    p.databaseSSLMode = QStringLiteral("require");
+    p.autoDelete = true;
+    p.autoDeleteDays = 45;
+    p.saveLocalPatient = true;
+    p.smtpServer = QStringLiteral("mail.clinic.test");
+    p.smtpPort = QStringLiteral("587");
+    p.smtpUsername = QStringLiteral("mailer");
+    p.smtpPassword = QStringLiteral("smtp-secret-1");
+    p.smtpAuthenticate = true;
+    p.emailFromAddress = QStringLiteral("klv@clinic.test");
+    p.emailSubject = QStringLiteral("Next week");
+    p.emailEnable = true;
+    p.emailTime = 6;
+    p.numDays = 3;
+    p.doctorsSQL = p.residentsSQL = p.plannersSQL = true;
+    p.clinicName = QStringLiteral("North Clinic");
+    p.billingCode = QStringLiteral("12345");
+    p.holidays = QStringLiteral("UK");
+    p.toleranceFile = QStringLiteral("Other.txt");
+    p.TxDaysPerWk = 4;
+    p.checkForUpdates = true;
+    p.updatesTimeout = 12;
+    p.dayEnabled = {true, true, false, true, false, true, false};
+    return p;
+}
+
+// Selects the whole text of a field and types text over it (an empty text: Backspace).
+void typeText(QWidget *field, const QString &text)
+{
+    field->setFocus();
+    QTest::keyClick(field, Qt::Key_A, Qt::ControlModifier);
+    if (text.isEmpty())
+        QTest::keyClick(field, Qt::Key_Backspace);
+    QTest::keyClicks(field, text);
+}
+
+// Chooses a pop-up menu's item with the keyboard, as a user may.
+void chooseItem(QComboBox *menu, int index)
+{
+    menu->setFocus();
+    QTest::keyClick(menu, Qt::Key_Home);
+    for (int i = 0; i < index; ++i)
+        QTest::keyClick(menu, Qt::Key_Down);
+}
+
+void clickBox(QAbstractButton *box)
+{
+    QTest::mouseClick(box, Qt::LeftButton, Qt::NoModifier, QPoint(8, box->height() / 2));
+}
+
+void clickButton(QAbstractButton *button)
+{
+    QTest::mouseClick(button, Qt::LeftButton);
+}
+
+// Every file under folder that holds text in UTF-8, Latin-1 or UTF-16 (either byte order).
+QStringList filesHolding(const QString &folder, const QString &text)
+{
+    const QByteArray utf16(reinterpret_cast<const char *>(text.utf16()), text.size() * 2);
+    QByteArray swapped = utf16;
+    for (int i = 0; i + 1 < swapped.size(); i += 2)
+        std::swap(swapped[i], swapped[i + 1]);
+    QStringList found;
+    QDirIterator it(folder, QDir::Files | QDir::Hidden | QDir::System,
+                    QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        const QString path = it.next();
+        const QByteArray bytes = fileBytes(path);
+        if (bytes.contains(text.toUtf8()) || bytes.contains(text.toLatin1())
+            || bytes.contains(utf16) || bytes.contains(swapped))
+            found << path;
+    }
+    return found;
+}
+
+} // namespace
+
+class TestPrefsWindow : public QObject
+{
+    Q_OBJECT
+private slots:
+    void initTestCase();
+    void init();
+    void cleanup();
+
+    void opensShowingTheRecord();
+    void cancelRestoresEverything();
+    void okAsksAndSaves_data();
+    void okAsksAndSaves();
+    void defaultsResetOnePage_data();
+    void defaultsResetOnePage();
+    void pageListChoosesAndKeepsThePage();
+    void versionText_data();
+    void versionText();
+    void readBackConvertsNumbers_data();
+    void readBackConvertsNumbers();
+    void updatesTimeoutRefusesBadText();
+    void lastWeekdayLeftGivesWorkWeek();
+    void fileNamesMustBeBare_data();
+    void fileNamesMustBeBare();
+    void patientsFolderMustBeUsable_data();
+    void patientsFolderMustBeUsable();
+    void failedSaveReportedOnce();
+    void tlsModeShownAndReadBack_data();
+    void tlsModeShownAndReadBack();
+    void closingRefreshesDatabaseWindowAndPlots_data();
+    void closingRefreshesDatabaseWindowAndPlots();
+    void connectionChangeReconnectsAndCancelRestores();
+    void passwordsStayOutOfFiles();
+    void serverPasswordComesFromTheStore();
+    void captionsFitAndPagesDrawn();
+    void menuCommandOpensWithinPlanWindow();
+
+private:
+    KLVPrefsWndw1 *open();
+    void closeWith(const char *button);
+
+    QWidget *m_parent = nullptr;
+    QPointer<KLVPrefsWndw1> m_window;
+    QStringList m_messages;
+    int m_answer = 0;
+    int m_beeps = 0;
+};
+
+void TestPrefsWindow::initTestCase()
+{
+    m_parent = new QWidget;
+    m_parent->resize(900, 700);
+    m_parent->show();
+    QVERIFY(QTest::qWaitForWindowExposed(m_parent));
+    Msg::setBeepHandler([this] { ++m_beeps; });
+}
+
+void TestPrefsWindow::init()
+{
+    m_messages.clear();
+    m_answer = 0;
+    m_beeps = 0;
+    Msg::setHandler([this](const Msg::Request &r) {
+        m_messages << r.text;
+        return m_answer;
+    });
+    SecretStore::clearMemory();
+    Module1::gPrefs = unusualPrefs();
+    Module1::gPrefsLoaded = true;
+    Module1::gPrefsListIndex = 0;
+    WindowHooks::clearWindows();
+}
+
+void TestPrefsWindow::cleanup()
+{
+    if (m_window)
+        delete static_cast<QWidget *>(m_window.data());
+    DatabaseLayer::CloseConnections();
+    WindowHooks::clearWindows();
+    Msg::setHandler(nullptr);
+}
+
+KLVPrefsWndw1 *TestPrefsWindow::open()
+{
+    m_window = KLVPrefsWndw1::instance(m_parent);
+    m_window->open();
+    if (!QTest::qWaitForWindowExposed(m_window))
+        qWarning("the preferences window was not shown");
+    return m_window;
+}
+
+void TestPrefsWindow::closeWith(const char *button)
+{
+    clickButton(m_window->control<QPushButton>(button));
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
+
+void TestPrefsWindow::opensShowingTheRecord()
+{
+    KLVPrefsWndw1 *w = open();
+    QVERIFY(!w->isSizeGripEnabled());
+    QCOMPARE(w->size(), QSize(800, 600));
+    QCOMPARE(w->windowTitle(), QStringLiteral("KLV Preferences"));
+    QCOMPARE(w->control<QLineEdit>("databaseHost")->text(), QStringLiteral("10.1.2.3"));
+    QCOMPARE(w->control<QLineEdit>("databasePassword")->echoMode(), QLineEdit::Password);
+    QCOMPARE(w->control<QLineEdit>("smtpPassword")->echoMode(), QLineEdit::Password);
+    QCOMPARE(w->control<QLineEdit>("smtpServer")->text(), QStringLiteral("mail.clinic.test"));
+    QCOMPARE(w->control<QLineEdit>("autoDeleteDays")->text(), QStringLiteral("45"));
+    QCOMPARE(w->control<QLineEdit>("updatesTimeout")->text(), QStringLiteral("12"));
+    QCOMPARE(w->control<QPlainTextEdit>("databaseFile")->toPlainText(),
+             QStringLiteral("/nowhere/KLVDatabase.rsd"));
+    QCOMPARE(w->control<QComboBox>("EmailTimeMenu")->currentText(), QStringLiteral("06:00"));
+    QCOMPARE(w->control<QComboBox>("EmailDaysMenu")->currentText(), QStringLiteral("3"));
+    QCOMPARE(w->control<QComboBox>("TxDaysPerWkMenu")->currentText(), QStringLiteral("4"));
+    QCOMPARE(w->control<QComboBox>("databaseSSLMenu")->currentText(), QStringLiteral("require"));
+    QCOMPARE(w->control<QComboBox>("HolidaysMenu")->currentText(), QStringLiteral("UK"));
+    QCOMPARE(w->control<QComboBox>("HolidaysMenu")->itemText(0), QStringLiteral("none"));
+    QCOMPARE(w->control<QLabel>("HolidaysText")->text(), QStringLiteral("UK"));
+    QVERIFY(w->control<QCheckBox>("emailEnableBox")->isChecked());
+    QVERIFY(w->control<QCheckBox>("daybox0")->isChecked());
+    QVERIFY(!w->control<QCheckBox>("daybox2")->isChecked());
+    QCOMPARE(w->control<QLabel>("VersionText")->text(), QStringLiteral("1.5.5"));
+    QCOMPARE(w->control<QLabel>("Connection")->text(), QStringLiteral("No local connection"));
+    // Neither Return nor Escape closes the window.
+    QTest::keyClick(w, Qt::Key_Escape);
+    QTest::keyClick(w, Qt::Key_Return);
+    QVERIFY(m_window && m_window->isVisible());
+    QCOMPARE(fields(Module1::gPrefs), fields(unusualPrefs()));
+}
+
+void TestPrefsWindow::cancelRestoresEverything()
+{
+    QTemporaryDir dir;
+    Module1::gPrefs.databaseFile = dir.filePath(QStringLiteral("KLVDatabase.rsd"));
+    const PrefsClass opening = Module1::gPrefs;
+    KLVPrefsWndw1 *w = open();
+    typeText(w->control<QLineEdit>("smtpServer"), QStringLiteral("other.server.test"));
+    typeText(w->control<QLineEdit>("databasePassword"), QStringLiteral("typed-secret"));
+    clickBox(w->control<QCheckBox>("emailEnableBox"));
+    QVERIFY(!Module1::gPrefs.emailEnable);
+    clickBox(w->control<QCheckBox>("autoDeleteCheckbox"));
+    clickBox(w->control<QCheckBox>("daybox2"));
+    chooseItem(w->control<QComboBox>("EmailTimeMenu"), 9);
+    QCOMPARE(Module1::gPrefs.emailTime, 9);
+    chooseItem(w->control<QComboBox>("TxDaysPerWkMenu"), 6);
+    chooseItem(w->control<QComboBox>("HolidaysMenu"), 0);
+    QCOMPARE(Module1::gPrefs.holidays, QStringLiteral("none"));
+    chooseItem(w->control<QComboBox>("databaseSSLMenu"), 3);
+    typeText(w->control<QLineEdit>("toleranceFile"), QStringLiteral("Typed.txt"));
+    clickButton(w->control<QPushButton>("DatabaseConnectBtn")); // reads the fields back
+    QCOMPARE(Module1::gPrefs.databaseSSLMode, QStringLiteral("verify-full"));
+    QCOMPARE(Module1::gPrefs.toleranceFile, QStringLiteral("Typed.txt"));
+    typeText(w->control<QLineEdit>("updatesTimeout"), QStringLiteral("77"));
+    QCOMPARE(Module1::gPrefs.updatesTimeout, 77);
+    QVERIFY(Module1::gREALSQLConnected);
+    DatabaseLayer::CloseConnections(); // Cancel connects the file again: its TLS mode changed
+    closeWith("CancelButton");
+    QVERIFY(!KLVPrefsWndw1::exists());
+    QCOMPARE(fields(Module1::gPrefs), fields(opening));
+    QVERIFY(Module1::gREALSQLConnected);
+    QVERIFY2(m_messages.isEmpty(), qPrintable(m_messages.join(QLatin1String(" | "))));
+}
+
+void TestPrefsWindow::okAsksAndSaves_data()
+{
+    QTest::addColumn<int>("answer");
+    QTest::addColumn<bool>("saved");
+    QTest::newRow("Yes saves") << 0 << true;
+    QTest::newRow("No keeps the file") << 1 << false;
+}
+
+void TestPrefsWindow::okAsksAndSaves()
+{
+    QFETCH(int, answer);
+    QFETCH(bool, saved);
+    const QString path = Module1::PreferencesPath();
+    QFile::remove(path);
+    PrefsClass onFile;
+    onFile.Init();
+    QVERIFY(onFile.SaveFile(path));
+
+    KLVPrefsWndw1 *w = open();
+    typeText(w->control<QLineEdit>("clinicName"), QStringLiteral("South Clinic"));
+    chooseItem(w->control<QComboBox>("HolidaysMenu"), 1); // a user change asks on OK
+    const QString chosen = Module1::gPrefs.holidays;
+    QVERIFY(w->isPrefsDirty());
+    m_answer = answer;
+    closeWith("OKButton");
+    QVERIFY(!KLVPrefsWndw1::exists());
+    QVERIFY2(m_messages.value(0).startsWith(
+                 QStringLiteral("The current preference settings are limited to this instance")),
+             qPrintable(m_messages.value(0)));
+    QCOMPARE(m_messages.size(), saved ? 2 : 1);
+    if (saved)
+        QCOMPARE(m_messages.at(1), QStringLiteral("Preferences saved."));
+    QCOMPARE(Module1::gPrefs.clinicName, QStringLiteral("South Clinic"));
+
+    PrefsClass read;
+    read.Init();
+    QVERIFY(read.LoadFile(path));
+    QCOMPARE(read.clinicName, saved ? QStringLiteral("South Clinic") : onFile.clinicName);
+    QCOMPARE(read.holidays, saved ? chosen : onFile.holidays);
+}
+
+void TestPrefsWindow::defaultsResetOnePage_data()
+{
+    QTest::addColumn<int>("page");
+    QTest::addColumn<QStringList>("reset"); // the fields that take their defaults
+    const QStringList database {QStringLiteral("databaseLocation"),
+                                "databaseFile",
+                                "databaseName",
+                                "databaseHost",
+                                "databasePort",
+                                "databaseUsername",
+                                "databasePassword",
+                                "databaseTimeOut",
+                                "databaseSSLMode",
+                                "autoDelete",
+                                "autoDeleteDays",
+                                "saveLocalPatient"};
+    const QStringList smtp {QStringLiteral("smtpServer"), "smtpPort", "smtpUsername",
+                            "smtpPassword", "smtpAuthenticate"};
+    const QStringList email {QStringLiteral("emailFromAddress"), "emailSubject", "emailEnable",
+                             "emailTime"};
+    const QStringList localization {QStringLiteral("numDays"),
+                                    "clinicName",
+                                    "billingCode",
+                                    "patientsFolder",
+                                    "holidays",
+                                    "toleranceFile",
+                                    "TxDaysPerWk",
+                                    "checkForUpdates",
+                                    "updatesTimeout",
+                                    "dayEnabled"};
+    QTest::newRow("database") << 0 << database;
+    QTest::newRow("smtp") << 1 << smtp;
+    QTest::newRow("scheduled email") << 2 << email;
+    QTest::newRow("doctors") << 3 << QStringList {QStringLiteral("doctorsSQL")};
+    QTest::newRow("residents") << 4 << QStringList {QStringLiteral("residentsSQL")};
+    QTest::newRow("planners") << 5 << QStringList {QStringLiteral("plannersSQL")};
+    QTest::newRow("localization") << 6 << localization;
+    const QStringList all
+        = QStringList {QStringLiteral("version"), "doctorsSQL", "residentsSQL", "plannersSQL"}
+        + database + smtp + email + localization;
+    QTest::newRow("no page chosen") << -1 << all;
+    QTest::newRow("page beyond the list") << 7 << all;
+}
+
+void TestPrefsWindow::defaultsResetOnePage()
+{
+    QFETCH(int, page);
+    QFETCH(QStringList, reset);
+    Module1::gPrefsListIndex = page;
+    KLVPrefsWndw1 *w = open();
+    clickButton(w->control<QPushButton>("DefaultBtn"));
+
+    PrefsClass defaults;
+    defaults.Init();
+    const QStringList now = fields(Module1::gPrefs);
+    const QStringList before = fields(unusualPrefs());
+    const QStringList fresh = fields(defaults);
+    for (int i = 0; i < now.size(); ++i) {
+        const QString name = now.at(i).section(QLatin1Char('='), 0, 0);
+        const QString &expected = reset.contains(name) ? fresh.at(i) : before.at(i);
+        QVERIFY2(now.at(i) == expected,
+                 qPrintable(QStringLiteral("%1, expected %2").arg(now.at(i), expected)));
+    }
+    // No built-in account.
+    QVERIFY(defaults.databaseUsername.isEmpty() && defaults.databasePassword.isEmpty());
+    QVERIFY(defaults.smtpUsername.isEmpty() && defaults.smtpPassword.isEmpty());
+    if (page < 0 || page > 6)
+        QCOMPARE(w->control<QLabel>("VersionText")->text(), PrefsText::versionText(VersionCode));
+    QVERIFY(!w->isPrefsDirty());
+    QCOMPARE(w->control<QLineEdit>("databaseUsername")->text(), Module1::gPrefs.databaseUsername);
+}
+
+void TestPrefsWindow::pageListChoosesAndKeepsThePage()
+{
+    KLVPrefsWndw1 *w = open();
+    auto *list = w->control<QListWidget>("ListBox1");
+    auto *panel = w->control<QStackedWidget>("PagePanel1");
+    QCOMPARE(panel->currentIndex(), 0);
+    // Seven rows of 64 pixels, every caption within the list's width.
+    QCOMPARE(list->count(), 7);
+    for (int row = 0; row < list->count(); ++row) {
+        QCOMPARE(list->visualItemRect(list->item(row)).height(), 64);
+        QFont bold = QApplication::font();
+        bold.setPixelSize(12);
+        bold.setBold(true);
+        QVERIFY(QFontMetrics(bold).horizontalAdvance(list->item(row)->text())
+                <= list->viewport()->width());
+    }
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, Qt::NoModifier,
+                      list->visualItemRect(list->item(5)).center());
+    QCOMPARE(panel->currentIndex(), 5);
+    QCOMPARE(Module1::gPrefsListIndex, 5);
+    // Beside the rows: the page stays.
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, Qt::NoModifier, QPoint(60, 480));
+    QCOMPARE(panel->currentIndex(), 5);
+    QCOMPARE(list->currentRow(), 5);
+    QVERIFY(!list->selectedItems().isEmpty());
+    QVERIFY(!w->control<QLineEdit>("smtpServer")->isVisible());
+    closeWith("CancelButton");
+    w = open();
+    QCOMPARE(w->control<QStackedWidget>("PagePanel1")->currentIndex(), 5);
+    QCOMPARE(w->control<QListWidget>("ListBox1")->currentRow(), 5);
+}
+
+void TestPrefsWindow::versionText_data()
+{
+    QTest::addColumn<int>("version");
+    QTest::addColumn<QString>("expected");
+    QTest::newRow("155") << 155 << QStringLiteral("1.5.5");
+    QTest::newRow("300") << 300 << QStringLiteral("3.0.0");
+    QTest::newRow("1000") << 1000 << QStringLiteral("10.0.0");
+}
+
+void TestPrefsWindow::versionText()
+{
+    QFETCH(int, version);
+    QFETCH(QString, expected);
+    Module1::gPrefs.version = version;
+    KLVPrefsWndw1 *w = open();
+    QCOMPARE(w->control<QLabel>("VersionText")->text(), expected);
+}
+
+void TestPrefsWindow::readBackConvertsNumbers_data()
+{
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<int>("stored");
+    QTest::newRow("fraction dropped") << QStringLiteral("45.9") << 45;
+    QTest::newRow("letters") << QStringLiteral("abc") << 0;
+    QTest::newRow("negative") << QStringLiteral("-5") << -5;
+    QTest::newRow("empty") << QString() << 0;
+}
+
+void TestPrefsWindow::readBackConvertsNumbers()
+{
+    QFETCH(QString, typed);
+    QFETCH(int, stored);
+    KLVPrefsWndw1 *w = open();
+    typeText(w->control<QLineEdit>("autoDeleteDays"), typed);
+    QCOMPARE(Module1::gPrefs.autoDeleteDays, 45); // plain fields wait for the read-back
+    closeWith("OKButton");
+    QCOMPARE(Module1::gPrefs.autoDeleteDays, stored);
+}
+
+void TestPrefsWindow::updatesTimeoutRefusesBadText()
+{
+    KLVPrefsWndw1 *w = open();
+    auto *field = w->control<QLineEdit>("updatesTimeout");
+    typeText(field, QStringLiteral("45.9"));
+    QCOMPARE(Module1::gPrefs.updatesTimeout, 45);
+    field->setFocus();
+    QTest::keyClick(field, Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClick(field, Qt::Key_Backspace);
+    QVERIFY(m_beeps > 0);
+    QCOMPARE(field->text(), QStringLiteral("45"));
+    QTest::keyClick(field, Qt::Key_End);
+    QTest::keyClicks(field, QStringLiteral("x-"));
+    QCOMPARE(field->text(), QStringLiteral("45"));
+    QCOMPARE(Module1::gPrefs.updatesTimeout, 45);
+}
+
+void TestPrefsWindow::lastWeekdayLeftGivesWorkWeek()
+{
+    Module1::gPrefs.dayEnabled = {false, false, false, true, false, false, false};
+    Module1::gPrefsListIndex = 6;
+    KLVPrefsWndw1 *w = open();
+    clickBox(w->control<QCheckBox>("daybox3"));
+    const std::array<bool, 7> workWeek {false, true, true, true, true, true, false};
+    QVERIFY(Module1::gPrefs.dayEnabled == workWeek);
+    for (int i = 0; i < 7; ++i)
+        QCOMPARE(w->control<QCheckBox>(qPrintable(QStringLiteral("daybox%1").arg(i)))->isChecked(),
+                 workWeek[i]);
+}
+
+void TestPrefsWindow::fileNamesMustBeBare_data()
+{
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<bool>("taken");
+    QTest::newRow("bare name") << QStringLiteral("Mine.txt") << true;
+    QTest::newRow("sub-folder") << QStringLiteral("sub/Mine.txt") << false;
+    QTest::newRow("parent folder") << QStringLiteral("../Mine.txt") << false;
+    QTest::newRow("absolute path") << QStringLiteral("/etc/Mine.txt") << false;
+}
+
+void TestPrefsWindow::fileNamesMustBeBare()
+{
+    QFETCH(QString, typed);
+    QFETCH(bool, taken);
+    KLVPrefsWndw1 *w = open();
+    typeText(w->control<QLineEdit>("toleranceFile"), typed);
+    closeWith("OKButton");
+    QCOMPARE(Module1::gPrefs.toleranceFile, taken ? typed : QStringLiteral("Other.txt"));
+    QCOMPARE(m_messages.size(), taken ? 0 : 1);
+}
+
+void TestPrefsWindow::patientsFolderMustBeUsable_data()
+{
+    QTest::addColumn<QString>("which");
+    QTest::addColumn<bool>("taken");
+    QTest::newRow("existing folder") << QStringLiteral("folder") << true;
+    QTest::newRow("empty: the default") << QStringLiteral("empty") << true;
+    QTest::newRow("missing folder") << QStringLiteral("missing") << false;
+    QTest::newRow("a file") << QStringLiteral("file") << false;
+}
+
+void TestPrefsWindow::patientsFolderMustBeUsable()
+{
+    QFETCH(QString, which);
+    QFETCH(bool, taken);
+    QTemporaryDir dir;
+    QString typed;
+    if (which == QLatin1String("folder"))
+        typed = dir.path();
+    else if (which == QLatin1String("missing"))
+        typed = dir.filePath(QStringLiteral("not there"));
+    else if (which == QLatin1String("file")) {
+        typed = dir.filePath(QStringLiteral("plain.txt"));
+        QVERIFY(writeBytes(typed, "x"));
+    }
+    Module1::gPrefs.patientsFolder = QStringLiteral("/kept/folder");
+    KLVPrefsWndw1 *w = open();
+    typeText(w->control<QPlainTextEdit>("patientsFolder"), typed);
+    clickButton(w->control<QPushButton>("DatabaseConnectBtn")); // a read-back
+    QCOMPARE(Module1::gPrefs.patientsFolder, taken ? typed : QStringLiteral("/kept/folder"));
+    QCOMPARE(m_messages.size(), taken ? 0 : 1);
+    QCOMPARE(w->control<QPlainTextEdit>("patientsFolder")->toPlainText(),
+             Module1::gPrefs.patientsFolder);
+}
+
+void TestPrefsWindow::tlsModeShownAndReadBack_data()
+{
+    QTest::addColumn<int>("item");
+    QTest::addColumn<QString>("button");
+    QTest::addColumn<QString>("stored");
+    QTest::newRow("OK takes verify-full")
+        << 3 << QStringLiteral("OKButton") << QStringLiteral("verify-full");
+    QTest::newRow("OK takes prefer") << 0 << QStringLiteral("OKButton") << QStringLiteral("prefer");
+    QTest::newRow("Cancel keeps require")
+        << 2 << QStringLiteral("CancelButton") << QStringLiteral("require");
+}
+
+void TestPrefsWindow::tlsModeShownAndReadBack()
+{
+    QFETCH(int, item);
+    QFETCH(QString, button);
+    QFETCH(QString, stored);
+    KLVPrefsWndw1 *w = open();
+    auto *menu = w->control<QComboBox>("databaseSSLMenu");
+    QCOMPARE(menu->currentText(), QStringLiteral("require"));
+    QCOMPARE(menu->count(), 4);
+    chooseItem(menu, item);
+    closeWith(qPrintable(button));
+    QCOMPARE(Module1::gPrefs.databaseSSLMode, stored);
+}
+
+void TestPrefsWindow::failedSaveReportedOnce()
+{
+    QFile::remove(Module1::PreferencesPath());
+    KLVPrefsWndw1 *w = open();
+    clickButton(w->control<QPushButton>("SaveButton"));
+    QCOMPARE(m_messages.count(QStringLiteral("An error ocurred while saving Preferences.")), 1);
+    QVERIFY(!m_messages.contains(QStringLiteral("Preferences saved.")));
+    QVERIFY(m_window && m_window->isVisible());
+}
+
+void TestPrefsWindow::closingRefreshesDatabaseWindowAndPlots_data()
+{
+    QTest::addColumn<bool>("databaseVisible");
+    QTest::addColumn<QString>("button");
+    QTest::newRow("OK, database window shown") << true << QStringLiteral("OKButton");
+    QTest::newRow("Cancel, database window shown") << true << QStringLiteral("CancelButton");
+    QTest::newRow("OK, database window hidden") << false << QStringLiteral("OKButton");
+}
+
+void TestPrefsWindow::closingRefreshesDatabaseWindowAndPlots()
+{
+    QFETCH(bool, databaseVisible);
+    QFETCH(QString, button);
+    QStringList calls;
+    KLVPrefsWndw1 *w = open();
+    typeText(w->control<QLineEdit>("emailSubject"), QStringLiteral("Typed subject"));
+    WindowHooks::DatabaseWindow &db = WindowHooks::database();
+    db.visible = [databaseVisible] { return databaseVisible; };
+    db.buildPatientDBList
+        = [&calls] { calls << QStringLiteral("list: ") + Module1::gPrefs.emailSubject; };
+    db.updateControls = [&calls] { calls << QStringLiteral("controls"); };
+    WindowHooks::plot().visible = [] { return true; };
+    WindowHooks::plot().updatePlots = [&calls] { calls << QStringLiteral("plots"); };
+    closeWith(qPrintable(button));
+    WindowHooks::clearWindows();
+    const QString subject = button == QLatin1String("OKButton") ? QStringLiteral("Typed subject")
+                                                                : QStringLiteral("Next week");
+    if (databaseVisible)
+        QCOMPARE(calls,
+                 QStringList({QStringLiteral("list: ") + subject, QStringLiteral("controls"),
+                              QStringLiteral("plots")}));
+    else
+        QCOMPARE(calls, QStringList {QStringLiteral("plots")});
+}
+
+void TestPrefsWindow::connectionChangeReconnectsAndCancelRestores()
+{
+    DatabaseFixture fixture;
+    if (!DatabaseFixture::serverConfigured()) {
+        if (DatabaseFixture::serverRequired())
+            QFAIL("the PostgreSQL test server is required but not configured");
+        QSKIP("No PostgreSQL test server: KALVORA_TEST_PG_HOST and its siblings are not set");
+    }
+    QVERIFY2(DatabaseFixture::createServerDatabase().isEmpty(), "test database not made");
+    // Local at opening.
+    PrefsClass &p = Module1::gPrefs;
+    p.databaseLocation = kLocalDatabase;
+    p.databaseFile = fixture.localFile();
+    p.databasePassword.clear();
+    p.databaseSSLMode = QStringLiteral("prefer");
+    p.doctorsSQL = p.residentsSQL = p.plannersSQL = false;
+    Module1::gREALSQLConnected = DatabaseLayer::ConnectToLocalDatabase();
+    QVERIFY(Module1::gREALSQLConnected);
+    const PrefsClass opening = p;
+
+    KLVPrefsWndw1 *w = open();
+    QCOMPARE(w->control<QLabel>("Connection")->text(), QStringLiteral("Local connection"));
+    typeText(w->control<QLineEdit>("databaseHost"), qEnvironmentVariable("KALVORA_TEST_PG_HOST"));
+    typeText(w->control<QLineEdit>("databasePort"), qEnvironmentVariable("KALVORA_TEST_PG_PORT"));
+    typeText(w->control<QLineEdit>("databaseUsername"),
+             qEnvironmentVariable("KALVORA_TEST_PG_USER"));
+    typeText(w->control<QLineEdit>("databasePassword"),
+             qEnvironmentVariable("KALVORA_TEST_PG_PASSWORD"));
+    typeText(w->control<QLineEdit>("databaseName"), DatabaseFixture::serverDatabase());
+    typeText(w->control<QLineEdit>("databaseTimeout"), QStringLiteral("5"));
+    // Connect takes the typed settings; the location is still the local file.
+    clickButton(w->control<QPushButton>("DatabaseConnectBtn"));
+    QVERIFY(Module1::gREALSQLConnected);
+    QCOMPARE(p.databaseHost, qEnvironmentVariable("KALVORA_TEST_PG_HOST"));
+    // The server, chosen in the menu.
+    chooseItem(w->control<QComboBox>("DatabaseMenu"), 1);
+    QCOMPARE(p.databaseLocation, qint32(kRemoteDatabase));
+    QVERIFY2(Module1::gREALSQLServerConnected, qPrintable(m_messages.join(QLatin1String(" | "))));
+    QVERIFY(!Module1::gREALSQLConnected);
+    const QString status = w->control<QLabel>("Connection")->text();
+    QVERIFY2(status.startsWith(QStringLiteral("Remote connection: username = ")),
+             qPrintable(status));
+    QVERIFY(!status.contains(qEnvironmentVariable("KALVORA_TEST_PG_PASSWORD")));
+    QVERIFY(w->grab().save(picturePath(QStringLiteral("prefs_remote.png"))));
+    // Cancel goes back to the local file.
+    closeWith("CancelButton");
+    QCOMPARE(fields(Module1::gPrefs), fields(opening));
+    QVERIFY(Module1::gREALSQLConnected);
+    QVERIFY(!Module1::gREALSQLServerConnected);
+    QCOMPARE(DatabaseLayer::currentEngine(), std::optional(DatabaseLayer::Engine::Local));
+}
+
+void TestPrefsWindow::passwordsStayOutOfFiles()
+{
+    const QString dbPassword = QStringLiteral("Db-pw-%1").arg(QCoreApplication::applicationPid());
+    const QString smtpPassword
+        = QStringLiteral("Smtp-pw-%1").arg(QCoreApplication::applicationPid());
+    const QString rvPassword = QStringLiteral("Rv-pw-%1").arg(QCoreApplication::applicationPid());
+    PrefsClass onFile;
+    onFile.Init();
+    QVERIFY(onFile.SaveFile(Module1::PreferencesPath()));
+    Module1::gRVPrefs.Init();
+    QFile::remove(Module1::RVPreferencesPath());
+    QVERIFY(Module1::gRVPrefs.SaveFile(Module1::RVPreferencesPath()));
+    Module1::gRVPrefs.databasePassword = rvPassword;
+    QVERIFY(Module1::SaveRVPreferences());
+
+    KLVPrefsWndw1 *w = open();
+    typeText(w->control<QLineEdit>("databasePassword"), dbPassword);
+    typeText(w->control<QLineEdit>("smtpPassword"), smtpPassword);
+    clickButton(w->control<QPushButton>("SaveButton"));
+    QVERIFY(m_messages.contains(QStringLiteral("Preferences saved.")));
+    closeWith("OKButton");
+
+    const QString home = QDir::homePath();
+    for (const QString &secret : {dbPassword, smtpPassword, rvPassword})
+        QVERIFY2(filesHolding(home, secret).isEmpty(),
+                 qPrintable(filesHolding(home, secret).join(QLatin1String(", "))));
+    QCOMPARE(SecretStore::password(SecretStore::Secret::DatabasePassword), dbPassword);
+    QCOMPARE(SecretStore::password(SecretStore::Secret::SmtpPassword), smtpPassword);
+    QCOMPARE(SecretStore::password(SecretStore::Secret::RVDatabasePassword), rvPassword);
+
+    // A new run reads them from the store, not the file.
+    Module1::gPrefs = PrefsClass();
+    QVERIFY(Module1::LoadPreferences());
+    QCOMPARE(Module1::gPrefs.databasePassword, dbPassword);
+    QCOMPARE(Module1::gPrefs.smtpPassword, smtpPassword);
+}
+
+void TestPrefsWindow::serverPasswordComesFromTheStore()
+{
+    DatabaseFixture fixture;
+    if (!DatabaseFixture::serverConfigured()) {
+        if (DatabaseFixture::serverRequired())
+            QFAIL("the PostgreSQL test server is required but not configured");
+        QSKIP("No PostgreSQL test server: KALVORA_TEST_PG_HOST and its siblings are not set");
+    }
+    DatabaseFixture::serverPrefs(); // the server's settings, its password in no field
+    SecretStore::clearMemory();
+    PrefsClass onFile;
+    onFile.Init();
+    QVERIFY(onFile.SaveFile(Module1::PreferencesPath()));
+    KLVPrefsWndw1 *w = open();
+    typeText(w->control<QLineEdit>("databasePassword"),
+             qEnvironmentVariable("KALVORA_TEST_PG_PASSWORD"));
+    clickButton(w->control<QPushButton>("SaveButton"));
+    closeWith("OKButton");
+
+    // A new run: the record from the file, the password from the store only.
+    Module1::gPrefs = PrefsClass();
+    QVERIFY(Module1::LoadPreferences());
+    QCOMPARE(Module1::gPrefs.databaseLocation, qint32(kRemoteDatabase));
+    DatabaseLayer::ResetDatabaseConnection();
+    QVERIFY2(Module1::gREALSQLServerConnected, qPrintable(m_messages.join(QLatin1String(" | "))));
+    // Without the stored password the server refuses.
+    DatabaseLayer::CloseConnections();
+    SecretStore::clearMemory();
+    Module1::gPrefs.databasePassword.clear();
+    m_messages.clear();
+    DatabaseLayer::ResetDatabaseConnection();
+    QVERIFY(!Module1::gREALSQLServerConnected);
+}
+
+void TestPrefsWindow::captionsFitAndPagesDrawn()
+{
+    KLVPrefsWndw1 *w = open();
+    auto *list = w->control<QListWidget>("ListBox1");
+    auto *panel = w->control<QStackedWidget>("PagePanel1");
+    for (int page = 0; page < 7; ++page) {
+        QTest::mouseClick(list->viewport(), Qt::LeftButton, Qt::NoModifier,
+                          list->visualItemRect(list->item(page)).center());
+        QCOMPARE(panel->currentIndex(), page);
+        const QImage shot = w->grab().toImage();
+        QVERIFY(shot.save(picturePath(QStringLiteral("prefs_page%1.png").arg(page))));
+        // Every caption of the page and of the foot fits its control, and no two controls of
+        // the page overlap (the staff pages are laid out by their own class).
+        QList<QWidget *> shown = panel->currentWidget()->findChildren<QWidget *>(
+            QString(), Qt::FindDirectChildrenOnly);
+        if (page < 3 || page > 5) {
+            for (int i = 0; i < shown.size(); ++i)
+                for (int j = i + 1; j < shown.size(); ++j)
+                    QVERIFY2(!shown.at(i)->geometry().intersects(shown.at(j)->geometry()),
+                             qPrintable(shown.at(i)->objectName() + QStringLiteral(" overlaps ")
+                                        + shown.at(j)->objectName()));
+        }
+        for (const char *foot : {"VersionLabel1", "DefaultBtn", "SaveButton", "VersionLabel",
+                                 "CancelButton", "OKButton"})
+            shown << w->findChild<QWidget *>(QLatin1String(foot));
+        for (QWidget *c : std::as_const(shown)) {
+            QString text;
+            int room = c->width();
+            if (auto *label = qobject_cast<QLabel *>(c); label && !label->wordWrap())
+                text = label->text();
+            else if (auto *box = qobject_cast<QCheckBox *>(c))
+                text = box->text(), room -= 22; // the box's indicator and gap
+            else if (auto *button = qobject_cast<QPushButton *>(c))
+                text = button->text(), room -= 8;
+            if (text.isEmpty())
+                continue;
+            const int needed = c->fontMetrics().horizontalAdvance(text);
+            QVERIFY2(needed <= room,
+                     qPrintable(QStringLiteral("%1 \"%2\" needs %3 of %4 pixels")
+                                    .arg(c->objectName(), text)
+                                    .arg(needed)
+                                    .arg(room)));
+        }
+    }
+}
+
+void TestPrefsWindow::menuCommandOpensWithinPlanWindow()
+{
+    QVERIFY(PlanWindowDriver::openWindow());
+    Module1::gPrefs = unusualPrefs();
+    init(); // this test's message answers again
+    QVERIFY(App::instance()->FilePreferences_Action());
+    QVERIFY(KLVPrefsWndw1::exists());
+    m_window = KLVPrefsWndw1::instance();
+    QCOMPARE(m_window->parentWidget(), static_cast<QWidget *>(KLVWndw::instance()));
+    QCOMPARE(m_window->windowModality(), Qt::WindowModal);
+    QVERIFY(QTest::qWaitForWindowExposed(m_window));
+    QCOMPARE(m_window->control<QLineEdit>("smtpServer")->text(),
+             QStringLiteral("mail.clinic.test"));
+    closeWith("OKButton");
+    QVERIFY(!KLVPrefsWndw1::exists());
+    QVERIFY(PlanWindowDriver::closeWindow());
+}
+
+KALVORA_TEST(TestPrefsWindow)
+#include "tst_prefs_window.moc"
