@@ -196,6 +196,7 @@ private slots:
     void deleteFromTheTable();
     void sqlBoxReloadsFromTheOtherSource();
     void switchSetByCodeReloadsNothing();
+    void sqlBoxTakesTheSpaceKey();
     void saveMessages_data();
     void saveMessages();
     void savedFileReadsBack();
@@ -573,6 +574,16 @@ void TestStaffListPage::switchSetByCodeReloadsNothing()
     QCOMPARE(names(page->list()), QStringList {"Dr Shown"});
     QVERIFY(Module1::gPrefs.plannersSQL);
     QCOMPARE(m_prefsBtns, 0);
+}
+
+void TestStaffListPage::sqlBoxTakesTheSpaceKey()
+{
+    m_tables->rows["Residents"] = {person("Dr Table")};
+    StaffListPage *page = makePage(Kind::Residents);
+    QTest::keyClick(page->sqlCheckBox(), Qt::Key_Space);
+    QVERIFY(Module1::gPrefs.residentsSQL);
+    QCOMPARE(names(page->list()), QStringList {"Dr Table"});
+    QVERIFY(!page->copyButton()->isEnabled());
 }
 
 void TestStaffListPage::saveMessages_data()
