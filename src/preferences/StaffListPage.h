@@ -3,7 +3,10 @@
 #include <QWidget>
 #include <functional>
 
+class QCheckBox;
 class QPushButton;
+class QTableWidget;
+class QTableWidgetItem;
 
 // One staff page of the preferences window (doctors, residents or planners): the list editor
 // with its Add, Delete, Sort and Save buttons, the SQL switch and "Copy List to SQL". The page
@@ -40,9 +43,42 @@ public:
     int rowCount() const;
     QPushButton *deleteButton() const;
 
+    // The page's controls, for the window and its tests.
+    QTableWidget *list() const { return m_list; }
+    QCheckBox *sqlCheckBox() const { return m_sqlBox; }
+    QPushButton *copyButton() const { return m_copyBtn; }
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
 private:
+    void makeControls();
+    void appendRow(const QString &name, bool email, const QString &mailDays,
+                   const QString &address);
+
+    // The handlers of the page's controls.
+    void List_CellClick(int row, int column);
+    void List_CellAction(QTableWidgetItem *item);
+    void List_Change();
+    void AddBtn_Action();
+    void DeleteBtn_Action();
+    void SQLCheckBox_Action();
+
     Kind m_kind;
     WindowCalls m_calls;
+
+    QTableWidget *m_list = nullptr;
+    QPushButton *m_addBtn = nullptr;
+    QPushButton *m_deleteBtn = nullptr;
+    QPushButton *m_sortBtn = nullptr;
+    QPushButton *m_saveBtn = nullptr;
+    QCheckBox *m_sqlBox = nullptr;
+    QPushButton *m_copyBtn = nullptr;
+
+    QString m_listItem; // doctorsListItem and twins: the Name of the row last edited
+    bool m_listSorted = false; // doctorsListSorted: the next selection change re-selects it
+    bool m_sqlDirty = false; // doctorsSQLDirty: the user pressed the SQL box
+    bool m_filling = false; // rows written by code, not edits
 };
 
 // Saves, or copies to their tables, the three lists with one result message.

@@ -24,6 +24,8 @@ private slots:
     void mailSentIsWallClock();
     void deleteRemovesTheRow_data() { addEngineRows(); }
     void deleteRemovesTheRow();
+    void deleteRollsBackOnFailure_data() { addEngineRows(); }
+    void deleteRollsBackOnFailure();
     void nulInFieldIsRefused_data() { addEngineRows(); }
     void nulInFieldIsRefused();
     void notConnected_data() { addEngineRows(); }
@@ -159,6 +161,47 @@ void TestStaffTables::deleteRemovesTheRow()
     back.ReadFromDatabase(QStringLiteral("Residents"));
     QCOMPARE(described(back.persons), QStringList {"Keep|yes|2||0"});
     QVERIFY(!SqlStaffTables::deletePerson(QStringLiteral("Patients"), QStringLiteral("x")));
+}
+
+// Two rows that differ only in letter case go together or not at all: the second delete is
+// refused by the database, so the first is rolled back.
+void TestStaffTables::deleteRollsBackOnFailure()
+{
+    QFETCH(QString, engine);
+    USE_ENGINE(m_db, engine);
+    PersonsListClass list;
+    list.persons = {person(QStringLiteral("O'Hara"), true, QStringLiteral("2"), QString()),
+                    person(QStringLiteral("Keep"), true, QStringLiteral("2"), QString())};
+    QVERIFY(list.UpdateDatabase(QStringLiteral("Residents")));
+    const QString countHaras
+        = QStringLiteral("SELECT COUNT(*) FROM Residents WHERE lower(Name) = 'o''hara'");
+    {
+        QSqlQuery q(DatabaseFixture::admin());
+        q.prepare(QStringLiteral("INSERT INTO Residents (Name) VALUES (?)"));
+        q.addBindValue(QStringLiteral("O'HARA"));
+        QVERIFY2(q.exec(), qPrintable(q.lastError().text()));
+        // Whichever goes first, deleting the last of the two is refused.
+        const QStringList refuse = engine == QLatin1String("local")
+            ? QStringList {QStringLiteral("CREATE TRIGGER refuse BEFORE DELETE ON Residents WHEN (")
+                           + countHaras
+                           + QStringLiteral(") < 2 BEGIN SELECT RAISE(ABORT, "
+                                            "'refused'); END")}
+            : QStringList {
+                QStringLiteral("CREATE OR REPLACE FUNCTION refuse() RETURNS trigger LANGUAGE "
+                               "plpgsql AS $$ BEGIN IF (")
+                    + countHaras
+                    + QStringLiteral(") < 2 THEN RAISE EXCEPTION 'refused'; END IF; "
+                                     "RETURN OLD; END $$"),
+                QStringLiteral("CREATE TRIGGER refuse BEFORE DELETE ON Residents FOR "
+                               "EACH ROW EXECUTE FUNCTION refuse()")};
+        for (const QString &sql : refuse)
+            QVERIFY2(q.exec(sql), qPrintable(q.lastError().text()));
+    }
+    QCOMPARE(DatabaseFixture::count(countHaras), 2);
+    QVERIFY(!SqlStaffTables::deletePerson(QStringLiteral("Residents"), QStringLiteral("o'hara")));
+    QVERIFY(!m_db.messages.isEmpty());
+    QCOMPARE(DatabaseFixture::count(countHaras), 2);
+    QCOMPARE(DatabaseFixture::count(QStringLiteral("SELECT COUNT(*) FROM Residents")), 3);
 }
 
 // A NUL pasted into a staff member's field is refused before any statement, naming the field;
