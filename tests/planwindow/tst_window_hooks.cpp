@@ -14,6 +14,7 @@
 #include "plots/PlotWndw.h"
 #include "printing/PreviewWndw.h"
 #include "scheduling/TreatmentDays.h"
+#include "tolerance/ToleranceWndw.h"
 
 #include <QComboBox>
 #include <QDialog>
@@ -101,6 +102,7 @@ const HookRow kHooks[] = {
     {"database: visible",                [] { return bool(WindowHooks::database().visible); }},
     {"database: updateWeekLists",        [] { return bool(WindowHooks::database().updateWeekLists); }},
     {"database: position",               [] { return positionSet(WindowHooks::database().position); }},
+    {"tolerance: visible",               [] { return bool(WindowHooks::tolerance().visible); }},
 };
 // clang-format on
 
@@ -138,6 +140,10 @@ bool cleared(const WindowHooks::DatabaseWindow &h)
 {
     return !h.savePlan && !h.visible && !h.updateWeekLists && !h.position.geometry;
 }
+bool cleared(const WindowHooks::ToleranceWindow &h)
+{
+    return !h.visible;
+}
 
 void makeWindows()
 {
@@ -146,6 +152,8 @@ void makeWindows()
     PreviewWndw::instance();
     PlotWndw::instance();
     PatientDatabaseWndw::instance();
+    // A dialog of the plan window, made within it as its button makes it.
+    ToleranceWndw::instance(KLVWndw::instance());
 }
 
 // What the chain has done to the three windows it refreshes with members of their own.
@@ -424,6 +432,7 @@ void TestWindowHooks::destroyedWindowClearsItsHooks_data()
     QTest::newRow("preview") << QStringLiteral("PreviewWndw");
     QTest::newRow("plots") << QStringLiteral("PlotWndw");
     QTest::newRow("patient database") << QStringLiteral("PatientDatabaseWndw");
+    QTest::newRow("tolerance") << QStringLiteral("ToleranceWndw");
 }
 
 void TestWindowHooks::destroyedWindowClearsItsHooks()
@@ -446,6 +455,9 @@ void TestWindowHooks::destroyedWindowClearsItsHooks()
         PlotWndw::instance()->show();
         delete static_cast<QWidget *>(PlotWndw::instance());
         clear = !PlotWndw::exists() && cleared(WindowHooks::plot());
+    } else if (window == QLatin1String("ToleranceWndw")) {
+        delete static_cast<QWidget *>(ToleranceWndw::instance());
+        clear = !ToleranceWndw::exists() && cleared(WindowHooks::tolerance());
     } else {
         delete static_cast<QWidget *>(PatientDatabaseWndw::instance());
         clear = !PatientDatabaseWndw::exists() && cleared(WindowHooks::database());
@@ -464,6 +476,7 @@ void TestWindowHooks::destroyedWindowClearsItsHooks()
         : window == QLatin1String("CalendarWndw")          ? CalendarWndw::exists()
         : window == QLatin1String("PreviewWndw")           ? PreviewWndw::exists()
         : window == QLatin1String("PlotWndw")              ? PlotWndw::exists()
+        : window == QLatin1String("ToleranceWndw")         ? ToleranceWndw::exists()
                                                            : PatientDatabaseWndw::exists();
     QVERIFY(!exists);
     m_recalcs.install(); // for cleanup(), which makes the window again
