@@ -196,6 +196,7 @@ private slots:
     void calendarShowsTheCalculatorsTitle();
     void planWindowRefreshesTheCalendarsPatientLine();
     void calculatorAsksThePlanWindowForTheIsotopeRow();
+    void toleranceOkShowsTheCourseInThePlanWindow();
     void dialogsOpenWithinThePlanWindow_data();
     void dialogsOpenWithinThePlanWindow();
     void destroyedWindowClearsItsHooks_data();
@@ -391,6 +392,35 @@ void TestWindowHooks::calculatorAsksThePlanWindowForTheIsotopeRow()
     ESCWndw::instance()->UpdateAltCourseBtns();
     QCOMPARE(row, w()->GetIsotopeMenuIndex(125));
     QCOMPARE(row, 2);
+}
+
+void TestWindowHooks::toleranceOkShowsTheCourseInThePlanWindow()
+{
+    ToleranceClass organ;
+    organ.organ = QStringLiteral("Organ");
+    organ.abRatio = 2.5;
+    organ.DT = 5;
+    organ.DTk = 1;
+    organ.TD5_5 = {5000, 4000, 4500};
+    organ.TD50_5 = {6000, 5500, 5000};
+    Module1::gTolerance = {organ};
+    Module1::gTDindex = 0;
+    Module1::gTDColumn = 7;
+    Module1::gTDDosePerFraction = 180;
+    Module1::gAcuteEffects = false;
+    const int runs = m_recalcs.runs;
+    // The window the button shows is the one made within the plan window; OK closes it.
+    QTimer::singleShot(
+        0, this, [] { QTest::mouseClick(ToleranceWndw::instance()->OKButton(), Qt::LeftButton); });
+    QTest::mouseClick(w()->ToleranceBtn(), Qt::LeftButton);
+    QVERIFY(!ToleranceWndw::exists());
+    QCOMPARE(w()->CourseTitle()->text(), QStringLiteral("TD 5%/5yr to Whole Organ"));
+    QCOMPARE(w()->CourseNumF()->text(), QStringLiteral("25"));
+    QCOMPARE(w()->CourseTD()->text(), QStringLiteral("4500.0"));
+    QCOMPARE(Module1::gABLate, 2.5);
+    QCOMPARE(m_recalcs.runs, runs + 1);
+    Module1::gTolerance.clear();
+    Module1::gTDindex = -1;
 }
 
 void TestWindowHooks::dialogsOpenWithinThePlanWindow_data()
