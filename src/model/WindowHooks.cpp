@@ -38,6 +38,12 @@ DatabaseWindow &database()
     return hooks;
 }
 
+ToleranceWindow &tolerance()
+{
+    static ToleranceWindow hooks;
+    return hooks;
+}
+
 MessageBoxes &messages()
 {
     static MessageBoxes hooks;
@@ -52,6 +58,7 @@ void clearWindows()
     preview() = {};
     plot() = {};
     database() = {};
+    tolerance() = {};
 }
 
 } // namespace WindowHooks

@@ -115,6 +115,12 @@ struct DatabaseWindow
     Position position; // window positions record
 };
 
+// The tolerance window (ToleranceWndw). Without `visible` the window counts as hidden.
+struct ToleranceWindow
+{
+    std::function<bool()> visible; // shown over the plan window: the NTCP plot follows it
+};
+
 // The message boxes: the application's dialogs, or a test's answers (Msg::setHandler).
 struct MessageBoxes
 {
@@ -128,6 +134,7 @@ CalendarWindow &calendar();
 PreviewWindow &preview();
 PlotWindow &plot();
 DatabaseWindow &database();
+ToleranceWindow &tolerance();
 MessageBoxes &messages();
 
 // Clears the hooks of every window (not the message boxes).

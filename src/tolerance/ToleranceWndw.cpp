@@ -1,11 +1,849 @@
 #include "tolerance/ToleranceWndw.h"
 
+#include "app/WindowRegistry.h"
+#include "app/core/NumericInput.h"
+#include "app/widgets/ControlTable.h"
+#include "app/widgets/LayoutFont.h"
+#include "app/widgets/SmallControls.h"
+#include "app/widgets/UserActionFlags.h"
+#include "app/widgets/WindowFrame.h"
+#include "model/Format.h"
+#include "model/Module1.h"
+#include "model/Msg.h"
+#include "model/WindowHooks.h"
+#include "planwindow/core/PlanCalc.h"
+#include "radiobiology/ToleranceAlpha.h"
+#include "tolerance/core/ToleranceCore.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QCloseEvent>
+#include <QDir>
+#include <QFileDialog>
+#include <QGroupBox>
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPainter>
+#include <QPushButton>
+#include <QScrollBar>
+#include <QStyledItemDelegate>
+#include <QTableWidget>
+
+#include <algorithm>
+
+using ControlTable::ControlDef;
+using K = ControlTable::Kind;
+using ControlTable::kBold;
+using ControlTable::kCentre;
+using ControlTable::kRight;
+
+namespace {
+
+constexpr int kPlotNTCP = 9; // PlotType of the NTCP plot
+
+// clang-format off
+const ControlDef kControls0[] = {
+    {"GroupBox1", K::GroupBox, nullptr, 500, 434, 430, 115, "", 0, 0, nullptr, nullptr},
+    {"TDDpF", K::Field, "GroupBox1", 748, 446, 55, 20, "", 12, 0, "The conventional fraction size for which the selected NTT data was determined (e.g. 180 to 200 cGy/fraction).", nullptr},
+    {"CourseNumFLabel", K::Label, "GroupBox1", 508, 446, 235, 20, "Assume NTT data conventional fractionation =", 10, kRight, nullptr, nullptr},
+    {"StaticText1", K::Label, "GroupBox1", 827, 448, 96, 16, "(e.g. 180-200cGy)", 10, 0, nullptr, nullptr},
+    {"TDNumFArrows", K::Arrows, "GroupBox1", 808, 445, 13, 23, "", 0, 0, nullptr, nullptr},
+    {"AlphaBetaArrows", K::Arrows, "GroupBox1", 603, 477, 13, 23, "", 0, 0, nullptr, nullptr},
+    {"abRatio", K::Field, "GroupBox1", 543, 478, 55, 20, "", 12, 0, "NTT entry a/b ratio.", nullptr},
+    {"DTArrows", K::Arrows, "GroupBox1", 603, 509, 13, 23, "", 0, 0, nullptr, nullptr},
+    {"DT", K::Field, "GroupBox1", 543, 510, 55, 20, "", 12, 0, "NTT entry DT", nullptr},
+    {"AlphaBetaCanvas", K::Canvas, "GroupBox1", 508, 478, 30, 20, "", 0, 0, nullptr, nullptr},
+    {"DTCanvas", K::Canvas, "GroupBox1", 508, 510, 30, 20, "", 0, 0, nullptr, nullptr},
+    {"lateRepairArrows", K::Arrows, "GroupBox1", 754, 509, 13, 23, "", 0, 0, nullptr, nullptr},
+    {"lateRepair", K::Field, "GroupBox1", 694, 510, 55, 20, "", 12, 0, "NTT entry late repair.", nullptr},
+    {"CourseNumFLabel11", K::Label, "GroupBox1", 638, 510, 50, 20, "Repair:", 12, kRight, nullptr, nullptr},
+    {"AlphaArrows", K::Arrows, "GroupBox1", 754, 477, 13, 23, "", 0, 0, nullptr, nullptr},
+    {"alpha", K::Field, "GroupBox1", 694, 478, 55, 20, "", 12, 0, "NTT entry alpha.", nullptr},
+    {"CourseNumFLabel1", K::Label, "GroupBox1", 638, 478, 50, 20, "Alpha:", 12, kRight, nullptr, nullptr},
+    {"GraphBtn", K::Bevel, "GroupBox1", 793, 508, 130, 22, "Graphs", 12, 0, "Opens the BED Graphs window.", "PlotIcon16.png"},
+    {"XBEDCheckBox", K::Check, "GroupBox1", 793, 478, 130, 20, "Plot NTCP vs BED", 12, 0, nullptr, nullptr},
+    {"OKButton", K::Push, nullptr, 850, 564, 80, 20, "OK", 12, 0, "Create a tolerance course and exit.", nullptr},
+    {"CancelButton", K::Push, nullptr, 758, 564, 80, 20, "Cancel", 12, 0, "Exit without creating a tolerance course.", nullptr},
+    {"ToleranceList", K::List, nullptr, 20, 26, 910, 378, "", 10, 0, "A list of tolerance dose data.", nullptr},
+    {"Label5_5", K::Label, nullptr, 337, 1, 160, 20, "5%/5yr  (cGy)", 12, kCentre | kBold, nullptr, nullptr},
+    {"Label50_5", K::Label, nullptr, 500, 1, 160, 20, "50%/5yr  (cGy)", 12, kCentre | kBold, nullptr, nullptr},
+    {"StaticText5", K::Label, nullptr, 20, 1, 169, 20, "Normal Tissue Tolerance:", 12, kBold, nullptr, nullptr},
+    {"NTCP", K::Label, nullptr, 20, 559, 630, 30, "", 10, 0, nullptr, nullptr},
+    {"NTCPList", K::List, nullptr, 20, 434, 460, 115, "", 10, 0, nullptr, nullptr},
+    {"StaticText6", K::Label, nullptr, 20, 409, 270, 20, "Normal Tissue Complication Probability:", 12, kBold, nullptr, nullptr},
+    {"BEDCheckBox", K::Check, nullptr, 201, 1, 132, 20, "Show NTT as BED", 12, 0, nullptr, nullptr},
+    {"Selection", K::Label, nullptr, 500, 409, 428, 20, "", 12, kCentre | kBold, nullptr, nullptr},
+};
+const ControlDef kControls1[] = {
+    {"SaveButton", K::Push, nullptr, 666, 564, 80, 20, "Save as...", 12, 0, nullptr, nullptr},
+};
+
+const char *const kToleranceHeadings[] = {"Organ", "a/b", "DT", "Alpha", "Repair", "1/3 Vol. ", "2/3 Vol. ", "Whole    ", "1/3 Vol. ", "2/3 Vol. ", "Whole    ", "End Point"};
+const int kToleranceWidths[] = {15, 5, 5, 5, 5, 6, 6, 6, 6, 6, 6, 30}; // % of the list's width
+const char *const kNTCPHeadings[] = {"% Isodose", "Total Dose", "# Frac.", "Dose/Frac.", "a/b", "BED", "NTCP (%)"};
+const int kNTCPWidths[] = {15, 15, 10, 15, 15, 15, 15};
+// clang-format on
+
+// Pixels the numbers stand in from the right edge of their column.
+constexpr int kNumberInset = 6;
+
+// Paints a list's cells: the background by row and column (the highlight on the selected
+// row, darker in the selected tolerance column), the text, the dotted column lines and, in the
+// tolerance list, the frames around the two groups of tolerance dose columns. Reads the
+// shared state only.
+class CellDelegate : public QStyledItemDelegate
+{
+public:
+    CellDelegate(bool toleranceList, QObject *parent)
+        : QStyledItemDelegate(parent), m_tolerance(toleranceList)
+    { }
+
+    void paint(QPainter *p, const QStyleOptionViewItem &option,
+               const QModelIndex &index) const override
+    {
+        const int row = index.row(), column = index.column();
+        const bool selected = option.state & QStyle::State_Selected;
+        const bool band = m_tolerance && column == Module1::gTDColumn;
+        QColor fill;
+        if (selected) {
+            fill = option.palette.color(QPalette::Highlight);
+            if (band)
+                fill = QColor(std::max(fill.red() - 64, 0), std::max(fill.green() - 64, 0),
+                              std::max(fill.blue() - 64, 0));
+        } else {
+            fill = m_tolerance ? ToleranceCore::CellColour(row, column, Module1::gTDColumn)
+                               : ToleranceCore::NTCPRowColour(row);
+        }
+        const QRect r = option.rect;
+        p->save();
+        p->fillRect(r, fill);
+        p->setFont(option.font);
+        p->setPen(option.palette.color(selected ? QPalette::HighlightedText : QPalette::Text));
+        const QString text = index.data(Qt::DisplayRole).toString();
+        if (rightAligned(column))
+            p->drawText(r.adjusted(2, 0, -kNumberInset, 0), Qt::AlignRight | Qt::AlignVCenter,
+                        text);
+        else
+            p->drawText(r.adjusted(3, 0, -2, 0), Qt::AlignLeft | Qt::AlignVCenter, text);
+        p->setPen(QPen(QColor(160, 160, 160), 1, Qt::DotLine));
+        p->drawLine(r.topRight(), r.bottomRight());
+        if (m_tolerance) {
+            p->setPen(QPen(Qt::black, 2));
+            if (column == 5 || column == 8)
+                p->drawLine(r.left() + 1, r.top(), r.left() + 1, r.bottom() + 1);
+            if (column == 7 || column == 10)
+                p->drawLine(r.right(), r.top(), r.right(), r.bottom() + 1);
+        }
+        p->restore();
+    }
+
+private:
+    bool rightAligned(int column) const { return m_tolerance ? column >= 5 && column <= 10 : true; }
+    bool m_tolerance;
+};
+
+QTableWidget *makeList(QWidget *parent, int columns)
+{
+    auto *list = new QTableWidget(0, columns, parent);
+    list->setSelectionMode(QAbstractItemView::SingleSelection);
+    list->setSelectionBehavior(QAbstractItemView::SelectRows);
+    list->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    list->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    list->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    list->setShowGrid(false);
+    list->setSortingEnabled(false);
+    list->setDragEnabled(false);
+    list->setWordWrap(false);
+    list->verticalHeader()->hide();
+    list->verticalHeader()->setMinimumSectionSize(8);
+    list->horizontalHeader()->setSectionResizeMode(QHeaderView::Interactive);
+    list->horizontalHeader()->setHighlightSections(false);
+    list->horizontalHeader()->setSectionsClickable(true);
+    list->horizontalHeader()->setSortIndicatorShown(false);
+    list->horizontalHeader()->setMinimumSectionSize(8);
+    list->horizontalHeader()->setStretchLastSection(true);
+    list->horizontalHeader()->setDefaultAlignment(Qt::AlignCenter);
+    return list;
+}
+
+void setHeadings(QTableWidget *list, const char *const *headings, const int *percent, int count)
+{
+    QStringList texts;
+    for (int i = 0; i < count; ++i)
+        texts << QString::fromUtf8(headings[i]);
+    list->setHorizontalHeaderLabels(texts);
+    // Of the width inside the frame, beside the scroll bar both lists need; the last column
+    // takes what is left.
+    const int width = list->width() - 2 * list->frameWidth()
+        - list->style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, list);
+    // Stretching only widens the last column: it starts at the width that is left.
+    list->horizontalHeader()->setDefaultSectionSize(8);
+    int used = 0;
+    for (int i = 0; i < count - 1; ++i) {
+        list->setColumnWidth(i, width * percent[i] / 100);
+        used += list->columnWidth(i);
+    }
+    list->setColumnWidth(count - 1, std::max(width - used, 8));
+}
+
+QTableWidgetItem *cell(const QString &text)
+{
+    auto *item = new QTableWidgetItem(text);
+    item->setFlags(Qt::ItemIsEnabled | Qt::ItemIsSelectable);
+    return item;
+}
+
+void setCellText(QTableWidget *list, int row, int column, const QString &text)
+{
+    if (QTableWidgetItem *item = list->item(row, column))
+        item->setText(text);
+    else
+        list->setItem(row, column, cell(text));
+}
+
+void drawSymbol(QWidget *canvas, QPainter &g, const QString &symbol)
+{
+    g.setPen(QColor(0, 0, 0));
+    g.setFont(layoutFont(12));
+    g.drawText(canvas->rect(), Qt::AlignLeft | Qt::AlignVCenter, symbol);
+}
+
+} // namespace
+
+// ---- accessors ---------------------------------------------------------------------------
+
+#define TOLERANCE_ACCESSOR(name, type)                                                             \
+    type *ToleranceWndw::name() const                                                              \
+    {                                                                                              \
+        return findChild<type *>(QStringLiteral(#name));                                           \
+    }
+TOLERANCE_CONTROLS(TOLERANCE_ACCESSOR)
+#undef TOLERANCE_ACCESSOR
+
+// ---- creation ----------------------------------------------------------------------------
+
 ToleranceWndw::ToleranceWndw(QWidget *parent) : QDialog(parent)
+{
+    Layout();
+    CreateControls();
+    bindEvents();
+    WindowHooks::tolerance().visible = WindowFrame::visibleHook(this);
+    Event_Open();
+}
+
+ToleranceWndw::~ToleranceWndw()
+{
+    WindowHooks::tolerance() = {};
+}
+
+void ToleranceWndw::Layout()
 {
     setObjectName(QStringLiteral("ToleranceWndw"));
     setWindowTitle(QStringLiteral("Tolerance Doses"));
     setWindowModality(Qt::WindowModal);
+    setAttribute(Qt::WA_DeleteOnClose);
+    // No close box and no maximise box: only OK and Cancel close the window.
+    setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint
+                   | Qt::WindowMinimizeButtonHint);
     setFixedSize(950, 604);
 }
 
-ToleranceWndw::~ToleranceWndw() { }
+void ToleranceWndw::CreateControls()
+{
+    _CreateControls0();
+    _CreateControls1();
+    setUpLists();
+
+    OKButton()->setDefault(true);
+    for (QLineEdit *field : {TDDpF(), abRatio(), DT(), lateRepair(), alpha()})
+        field->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+    ControlTable::chainTabOrder({TDDpF(), abRatio(), DT(), lateRepair(), alpha()});
+    NTCP()->setWordWrap(true);
+    NTCP()->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+
+    // The labels beside the fields name them.
+    CourseNumFLabel()->setBuddy(TDDpF());
+    TDDpF()->setAccessibleName(CourseNumFLabel()->text());
+    CourseNumFLabel1()->setBuddy(alpha());
+    alpha()->setAccessibleName(CourseNumFLabel1()->text());
+    CourseNumFLabel11()->setBuddy(lateRepair());
+    lateRepair()->setAccessibleName(CourseNumFLabel11()->text());
+    abRatio()->setAccessibleName(QStringLiteral("a/b:"));
+    DT()->setAccessibleName(QStringLiteral("DT:"));
+    AlphaBetaCanvas()->setAccessibleDescription(QStringLiteral("a/b"));
+    DTCanvas()->setAccessibleDescription(QStringLiteral("DT"));
+    ToleranceList()->setAccessibleName(StaticText5()->text());
+    NTCPList()->setAccessibleName(StaticText6()->text());
+    GraphBtn()->setAccessibleName(GraphBtn()->text());
+}
+
+void ToleranceWndw::_CreateControls0()
+{
+    const auto ownKind = [](const ControlDef &s, QWidget *parent, const QString &) -> QWidget * {
+        if (s.kind != K::List)
+            return nullptr;
+        return makeList(parent,
+                        QByteArray(s.name) == "ToleranceList" ? ToleranceCore::kToleranceColumns
+                                                              : ToleranceCore::kNTCPColumns);
+    };
+    for (const ControlDef &def : kControls0)
+        ControlTable::makeControl(def, this, this, ownKind);
+}
+
+void ToleranceWndw::_CreateControls1()
+{
+    for (const ControlDef &def : kControls1)
+        ControlTable::makeControl(def, this, this);
+}
+
+void ToleranceWndw::setUpLists()
+{
+    QTableWidget *t = ToleranceList();
+    setHeadings(t, kToleranceHeadings, kToleranceWidths, ToleranceCore::kToleranceColumns);
+    t->setItemDelegate(new CellDelegate(true, t));
+    QTableWidget *n = NTCPList();
+    setHeadings(n, kNTCPHeadings, kNTCPWidths, ToleranceCore::kNTCPColumns);
+    n->setItemDelegate(new CellDelegate(false, n));
+    for (QTableWidget *list : {t, n}) {
+        list->horizontalHeader()->setFont(layoutFont(10));
+        list->verticalHeader()->setDefaultSectionSize(list->fontMetrics().height() + 4);
+    }
+    // Rows are addressed by position: the NTCP table is never reordered.
+    n->horizontalHeader()->setSectionsClickable(false);
+}
+
+void ToleranceWndw::bindEvents()
+{
+    connect(TDDpF(), &QLineEdit::textChanged, this, &ToleranceWndw::TDDpF_TextChange);
+    connect(abRatio(), &QLineEdit::textChanged, this, &ToleranceWndw::abRatio_TextChange);
+    connect(DT(), &QLineEdit::textChanged, this, &ToleranceWndw::DT_TextChange);
+    connect(lateRepair(), &QLineEdit::textChanged, this, &ToleranceWndw::lateRepair_TextChange);
+    connect(alpha(), &QLineEdit::textChanged, this, &ToleranceWndw::alpha_TextChange);
+
+    connect(TDNumFArrows(), &UpDownArrows::up, this, [this] { TDNumFArrows_Step(true); });
+    connect(TDNumFArrows(), &UpDownArrows::down, this, [this] { TDNumFArrows_Step(false); });
+    const std::pair<UpDownArrows *, int> entryArrows[]
+        = {{AlphaBetaArrows(), 0}, {DTArrows(), 1}, {lateRepairArrows(), 2}, {AlphaArrows(), 3}};
+    for (const auto &[arrows, field] : entryArrows) {
+        connect(arrows, &UpDownArrows::up, this, [this, f = field] { entryArrows_Step(f, true); });
+        connect(arrows, &UpDownArrows::down, this,
+                [this, f = field] { entryArrows_Step(f, false); });
+    }
+
+    AlphaBetaCanvas()->paint = [this](QPainter &g) { AlphaBetaCanvas_Paint(g); };
+    DTCanvas()->paint = [this](QPainter &g) { DTCanvas_Paint(g); };
+
+    connect(XBEDCheckBox(), &QCheckBox::toggled, this, &ToleranceWndw::XBEDCheckBox_Action);
+    connect(BEDCheckBox(), &QCheckBox::toggled, this, &ToleranceWndw::BEDCheckBox_Action);
+    connect(GraphBtn(), &QPushButton::clicked, this, &ToleranceWndw::GraphBtn_Action);
+    connect(OKButton(), &QPushButton::clicked, this, &ToleranceWndw::OKButton_Action);
+    connect(CancelButton(), &QPushButton::clicked, this, &ToleranceWndw::CancelButton_Action);
+    connect(SaveButton(), &QPushButton::clicked, this, &ToleranceWndw::SaveButton_Action);
+
+    connect(ToleranceList(), &QTableWidget::itemSelectionChanged, this,
+            &ToleranceWndw::ToleranceList_Change);
+    connect(ToleranceList()->horizontalHeader(), &QHeaderView::sectionPressed, this,
+            &ToleranceWndw::ToleranceList_HeaderPressed);
+}
+
+// ---- events --------------------------------------------------------------------------------
+
+bool ToleranceWndw::eventFilter(QObject *watched, QEvent *event)
+{
+    if (UserActionFlags::changesWithoutFlag(watched, event))
+        return true;
+    const QEvent::Type type = event->type();
+    if (type != QEvent::KeyPress && type != QEvent::MouseButtonPress)
+        return QDialog::eventFilter(watched, event);
+
+    // A press on a tolerance list cell picks its column before the row is selected.
+    if (type == QEvent::MouseButtonPress && watched == ToleranceList()->viewport()) {
+        const auto *mouse = static_cast<QMouseEvent *>(event);
+        const QModelIndex index = ToleranceList()->indexAt(mouse->position().toPoint());
+        if (index.isValid())
+            ToleranceList_CellClick(index.column());
+        return QDialog::eventFilter(watched, event);
+    }
+
+    const auto *key = type == QEvent::KeyPress ? static_cast<QKeyEvent *>(event) : nullptr;
+    struct FieldFlag
+    {
+        QWidget *field;
+        bool *flag;
+        bool integer;
+    };
+    const FieldFlag fields[] = {{TDDpF(), &TDpFDirty, true},
+                                {abRatio(), &abDirty, false},
+                                {DT(), &DTDirty, false},
+                                {lateRepair(), &lateRepairDirty, false},
+                                {alpha(), &alphaDirty, false}};
+    for (const FieldFlag &f : fields) {
+        if (watched != f.field)
+            continue;
+        *f.flag = true;
+        if (key && (f.integer ? Module1::PosInteger(*key) : Module1::PosNumeric(*key)))
+            return true;
+        return QDialog::eventFilter(watched, event);
+    }
+    if (watched == XBEDCheckBox())
+        xBEDDirty = true;
+    else if (watched == BEDCheckBox())
+        BEDDirty = true;
+    return QDialog::eventFilter(watched, event);
+}
+
+void ToleranceWndw::closeEvent(QCloseEvent *event)
+{
+    // Only OK and Cancel close the window.
+    if (!m_closing && event->spontaneous()) {
+        event->ignore();
+        return;
+    }
+    QDialog::closeEvent(event);
+}
+
+// ---- the open sequence and the buttons ---------------------------------------------------
+
+void ToleranceWndw::Event_Open()
+{
+    Init();
+    InitNTCPList();
+    UpdateTDDpF();
+    InitToleranceList();
+    UpdateSelection();
+    UpdateNTCP();
+    UpdateLabels();
+    UpdateBtns();
+    UpdateAlpha();
+    UpdateAB();
+    UpdateDT();
+    UpdateLateRepair();
+}
+
+void ToleranceWndw::Init()
+{
+    TDpFDirty = xBEDDirty = BEDDirty = alphaDirty = abDirty = DTDirty = lateRepairDirty = false;
+    ToleranceCore::ValidateTDColumn();
+}
+
+void ToleranceWndw::GraphBtn_Action()
+{
+    Module1::gPlotAutoX = true;
+    Module1::gPlotAutoY = true;
+    Module1::gWhichPlot = kPlotNTCP;
+    WindowRegistry::showInFront(WindowRegistry::Window::Plots);
+    WindowHooks::call(WindowHooks::plot().updatePlots);
+}
+
+void ToleranceWndw::XBEDCheckBox_Action()
+{
+    if (!xBEDDirty)
+        return;
+    xBEDDirty = false;
+    Module1::gPlotNTCPasBED = !Module1::gPlotNTCPasBED;
+    UpdateBtns();
+    WindowHooks::call(WindowHooks::plot().updatePlots);
+}
+
+void ToleranceWndw::BEDCheckBox_Action()
+{
+    if (!BEDDirty)
+        return;
+    BEDDirty = false;
+    Module1::gListNTTasBED = !Module1::gListNTTasBED;
+    UpdateLabels();
+    UpdateBtns();
+    InitToleranceList();
+}
+
+void ToleranceWndw::OKButton_Action()
+{
+    switch (ToleranceCore::UpdateCourse()) {
+    case ToleranceCore::CourseOutcome::Made:
+        // The plan window shows the new course, then the whole plan is recalculated.
+        WindowHooks::call(WindowHooks::plan().updateAllTreatment);
+        PlanCore::HandleTRChanged();
+        break;
+    case ToleranceCore::CourseOutcome::NoEntry:
+        break;
+    case ToleranceCore::CourseOutcome::NoFractionSize:
+    case ToleranceCore::CourseOutcome::BelowOneFraction:
+        // The message said why; the window stays for another choice.
+        return;
+    }
+    m_closing = true;
+    accept();
+}
+
+void ToleranceWndw::CancelButton_Action()
+{
+    m_closing = true;
+    reject();
+}
+
+void ToleranceWndw::SaveButton_Action()
+{
+    DoSaveToleranceFile(QStringLiteral("MyKLVTolerance.txt"));
+}
+
+void ToleranceWndw::DoSaveToleranceFile(const QString &suggestedName)
+{
+    const QString folder = ToleranceCore::SaveFolder();
+    if (folder.isEmpty()) {
+        Msg::show(QStringLiteral("The folder for tolerance files could not be created."), QString(),
+                  Msg::Icon::Warning);
+        return;
+    }
+    const QString path = saveDialog
+        ? saveDialog(folder, suggestedName)
+        : QFileDialog::getSaveFileName(this, QStringLiteral("Save a KLV tolerance file"),
+                                       QDir(folder).filePath(suggestedName),
+                                       QStringLiteral("Text files (*.txt)"));
+    if (path.isEmpty()) {
+        Module1::gUserCanceled = true;
+        return;
+    }
+    Module1::gUserCanceled = false;
+    ToleranceCore::SaveToleranceFile(path);
+}
+
+void ToleranceWndw::UpdateBtns()
+{
+    XBEDCheckBox()->setChecked(Module1::gPlotNTCPasBED);
+    BEDCheckBox()->setChecked(Module1::gListNTTasBED);
+}
+
+void ToleranceWndw::UpdateLabels()
+{
+    Label5_5()->setText(ToleranceCore::TD5Heading(Module1::gListNTTasBED));
+    Label50_5()->setText(ToleranceCore::TD50Heading(Module1::gListNTTasBED));
+}
+
+// ---- the tolerance table -------------------------------------------------------------------
+
+void ToleranceWndw::InitToleranceList()
+{
+    QTableWidget *list = ToleranceList();
+    const qint32 count = qint32(Module1::gTolerance.size());
+    if (Module1::gTDindex < 0 || Module1::gTDindex >= count)
+        Module1::gTDindex = -1;
+    {
+        // Emptying the table is no choice of the user's: the selected entry stays.
+        const QSignalBlocker quiet(list);
+        list->clearContents();
+        list->setRowCount(0);
+        const QList<qint32> order = ToleranceCore::OrganOrder(Module1::gTolerance);
+        list->setRowCount(int(order.size()));
+        for (int row = 0; row < order.size(); ++row) {
+            const qint32 i = order[row];
+            QTableWidgetItem *organ = cell(Module1::gTolerance.at(i).organ);
+            organ->setData(Qt::UserRole, i);
+            list->setItem(row, 0, organ);
+            writeRow(row, i);
+        }
+    }
+    const int row = rowOfEntry(Module1::gTDindex);
+    if (row >= 0) {
+        list->selectRow(row);
+        list->scrollToItem(list->item(row, 0));
+    } else if (!list->selectedItems().isEmpty()) {
+        list->clearSelection();
+    }
+    list->viewport()->update();
+}
+
+void ToleranceWndw::writeRow(int row, qint32 index)
+{
+    const auto cells = ToleranceCore::RowCells(Module1::gTolerance.at(index),
+                                               Module1::gListNTTasBED, Module1::gTDDosePerFraction);
+    QTableWidget *list = ToleranceList();
+    for (int c = 1; c < ToleranceCore::kToleranceColumns; ++c)
+        setCellText(list, row, c, cells[c]);
+}
+
+int ToleranceWndw::rowOfEntry(qint32 index) const
+{
+    if (index < 0)
+        return -1;
+    QTableWidget *list = ToleranceList();
+    for (int row = 0; row < list->rowCount(); ++row) {
+        const QTableWidgetItem *item = list->item(row, 0);
+        if (item && item->data(Qt::UserRole).toInt() == index)
+            return row;
+    }
+    return -1;
+}
+
+void ToleranceWndw::UpdateToleranceList(qint32 index)
+{
+    if (index < 0 || index >= Module1::gTolerance.size())
+        return;
+    const int row = rowOfEntry(index);
+    if (row < 0)
+        return;
+    // Column 0 and the end point are rewritten with the same texts.
+    writeRow(row, index);
+}
+
+void ToleranceWndw::UpdateToleranceListAlpha()
+{
+    const ToleranceClass *e = ToleranceCore::SelectedEntry();
+    const int row = rowOfEntry(Module1::gTDindex);
+    if (e && row >= 0)
+        setCellText(ToleranceList(), row, 3, ToleranceCore::AlphaCell(*e));
+}
+
+void ToleranceWndw::redrawLists()
+{
+    ToleranceList()->viewport()->update();
+}
+
+void ToleranceWndw::ToleranceList_Change()
+{
+    const QList<QTableWidgetItem *> selected = ToleranceList()->selectedItems();
+    Module1::gTDindex = -1;
+    if (!selected.isEmpty()) {
+        const QTableWidgetItem *tag = ToleranceList()->item(selected.first()->row(), 0);
+        Module1::gTDindex = tag ? tag->data(Qt::UserRole).toInt() : -1;
+    }
+    UpdateToleranceListAlpha();
+    UpdateAlpha();
+    UpdateAB();
+    UpdateDT();
+    UpdateLateRepair();
+    UpdateSelection();
+    UpdateNTCP();
+}
+
+void ToleranceWndw::ToleranceList_CellClick(int column)
+{
+    ToleranceCore::SetTDColumn(column);
+    ToleranceCore::ValidateTDColumn();
+    redrawLists();
+    UpdateToleranceListAlpha();
+    UpdateAlpha();
+    UpdateAB();
+    UpdateDT();
+    UpdateLateRepair();
+    UpdateSelection();
+    UpdateNTCP();
+}
+
+void ToleranceWndw::ToleranceList_HeaderPressed(int column)
+{
+    ToleranceCore::SetTDColumn(column);
+    ToleranceCore::ValidateTDColumn();
+    redrawLists();
+    UpdateAlpha();
+    UpdateAB();
+    UpdateDT();
+    UpdateSelection();
+    UpdateNTCP();
+    // Organ is the one sorting heading; the selected row stays selected.
+    if (column == 0)
+        ToleranceList()->sortItems(0, Qt::AscendingOrder);
+}
+
+// ---- the selection sentence and the NTCP table -------------------------------------------
+
+void ToleranceWndw::UpdateSelection()
+{
+    Selection()->setText(ToleranceCore::SelectionSentence());
+}
+
+void ToleranceWndw::InitNTCPList()
+{
+    QTableWidget *list = NTCPList();
+    list->clearContents();
+    list->setRowCount(ToleranceCore::kNTCPRows);
+    for (int r = 0; r < ToleranceCore::kNTCPRows; ++r)
+        setCellText(list, r, 0, ToleranceCore::LevelCell(r));
+}
+
+void ToleranceWndw::UpdateNTCP()
+{
+    if (ToleranceCore::SelectedEntry()) {
+        const ToleranceCore::NTCPResult result = ToleranceCore::UpdateNTCP();
+        QTableWidget *list = NTCPList();
+        for (int r = 0; r < ToleranceCore::kNTCPRows; ++r) {
+            const QStringList cells
+                = result.valid ? ToleranceCore::NTCPCells(result.rows[r]) : QStringList();
+            for (int c = 1; c < ToleranceCore::kNTCPColumns; ++c)
+                setCellText(list, r, c, cells.value(c - 1));
+        }
+        NTCP()->setText(result.valid ? result.sentence : result.reason);
+    }
+    // The NTCP plot follows the window's selection.
+    if (Module1::gWhichPlot == kPlotNTCP && WindowHooks::ask(WindowHooks::plot().visible))
+        WindowHooks::call(WindowHooks::plot().updatePlots);
+}
+
+// ---- the conventional fraction size --------------------------------------------------------
+
+void ToleranceWndw::UpdateTDDpF()
+{
+    // Filled by the program: no edit of the user's.
+    TDpFDirty = false;
+    TDDpF()->setText(Format(Module1::gTDDosePerFraction, QStringLiteral("###.0")));
+}
+
+void ToleranceWndw::TDDpF_TextChange()
+{
+    double value = 0;
+    if (!Module1::IsPosNumeric(TDDpF()->text(), value)) {
+        Msg::beep();
+        UpdateTDDpF();
+        UpdateNTCP();
+        return;
+    }
+    if (!TDpFDirty)
+        return;
+    TDpFDirty = false;
+    Module1::gTDDosePerFraction = value;
+    // The BED view is computed at the fraction size: its rows follow it.
+    if (Module1::gListNTTasBED) {
+        for (qint32 i = 0; i < Module1::gTolerance.size(); ++i)
+            UpdateToleranceList(i);
+    }
+    update();
+    UpdateNTCP();
+}
+
+void ToleranceWndw::TDNumFArrows_Step(bool up)
+{
+    const bool large = QApplication::keyboardModifiers() & Qt::ControlModifier;
+    Module1::gTDDosePerFraction
+        = ToleranceCore::SteppedFractionSize(Module1::gTDDosePerFraction, up, large);
+    UpdateTDDpF();
+    if (Module1::gListNTTasBED) {
+        for (qint32 i = 0; i < Module1::gTolerance.size(); ++i)
+            UpdateToleranceList(i);
+    }
+    update();
+    UpdateNTCP();
+}
+
+// ---- the entry's parameters ----------------------------------------------------------------
+
+void ToleranceWndw::UpdateAB()
+{
+    abDirty = false;
+    const ToleranceClass *e = ToleranceCore::SelectedEntry();
+    abRatio()->setText(e ? Format(e->abRatio, QStringLiteral("###.00")) : QStringLiteral("0"));
+}
+
+void ToleranceWndw::UpdateDT()
+{
+    DTDirty = false;
+    const ToleranceClass *e = ToleranceCore::SelectedEntry();
+    DT()->setText(e ? Format(e->DT, QStringLiteral("###.00")) : QStringLiteral("0"));
+}
+
+void ToleranceWndw::UpdateLateRepair()
+{
+    lateRepairDirty = false;
+    const ToleranceClass *e = ToleranceCore::SelectedEntry();
+    lateRepair()->setText(e ? Format(e->LateRepair, QStringLiteral("#.00")) : QStringLiteral("0"));
+}
+
+void ToleranceWndw::UpdateAlpha()
+{
+    alphaDirty = false;
+    const ToleranceClass *e = ToleranceCore::SelectedEntry();
+    alpha()->setText(e ? ToleranceCore::AlphaCell(*e) : QStringLiteral("0"));
+}
+
+void ToleranceWndw::entryTextChange(QLineEdit *field, bool &dirty, void (ToleranceWndw::*show)(),
+                                    const std::function<void(double)> &store)
+{
+    double value = 0;
+    if (!Module1::IsPosNumeric(field->text(), value)) {
+        Msg::beep();
+        (this->*show)();
+        UpdateNTCP();
+        return;
+    }
+    if (!dirty)
+        return;
+    dirty = false;
+    if (ToleranceCore::SelectedEntry()) {
+        store(value);
+        UpdateToleranceList(Module1::gTDindex);
+    }
+    update();
+    UpdateNTCP();
+}
+
+void ToleranceWndw::abRatio_TextChange()
+{
+    entryTextChange(abRatio(), abDirty, &ToleranceWndw::UpdateAB,
+                    [](double v) { ToleranceCore::SelectedEntry()->abRatio = v; });
+}
+
+void ToleranceWndw::DT_TextChange()
+{
+    entryTextChange(DT(), DTDirty, &ToleranceWndw::UpdateDT,
+                    [](double v) { ToleranceCore::SelectedEntry()->DT = v; });
+}
+
+void ToleranceWndw::lateRepair_TextChange()
+{
+    entryTextChange(lateRepair(), lateRepairDirty, &ToleranceWndw::UpdateLateRepair,
+                    [](double v) { ToleranceCore::SelectedEntry()->LateRepair = v; });
+}
+
+void ToleranceWndw::alpha_TextChange()
+{
+    entryTextChange(alpha(), alphaDirty, &ToleranceWndw::UpdateAlpha,
+                    [](double v) { Module1::SetAlpha(ToleranceCore::SelectedEntry(), v); });
+}
+
+void ToleranceWndw::entryArrows_Step(int field, bool up)
+{
+    const bool large = QApplication::keyboardModifiers() & Qt::ControlModifier;
+    if (ToleranceClass *e = ToleranceCore::SelectedEntry()) {
+        switch (field) {
+        case 0:
+            e->abRatio = ToleranceCore::SteppedParameter(e->abRatio, up, large);
+            break;
+        case 1:
+            e->DT = ToleranceCore::SteppedParameter(e->DT, up, large);
+            break;
+        case 2:
+            e->LateRepair = ToleranceCore::SteppedParameter(e->LateRepair, up, large);
+            break;
+        default:
+            Module1::SetAlpha(e, ToleranceCore::SteppedAlpha(Module1::GetAlpha(e), up, large));
+            break;
+        }
+        UpdateToleranceList(Module1::gTDindex);
+    }
+    switch (field) {
+    case 0:
+        UpdateAB();
+        break;
+    case 1:
+        UpdateDT();
+        break;
+    case 2:
+        UpdateLateRepair();
+        break;
+    default:
+        UpdateAlpha();
+        break;
+    }
+    update();
+    UpdateNTCP();
+}
+
+void ToleranceWndw::AlphaBetaCanvas_Paint(QPainter &g)
+{
+    drawSymbol(AlphaBetaCanvas(), g, QStringLiteral("\u03b1/\u03b2"));
+}
+
+void ToleranceWndw::DTCanvas_Paint(QPainter &g)
+{
+    drawSymbol(DTCanvas(), g, QStringLiteral("DT"));
+}

@@ -609,7 +609,8 @@ void TestPlanFiles::toleranceIsModalWithinThePlanWindow()
     });
     QTest::mouseClick(w()->ToleranceBtn(), Qt::LeftButton);
     QVERIFY(wasModal);
-    QVERIFY(!ToleranceWndw::instance()->isVisible());
+    // Closing discards the window; asking for it again would make a new one.
+    QVERIFY(!ToleranceWndw::exists());
 }
 
 void TestPlanFiles::userGuideOpensTheLocalPage()

@@ -14,6 +14,7 @@
 #include "plots/PlotWndw.h"
 #include "printing/PreviewWndw.h"
 #include "scheduling/TreatmentDays.h"
+#include "tolerance/ToleranceWndw.h"
 
 #include <QComboBox>
 #include <QDialog>
@@ -103,6 +104,7 @@ const HookRow kHooks[] = {
     {"database: buildPatientDBList",     [] { return bool(WindowHooks::database().buildPatientDBList); }},
     {"database: updateControls",         [] { return bool(WindowHooks::database().updateControls); }},
     {"database: position",               [] { return positionSet(WindowHooks::database().position); }},
+    {"tolerance: visible",               [] { return bool(WindowHooks::tolerance().visible); }},
 };
 // clang-format on
 
@@ -141,6 +143,10 @@ bool cleared(const WindowHooks::DatabaseWindow &h)
     return !h.savePlan && !h.visible && !h.updateWeekLists && !h.buildPatientDBList
         && !h.updateControls && !h.position.geometry;
 }
+bool cleared(const WindowHooks::ToleranceWindow &h)
+{
+    return !h.visible;
+}
 
 void makeWindows()
 {
@@ -149,6 +155,8 @@ void makeWindows()
     PreviewWndw::instance();
     PlotWndw::instance();
     PatientDatabaseWndw::instance();
+    // A dialog of the plan window, made within it as its button makes it.
+    ToleranceWndw::instance(KLVWndw::instance());
 }
 
 // What the chain has done to the three windows it refreshes with members of their own.
@@ -191,6 +199,7 @@ private slots:
     void calendarShowsTheCalculatorsTitle();
     void planWindowRefreshesTheCalendarsPatientLine();
     void calculatorAsksThePlanWindowForTheIsotopeRow();
+    void toleranceOkShowsTheCourseInThePlanWindow();
     void dialogsOpenWithinThePlanWindow_data();
     void dialogsOpenWithinThePlanWindow();
     void destroyedWindowClearsItsHooks_data();
@@ -388,6 +397,35 @@ void TestWindowHooks::calculatorAsksThePlanWindowForTheIsotopeRow()
     QCOMPARE(row, 2);
 }
 
+void TestWindowHooks::toleranceOkShowsTheCourseInThePlanWindow()
+{
+    ToleranceClass organ;
+    organ.organ = QStringLiteral("Organ");
+    organ.abRatio = 2.5;
+    organ.DT = 5;
+    organ.DTk = 1;
+    organ.TD5_5 = {5000, 4000, 4500};
+    organ.TD50_5 = {6000, 5500, 5000};
+    Module1::gTolerance = {organ};
+    Module1::gTDindex = 0;
+    Module1::gTDColumn = 7;
+    Module1::gTDDosePerFraction = 180;
+    Module1::gAcuteEffects = false;
+    const int runs = m_recalcs.runs;
+    // The window the button shows is the one made within the plan window; OK closes it.
+    QTimer::singleShot(
+        0, this, [] { QTest::mouseClick(ToleranceWndw::instance()->OKButton(), Qt::LeftButton); });
+    QTest::mouseClick(w()->ToleranceBtn(), Qt::LeftButton);
+    QVERIFY(!ToleranceWndw::exists());
+    QCOMPARE(w()->CourseTitle()->text(), QStringLiteral("TD 5%/5yr to Whole Organ"));
+    QCOMPARE(w()->CourseNumF()->text(), QStringLiteral("25"));
+    QCOMPARE(w()->CourseTD()->text(), QStringLiteral("4500.0"));
+    QCOMPARE(Module1::gABLate, 2.5);
+    QCOMPARE(m_recalcs.runs, runs + 1);
+    Module1::gTolerance.clear();
+    Module1::gTDindex = -1;
+}
+
 void TestWindowHooks::dialogsOpenWithinThePlanWindow_data()
 {
     QTest::addColumn<QString>("button");
@@ -427,6 +465,7 @@ void TestWindowHooks::destroyedWindowClearsItsHooks_data()
     QTest::newRow("preview") << QStringLiteral("PreviewWndw");
     QTest::newRow("plots") << QStringLiteral("PlotWndw");
     QTest::newRow("patient database") << QStringLiteral("PatientDatabaseWndw");
+    QTest::newRow("tolerance") << QStringLiteral("ToleranceWndw");
 }
 
 void TestWindowHooks::destroyedWindowClearsItsHooks()
@@ -449,6 +488,9 @@ void TestWindowHooks::destroyedWindowClearsItsHooks()
         PlotWndw::instance()->show();
         delete static_cast<QWidget *>(PlotWndw::instance());
         clear = !PlotWndw::exists() && cleared(WindowHooks::plot());
+    } else if (window == QLatin1String("ToleranceWndw")) {
+        delete static_cast<QWidget *>(ToleranceWndw::instance());
+        clear = !ToleranceWndw::exists() && cleared(WindowHooks::tolerance());
     } else {
         delete static_cast<QWidget *>(PatientDatabaseWndw::instance());
         clear = !PatientDatabaseWndw::exists() && cleared(WindowHooks::database());
@@ -467,6 +509,7 @@ void TestWindowHooks::destroyedWindowClearsItsHooks()
         : window == QLatin1String("CalendarWndw")          ? CalendarWndw::exists()
         : window == QLatin1String("PreviewWndw")           ? PreviewWndw::exists()
         : window == QLatin1String("PlotWndw")              ? PlotWndw::exists()
+        : window == QLatin1String("ToleranceWndw")         ? ToleranceWndw::exists()
                                                            : PatientDatabaseWndw::exists();
     QVERIFY(!exists);
     m_recalcs.install(); // for cleanup(), which makes the window again
