@@ -16,11 +16,12 @@ set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_SECTION science)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 set(CPACK_DEBIAN_COMPRESSION_TYPE gzip)
-# The Qt 6 libraries with the platform plugins, both SQL drivers and the TIFF reader, the
-# credential store, libcurl, and the application font.
+# The C and C++ run-time, the Qt 6 libraries with the platform plugins, both SQL drivers and
+# the TIFF reader, the credential store, libcurl, and the application font.
 set(KALVORA_DEB_DEPENDS
     "libc6"
     "libstdc++6"
+    "libgcc-s1"
     "libqt6core6 (>= 6.4)"
     "libqt6gui6 (>= 6.4)"
     "libqt6widgets6 (>= 6.4)"

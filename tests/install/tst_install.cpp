@@ -126,6 +126,8 @@ private slots:
     void packageHoldsTheInstall();
     void packageDeclaresItsLibraries_data();
     void packageDeclaresItsLibraries();
+    void packageDeclaresEveryLibraryTheProgramLoads();
+    void packageDependsOnKnownPackages();
 
 private:
     QString staged(const QString &relative) const { return m_prefix + QLatin1Char('/') + relative; }
@@ -133,6 +135,7 @@ private:
     QString m_prefix;
     QString m_package;
     QString m_contents; // dpkg-deb --contents of the package
+    QStringList m_depends; // the packages it depends on
     QString m_packageError;
 };
 
@@ -163,6 +166,16 @@ void TestInstall::initTestCase()
         m_packageError = describe(list);
         return;
     }
+    const Run field = run(QStringLiteral("dpkg-deb"),
+                          {QStringLiteral("--field"), QDir(packageDir).filePath(debs.first()),
+                           QStringLiteral("Depends")});
+    if (field.exitCode != 0) {
+        m_packageError = describe(field);
+        return;
+    }
+    // The package names, without their versions.
+    for (const QString &depend : field.out.trimmed().split(QStringLiteral(", ")))
+        m_depends.append(depend.section(QLatin1Char(' '), 0, 0));
     m_package = QDir(packageDir).filePath(debs.first());
     m_contents = list.out;
 }
@@ -288,7 +301,8 @@ void TestInstall::packageDeclaresItsLibraries_data()
     // clang-format off
     for (const char *name : {"libqt6core6", "libqt6gui6", "libqt6widgets6", "libqt6printsupport6",
                              "libqt6network6", "libqt6sql6", "libqt6sql6-sqlite", "libqt6sql6-psql",
-                             "qt6-qpa-plugins", "libqt6keychain1", "libcurl4", "fonts-liberation"})
+                             "qt6-qpa-plugins", "qt6-image-formats-plugins", "libqt6keychain1",
+                             "libcurl4", "fonts-liberation"})
         QTest::newRow(name) << QString::fromLatin1(name);
     // clang-format on
 }
@@ -297,14 +311,64 @@ void TestInstall::packageDeclaresItsLibraries()
 {
     QFETCH(QString, package);
     QVERIFY2(!m_package.isEmpty(), qPrintable(m_packageError));
-    const Run field = run(QStringLiteral("dpkg-deb"),
-                          {QStringLiteral("--field"), m_package, QStringLiteral("Depends")});
-    QVERIFY2(field.exitCode == 0, qPrintable(describe(field)));
-    const QStringList depends = field.out.trimmed().split(QStringLiteral(", "));
-    const bool declared = std::any_of(depends.begin(), depends.end(), [&](const QString &d) {
-        return d == package || d.startsWith(package + QStringLiteral(" ("));
-    });
-    QVERIFY2(declared, qPrintable(field.out));
+    QVERIFY2(m_depends.contains(package), qPrintable(m_depends.join(QLatin1Char(' '))));
+}
+
+void TestInstall::packageDeclaresEveryLibraryTheProgramLoads()
+{
+    QVERIFY2(!m_package.isEmpty(), qPrintable(m_packageError));
+    // The libraries the program names itself, where the loader finds them, and their packages.
+    const Run dynamic = run(QStringLiteral("readelf"), {QStringLiteral("-d"), staged(kProgram)});
+    QVERIFY2(dynamic.exitCode == 0, qPrintable(describe(dynamic)));
+    const Run loaded = run(QStringLiteral("ldd"), {staged(kProgram)});
+    QVERIFY2(loaded.exitCode == 0, qPrintable(describe(loaded)));
+    QStringList needed;
+    const QRegularExpression neededLine(QStringLiteral("\\(NEEDED\\).*\\[(.+)\\]"));
+    for (const QString &line : dynamic.out.split(QLatin1Char('\n'))) {
+        const QRegularExpressionMatch m = neededLine.match(line);
+        if (m.hasMatch())
+            needed.append(m.captured(1));
+    }
+    QVERIFY2(needed.size() > 4, qPrintable(dynamic.out));
+    QStringList undeclared;
+    for (const QString &library : needed) {
+        const QRegularExpression pathOf(QStringLiteral("^\\s*")
+                                            + QRegularExpression::escape(library)
+                                            + QStringLiteral(" => (\\S+)"),
+                                        QRegularExpression::MultilineOption);
+        const QString found = pathOf.match(loaded.out).captured(1);
+        QVERIFY2(!found.isEmpty(), qPrintable(library + QLatin1Char('\n') + loaded.out));
+        // dpkg knows a file by the path its package ships it at: with or without /usr.
+        QStringList paths;
+        for (const QString &path : {found, QFileInfo(found).canonicalFilePath()}) {
+            paths.append(path);
+            paths.append(path.startsWith(QStringLiteral("/usr/")) ? path.mid(4)
+                                                                  : QStringLiteral("/usr") + path);
+        }
+        Run owner;
+        for (const QString &path : paths) {
+            owner = run(QStringLiteral("dpkg"), {QStringLiteral("-S"), path});
+            if (owner.exitCode == 0)
+                break;
+        }
+        QVERIFY2(owner.exitCode == 0, qPrintable(paths.join(QLatin1Char(' ')) + describe(owner)));
+        const QString package = owner.out.section(QLatin1Char(':'), 0, 0).trimmed();
+        if (!m_depends.contains(package))
+            undeclared.append(library + QStringLiteral(" (") + package + QLatin1Char(')'));
+    }
+    QVERIFY2(undeclared.isEmpty(), qPrintable(undeclared.join(QStringLiteral(", "))));
+}
+
+void TestInstall::packageDependsOnKnownPackages()
+{
+    QVERIFY2(!m_package.isEmpty(), qPrintable(m_packageError));
+    // Every package named is one Debian has: the build machine has them all installed.
+    for (const QString &package : m_depends) {
+        const Run status = run(QStringLiteral("dpkg-query"),
+                               {QStringLiteral("-W"), QStringLiteral("-f=${Status}"), package});
+        QVERIFY2(status.out.contains(QStringLiteral("install ok installed")),
+                 qPrintable(package + QLatin1Char(' ') + describe(status)));
+    }
 }
 
 KALVORA_TEST(TestInstall)
