@@ -4,10 +4,9 @@ set(CPACK_PACKAGE_NAME kalvora)
 set(CPACK_PACKAGE_VENDOR "Kalvora")
 set(CPACK_PACKAGE_CONTACT "Kalvora developers <kalvora@localhost>")
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "Radiotherapy fractionation planning")
-set(CPACK_PACKAGE_DESCRIPTION
-    "Kalvora computes the biologically effective dose of radiotherapy plans of up to eight\n"
-    "courses, lays their fractions on a treatment calendar, keeps plans in a patient\n"
-    "database (SQLite or PostgreSQL) and prints every document.")
+set(CPACK_PACKAGE_DESCRIPTION "Kalvora computes the biologically effective dose of \
+radiotherapy plans of up to eight courses, lays their fractions on a treatment calendar, keeps \
+plans in a patient database (SQLite or PostgreSQL) and prints every document.")
 set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
 set(CPACK_PACKAGE_INSTALL_DIRECTORY kalvora)
 set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
