@@ -2,7 +2,8 @@
 KALVORA_ROOT="$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)"
 KALVORA_PACKAGES=(g++ cmake ninja-build pkg-config qt6-base-dev libqt6sql6-sqlite libqt6sql6-psql
     qt6-image-formats-plugins qtkeychain-qt6-dev libcurl4-openssl-dev libbenchmark-dev
-    fonts-liberation fonts-dejavu-core postgresql python3-aiosmtpd poppler-utils xvfb xauth openssl)
+    fonts-liberation fonts-dejavu-core postgresql python3-aiosmtpd poppler-utils xvfb xauth openssl
+    desktop-file-utils shared-mime-info)
 
 # Installs the packages that are missing (apt-get, as root or through sudo).
 install_packages() {

@@ -5,6 +5,7 @@
 #include "app/MenuBar.h"
 #include "app/MessageBoxes.h"
 #include "app/Printing.h"
+#include "app/core/Pictures.h"
 #include "app/widgets/WindowFrame.h"
 #include "calendar/CalendarWndw.h"
 #include "esc/ESCWndw.h"
@@ -15,6 +16,7 @@
 #include "files/StaffFiles.h"
 #include "model/Module1.h"
 #include "model/Msg.h"
+#include "model/Paths.h"
 #include "model/Version.h"
 #include "patientdb/PatientDatabaseWndw.h"
 #include "patientdb/core/DatabaseLayer.h"
@@ -28,6 +30,8 @@
 #include <QLabel>
 #include <QMenuBar>
 #include <QScreen>
+#include <QTimer>
+#include <cstdio>
 #include <exception>
 
 App::App(int &argc, char **argv) : QApplication(argc, argv)
@@ -35,6 +39,8 @@ App::App(int &argc, char **argv) : QApplication(argc, argv)
     setApplicationName(QStringLiteral("Kalvora"));
     // No organisation name: the preferences folder is ~/.config/Kalvora.
     setApplicationVersion(VersionText());
+    // The installed desktop entry, so the desktop shows its name and icon for our windows.
+    setDesktopFileName(QStringLiteral("kalvora"));
     // Metric-compatible with Arial and Helvetica, so the pixel layouts fit.
     setFont(QFont(QStringLiteral("Liberation Sans"), 10));
     MenuBar::setRouter(&App::RouteMenuItem);
@@ -49,7 +55,16 @@ App::~App()
 
 void App::Open()
 {
+    const QStringList arguments = QCoreApplication::arguments().mid(1);
+    m_reportStartUp = arguments.contains(QStringLiteral("--startup-report"));
     MessageBoxes::install();
+    if (m_reportStartUp) {
+        Msg::setHandler([](const Msg::Request &request) {
+            std::fprintf(stderr, "message: %s %s\n", request.text.toUtf8().constData(),
+                         request.informative.toUtf8().constData());
+            return request.defaultButton;
+        });
+    }
 #ifdef Q_OS_MACOS
     // The bar shown while no window of the program's own bars is in front.
     static QMenuBar *defaultBar = nullptr;
@@ -63,12 +78,40 @@ void App::Open()
 #endif
     connect(this, &QCoreApplication::aboutToQuit, this, &App::Event_Close);
     // A klv document named on the command line opens once the start-up is done.
-    const QStringList arguments = QCoreApplication::arguments().mid(1);
     for (const QString &argument : arguments) {
         if (argument.endsWith(QStringLiteral(".klv"), Qt::CaseInsensitive))
             m_pendingDocuments.append(argument);
     }
     Event_Open();
+    if (m_reportStartUp) {
+        std::fputs(StartUpReport().toUtf8().constData(), stdout);
+        std::fflush(stdout);
+        QTimer::singleShot(0, this, &App::FileQuit_Action);
+    }
+}
+
+QString App::StartUpReport() const
+{
+    const QString title = KLVWndw::exists() ? KLVWndw::instance()->windowTitle() : QString();
+    // clang-format off
+    const QList<std::pair<const char *, QString>> lines {
+        {"title",           title},
+        {"data root",       Paths::dataRoot()},
+        {"user data",       Paths::userDataFolder()},
+        {"preferences",     Paths::prefsFolder()},
+        {"acute tissues",   QString::number(Module1::gNumAcute)},
+        {"late tissues",    QString::number(Module1::gNumLate)},
+        {"presets",         QString::number(Module1::gNumPresets)},
+        {"tolerances",      QString::number(Module1::gNumTolerances)},
+        {"holidays",        QString::number(Module1::gHolidays.dateList.size())},
+        {"launch picture",  QString::number(Pictures::image(QStringLiteral("KLVNewLaunchBkg500x225.png")).width())},
+        {"read-me",         QString::number(Module1::gKLVHelp.valid ? Module1::gKLVHelp.text.size() : 0)},
+    };
+    // clang-format on
+    QString report;
+    for (const auto &[name, value] : lines)
+        report += QLatin1String(name) + QStringLiteral(": ") + value + QLatin1Char('\n');
+    return report;
 }
 
 void App::Init()

@@ -18,7 +18,13 @@ public:
 
     // From main: message boxes, the application menu bar, the klv documents named on the
     // command line (opened once the start-up is done), the start-up, and the shutdown hook.
+    // With the argument --startup-report the program starts as usual, prints what it opened
+    // and loaded (StartUpReport) to standard output and quits; its messages go to standard
+    // error instead of a box. Checks of an installed copy use it.
     void Open();
+    // The plan window's title, the data root and what the start-up read from it, one
+    // "name: value" line each.
+    QString StartUpReport() const;
 
     // The start-up sequence, in its order, with its progress messages. No step stops it.
     void Event_Open();
@@ -90,5 +96,6 @@ private:
     bool m_quitting = false;
     bool m_startingUp = false;
     bool m_startedUp = false;
+    bool m_reportStartUp = false;
     QStringList m_pendingDocuments;
 };

@@ -14,23 +14,42 @@ QString &overrideRoot()
     return root;
 }
 
+#ifndef KALVORA_SHARE_FROM_BIN
+#define KALVORA_SHARE_FROM_BIN "../share/kalvora"
+#endif
+
 // An extension longer than this is part of the name, not a type.
 constexpr int kMaxExtensionBytes = 16;
 } // namespace
 
 namespace Paths {
 
+QString findDataRoot(const QString &exeDir, const QStringList &sharedFolders)
+{
+    const auto holdsData = [](const QString &folder) {
+        return !folder.isEmpty() && QFileInfo(folder + QStringLiteral("/KLVData")).isDir();
+    };
+    if (holdsData(exeDir))
+        return exeDir;
+    // The installed layout: the share folder as seen from the program's folder.
+    const QString installed
+        = QDir::cleanPath(exeDir + QLatin1Char('/') + QLatin1String(KALVORA_SHARE_FROM_BIN));
+    if (!exeDir.isEmpty() && holdsData(installed))
+        return installed;
+    for (const QString &shared : sharedFolders) {
+        const QString folder = QDir::cleanPath(shared + QStringLiteral("/kalvora"));
+        if (!shared.isEmpty() && holdsData(folder))
+            return folder;
+    }
+    return exeDir;
+}
+
 QString dataRoot()
 {
     if (!overrideRoot().isEmpty())
         return overrideRoot();
-    const QString exeDir = QCoreApplication::applicationDirPath();
-    if (!exeDir.isEmpty() && QFileInfo(exeDir + QStringLiteral("/KLVData")).isDir())
-        return exeDir;
-    const QString share = QDir::cleanPath(exeDir + QStringLiteral("/../share/kalvora"));
-    if (QFileInfo(share).isDir())
-        return share;
-    return exeDir;
+    return findDataRoot(QCoreApplication::applicationDirPath(),
+                        QStandardPaths::standardLocations(QStandardPaths::GenericDataLocation));
 }
 
 void setDataRootForTesting(const QString &folder)

@@ -6,9 +6,13 @@
 namespace Paths {
 
 // The folder "beside the application" that the shipped reference data lie in: the
-// executable's folder when it holds KLVData, else the installed share folder. Only read from.
-// Tests may point it elsewhere.
+// executable's folder when it holds KLVData (a build folder), else the installed share folder
+// ("share/kalvora" beside the program's "bin"), else a "kalvora" folder holding KLVData in the
+// desktop's shared data folders. Only read from. Tests may point it elsewhere.
 QString dataRoot();
+// The choice dataRoot makes, for a program in exeDir and the shared data folders given (in
+// their order); exeDir when none holds the data.
+QString findDataRoot(const QString &exeDir, const QStringList &sharedFolders);
 void setDataRootForTesting(const QString &folder);
 
 // The user's application data folder (QStandardPaths::AppDataLocation, ~/.local/share/Kalvora,

@@ -39,6 +39,8 @@ private slots:
     void fitFileComponent_data();
     void fitFileComponent();
     void userFolderHoldsWhatIsWritten();
+    void dataRootIsFound_data();
+    void dataRootIsFound();
     void saveTemporaryNames_data();
     void saveTemporaryNames();
     void qtNamesItsTemporariesSo();
@@ -279,6 +281,42 @@ void TestFileIO::userFolderHoldsWhatIsWritten()
     QCOMPARE(Paths::readablePath("KLVData/shipped.txt"), writable);
     QCOMPARE(Paths::localDatabaseFile(), user + QStringLiteral("/KLVDatabase.rsd"));
     QCOMPARE(fileBytes(path("root/KLVData/shipped.txt")), QByteArray("shipped"));
+}
+
+void TestFileIO::dataRootIsFound_data()
+{
+    // Folders under the temporary folder that hold a KLVData folder, the shared data folders
+    // searched, and the data root expected ("" is the program's folder, "prefix/bin").
+    QTest::addColumn<QStringList>("withData");
+    QTest::addColumn<QStringList>("shared");
+    QTest::addColumn<QString>("expected");
+    const QStringList none;
+    // clang-format off
+    QTest::newRow("build folder")          << QStringList {"prefix/bin"} << none << "prefix/bin";
+    QTest::newRow("build before install")  << QStringList {"prefix/bin", "prefix/share/kalvora"} << none << "prefix/bin";
+    QTest::newRow("installed")             << QStringList {"prefix/share/kalvora"} << none << "prefix/share/kalvora";
+    QTest::newRow("installed before XDG")  << QStringList {"prefix/share/kalvora", "xdg/kalvora"} << QStringList {"xdg"} << "prefix/share/kalvora";
+    QTest::newRow("moved program")         << QStringList {"xdg2/kalvora"} << QStringList {"xdg1", "xdg2"} << "xdg2/kalvora";
+    QTest::newRow("XDG in order")          << QStringList {"xdg1/kalvora", "xdg2/kalvora"} << QStringList {"xdg1", "xdg2"} << "xdg1/kalvora";
+    QTest::newRow("data elsewhere")        << QStringList {"prefix/kalvora", "xdg1/share"} << QStringList {"xdg1"} << "";
+    QTest::newRow("nothing anywhere")      << none << QStringList {"xdg1"} << "";
+    // clang-format on
+}
+
+void TestFileIO::dataRootIsFound()
+{
+    QFETCH(QStringList, withData);
+    QFETCH(QStringList, shared);
+    QFETCH(QString, expected);
+    QVERIFY(QDir().mkpath(path(QStringLiteral("prefix/bin"))));
+    for (const QString &folder : withData)
+        QVERIFY(QDir().mkpath(path(folder + QStringLiteral("/KLVData"))));
+    QStringList sharedFolders;
+    for (const QString &folder : shared)
+        sharedFolders.append(path(folder));
+    const QString exeDir = path(QStringLiteral("prefix/bin"));
+    QCOMPARE(Paths::findDataRoot(exeDir, sharedFolders),
+             expected.isEmpty() ? exeDir : path(expected));
 }
 
 void TestFileIO::saveTemporaryNames_data()
