@@ -133,6 +133,29 @@ PictureSettings CurrentPictureSettings()
     return {gSrcLeft, gSrcTop, gSrcWidth, gSrcHeight, gDestLeft, gDestTop, gDestWidth, gDestHeight};
 }
 
+std::optional<QRect> PictureDestination(const QRect &plotArea)
+{
+    if (!gPlotPic || gBkgPicture.isNull())
+        return std::nullopt;
+    const double w = plotArea.width();
+    const double h = plotArea.height();
+    const double values[4] = {plotArea.left() + gDestLeft * w, plotArea.top() + gDestTop * h,
+                              gDestWidth * w, gDestHeight * h};
+    for (double v : values)
+        if (!std::isfinite(v) || std::fabs(v) > kMaxPixels)
+            return std::nullopt;
+    const QRect r(int(std::trunc(values[0])), int(std::trunc(values[1])),
+                  int(std::trunc(values[2])), int(std::trunc(values[3])));
+    if (r.width() <= 0 || r.height() <= 0)
+        return std::nullopt;
+    return r;
+}
+
+QRect PictureSource()
+{
+    return QRect(gSrcLeft, gSrcTop, gSrcWidth, gSrcHeight);
+}
+
 void ApplyPictureSettings(const PictureSettings &s)
 {
     gSrcLeft = s.srcLeft;

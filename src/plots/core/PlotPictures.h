@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QList>
+#include <QRect>
 #include <QString>
 #include <optional>
 
@@ -43,6 +44,12 @@ struct PictureSettings
 };
 
 PictureSettings CurrentPictureSettings();
+
+// Where the picture's source rectangle (gSrcLeft .. gSrcHeight) is drawn for a plot area:
+// gDestLeft .. gDestHeight as fractions of its width and height, fractions dropped. Nothing
+// without a picture, while gPlotPic is off, or for an empty or unplaceable rectangle.
+std::optional<QRect> PictureDestination(const QRect &plotArea);
+QRect PictureSource();
 void ApplyPictureSettings(const PictureSettings &settings);
 
 // "Unknown" without a remembered picture file, else its file name.

@@ -179,6 +179,26 @@ private slots:
         QVERIFY(Msg::history().isEmpty());
     }
 
+    void destinationInThePlotArea()
+    {
+        const QRect area(66, 24, 414, 436);
+        QVERIFY(!PictureDestination(area)); // no picture
+        QTemporaryDir dir;
+        QVERIFY(LoadPictureFile(savedPicture(dir, QStringLiteral("p.png"), 1200, 900)));
+        QVERIFY(!PictureDestination(area)); // switched off
+        gPlotPic = true;
+        QCOMPARE(PictureDestination(area), QRect(66, 24, 414, 436)); // the defaults
+        QCOMPARE(PictureSource(), QRect(0, 0, 500, 500));
+        ApplyPictureSettings({0, 0, 500, 500, 0.1, 0.2, 0.5, 0.5});
+        QCOMPARE(PictureDestination(area), QRect(107, 111, 207, 218));
+        ApplyPictureSettings({0, 0, 500, 500, -1, -1, 3, 3}); // reaches into the margins
+        QCOMPARE(PictureDestination(area), QRect(-348, -412, 1242, 1308));
+        ApplyPictureSettings({0, 0, 500, 500, 0, 0, 0, 1});
+        QVERIFY(!PictureDestination(area));
+        ApplyPictureSettings({0, 0, 500, 500, qInf(), 0, 1, 1});
+        QVERIFY(!PictureDestination(area));
+    }
+
     void pictureOverTheAllocationLimitIsRefused()
     {
         // 1000 x 1000 pixels decode to about 4 MB.
