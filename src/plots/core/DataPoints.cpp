@@ -3,7 +3,10 @@
 #include "model/FileIO.h"
 #include "model/Module1.h"
 #include "model/Msg.h"
+#include "model/Paths.h"
 
+#include <QDir>
+#include <QFileInfo>
 #include <QStringList>
 #include <cmath>
 
@@ -108,6 +111,12 @@ std::optional<DataPairs> ParseDataPoints(const QString &text)
     if (pairs.x.isEmpty())
         return std::nullopt;
     return pairs;
+}
+
+QString DataPointsStartFolder()
+{
+    const QString folder = QDir(Paths::dataRoot()).filePath(QStringLiteral("KLVData"));
+    return QFileInfo(folder).isDir() ? folder : QString();
 }
 
 bool LoadDataPointsFile(const QString &path)

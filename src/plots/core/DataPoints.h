@@ -30,6 +30,10 @@ bool IsDataNumber(const QString &text, double *value = nullptr);
 // Nothing when no pair was found or a pair holds a value that is not finite or out of range.
 std::optional<DataPairs> ParseDataPoints(const QString &text);
 
+// The open dialog's first folder: KLVData beside the application when it is a folder, else
+// empty (the dialog's own default).
+QString DataPointsStartFolder();
+
 // Reads the data file at path and, when it holds pairs, replaces gXData and gYData with them
 // and says how many were loaded (true). A file that holds no usable pair says so and leaves
 // the points as they were. A file that cannot be read (missing, not a regular file) is

@@ -2,6 +2,7 @@
 #include "common/TestUtil.h"
 #include "model/Module1.h"
 #include "model/Msg.h"
+#include "model/Paths.h"
 #include "plots/core/DataPoints.h"
 
 #include <QTemporaryDir>
@@ -133,6 +134,16 @@ private slots:
         QCOMPARE(gYData, y);
         QCOMPARE(Msg::history().size(), 1);
         QCOMPARE(Msg::history().first().text, kBad);
+    }
+
+    void startFolder()
+    {
+        QTemporaryDir root;
+        Paths::setDataRootForTesting(root.path());
+        QCOMPARE(DataPointsStartFolder(), QString());
+        QVERIFY(QDir(root.path()).mkdir(QStringLiteral("KLVData")));
+        QCOMPARE(DataPointsStartFolder(), QDir(root.path()).filePath(QStringLiteral("KLVData")));
+        Paths::setDataRootForTesting(QString());
     }
 
     void unreadableFileIsPassedOverSilently()
