@@ -1,0 +1,144 @@
+#include "plots/core/DataPoints.h"
+
+#include "model/FileIO.h"
+#include "model/Module1.h"
+#include "model/Msg.h"
+#include "model/Paths.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QStringList>
+#include <cmath>
+
+namespace Module1 {
+
+namespace {
+
+const QString kBadFileText = QStringLiteral("this data file is empty or badly formated");
+
+enum class NumberText { None, Finite, Overflow };
+
+// Whether text has the form of a plain decimal number, and whether its value is finite.
+NumberText readNumber(const QString &text, double *value)
+{
+    const qsizetype n = text.size();
+    qsizetype i = 0;
+    const auto isDigit = [&text](qsizetype at) {
+        return text.at(at) >= QLatin1Char('0') && text.at(at) <= QLatin1Char('9');
+    };
+    if (i < n && (text.at(i) == QLatin1Char('-') || text.at(i) == QLatin1Char('+')))
+        ++i;
+    int digits = 0;
+    bool point = false;
+    for (; i < n; ++i) {
+        if (isDigit(i))
+            ++digits;
+        else if (text.at(i) == QLatin1Char('.') && !point)
+            point = true;
+        else
+            break;
+    }
+    if (digits == 0)
+        return NumberText::None;
+    if (i < n && (text.at(i) == QLatin1Char('e') || text.at(i) == QLatin1Char('E'))) {
+        ++i;
+        if (i < n && (text.at(i) == QLatin1Char('-') || text.at(i) == QLatin1Char('+')))
+            ++i;
+        int exponentDigits = 0;
+        for (; i < n && isDigit(i); ++i)
+            ++exponentDigits;
+        if (exponentDigits == 0)
+            return NumberText::None;
+    }
+    if (i != n)
+        return NumberText::None;
+    // Plain ASCII by now, so the C-locale parse sees exactly what was checked; it refuses a
+    // value beyond the double range.
+    bool ok = false;
+    const double v = text.toLatin1().toDouble(&ok);
+    if (!ok || !std::isfinite(v))
+        return NumberText::Overflow;
+    if (value)
+        *value = v + 0.0; // "-0" gives 0
+    return NumberText::Finite;
+}
+
+bool inRange(double value, double highest)
+{
+    return value >= 0 && value <= highest;
+}
+
+} // namespace
+
+bool IsDataNumber(const QString &text, double *value)
+{
+    return readNumber(text, value) == NumberText::Finite;
+}
+
+std::optional<DataPairs> ParseDataPoints(const QString &text)
+{
+    DataPairs pairs;
+    QString lf = text;
+    lf.replace(QLatin1String("\r\n"), QLatin1String("\n"))
+        .replace(QLatin1Char('\r'), QLatin1Char('\n'));
+    const QStringList lines = lf.split(QLatin1Char('\n'));
+    for (const QString &line : lines) {
+        if (pairs.x.size() >= kMaxDataPairs)
+            break;
+        if (line.startsWith(QLatin1String("//")))
+            continue;
+        const qsizetype tab = line.indexOf(QLatin1Char('\t'));
+        if (tab < 0)
+            continue;
+        const qsizetype nextTab = line.indexOf(QLatin1Char('\t'), tab + 1);
+        const QString first = line.left(tab);
+        const QString second = line.mid(tab + 1, nextTab < 0 ? -1 : nextTab - tab - 1);
+        double x = 0;
+        double y = 0;
+        const NumberText xText = readNumber(first, &x);
+        if (xText == NumberText::None)
+            continue;
+        const NumberText yText = readNumber(second, &y);
+        if (yText == NumberText::None)
+            continue;
+        if (xText == NumberText::Overflow || yText == NumberText::Overflow)
+            return std::nullopt;
+        if (!inRange(x, kMaxDataDose) || !inRange(y, kMaxDataSurvival))
+            return std::nullopt;
+        pairs.x.append(x);
+        pairs.y.append(y);
+    }
+    if (pairs.x.isEmpty())
+        return std::nullopt;
+    return pairs;
+}
+
+QString DataPointsStartFolder()
+{
+    const QString folder = QDir(Paths::dataRoot()).filePath(QStringLiteral("KLVData"));
+    return QFileInfo(folder).isDir() ? folder : QString();
+}
+
+bool LoadDataPointsFile(const QString &path)
+{
+    FileIO::ReadError error = FileIO::ReadError::None;
+    const std::optional<QByteArray> bytes = FileIO::readAll(path, &error);
+    if (!bytes) {
+        // A file too large for any data file opened but holds nothing usable; the others
+        // did not open at all.
+        if (error == FileIO::ReadError::TooLarge)
+            Msg::show(kBadFileText);
+        return false;
+    }
+    const std::optional<DataPairs> pairs = ParseDataPoints(FileIO::decodeLines(*bytes));
+    if (!pairs) {
+        Msg::show(kBadFileText);
+        return false;
+    }
+    gXData = pairs->x;
+    gYData = pairs->y;
+    Msg::show(QString::number(pairs->x.size()) + QStringLiteral(" (x,y) data pairs were loaded"));
+    return true;
+}
+
+} // namespace Module1
