@@ -237,7 +237,7 @@ void PlotSettingsWndw::Event_Open()
     Init();
     m_saved = PlotSettingsCore::PushSettings();
     UpdateAll();
-    UpdateColors();
+    fillSwatches(); // each swatch shows its colour as it opens
 }
 
 void PlotSettingsWndw::Init()
@@ -286,9 +286,14 @@ void PlotSettingsWndw::UpdateDataIndexEnableCheckBox()
 
 void PlotSettingsWndw::UpdateColors()
 {
+    fillSwatches();
+    redrawPlot();
+}
+
+void PlotSettingsWndw::fillSwatches()
+{
     for (const auto &s : kSwatches)
         control<ColourSwatch>(s.swatch)->setFill(*s.setting);
-    redrawPlot();
 }
 
 void PlotSettingsWndw::UpdateGamma()

@@ -94,6 +94,7 @@ private:
     void DataIndexMenu_Change();
     void DataIndexEnableCheckBox_Action();
     void pickColour(const QString &swatch);
+    void fillSwatches();
     void recalculatePlan();
     void closeDialog(bool ok);
 

@@ -43,6 +43,8 @@ private slots:
     void boundedInputs_data();
     void boundedInputs();
     void arrowStoresTheUnroundedValue();
+    void editsThatRecalculateThePlan_data();
+    void editsThatRecalculateThePlan();
     void rejectedTextStoresNothing();
     void sourceOffsetArrowsReachMinus1000();
     void tiedDTFollowsAlphaBeta();
@@ -444,6 +446,36 @@ void TestPlotSettings::arrowStoresTheUnroundedValue()
     QCOMPARE(Module1::gNumXLogs, 99);
     arrow("NumXLogsArrows", false);
     QCOMPARE(Module1::gNumXLogs, 98);
+}
+
+void TestPlotSettings::editsThatRecalculateThePlan_data()
+{
+    QTest::addColumn<int>("field");
+    QTest::addColumn<QString>("keys");
+    QTest::addColumn<bool>("recalculates");
+    QTest::newRow("alpha") << int(Field::Alpha) << "0.35" << true;
+    QTest::newRow("alpha/beta") << int(Field::AlphaBeta) << "8" << true;
+    QTest::newRow("DT") << int(Field::DT) << "7" << true;
+    QTest::newRow("k") << int(Field::DTk) << "2" << true;
+    QTest::newRow("decades") << int(Field::NumYLogs) << "6" << false;
+    QTest::newRow("last x") << int(Field::NumF) << "40" << false;
+    QTest::newRow("refused alpha/beta") << int(Field::AlphaBeta) << "x" << false;
+}
+
+void TestPlotSettings::editsThatRecalculateThePlan()
+{
+    QFETCH(int, field);
+    QFETCH(QString, keys);
+    QFETCH(bool, recalculates);
+    int planAB = 0;
+    WindowHooks::plan().updateAB = [&planAB] { ++planAB; };
+    open();
+    const int plots = m_plots;
+    typeInto(edit(Field(field)), keys);
+    QCOMPARE(m_recalcs > 0, recalculates);
+    QCOMPARE(planAB > 0, recalculates && Field(field) == Field::AlphaBeta);
+    if (recalculates)
+        QVERIFY2(m_plots > plots, "the plot is redrawn with the new value");
 }
 
 void TestPlotSettings::rejectedTextStoresNothing()
