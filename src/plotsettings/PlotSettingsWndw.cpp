@@ -164,7 +164,14 @@ PlotSettingsWndw::PlotSettingsWndw(QWidget *parent) : QDialog(parent)
     Event_Open();
 }
 
-PlotSettingsWndw::~PlotSettingsWndw() { }
+PlotSettingsWndw::~PlotSettingsWndw()
+{
+    // The controls outlive this part of the object: nothing they emit or filter may reach it.
+    for (QObject *c : findChildren<QObject *>()) {
+        c->disconnect(this);
+        c->removeEventFilter(this);
+    }
+}
 
 QLineEdit *PlotSettingsWndw::field(Field f) const
 {
