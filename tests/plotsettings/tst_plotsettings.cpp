@@ -48,6 +48,9 @@ private slots:
     void rejectedTextStoresNothing();
     void sourceOffsetArrowsReachMinus1000();
     void tiedDTFollowsAlphaBeta();
+    void gammaFollowsAlpha();
+    void ntcpAxisSwitchRenamesTheXAxis();
+    void pictureButtons();
     void colourPickerReachesTheSetting();
     void colourButtons();
     void lineStyles_data();
@@ -97,6 +100,8 @@ void TestPlotSettings::cleanup()
     WindowHooks::clearWindows();
     Msg::setBeepHandler({});
     PlotSettingsWndw::colourPicker() = {};
+    PlotSettingsCore::fileActions() = {};
+    Module1::gBkgPicture = QImage();
 }
 
 PlotSettingsWndw *TestPlotSettings::open()
@@ -514,6 +519,62 @@ void TestPlotSettings::tiedDTFollowsAlphaBeta()
     QCOMPARE(Module1::GetDTDose(true), 24.0);
     QCOMPARE(edit(Field::DT)->text(), QStringLiteral("24.000"));
     QVERIFY(planDT > 0);
+}
+
+void TestPlotSettings::gammaFollowsAlpha()
+{
+    Module1::gUseTangentAcute = false;
+    Module1::gGARatioAcute = 5;
+    open();
+    auto *gamma = w()->control<QLabel>("GARatioField");
+    QCOMPARE(gamma->text(), QStringLiteral("1.50000"));
+    typeInto(edit(Field::Alpha), QStringLiteral("0.4"));
+    QCOMPARE(gamma->text(), QStringLiteral("2.00000"));
+}
+
+void TestPlotSettings::ntcpAxisSwitchRenamesTheXAxis()
+{
+    Module1::gWhichPlot = 9;
+    open();
+    auto *label = w()->control<QLabel>("XAxisLabel");
+    QCOMPARE(label->text(), QStringLiteral("BED Gy(a/b):"));
+    click("XBEDCheckBox");
+    QVERIFY(!Module1::gPlotNTCPasBED);
+    QCOMPARE(label->text(), QStringLiteral("Dose (Gy):"));
+}
+
+void TestPlotSettings::pictureButtons()
+{
+    int loads = 0, saves = 0, dataLoads = 0;
+    PlotSettingsCore::FileActions &actions = PlotSettingsCore::fileActions();
+    actions.loadPicture = [&loads] {
+        ++loads;
+        Module1::gBkgPicture = QImage(640, 480, QImage::Format_RGB32);
+    };
+    actions.savePictureSettings = [&saves] { ++saves; };
+    actions.loadPictureSettings = [] { Module1::gDestLeft = -0.25; };
+    actions.loadDataPoints = [&dataLoads] { ++dataLoads; };
+    open();
+    click("PictureButton");
+    QCOMPARE(loads, 1);
+    QCOMPARE(Module1::gSrcWidth, 500); // the placement waits for Reset
+    click("InitPictureBtn");
+    QCOMPARE(Module1::gSrcWidth, 640);
+    QCOMPARE(edit(Field::SrcHeight)->text(), QStringLiteral("480"));
+    click("PictureSaveSettings");
+    QCOMPARE(saves, 1);
+    click("PictureLoadSettings");
+    QCOMPARE(edit(Field::DestLeft)->text(), QStringLiteral("-0.250"));
+    click("DataButton");
+    QCOMPARE(dataLoads, 1);
+    click("picCheckBox");
+    QVERIFY(Module1::gPlotPic);
+    arrow("SrcWidthArrows", true); // 640 + 1, within 100..2000
+    QCOMPARE(Module1::gSrcWidth, 641);
+    click("CancelButton");
+    QCOMPARE(Module1::gSrcWidth, 500);
+    QCOMPARE(Module1::gDestLeft, 0.0);
+    QVERIFY2(Module1::gPlotPic, "Show picture is not in the snapshot");
 }
 
 void TestPlotSettings::colourPickerReachesTheSetting()
