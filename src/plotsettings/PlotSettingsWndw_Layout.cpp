@@ -5,6 +5,7 @@
 #include "app/widgets/SmallControls.h"
 #include "plotsettings/ColourSwatch.h"
 
+#include <QCheckBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPainter>
@@ -241,6 +242,31 @@ void PlotSettingsWndw::CreateControls()
     for (const auto &n : kFieldNames)
         if (QWidget *w = findChild<QWidget *>(QLatin1String(n.field)))
             w->setAccessibleName(QString::fromUtf8(n.name));
+    // The style boxes have no caption: their row and column name them.
+    const struct
+    {
+        const char *prefix, *column;
+    } columns[] = {{"Acute2", "reduced-dose acute"},
+                   {"Late2", "reduced-dose late"},
+                   {"Acute", "acute"},
+                   {"Late", "late"},
+                   {"BED", "BED curve "}};
+    for (QCheckBox *box :
+         findChild<QWidget *>(QStringLiteral("GroupBoxTop"))->findChildren<QCheckBox *>()) {
+        const QString name = box->objectName();
+        const bool heavy = name.contains(QLatin1String("Heavy"));
+        for (const auto &c : columns) {
+            if (!name.startsWith(QLatin1String(c.prefix)))
+                continue;
+            QString column = QString::fromLatin1(c.column);
+            if (name.startsWith(QLatin1String("BED")))
+                column += name.right(1);
+            box->setAccessibleName(
+                (heavy ? QStringLiteral("Heavy line: ") : QStringLiteral("Dashed line: "))
+                + column);
+            break;
+        }
+    }
     // The two row captions are drawn symbols.
     const struct
     {

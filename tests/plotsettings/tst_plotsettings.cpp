@@ -34,6 +34,7 @@ private slots:
     void controls_data();
     void controls();
     void noCaptionIsCut();
+    void everyInputHasAName();
     void screenshot();
     void cancelRestoresEverything();
     void okKeepsTheEdits();
@@ -245,6 +246,23 @@ void TestPlotSettings::noCaptionIsCut()
                                 .arg(needed)
                                 .arg(room)));
     }
+}
+
+void TestPlotSettings::everyInputHasAName()
+{
+    PlotSettingsWndw *dialog = open();
+    for (QWidget *c : dialog->findChildren<QWidget *>()) {
+        QString name = c->accessibleName();
+        if (auto *b = qobject_cast<QAbstractButton *>(c))
+            name += b->text();
+        if (qobject_cast<QLineEdit *>(c) || qobject_cast<QAbstractButton *>(c)
+            || qobject_cast<QComboBox *>(c))
+            QVERIFY2(!name.isEmpty(), qPrintable(c->objectName()));
+    }
+    QCOMPARE(dialog->control<QCheckBox>("Acute2DashedCheckbox")->accessibleName(),
+             QStringLiteral("Dashed line: reduced-dose acute"));
+    QCOMPARE(dialog->control<QCheckBox>("BEDHeavy7")->accessibleName(),
+             QStringLiteral("Heavy line: BED curve 7"));
 }
 
 void TestPlotSettings::screenshot()
