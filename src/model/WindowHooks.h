@@ -50,6 +50,10 @@ struct PlanWindow
     std::function<void(RegimenClass &course, qint32 row)> setCourseIsotope; // SetCourseIsotope
     std::function<qint32(qint32 isotope)> isotopeMenuIndex; // GetIsotopeMenuIndex
     std::function<bool(const QString &path)> openFile; // OpenFile: a klv document into the plan
+    // The biology panel after another window changed the shown tissue's parameters.
+    std::function<void()> updateAB; // UpdateAB: the alpha/beta field
+    std::function<void()> updateDT; // UpdateDT: the DT field
+    std::function<void()> validateABRatio; // ValidateABRatio: drops a tissue set it left
     Position position; // window positions record
 };
 

@@ -89,6 +89,9 @@ void KLVWndw::InstallBiologyHooks()
     WindowHooks::PlanWindow &hooks = WindowHooks::plan();
     hooks.updateBED = WindowFrame::hook(this, &KLVWndw::UpdateBED);
     hooks.updateGARatio = WindowFrame::hook(this, &KLVWndw::UpdateGARatio);
+    hooks.updateAB = WindowFrame::hook(this, &KLVWndw::UpdateAB);
+    hooks.updateDT = WindowFrame::hook(this, &KLVWndw::UpdateDT);
+    hooks.validateABRatio = WindowFrame::hook(this, &KLVWndw::ValidateABRatio);
 }
 
 // ---- model, effect and tissue sets ---------------------------------------------------------

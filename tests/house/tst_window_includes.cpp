@@ -35,6 +35,7 @@ const QMap<QString, QStringList> kOpenedDialogs = {
                                     QStringLiteral("patientdb/PatientWndw.h"),
                                     QStringLiteral("tolerance/ToleranceWndw.h")}},
     {QStringLiteral("esc"),        {QStringLiteral("dialogs/BiologyWndw.h")}},
+    {QStringLiteral("plots"),      {QStringLiteral("plotsettings/PlotSettingsWndw.h")}},
 };
 // clang-format on
 

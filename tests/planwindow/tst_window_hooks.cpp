@@ -67,6 +67,9 @@ const HookRow kHooks[] = {
     {"plan window: setCourseIsotope",    [] { return bool(WindowHooks::plan().setCourseIsotope); }},
     {"plan window: isotopeMenuIndex",    [] { return bool(WindowHooks::plan().isotopeMenuIndex); }},
     {"plan window: openFile",            [] { return bool(WindowHooks::plan().openFile); }},
+    {"plan window: updateAB",            [] { return bool(WindowHooks::plan().updateAB); }},
+    {"plan window: updateDT",            [] { return bool(WindowHooks::plan().updateDT); }},
+    {"plan window: validateABRatio",     [] { return bool(WindowHooks::plan().validateABRatio); }},
     {"plan window: position",            [] { return positionSet(WindowHooks::plan().position); }},
     {"calculator: calcAltRegimen",       [] { return bool(WindowHooks::esc().calcAltRegimen); }},
     {"calculator: updateAlt",            [] { return bool(WindowHooks::esc().updateAlt); }},
@@ -115,7 +118,8 @@ bool cleared(const WindowHooks::PlanWindow &h)
         && !h.updateAllTreatment && !h.setTitle && !h.saveDialog && !h.openDialog && !h.imrTitle
         && !h.numFractionsText && !h.numFractionsEnabled && !h.numFractionsArrowsEnabled
         && !h.typeNumFractions && !h.setSimulation && !h.setCourseIsotope && !h.isotopeMenuIndex
-        && !h.openFile && !h.position.geometry && !h.position.setTopLeft;
+        && !h.openFile && !h.updateAB && !h.updateDT && !h.validateABRatio && !h.position.geometry
+        && !h.position.setTopLeft;
 }
 bool cleared(const WindowHooks::ESCWindow &h)
 {
