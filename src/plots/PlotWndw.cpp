@@ -8,6 +8,7 @@
 #include "model/WindowHooks.h"
 #include "plots/core/PlotPage.h"
 #include "plots/core/PlotTypes.h"
+#include "printing/core/PageProducers.h"
 
 #include <QAction>
 #include <QActionGroup>
@@ -50,6 +51,23 @@ private:
     PlotWndw *m_window;
 };
 
+// The preview follows a paint of the plot only while it shows the plot page: the paint
+// changes no other document.
+void notifyPreview(QWidget *window)
+{
+    if (Module1::gWhichPreview == Printing::kGraphsDocument)
+        Module1::UpdateDocuments(window);
+}
+
+void restorePlaceholders()
+{
+    MenuBar *bar = PlotMenuBar::instance();
+    bar->clearFamily(QStringLiteral("FontFontName"));
+    bar->addFamilyMember(QStringLiteral("FontFontName"), QStringLiteral("FontName"), 0);
+    bar->clearFamily(QStringLiteral("SizeFontSize"));
+    bar->addFamilyMember(QStringLiteral("SizeFontSize"), QStringLiteral("FontSize"), 0);
+}
+
 QString unescaped(const QAction *a)
 {
     return a->text().replace(QStringLiteral("&&"), QStringLiteral("&"));
@@ -81,6 +99,9 @@ PlotWndw::~PlotWndw()
 {
     WindowHooks::plot() = {};
     PlotCore::UnregisterPlotPage();
+    // The bar outlives the window: back to its one placeholder member per menu.
+    if (m_menusFilled)
+        restorePlaceholders();
 }
 
 void PlotWndw::CreateControls()
@@ -125,17 +146,20 @@ void PlotWndw::CreateControls()
 
 void PlotWndw::Init()
 {
-    fillFontAndSizeMenus();
+    m_fonts = QFontDatabase::families();
     plotWndwDirty = false;
     UpdateMenu();
     UpdateSizeDisplay();
 }
 
-// Once for each window: the shared bar keeps one set of members, rebuilt here.
+// Once for each window, when it first shows (a window made hidden at start-up leaves the
+// shared bar alone): the bar keeps one set of members, rebuilt here.
 void PlotWndw::fillFontAndSizeMenus()
 {
+    if (m_menusFilled)
+        return;
+    m_menusFilled = true;
     MenuBar *bar = PlotMenuBar::instance();
-    m_fonts = QFontDatabase::families();
     bar->clearFamily(kFontFamily);
     bar->addFamilyMember(kFontFamily, QStringLiteral("System"), 0);
     for (int k = 0; k < m_fonts.size(); ++k)
@@ -209,8 +233,8 @@ void PlotWndw::UpdateMenu()
 void PlotWndw::UpdatePlots()
 {
     ++m_updatePlotsRuns;
+    // The repaint tells the preview; a hidden canvas has nothing new to show.
     m_canvas->update();
-    Module1::UpdateDocuments(this);
 }
 
 bool PlotWndw::eventFilter(QObject *watched, QEvent *event)
@@ -233,7 +257,7 @@ void PlotWndw::DocumentMenu_Change()
     Module1::gWhichPlot = m_documentMenu->currentIndex();
     update();
     m_canvas->update();
-    Module1::UpdateDocuments(this);
+    notifyPreview(this);
 }
 
 void PlotWndw::SettingsBtn_Action()
@@ -249,7 +273,13 @@ void PlotWndw::Canvas1_Paint(QPainter &g, int width, int height)
     PlotCore::drawPlot(Module1::gWhichPlot, g, 0, 0, width, height);
     Module1::gPlotWidth = width;
     Module1::gPlotHeight = height;
-    Module1::UpdateDocuments(this);
+    notifyPreview(this);
+}
+
+void PlotWndw::showEvent(QShowEvent *event)
+{
+    fillFontAndSizeMenus();
+    QMainWindow::showEvent(event);
 }
 
 void PlotWndw::resizeEvent(QResizeEvent *event)

@@ -49,6 +49,7 @@ public:
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
+    void showEvent(QShowEvent *event) override;
     void closeEvent(QCloseEvent *event) override;
 
 private:
@@ -75,6 +76,7 @@ private:
     QWidget *m_canvas = nullptr;
     QLabel *m_canvasSize = nullptr;
     QStringList m_fonts; // the installed families, as the Font menu lists them
+    bool m_menusFilled = false;
     bool plotWndwDirty = false;
     int m_updateMenuRuns = 0;
     int m_updatePlotsRuns = 0;

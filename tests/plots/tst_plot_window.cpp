@@ -203,6 +203,8 @@ void TestPlotWindow::menusAreFilledOncePerWindow()
         QCOMPARE(size->actions().first()->text(), QStringLiteral("Standard"));
         QCOMPARE(size->actions().last()->text(), QStringLiteral("30"));
         closeWindow(); // a new window builds them afresh, not twice
+        QCOMPARE(font->actions().size(), 1);
+        QCOMPARE(font->actions().first()->text(), QStringLiteral("FontName"));
     }
 }
 
