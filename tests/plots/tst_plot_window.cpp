@@ -2,6 +2,7 @@
 #include "common/TestUtil.h"
 
 #include "app/MenuBar.h"
+#include "app/Printing.h"
 #include "model/Module1.h"
 #include "model/WindowHooks.h"
 #include "plots/PlotWndw.h"
@@ -83,6 +84,7 @@ private slots:
     void fontMenu();
     void settingsButton();
     void pageProducerLivesWithTheWindow();
+    void printedPageShowsThePlot();
     void everyPlotOnTheCanvas_data();
     void everyPlotOnTheCanvas();
 };
@@ -271,6 +273,23 @@ void TestPlotWindow::pageProducerLivesWithTheWindow()
     QVERIFY(!PlotWndw::exists());
     QVERIFY(!Printing::documentProducer(Printing::kGraphsDocument).isValid());
     QVERIFY(!WindowHooks::plot().updatePlots);
+}
+
+// The window prints one page, the plot on it at the canvas's last painted size.
+void TestPlotWindow::printedPageShowsThePlot()
+{
+    Module1::gWhichPlot = 1;
+    w()->show();
+    QVERIFY(QTest::qWaitForWindowExposed(w()));
+    w()->Canvas1()->grab();
+    QCOMPARE(Module1::GetNumPages(w()), 1);
+    const QImage page
+        = Printing::renderPageToImage(Printing::windowProducer(Printing::kPlotWindow), 1, 72);
+    QVERIFY(!page.isNull());
+    page.save(picturePath(QStringLiteral("plot-page.png")));
+    // The middle of the page lies inside the 450 x 450 plot and shows its curves and grid.
+    const QImage middle = page.copy(page.width() / 2 - 100, page.height() / 2 - 100, 200, 200);
+    QVERIFY2(nonWhite(middle) > 1000, "the page shows no plot");
 }
 
 void TestPlotWindow::everyPlotOnTheCanvas_data()

@@ -207,11 +207,18 @@ void TestPlotDrawing::everyPlotDrawsItsTitle()
     Module1::gModel = model;
     Module1::gPlotDpF = true;
     Module1::gPlotDRF = true;
+    Module1::gInclProlif = true;
+    const RegimenClass before = Module1::gCourse[0];
     PageRecorder recorder;
     {
         QPainter g(&recorder);
         drawPlot(type, g, 0, 0, 450, 450);
     }
+    // Painting works on a copy of the active course.
+    QCOMPARE(Module1::gCourse[0].numFractions, before.numFractions);
+    QCOMPARE(Module1::gCourse[0].RxFrac, before.RxFrac);
+    QCOMPARE(Module1::gCourse[0].numDays, before.numDays);
+    QCOMPARE(Module1::gCourse[0].AcutePC, before.AcutePC);
     QVERIFY2(!recorder.find(title).isEmpty(), qPrintable(title));
     QVERIFY(!recorder.find(QStringLiteral("Number of Fractions")).isEmpty());
     const QImage image = render(type);
