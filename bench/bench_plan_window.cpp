@@ -2,6 +2,7 @@
 #include "WindowBenchMain.h"
 
 #include "app/App.h"
+#include "app/WindowRegistry.h"
 #include "model/Module1.h"
 #include "model/Msg.h"
 #include "planwindow/KLVWndw.h"
@@ -60,6 +61,36 @@ BENCHMARK(BM_EditNumberOfFractions)
     ->Arg(0)
     ->Iterations(2000)
     ->Unit(benchmark::kMillisecond);
+
+// The same accepted edit while the calculator, calendar, preview and plot windows are shown
+// beside the plan window: measured until the event loop has repainted every window.
+static void BM_EditWithEveryWindowShown(benchmark::State &state)
+{
+    KLVWndw *w = KLVWndw::instance();
+    setUpEightCoursePlan();
+    w->UpdateAllTreatment();
+    w->HandleTRChanged();
+    using WindowRegistry::Window;
+    for (Window other : {Window::Calculator, Window::Calendar, Window::Preview, Window::Plots})
+        WindowRegistry::showInFront(other);
+    w->activateWindow();
+    QCoreApplication::processEvents();
+    QLineEdit *field = w->CourseNumF();
+    std::vector<double> ms;
+    int n = 0;
+    for (auto _ : state) {
+        const auto start = std::chrono::steady_clock::now();
+        w->courseNFDirty = true;
+        field->setText(QString::number(25 + (n++ % 10)));
+        QCoreApplication::processEvents();
+        const auto end = std::chrono::steady_clock::now();
+        ms.push_back(std::chrono::duration<double, std::milli>(end - start).count());
+    }
+    benchmark::DoNotOptimize(Module1::gAcuteBED);
+    state.counters["median_ms"] = percentile(ms, 0.5);
+    state.counters["p99_ms"] = percentile(ms, 0.99);
+}
+BENCHMARK(BM_EditWithEveryWindowShown)->Iterations(500)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char **argv)
 {

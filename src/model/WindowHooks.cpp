@@ -32,6 +32,12 @@ PlotWindow &plot()
     return hooks;
 }
 
+PlotSettingsDialog &plotSettings()
+{
+    static PlotSettingsDialog hooks;
+    return hooks;
+}
+
 DatabaseWindow &database()
 {
     static DatabaseWindow hooks;

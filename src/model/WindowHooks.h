@@ -11,6 +11,7 @@
 #include <QString>
 #include <functional>
 
+class QWidget;
 struct SaveDialogRequest; // files/PlanFiles.h, complete wherever a dialog is shown
 class RegimenClass;
 
@@ -108,6 +109,13 @@ struct PlotWindow
     Position position; // window positions record
 };
 
+// The plot settings dialog (PlotSettingsWndw), shown modal within the plot window. Empty
+// while no dialog is there to show; the plot window's Settings button then only redraws.
+struct PlotSettingsDialog
+{
+    std::function<void(QWidget *parent)> showModal; // returns when the dialog closes
+};
+
 // The patient database window (PatientDatabaseWndw).
 struct DatabaseWindow
 {
@@ -137,6 +145,7 @@ ESCWindow &esc();
 CalendarWindow &calendar();
 PreviewWindow &preview();
 PlotWindow &plot();
+PlotSettingsDialog &plotSettings();
 DatabaseWindow &database();
 ToleranceWindow &tolerance();
 MessageBoxes &messages();

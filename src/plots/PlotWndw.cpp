@@ -1,41 +1,321 @@
 #include "plots/PlotWndw.h"
 
 #include "app/MenuBar.h"
+#include "app/Printing.h"
+#include "app/widgets/LayoutFont.h"
 #include "app/widgets/WindowFrame.h"
+#include "model/Module1.h"
 #include "model/WindowHooks.h"
+#include "plots/core/PlotPage.h"
+#include "plots/core/PlotTypes.h"
+#include "printing/core/PageProducers.h"
+
+#include <QAction>
+#include <QActionGroup>
+#include <QCloseEvent>
+#include <QComboBox>
+#include <QFontDatabase>
+#include <QGroupBox>
+#include <QLabel>
+#include <QMenu>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPushButton>
+#include <QSignalBlocker>
+#include <algorithm>
+
+namespace {
+
+const QString kFontFamily = QStringLiteral("FontFontName");
+const QString kSizeFamily = QStringLiteral("SizeFontSize");
+
+// The canvas hands its paint to the window.
+class PlotCanvas : public QWidget
+{
+public:
+    PlotCanvas(PlotWndw *window, QWidget *parent) : QWidget(parent), m_window(window)
+    {
+        setObjectName(QStringLiteral("Canvas1"));
+        setFocusPolicy(Qt::NoFocus);
+        setAutoFillBackground(true);
+    }
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        QPainter g(this);
+        m_window->Canvas1_Paint(g, width(), height());
+    }
+
+private:
+    PlotWndw *m_window;
+};
+
+// The preview follows a paint of the plot only while it shows the plot page: the paint
+// changes no other document.
+void notifyPreview(QWidget *window)
+{
+    if (Module1::gWhichPreview == Printing::kGraphsDocument)
+        Module1::UpdateDocuments(window);
+}
+
+void restorePlaceholders()
+{
+    MenuBar *bar = PlotMenuBar::instance();
+    bar->clearFamily(QStringLiteral("FontFontName"));
+    bar->addFamilyMember(QStringLiteral("FontFontName"), QStringLiteral("FontName"), 0);
+    bar->clearFamily(QStringLiteral("SizeFontSize"));
+    bar->addFamilyMember(QStringLiteral("SizeFontSize"), QStringLiteral("FontSize"), 0);
+}
+
+QString unescaped(const QAction *a)
+{
+    return a->text().replace(QStringLiteral("&&"), QStringLiteral("&"));
+}
+
+} // namespace
 
 PlotWndw::PlotWndw()
 {
     setObjectName(QStringLiteral("PlotWndw"));
     setWindowTitle(QStringLiteral("Graphs"));
+    setAttribute(Qt::WA_DeleteOnClose);
     PlotMenuBar::instance()->install(this);
-    WindowFrame::setContent(this, 490, 560, false, QSize(490, 560));
+    m_content = WindowFrame::setContent(this, 490, 560, false, QSize(490, 560));
     setMaximumSize(32000, 32000);
+    CreateControls();
 
     WindowHooks::PlotWindow &hooks = WindowHooks::plot();
     hooks.visible = WindowFrame::visibleHook(this);
     hooks.updateMenu = WindowFrame::hook(this, &PlotWndw::UpdateMenu);
     hooks.updatePlots = WindowFrame::hook(this, &PlotWndw::UpdatePlots);
     hooks.position = WindowFrame::positionHooks(this, true);
+    PlotCore::RegisterPlotPage();
+
+    Init();
 }
 
 PlotWndw::~PlotWndw()
 {
     WindowHooks::plot() = {};
+    PlotCore::UnregisterPlotPage();
+    // The bar outlives the window: back to its one placeholder member per menu.
+    if (m_menusFilled)
+        restorePlaceholders();
 }
 
-bool PlotWndw::handleMenuItem(const QString &, int)
+void PlotWndw::CreateControls()
 {
+    // Positions in content coordinates, also for the controls inside the group box.
+    m_groupBox = new QGroupBox(m_content);
+    m_groupBox->setObjectName(QStringLiteral("GroupBoxTop"));
+    m_groupBox->setGeometry(20, 20, 450, 50);
+
+    m_documentMenu = new QComboBox(m_groupBox);
+    m_documentMenu->setObjectName(QStringLiteral("DocumentMenu"));
+    m_documentMenu->setGeometry(75 - 20, 34 - 20, 284, 20);
+    m_documentMenu->setFont(layoutFont(12));
+    m_documentMenu->addItems(PlotCore::plotNames());
+    m_documentMenu->setToolTip(QStringLiteral("Selects the plot type."));
+    m_documentMenu->setAccessibleName(QStringLiteral("Plot:"));
+    m_documentMenu->installEventFilter(this);
+    connect(m_documentMenu, &QComboBox::currentIndexChanged, this,
+            [this] { DocumentMenu_Change(); });
+
+    m_plotLabel = new QLabel(QStringLiteral("Plot:"), m_groupBox);
+    m_plotLabel->setObjectName(QStringLiteral("StaticText1"));
+    m_plotLabel->setGeometry(32 - 20, 34 - 20, 35, 20);
+    m_plotLabel->setFont(layoutFont(12));
+    m_plotLabel->setBuddy(m_documentMenu);
+
+    m_settingsBtn = new QPushButton(QStringLiteral("Settings..."), m_groupBox);
+    m_settingsBtn->setObjectName(QStringLiteral("SettingsBtn"));
+    m_settingsBtn->setGeometry(371 - 20, 34 - 20, 90, 20);
+    m_settingsBtn->setFont(layoutFont(12));
+    m_settingsBtn->setAutoDefault(false);
+    connect(m_settingsBtn, &QPushButton::clicked, this, [this] { SettingsBtn_Action(); });
+
+    m_canvas = new PlotCanvas(this, m_content);
+    m_canvas->setGeometry(20, 90, 450, 450);
+
+    m_canvasSize = new QLabel(QStringLiteral("450x450"), m_content);
+    m_canvasSize->setObjectName(QStringLiteral("CanvasSize"));
+    m_canvasSize->setGeometry(20, 543, 100, 15);
+    m_canvasSize->setFont(layoutFont(10));
+}
+
+void PlotWndw::Init()
+{
+    m_fonts = QFontDatabase::families();
+    plotWndwDirty = false;
+    UpdateMenu();
+    UpdateSizeDisplay();
+}
+
+// Once for each window, when it first shows (a window made hidden at start-up leaves the
+// shared bar alone): the bar keeps one set of members, rebuilt here.
+void PlotWndw::fillFontAndSizeMenus()
+{
+    if (m_menusFilled)
+        return;
+    m_menusFilled = true;
+    MenuBar *bar = PlotMenuBar::instance();
+    bar->clearFamily(kFontFamily);
+    bar->addFamilyMember(kFontFamily, QStringLiteral("System"), 0);
+    for (int k = 0; k < m_fonts.size(); ++k)
+        bar->addFamilyMember(kFontFamily, m_fonts[k], k + 1);
+    bar->clearFamily(kSizeFamily);
+    bar->addFamilyMember(kSizeFamily, QStringLiteral("Standard"), 0);
+    for (int i = 1; i < Module1::gFontSizes.size(); ++i)
+        bar->addFamilyMember(kSizeFamily, QString::number(Module1::gFontSizes[i]), i);
+    for (const QString &family : {kFontFamily, kSizeFamily})
+        if (QActionGroup *group = bar->family(family))
+            for (QAction *a : group->actions())
+                a->setCheckable(true);
+}
+
+void PlotWndw::Event_EnableMenuItems()
+{
+    MenuBar *bar = PlotMenuBar::instance();
+    if (QMenu *font = bar->menu(QStringLiteral("FontMenu"))) {
+        for (QAction *a : font->actions()) {
+            a->setCheckable(true);
+            a->setChecked(unescaped(a) == Module1::gFontName);
+        }
+    }
+    if (QMenu *size = bar->menu(QStringLiteral("SizeMenu")); size && !size->actions().isEmpty()) {
+        const qint32 index = Module1::gFontSizeIndex;
+        const bool standard = index <= 0 || index >= Module1::gFontSizes.size();
+        const QString wanted = standard ? QString() : QString::number(Module1::gFontSizes[index]);
+        const QList<QAction *> items = size->actions();
+        for (int i = 0; i < items.size(); ++i) {
+            items[i]->setCheckable(true);
+            items[i]->setChecked(i == 0 ? standard : (!standard && items[i]->text() == wanted));
+        }
+    }
+}
+
+bool PlotWndw::handleMenuItem(const QString &name, int index)
+{
+    if (name == kFontFamily)
+        return _FontFontName_Action(index);
+    if (name == kSizeFamily)
+        return _SizeFontSize_Action(index);
     return false;
+}
+
+bool PlotWndw::_FontFontName_Action(int index)
+{
+    if (index <= 0 || index > m_fonts.size())
+        Module1::gFontName = QStringLiteral("System");
+    else
+        Module1::gFontName = m_fonts[index - 1];
+    UpdatePlots();
+    return true;
+}
+
+bool PlotWndw::_SizeFontSize_Action(int index)
+{
+    Module1::gFontSizeIndex = std::clamp<qint32>(index, 0, qint32(Module1::gFontSizes.size()) - 1);
+    UpdatePlots();
+    return true;
 }
 
 void PlotWndw::UpdateMenu()
 {
     ++m_updateMenuRuns;
+    // A selection from code is never the user's choice: the flag stays off.
+    const QSignalBlocker block(m_documentMenu);
+    const int index = Module1::gWhichPlot;
+    m_documentMenu->setCurrentIndex(index >= 0 && index < m_documentMenu->count() ? index : -1);
 }
 
 void PlotWndw::UpdatePlots()
 {
     ++m_updatePlotsRuns;
+    // The repaint tells the preview; a hidden canvas has nothing new to show.
+    m_canvas->update();
+}
+
+bool PlotWndw::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == m_documentMenu) {
+        const QEvent::Type type = event->type();
+        if (type == QEvent::MouseButtonPress || type == QEvent::KeyPress)
+            plotWndwDirty = true;
+        else if (type == QEvent::Wheel)
+            return true; // the wheel would change the plot without a press
+    }
+    return QMainWindow::eventFilter(watched, event);
+}
+
+void PlotWndw::DocumentMenu_Change()
+{
+    if (!plotWndwDirty)
+        return;
+    plotWndwDirty = false;
+    Module1::gWhichPlot = m_documentMenu->currentIndex();
     update();
+    m_canvas->update();
+    notifyPreview(this);
+}
+
+void PlotWndw::SettingsBtn_Action()
+{
+    const auto showModal = WindowHooks::plotSettings().showModal;
+    if (showModal)
+        showModal(this);
+    UpdatePlots();
+}
+
+void PlotWndw::Canvas1_Paint(QPainter &g, int width, int height)
+{
+    PlotCore::drawPlot(Module1::gWhichPlot, g, 0, 0, width, height);
+    Module1::gPlotWidth = width;
+    Module1::gPlotHeight = height;
+    notifyPreview(this);
+}
+
+void PlotWndw::showEvent(QShowEvent *event)
+{
+    fillFontAndSizeMenus();
+    QMainWindow::showEvent(event);
+}
+
+void PlotWndw::resizeEvent(QResizeEvent *event)
+{
+    QMainWindow::resizeEvent(event);
+    HandleResize();
+}
+
+void PlotWndw::HandleResize()
+{
+    if (!m_content || !m_canvas)
+        return;
+    const int w = m_content->width(), h = m_content->height();
+    m_canvasSize->move(20, h - 17);
+    m_groupBox->resize(std::max(0, w - 40), 50);
+    m_canvas->resize(std::max(0, w - 40), std::max(0, h - 110));
+    UpdateSizeDisplay();
+    UpdateWindowStates();
+}
+
+void PlotWndw::UpdateSizeDisplay()
+{
+    m_canvasSize->setText(QString::number(m_canvas->width()) + QLatin1Char('x')
+                          + QString::number(m_canvas->height()));
+}
+
+void PlotWndw::UpdateWindowStates()
+{
+    Module1::gWindowsStates.PlotWndwTop = geometry().top();
+    Module1::gWindowsStates.PlotWndwLeft = geometry().left();
+    Module1::gWindowsStates.PlotWndwWidth = m_content->width();
+    Module1::gWindowsStates.PlotWndwHeight = m_content->height();
+}
+
+void PlotWndw::closeEvent(QCloseEvent *event)
+{
+    UpdateWindowStates();
+    QMainWindow::closeEvent(event);
 }

@@ -5,9 +5,18 @@
 #include "app/MenuHandler.h"
 
 #include <QMainWindow>
+#include <QStringList>
 
-// The plot window. Created hidden on first use; closing it hides it. It installs its hooks
-// (WindowHooks::plot, reached through Module1::UpdatePlots) when it is created.
+class QComboBox;
+class QGroupBox;
+class QLabel;
+class QPushButton;
+class QWidget;
+
+// The plot window "Graphs": one plot at a time, chosen in its plot pop-up, drawn by the plot
+// routines of plots/core for the open plan. Created hidden on first use; closing it records
+// its place and size and destroys it. It installs its hooks (WindowHooks::plot, reached
+// through Module1::UpdatePlots) and its page producer when it is created.
 class PlotWndw : public QMainWindow, public MenuHandler, public SingleInstance<PlotWndw>
 {
     Q_OBJECT
@@ -15,20 +24,60 @@ public:
     friend class SingleInstance<PlotWndw>; // created hidden on first use
 
     bool handleMenuItem(const QString &name, int index) override;
-    // Selects the current plot (gWhichPlot) in the window's plot menu.
+    void updateMenus() override { Event_EnableMenuItems(); }
+
+    // Selects the current plot (gWhichPlot) in the window's plot menu; no redraw.
     void UpdateMenu();
-    // Redraws the plot.
+    // Redraws the plot and tells the preview.
     void UpdatePlots();
+
+    QGroupBox *GroupBoxTop() const { return m_groupBox; }
+    QComboBox *DocumentMenu() const { return m_documentMenu; }
+    QLabel *StaticText1() const { return m_plotLabel; }
+    QPushButton *SettingsBtn() const { return m_settingsBtn; }
+    QWidget *Canvas1() const { return m_canvas; }
+    QLabel *CanvasSize() const { return m_canvasSize; }
 
     // Runs of UpdateMenu and UpdatePlots since the window was made, which tell a test that a
     // refresh reached it.
     int updateMenuRuns() const { return m_updateMenuRuns; }
     int updatePlotsRuns() const { return m_updatePlotsRuns; }
 
+    // The canvas paint: the plot of gWhichPlot over the canvas, its size recorded.
+    void Canvas1_Paint(QPainter &g, int width, int height);
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
+    void showEvent(QShowEvent *event) override;
+    void closeEvent(QCloseEvent *event) override;
+
 private:
     PlotWndw();
     ~PlotWndw() override;
 
+    void CreateControls();
+    void Init();
+    void fillFontAndSizeMenus();
+    void Event_EnableMenuItems();
+    bool _FontFontName_Action(int index);
+    bool _SizeFontSize_Action(int index);
+    void DocumentMenu_Change();
+    void SettingsBtn_Action();
+    void HandleResize();
+    void UpdateSizeDisplay();
+    void UpdateWindowStates();
+
+    QWidget *m_content = nullptr;
+    QGroupBox *m_groupBox = nullptr;
+    QComboBox *m_documentMenu = nullptr;
+    QLabel *m_plotLabel = nullptr;
+    QPushButton *m_settingsBtn = nullptr;
+    QWidget *m_canvas = nullptr;
+    QLabel *m_canvasSize = nullptr;
+    QStringList m_fonts; // the installed families, as the Font menu lists them
+    bool m_menusFilled = false;
+    bool plotWndwDirty = false;
     int m_updateMenuRuns = 0;
     int m_updatePlotsRuns = 0;
 };

@@ -1,0 +1,44 @@
+#include "EightCoursePlan.h"
+
+#include "model/Module1.h"
+#include "plots/core/PlotTypes.h"
+
+#include <QFont>
+#include <QGuiApplication>
+#include <QImage>
+#include <QPainter>
+#include <benchmark/benchmark.h>
+
+// One repaint of a plot at the canvas's smallest size, 450 x 450, from the plan: its curve
+// points computed afresh and the frame, curves, labels and legend drawn.
+static void BM_RepaintPlot(benchmark::State &state)
+{
+    Module1::InitGlobals();
+    setUpEightCoursePlan();
+    Module1::gAcuteBED = 72;
+    Module1::gLateBED = 100;
+    QImage image(450, 450, QImage::Format_RGB32);
+    const qint32 type = qint32(state.range(0));
+    for (auto _ : state) {
+        QPainter g(&image);
+        PlotCore::drawPlot(type, g, 0, 0, 450, 450);
+    }
+    benchmark::DoNotOptimize(image.constBits());
+}
+BENCHMARK(BM_RepaintPlot)
+    ->ArgName("plot")
+    ->Arg(PlotCore::kBedFamily)
+    ->Arg(PlotCore::kSingleCourses)
+    ->Arg(PlotCore::kConstEffects)
+    ->Unit(benchmark::kMillisecond);
+
+int main(int argc, char **argv)
+{
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QGuiApplication app(argc, argv);
+    QGuiApplication::setFont(QFont(QStringLiteral("Liberation Sans"), 10));
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

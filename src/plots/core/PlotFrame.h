@@ -1,0 +1,112 @@
+#pragma once
+
+#include <QColor>
+#include <QPointF>
+#include <QString>
+#include <QVector>
+
+class QPainter;
+
+// The frame every plot against number of fractions draws around its curves: background,
+// title, plot area with axes, x grid, ticks and numbers, y axis in an automatic or manual
+// range, rotated y title, curves clipped to the plot area, and the legend. A plot routine
+// makes one for its rectangle and calls its steps in order; every division by a size, a span
+// or a step is guarded, so a degenerate setting draws no levels and no curves instead of
+// wild pixels.
+namespace PlotCore {
+
+// How a curve is drawn: colour, pen, the pixel offset of a heavy pen, dashed or plain.
+struct CurvePen
+{
+    QColor colour;
+    int width = 1;
+    int offset = 0;
+    bool dashed = false;
+};
+// The acute or late curve pen of the LQ family (heavy 3 with offset 1, else 2 for the tissue
+// of the plan window and 1 for the other; light: always 1).
+CurvePen tissuePen(bool acute, bool twoPixelChosen = true);
+// Black, 1 pixel, plain: every curve under the KLV factor model.
+CurvePen klvPen();
+CurvePen stylePen(const QColor &colour, bool heavy, bool dashed);
+
+// One y axis level: its offset from the axis's low value and the number it shows.
+struct YLevel
+{
+    double offset = 0;
+    double value = 0;
+    bool numbered = true;
+};
+
+class PlotFrame
+{
+public:
+    PlotFrame(QPainter &g, int left, int top, int width, int height);
+
+    // Background, left margin, title (when drawTitle), x and y axis titles.
+    void begin(const QString &title, const QString &xTitle, const QString &yTitle,
+               bool drawTitle = true);
+    // Number font, x grid, ticks and numbers.
+    void drawXAxis();
+    // The y range: automatic levels every 100 up to top, or ten equal divisions, or the
+    // manual range of the settings; then the grid, ticks and numbers (mask of the numbers).
+    void setAutoYEvery100(double top);
+    void setAutoYTenths(double top);
+    void setAutoYHundredths(double top);
+    void setManualY();
+    void drawYAxis(const QString &mask);
+    void drawAxes();
+
+    // A curve into the clipped plot area; a point with a non-finite number breaks it.
+    // roundFirst: points taken to the nearest pixel before the pen offset.
+    void drawCurve(const QVector<double> &fractions, const QVector<double> &values,
+                   const CurvePen &pen, bool roundFirst = false);
+    // The point of a curve in plot-area coordinates (no offset).
+    QPointF map(double fractions, double value) const;
+    bool hasYScale() const { return m_range > 0; }
+
+    // Legend lines at the legend font; each drawn line moves the baseline down one line.
+    void setLegendFont(bool labelSize = false, bool bold = true);
+    void legendLine(const QString &text, const QColor &colour, bool subscripted = true);
+    void legendSkip();
+    void setLegendPosition(int x, int y);
+    int legendLineHeight() const;
+
+    QPainter &painter() { return m_g; }
+    int left() const { return m_left; }
+    int top() const { return m_top; }
+    int plotLeft() const { return m_plotLeft; }
+    int plotRight() const { return m_plotRight; }
+    int plotTop() const { return m_plotTop; }
+    int plotBottom() const { return m_plotBottom; }
+    int plotWidth() const { return m_plotRight - m_plotLeft; }
+    int plotHeight() const { return m_plotBottom - m_plotTop; }
+    int xCentre() const { return m_xCentre; }
+    int yCentre() const { return m_yCentre; }
+    int titleAscent() const { return m_titleAscent; }
+    int labelAscent() const { return m_labelAscent; }
+    double xScale() const { return m_xScale; }
+    double low() const { return m_low; }
+    double range() const { return m_range; }
+    // The y title's left baseline x, for texts drawn beside it.
+    int yTitleX() const { return m_left + m_titleAscent + 1; }
+    // Draws a text rotated to read upwards, centred on (x, y), its baseline on x.
+    void drawUpwards(const QString &text, int x, int y, const QColor &colour, int size, bool bold);
+    // A text in plot-area coordinates, cut at the plot area's edge: at its baseline start, or
+    // read upwards centred on (x, y).
+    void clippedText(const QString &text, int x, int y, const QColor &colour, int size, bool bold,
+                     bool upwards = false);
+
+private:
+    QPainter &m_g;
+    int m_left, m_top, m_width, m_height;
+    int m_plotLeft = 0, m_plotRight = 0, m_plotTop = 0, m_plotBottom = 0;
+    int m_xCentre = 0, m_yCentre = 0;
+    int m_titleHeight = 0, m_titleAscent = 0, m_labelAscent = 0;
+    double m_xScale = 0;
+    double m_low = 0, m_range = 0;
+    QVector<YLevel> m_levels;
+    int m_legendX = 0, m_legendY = 0;
+};
+
+} // namespace PlotCore

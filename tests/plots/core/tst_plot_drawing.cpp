@@ -1,0 +1,334 @@
+#include "PlotFixtures.h"
+
+#include "common/PageRecorder.h"
+#include "common/TestMain.h"
+#include "common/TestUtil.h"
+#include "plots/core/PlotHelpers.h"
+#include "plots/core/PlotPage.h"
+#include "plots/core/PlotTypes.h"
+#include "printing/core/PrintingFixtures.h"
+
+#include <QImage>
+#include <QPainter>
+
+using namespace PlotCore;
+
+namespace {
+
+QImage render(qint32 type, int width = 450, int height = 450)
+{
+    QImage image(width, height, QImage::Format_RGB32);
+    image.fill(Qt::gray);
+    QPainter g(&image);
+    drawPlot(type, g, 0, 0, width, height);
+    return image;
+}
+
+int pixelsOf(const QImage &image, const QColor &colour)
+{
+    int n = 0;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x)
+            n += image.pixelColor(x, y) == colour;
+    return n;
+}
+
+} // namespace
+
+class TestPlotDrawing : public QObject
+{
+    Q_OBJECT
+private slots:
+    void init()
+    {
+        PlotFixtures::resetPlan();
+        Module1::gLQModeAcute = kLQ;
+    }
+    void sizes_data();
+    void sizes();
+    void fontFallsBackToSystem();
+    void modality_data();
+    void modality();
+    void dashedLine_data();
+    void dashedLine();
+    void fitToPage_data();
+    void fitToPage();
+    void everyPlotDrawsItsTitle_data();
+    void everyPlotDrawsItsTitle();
+    void plotTypesWithoutRoutineDrawNothing();
+    void degenerateRangesDrawNoCurve_data();
+    void degenerateRangesDrawNoCurve();
+    void curvesStayInThePlotArea();
+    void pageCentresThePlot();
+    void pageToPdf();
+};
+
+void TestPlotDrawing::sizes_data()
+{
+    QTest::addColumn<int>("index");
+    QTest::addColumn<int>("label");
+    QTest::addColumn<int>("title");
+    QTest::newRow("standard") << 0 << 10 << 12;
+    QTest::newRow("smallest") << 1 << 9 << 11;
+    QTest::newRow("14") << 6 << 14 << 16;
+    QTest::newRow("16 keeps the titles rising") << 7 << 16 << 18;
+    QTest::newRow("largest") << 11 << 30 << 36;
+    QTest::newRow("index from a damaged document") << 99 << 10 << 12;
+    QTest::newRow("negative index") << -3 << 10 << 12;
+}
+
+void TestPlotDrawing::sizes()
+{
+    QFETCH(int, index);
+    QFETCH(int, label);
+    QFETCH(int, title);
+    Module1::gFontSizeIndex = index;
+    QCOMPARE(LabelSize(), label);
+    QCOMPARE(TitleSize(), title);
+}
+
+void TestPlotDrawing::fontFallsBackToSystem()
+{
+    Module1::gFontName = QStringLiteral("No Such Font Family");
+    QCOMPARE(GetPlotFont(), QStringLiteral("System"));
+    Module1::gFontName.clear();
+    QCOMPARE(GetPlotFont(), QStringLiteral("System"));
+    Module1::gFontName = QStringLiteral("Liberation Sans");
+    QCOMPARE(GetPlotFont(), QStringLiteral("Liberation Sans"));
+}
+
+void TestPlotDrawing::modality_data()
+{
+    QTest::addColumn<int>("model");
+    QTest::addColumn<int>("type");
+    QTest::addColumn<int>("lqMode");
+    QTest::addColumn<QString>("label");
+    QTest::newRow("EBRT under LQ-L") << 0 << int(kEBRT) << 1 << QStringLiteral("LQ");
+    QTest::newRow("SRS under LQ") << 0 << int(kSRS) << 0 << QStringLiteral("LQ");
+    QTest::newRow("SRS under LQ-L")
+        << 0 << int(kSRS) << 1 << QStringLiteral("LQ<sub>10</sub>-L<sub>20</sub>");
+    QTest::newRow("SBRT under LQ-L")
+        << 0 << int(kSBRT) << 1 << QStringLiteral("LQ<sub>10</sub>-L<sub>20</sub>");
+    QTest::newRow("HDR, unknown mode") << 0 << int(kHDR) << 7 << QString();
+    QTest::newRow("KLV") << 1 << int(kSRS) << 1 << QStringLiteral("KLV");
+    QTest::newRow("unknown model") << 4 << int(kEBRT) << 0 << QString();
+}
+
+void TestPlotDrawing::modality()
+{
+    QFETCH(int, model);
+    QFETCH(int, type);
+    QFETCH(int, lqMode);
+    QFETCH(QString, label);
+    Module1::gModel = model;
+    Module1::gLQModeAcute = lqMode;
+    QCOMPARE(GetPlotModality(type, 10, 20, true), label);
+}
+
+void TestPlotDrawing::dashedLine_data()
+{
+    QTest::addColumn<QLine>("segment");
+    QTest::addColumn<int>("phaseIn");
+    QTest::addColumn<int>("phaseOut");
+    QTest::addColumn<int>("drawnPixels");
+    QTest::newRow("30 px: on, off, on") << QLine(0, 0, 30, 0) << 0 << 10 << 20;
+    QTest::newRow("25 px") << QLine(0, 0, 25, 0) << 0 << 5 << 15;
+    QTest::newRow("runs on from phase 5") << QLine(0, 0, 25, 0) << 5 << 10 << 15;
+    QTest::newRow("zero length") << QLine(4, 4, 4, 4) << 7 << 7 << 0;
+    QTest::newRow("vertical") << QLine(0, 0, 0, 40) << 0 << 0 << 20;
+}
+
+void TestPlotDrawing::dashedLine()
+{
+    QFETCH(QLine, segment);
+    QFETCH(int, phaseIn);
+    QFETCH(int, phaseOut);
+    QFETCH(int, drawnPixels);
+    int phase = phaseIn;
+    const QVector<QLine> pieces
+        = dashedPieces(segment.x1(), segment.y1(), segment.x2(), segment.y2(), phase);
+    QCOMPARE(phase, phaseOut);
+    int drawn = 0;
+    for (const QLine &p : pieces)
+        drawn += std::abs(p.dx()) + std::abs(p.dy());
+    QCOMPARE(drawn, drawnPixels);
+    if (segment == QLine(0, 0, 30, 0) && phaseIn == 0) {
+        QCOMPARE(pieces.size(), 2);
+        QCOMPARE(pieces[0], QLine(0, 0, 10, 0));
+        QCOMPARE(pieces[1], QLine(20, 0, 30, 0));
+    }
+}
+
+void TestPlotDrawing::fitToPage_data()
+{
+    QTest::addColumn<QSize>("plot");
+    QTest::addColumn<QRect>("area");
+    QTest::addColumn<QRect>("placed");
+    QTest::newRow("smaller: centred")
+        << QSize(450, 450) << QRect(36, 80, 540, 600) << QRect(81, 155, 450, 450);
+    QTest::newRow("wider: full width, centred height")
+        << QSize(600, 450) << QRect(36, 80, 540, 600) << QRect(36, 155, 540, 450);
+    QTest::newRow("equal") << QSize(540, 600) << QRect(36, 80, 540, 600) << QRect(36, 80, 540, 600);
+    QTest::newRow("odd difference, both axes alike")
+        << QSize(449, 449) << QRect(0, 0, 450, 450) << QRect(0, 0, 449, 449);
+}
+
+void TestPlotDrawing::fitToPage()
+{
+    QFETCH(QSize, plot);
+    QFETCH(QRect, area);
+    QFETCH(QRect, placed);
+    QCOMPARE(FitToPage(plot.width(), plot.height(), area), placed);
+}
+
+void TestPlotDrawing::everyPlotDrawsItsTitle_data()
+{
+    QTest::addColumn<int>("type");
+    QTest::addColumn<QString>("title");
+    QTest::addColumn<int>("model");
+    QTest::newRow("single courses") << 0 << QStringLiteral("Single Courses Equivalent to IMR") << 0;
+    QTest::newRow("single courses, KLV") << 0 << QStringLiteral("KLV = ") << 1;
+    QTest::newRow("BED family") << 1 << QStringLiteral("Family of Equivalent BED Curves") << 0;
+    QTest::newRow("BED family, KLV") << 1 << QStringLiteral("Model = KLV") << 1;
+    QTest::newRow("constant dose per fraction")
+        << 2 << QStringLiteral("Dose/fraction = 200.0 cGy") << 0;
+    QTest::newRow("constant total dose") << 3 << QStringLiteral("Total Dose = 6000.0 cGy") << 0;
+    QTest::newRow("constant reactions")
+        << 4 << QStringLiteral("Late reactions for constant acute effects") << 0;
+    QTest::newRow("LQ against LQ-L")
+        << 6 << QStringLiteral("Single Course Equivalents: LQ vs LQL") << 0;
+}
+
+void TestPlotDrawing::everyPlotDrawsItsTitle()
+{
+    QFETCH(int, type);
+    QFETCH(QString, title);
+    QFETCH(int, model);
+    Module1::gModel = model;
+    Module1::gPlotDpF = true;
+    Module1::gPlotDRF = true;
+    Module1::gInclProlif = true;
+    const RegimenClass before = Module1::gCourse[0];
+    PageRecorder recorder;
+    {
+        QPainter g(&recorder);
+        drawPlot(type, g, 0, 0, 450, 450);
+    }
+    // Painting works on a copy of the active course.
+    QCOMPARE(Module1::gCourse[0].numFractions, before.numFractions);
+    QCOMPARE(Module1::gCourse[0].RxFrac, before.RxFrac);
+    QCOMPARE(Module1::gCourse[0].numDays, before.numDays);
+    QCOMPARE(Module1::gCourse[0].AcutePC, before.AcutePC);
+    QVERIFY2(!recorder.find(title).isEmpty(), qPrintable(title));
+    QVERIFY(!recorder.find(QStringLiteral("Number of Fractions")).isEmpty());
+    const QImage image = render(type);
+    image.save(picturePath(QStringLiteral("plot-%1-%2.png").arg(type).arg(model)));
+    QCOMPARE(image.pixelColor(2, 2), QColor(Qt::white));
+    QVERIFY2(pixelsOf(image, Qt::black) > 500, "no frame drawn");
+    if (model == 0 && type != 1) {
+        const QColor curve
+            = type == 2 || type == 3 || type == 4 ? Module1::gLateColor : Module1::gAcuteColor;
+        QVERIFY2(pixelsOf(image, curve) > 100, "no curve drawn");
+    }
+}
+
+void TestPlotDrawing::plotTypesWithoutRoutineDrawNothing()
+{
+    for (qint32 type : {5, 7, 8, 9, -1, 10, 1000}) {
+        const QImage image = render(type);
+        QCOMPARE(pixelsOf(image, Qt::gray), 450 * 450);
+    }
+}
+
+void TestPlotDrawing::degenerateRangesDrawNoCurve_data()
+{
+    QTest::addColumn<int>("first");
+    QTest::addColumn<int>("last");
+    QTest::addColumn<bool>("autoY");
+    QTest::addColumn<double>("low");
+    QTest::addColumn<double>("high");
+    QTest::addColumn<int>("divisions");
+    QTest::newRow("empty manual y range") << 0 << 50 << false << 100.0 << 100.0 << 10;
+    QTest::newRow("reversed manual y range") << 0 << 50 << false << 200.0 << 0.0 << 10;
+    QTest::newRow("non-finite manual y") << 0 << 50 << false << 0.0 << qInf() << 10;
+    QTest::newRow("one x value") << 10 << 10 << true << 0.0 << 0.0 << 10;
+    QTest::newRow("no positive x") << -20 << 0 << true << 0.0 << 0.0 << 10;
+}
+
+void TestPlotDrawing::degenerateRangesDrawNoCurve()
+{
+    QFETCH(int, first);
+    QFETCH(int, last);
+    QFETCH(bool, autoY);
+    QFETCH(double, low);
+    QFETCH(double, high);
+    QFETCH(int, divisions);
+    Module1::gPlotFirstX = first;
+    Module1::gPlotLastX = last;
+    Module1::gPlotAutoY = autoY;
+    Module1::gPlotLowY = low;
+    Module1::gPlotHiY = high;
+    Module1::gPlotDivisions = divisions;
+    Module1::gPlotXmajorIncr = 0;
+    Module1::gPlotLegend = false;
+    // The plots whose only acute- and late-coloured pixels are their curves.
+    for (qint32 type : {0, 2, 3, 6}) {
+        const QImage image = render(type);
+        QCOMPARE(pixelsOf(image, Module1::gAcuteColor), 0);
+        QCOMPARE(pixelsOf(image, Module1::gLateColor), 0);
+    }
+}
+
+// A manual range far below the curves cuts them at the plot area's edge.
+void TestPlotDrawing::curvesStayInThePlotArea()
+{
+    Module1::gPlotAutoY = false;
+    Module1::gPlotLowY = 0;
+    Module1::gPlotHiY = 300;
+    Module1::gPlotDivisions = 3;
+    Module1::gPlotLegend = false;
+    Module1::gAcuteDashed = true;
+    const QImage image = render(0);
+    QVERIFY(pixelsOf(image, Module1::gAcuteColor) > 0);
+    for (int y = 0; y < 20; ++y)
+        for (int x = 0; x < image.width(); ++x)
+            QVERIFY2(image.pixelColor(x, y) != Module1::gAcuteColor, "curve above the plot area");
+}
+
+void TestPlotDrawing::pageCentresThePlot()
+{
+    PrintingFixtures::resetPlan();
+    PlotFixtures::resetPlan();
+    RegisterPlotPage();
+    Module1::gPlotWidth = 300;
+    Module1::gPlotHeight = 200;
+    Module1::gWhichPlot = 3;
+    PageRecorder recorder;
+    PrintingFixtures::record(recorder, Printing::documentProducer(Printing::kGraphsDocument), 1);
+    const QList<PageRecorder::Text> title = recorder.find(QStringLiteral("Total Dose = "));
+    QCOMPARE(title.size(), 1);
+    const double centre = (Module1::gLeftMargin + Module1::gRightMargin) / 2.0;
+    QVERIFY2(std::fabs(title[0].box().center().x() - centre) < 30, "plot not centred");
+    UnregisterPlotPage();
+}
+
+void TestPlotDrawing::pageToPdf()
+{
+    PrintingFixtures::resetPlan();
+    PlotFixtures::resetPlan();
+    RegisterPlotPage();
+    Module1::gWhichPlot = 1;
+    const Printing::PageProducer producer = Printing::windowProducer(Printing::kPlotWindow);
+    QVERIFY(producer.isValid());
+    const QStringList pages = PrintingFixtures::pdfPages(PrintingFixtures::renderPdf(producer));
+    QCOMPARE(pages.size(), 1);
+    QVERIFY2(pages[0].contains(QStringLiteral("Family of Equivalent BED Curves")),
+             qPrintable(pages[0]));
+    QVERIFY(pages[0].contains(QStringLiteral("Number of Fractions")));
+    QVERIFY(pages[0].contains(QStringLiteral("Page 1 of 1"))
+            || pages[0].contains(QStringLiteral("1 of 1")));
+    UnregisterPlotPage();
+}
+
+KALVORA_TEST(TestPlotDrawing)
+#include "tst_plot_drawing.moc"
