@@ -155,6 +155,26 @@ void MenuBar::clearFamily(const QString &name)
     }
 }
 
+void MenuBar::checkFontAndSizeMenus(const QString &fontName, qint32 sizeIndex,
+                                    const QList<qint32> &sizes) const
+{
+    if (QMenu *font = menu(QStringLiteral("FontMenu"))) {
+        for (QAction *a : font->actions()) {
+            a->setCheckable(true);
+            a->setChecked(a->text().replace(QStringLiteral("&&"), QStringLiteral("&")) == fontName);
+        }
+    }
+    if (QMenu *size = menu(QStringLiteral("SizeMenu")); size && !size->actions().isEmpty()) {
+        const bool standard = sizeIndex <= 0 || sizeIndex >= sizes.size();
+        const QString wanted = standard ? QString() : QString::number(sizes[sizeIndex]);
+        const QList<QAction *> items = size->actions();
+        for (int i = 0; i < items.size(); ++i) {
+            items[i]->setCheckable(true);
+            items[i]->setChecked(i == 0 ? standard : (!standard && items[i]->text() == wanted));
+        }
+    }
+}
+
 QString MenuBar::escapeText(QString text)
 {
     return text.replace(QLatin1Char('&'), QStringLiteral("&&"));

@@ -52,6 +52,11 @@ public:
     static QAction *addDataItem(QMenu *menu, const QString &text);
     static QString dataText(const QAction *item);
 
+    // Checks the font family item named fontName ("&" shown as it is) and the size item of
+    // sizeIndex into sizes; an index out of range checks the first item, the standard size.
+    void checkFontAndSizeMenus(const QString &fontName, qint32 sizeIndex,
+                               const QList<qint32> &sizes) const;
+
     // Where triggered items go (the application sets it).
     using Router = std::function<void(QAction *)>;
     static void setRouter(Router router);

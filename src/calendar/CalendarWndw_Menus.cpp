@@ -18,15 +18,6 @@
 
 // The window's menus, the holiday pop-up, and the holiday rule files.
 
-namespace {
-
-QString unescaped(const QAction *a)
-{
-    return a->text().replace(QStringLiteral("&&"), QStringLiteral("&"));
-}
-
-} // namespace
-
 void CalendarWndw::Event_EnableMenuItems()
 {
     MenuBar *bar = CalendarMenuBar::instance();
@@ -34,22 +25,8 @@ void CalendarWndw::Event_EnableMenuItems()
         if (QAction *open = bar->item(QStringLiteral("FileOpenHolidays")))
             open->setText(MenuBar::escapeText(CalendarCore::openHolidaysCaption()));
     }
-    if (QMenu *font = bar->menu(QStringLiteral("FontMenu"))) {
-        for (QAction *a : font->actions()) {
-            a->setCheckable(true);
-            a->setChecked(unescaped(a) == Module1::gCalendarFontName);
-        }
-    }
-    if (QMenu *size = bar->menu(QStringLiteral("SizeMenu")); size && !size->actions().isEmpty()) {
-        const qint32 index = Module1::gCalendarFontSizeIndex;
-        const bool standard = index <= 0 || index >= Module1::gFontSizes.size();
-        const QString wanted = standard ? QString() : QString::number(Module1::gFontSizes[index]);
-        const QList<QAction *> items = size->actions();
-        for (int i = 0; i < items.size(); ++i) {
-            items[i]->setCheckable(true);
-            items[i]->setChecked(i == 0 ? standard : (!standard && items[i]->text() == wanted));
-        }
-    }
+    bar->checkFontAndSizeMenus(Module1::gCalendarFontName, Module1::gCalendarFontSizeIndex,
+                               Module1::gFontSizes);
 }
 
 bool CalendarWndw::_FontFontName_Action(int index)

@@ -2,6 +2,7 @@
 
 #include "app/core/NumericInput.h"
 #include "app/widgets/LayoutFont.h"
+#include "app/widgets/WindowFrame.h"
 #include "model/Module1.h"
 #include "model/Msg.h"
 #include "planwindow/core/PlanCalc.h"
@@ -73,10 +74,7 @@ BiologyWndw::BiologyWndw(QWidget *parent) : QDialog(parent)
 {
     setObjectName(QStringLiteral("BiologyWndw"));
     setWindowTitle(QStringLiteral("LQ and KLV Parameters"));
-    setWindowModality(Qt::WindowModal);
-    setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
-    setAttribute(Qt::WA_DeleteOnClose);
-    setFixedSize(640, 539);
+    WindowFrame::setModalDialogFrame(this, 640, 539);
 
     // Group boxes first, so the controls placed in window coordinates sit above them.
     const struct

@@ -4,6 +4,19 @@
 
 namespace Module1 {
 
+void setPlotRangeDefaults()
+{
+    gPlotAcute = true;
+    gPlotLate = true;
+    gPlotLowY = 0.0;
+    gPlotHiY = 200.0;
+    gPlotFirstX = 0;
+    gPlotLastX = 50;
+    gPlotLateFactor = 1.0;
+    gPlotDivisions = 10;
+    gPlotAutoY = true;
+}
+
 void setPlanDefaults()
 {
     gFileName.clear();
@@ -16,15 +29,7 @@ void setPlanDefaults()
     gInclProlif = false;
     gGenericProlif = true;
 
-    gPlotAcute = true;
-    gPlotLate = true;
-    gPlotLowY = 0.0;
-    gPlotHiY = 200.0;
-    gPlotFirstX = 0;
-    gPlotLastX = 50;
-    gPlotLateFactor = 1.0;
-    gPlotDivisions = 10;
-    gPlotAutoY = true;
+    setPlotRangeDefaults();
     gPlotNTCPasBED = true;
 
     gModel = 0;

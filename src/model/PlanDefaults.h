@@ -8,6 +8,10 @@ namespace Module1 {
 // automatic two-week outlook. Each caller sets what it gives differently.
 void setPlanDefaults();
 
+// Both effects plotted, y from 0 to 200 with 10 divisions and automatic, x from 0 to 50, late
+// factor 1: the plot ranges of a new plan and of the plot settings' defaults.
+void setPlotRangeDefaults();
+
 // The effect's tissue set back to none and its alpha/beta ratio to the default, 10 Gy for the
 // acute effect and 3 Gy for the late.
 void setDefaultTissue(bool acute);

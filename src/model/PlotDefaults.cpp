@@ -1,5 +1,6 @@
 #include "model/PlotDefaults.h"
 
+#include "model/IsoEffectClass.h"
 #include "model/Module1.h"
 
 #include <QFontDatabase>
@@ -66,6 +67,33 @@ int hexPair(const QString &pair)
 }
 
 } // namespace
+
+void TakePlotStyle(IsoEffectClass &set)
+{
+    set.lateColor = gLateColor;
+    set.acuteColor = gAcuteColor;
+    set.late2Color = gLate2Color;
+    set.acute2Color = gAcute2Color;
+    set.plotLQ = gPlotLQ;
+    set.plotLQL = gPlotLQL;
+    set.plotLQLX = gPlotLQLX;
+    set.plotAlpha = gPlotAlpha;
+    set.plotBeta = gPlotBeta;
+    set.acuteHeavy = gAcuteHeavy;
+    set.lateHeavy = gLateHeavy;
+    set.acute2Heavy = gAcute2Heavy;
+    set.late2Heavy = gLate2Heavy;
+    set.acuteDashed = gAcuteDashed;
+    set.lateDashed = gLateDashed;
+    set.acute2Dashed = gAcute2Dashed;
+    set.late2Dashed = gLate2Dashed;
+    set.alphaHeavy = gBEDHeavy[4];
+    set.alphaDashed = gBEDDashed[4];
+    set.alphaColor = gBEDColor[4];
+    set.betaHeavy = gBEDHeavy[5];
+    set.betaDashed = gBEDDashed[5];
+    set.betaColor = gBEDColor[5];
+}
 
 QColor HexToColor(const QString &text)
 {

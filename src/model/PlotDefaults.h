@@ -3,6 +3,8 @@
 #include <QColor>
 #include <QString>
 
+class IsoEffectClass;
+
 namespace Module1 {
 
 // Plot colour and line-style defaults of the curves. The colours copy the named colour
@@ -10,6 +12,10 @@ namespace Module1 {
 void InitBEDPlotColors();
 void InitBEDPlotHeavy();
 void InitBEDPlotDashed();
+
+// Copies the curve switches, colours and line styles now chosen into a stored curve set
+// (the alpha and beta curves take the fifth and sixth family styles).
+void TakePlotStyle(IsoEffectClass &set);
 
 // "&hRRGGBB" to a colour. Spaces are removed first and the prefix is matched in any letter
 // case; each pair reads its leading hexadecimal digits (none, or past the end, gives 0).

@@ -1,6 +1,7 @@
 #include "patientdb/PatientWndw.h"
 
 #include "app/widgets/ControlTable.h"
+#include "app/widgets/WindowFrame.h"
 #include "model/Module1.h"
 #include "printing/core/PageProducers.h"
 
@@ -42,11 +43,7 @@ PatientWndw::PatientWndw(QWidget *parent) : QDialog(parent)
 {
     setObjectName(QStringLiteral("PatientWndw"));
     setWindowTitle(QStringLiteral("KLV Patient Info"));
-    setWindowModality(Qt::WindowModal);
-    // No close box, no minimise or maximise button.
-    setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
-    setAttribute(Qt::WA_DeleteOnClose);
-    setFixedSize(525, 300);
+    WindowFrame::setModalDialogFrame(this, 525, 300);
 
     const auto ownKind = [this](const ControlDef &d, QWidget *parent, const QString &) {
         QWidget *w = nullptr;

@@ -68,11 +68,6 @@ void restorePlaceholders()
     bar->addFamilyMember(QStringLiteral("SizeFontSize"), QStringLiteral("FontSize"), 0);
 }
 
-QString unescaped(const QAction *a)
-{
-    return a->text().replace(QStringLiteral("&&"), QStringLiteral("&"));
-}
-
 } // namespace
 
 PlotWndw::PlotWndw()
@@ -177,22 +172,7 @@ void PlotWndw::fillFontAndSizeMenus()
 void PlotWndw::Event_EnableMenuItems()
 {
     MenuBar *bar = PlotMenuBar::instance();
-    if (QMenu *font = bar->menu(QStringLiteral("FontMenu"))) {
-        for (QAction *a : font->actions()) {
-            a->setCheckable(true);
-            a->setChecked(unescaped(a) == Module1::gFontName);
-        }
-    }
-    if (QMenu *size = bar->menu(QStringLiteral("SizeMenu")); size && !size->actions().isEmpty()) {
-        const qint32 index = Module1::gFontSizeIndex;
-        const bool standard = index <= 0 || index >= Module1::gFontSizes.size();
-        const QString wanted = standard ? QString() : QString::number(Module1::gFontSizes[index]);
-        const QList<QAction *> items = size->actions();
-        for (int i = 0; i < items.size(); ++i) {
-            items[i]->setCheckable(true);
-            items[i]->setChecked(i == 0 ? standard : (!standard && items[i]->text() == wanted));
-        }
-    }
+    bar->checkFontAndSizeMenus(Module1::gFontName, Module1::gFontSizeIndex, Module1::gFontSizes);
 }
 
 bool PlotWndw::handleMenuItem(const QString &name, int index)

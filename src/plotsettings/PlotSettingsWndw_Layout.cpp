@@ -3,6 +3,7 @@
 #include "app/widgets/ControlTable.h"
 #include "app/widgets/LayoutFont.h"
 #include "app/widgets/SmallControls.h"
+#include "app/widgets/WindowFrame.h"
 #include "plotsettings/ColourSwatch.h"
 
 #include <QCheckBox>
@@ -217,11 +218,7 @@ void PlotSettingsWndw::Layout()
 {
     setObjectName(QStringLiteral("PlotSettingsWndw"));
     setWindowTitle(QStringLiteral("Plot Settings"));
-    setWindowModality(Qt::WindowModal);
-    // A title bar and nothing else: no close, minimise or maximise box.
-    setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
-    setAttribute(Qt::WA_DeleteOnClose);
-    setFixedSize(801, 661);
+    WindowFrame::setModalDialogFrame(this, 801, 661);
 }
 
 void PlotSettingsWndw::CreateControls()

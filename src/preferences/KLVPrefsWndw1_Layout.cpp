@@ -5,6 +5,7 @@
 #include "app/widgets/ControlTable.h"
 #include "app/widgets/LayoutFont.h"
 #include "app/widgets/UserActionFlags.h"
+#include "app/widgets/WindowFrame.h"
 #include "preferences/StaffListPage.h"
 
 #include <QCheckBox>
@@ -224,11 +225,7 @@ void KLVPrefsWndw1::Layout()
 {
     setObjectName(QStringLiteral("KLVPrefsWndw1"));
     setWindowTitle(QStringLiteral("KLV Preferences"));
-    setWindowModality(Qt::WindowModal);
-    // No close box, no minimise or maximise button.
-    setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
-    setAttribute(Qt::WA_DeleteOnClose);
-    setFixedSize(800, 600);
+    WindowFrame::setModalDialogFrame(this, 800, 600);
 }
 
 void KLVPrefsWndw1::CreateControls()

@@ -595,6 +595,17 @@ void ToleranceWndw::UpdateToleranceListAlpha()
         setCellText(ToleranceList(), row, 3, ToleranceCore::AlphaCell(*e));
 }
 
+void ToleranceWndw::showSelectedEntry()
+{
+    UpdateToleranceListAlpha();
+    UpdateAlpha();
+    UpdateAB();
+    UpdateDT();
+    UpdateLateRepair();
+    UpdateSelection();
+    UpdateNTCP();
+}
+
 void ToleranceWndw::redrawLists()
 {
     ToleranceList()->viewport()->update();
@@ -608,13 +619,7 @@ void ToleranceWndw::ToleranceList_Change()
         const QTableWidgetItem *tag = ToleranceList()->item(selected.first()->row(), 0);
         Module1::gTDindex = tag ? tag->data(Qt::UserRole).toInt() : -1;
     }
-    UpdateToleranceListAlpha();
-    UpdateAlpha();
-    UpdateAB();
-    UpdateDT();
-    UpdateLateRepair();
-    UpdateSelection();
-    UpdateNTCP();
+    showSelectedEntry();
 }
 
 void ToleranceWndw::ToleranceList_CellClick(int column)
@@ -622,13 +627,7 @@ void ToleranceWndw::ToleranceList_CellClick(int column)
     ToleranceCore::SetTDColumn(column);
     ToleranceCore::ValidateTDColumn();
     redrawLists();
-    UpdateToleranceListAlpha();
-    UpdateAlpha();
-    UpdateAB();
-    UpdateDT();
-    UpdateLateRepair();
-    UpdateSelection();
-    UpdateNTCP();
+    showSelectedEntry();
 }
 
 void ToleranceWndw::ToleranceList_HeaderPressed(int column)

@@ -131,6 +131,8 @@ private:
                          const std::function<void(double)> &store);
     // Redraws every cell, so the band of the selected column moves.
     void redrawLists();
+    // The fields, the selection text and the NTCP list of the selected entry, shown again.
+    void showSelectedEntry();
 
     bool TDpFDirty = false, xBEDDirty = false, BEDDirty = false, alphaDirty = false,
          abDirty = false, DTDirty = false, lateRepairDirty = false;

@@ -147,6 +147,8 @@ private slots:
     void specialItemsCarryTheirRoles();
     void windowMenuItemsHaveIcons();
     void familyTextFromDataIsEscaped();
+    void fontAndSizeChecksFollowTheSettings_data();
+    void fontAndSizeChecksFollowTheSettings();
     void frontWindowHandlesFirst();
     void unhandledItemReachesTheApplication();
     void windowItemsShowTheirWindow_data();
@@ -279,6 +281,53 @@ void TestMenuBars::familyTextFromDataIsEscaped()
     QAction *again = bar->addFamilyMember("FontFontName", "FontName", 0);
     QVERIFY(again);
     QCOMPARE(bar->menu("FontMenu")->actions(), QList<QAction *> {again});
+}
+
+void TestMenuBars::fontAndSizeChecksFollowTheSettings_data()
+{
+    QTest::addColumn<QString>("fontName");
+    QTest::addColumn<int>("sizeIndex");
+    QTest::addColumn<QStringList>("checked");
+
+    // clang-format off
+    QTest::newRow("font and size")    << "Arial"         << 2  << QStringList {"Arial", "14"};
+    QTest::newRow("ampersand font")   << "Times & Roman" << 1  << QStringList {"Times && Roman", "12"};
+    QTest::newRow("standard size")    << "Arial"         << 0  << QStringList {"Arial", "Standard"};
+    QTest::newRow("index past sizes") << "Arial"         << 3  << QStringList {"Arial", "Standard"};
+    QTest::newRow("negative index")   << "Arial"         << -1 << QStringList {"Arial", "Standard"};
+    QTest::newRow("unknown font")     << "Courier"       << 1  << QStringList {"12"};
+    // clang-format on
+}
+
+void TestMenuBars::fontAndSizeChecksFollowTheSettings()
+{
+    QFETCH(QString, fontName);
+    QFETCH(int, sizeIndex);
+    QFETCH(QStringList, checked);
+
+    MenuBar *bar = CalendarMenuBar::instance();
+    QVERIFY(bar->menu("FontMenu") && bar->menu("SizeMenu"));
+    bar->clearFamily("FontFontName");
+    bar->clearFamily("SizeFontSize");
+    int i = 0;
+    for (const QString &font : {"Arial", "Times & Roman"})
+        bar->addFamilyMember("FontFontName", font, i++);
+    i = 0;
+    for (const QString &size : {"Standard", "12", "14"})
+        bar->addFamilyMember("SizeFontSize", size, i++);
+
+    bar->checkFontAndSizeMenus(fontName, sizeIndex, {0, 12, 14});
+    QStringList shown;
+    for (const char *menu : {"FontMenu", "SizeMenu"})
+        for (const QAction *a : bar->menu(menu)->actions())
+            if (a->isCheckable() && a->isChecked())
+                shown << a->text();
+    QCOMPARE(shown, checked);
+
+    bar->clearFamily("FontFontName");
+    bar->clearFamily("SizeFontSize");
+    bar->addFamilyMember("FontFontName", "FontName", 0);
+    bar->addFamilyMember("SizeFontSize", "FontSize", 0);
 }
 
 void TestMenuBars::frontWindowHandlesFirst()

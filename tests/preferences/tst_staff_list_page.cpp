@@ -7,6 +7,7 @@
 #include "model/Paths.h"
 #include "patientdb/core/DatabaseFixture.h"
 #include "preferences/StaffListPage.h"
+#include "preferences/core/MemoryStaffTables.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -27,26 +28,6 @@ using Kind = StaffListPage::Kind;
 Q_DECLARE_METATYPE(StaffListPage::Kind)
 
 namespace {
-
-// Staff tables in memory; a table named in refuse stores nothing.
-class MemoryTables : public StaffTables
-{
-public:
-    QMap<QString, QList<PersonClass>> rows;
-    QStringList refuse;
-
-    std::optional<QList<PersonClass>> readPersons(const QString &table) override
-    {
-        return rows.value(table);
-    }
-    bool storePerson(const QString &table, const PersonClass &person) override
-    {
-        if (refuse.contains(table))
-            return false;
-        rows[table].append(person);
-        return true;
-    }
-};
 
 PersonClass person(const QString &name, bool email = true, const QString &days = "23456",
                    const QString &address = QString(), double mailSent = 0)
@@ -210,7 +191,7 @@ private slots:
 private:
     std::unique_ptr<QTemporaryDir> m_dir;
     std::unique_ptr<TemporaryHome> m_home;
-    std::shared_ptr<MemoryTables> m_tables;
+    std::shared_ptr<MemoryStaffTables> m_tables;
     DatabaseFixture m_db;
     QList<StaffListPage *> m_pages;
     int m_nameLists = 0, m_prefsBtns = 0, m_prefsDirty = 0;
@@ -233,7 +214,7 @@ void TestStaffListPage::init()
     Paths::setDataRootForTesting(m_dir->filePath("root"));
     Module1::InitGlobals();
     m_db.installMessages();
-    m_tables = std::make_shared<MemoryTables>();
+    m_tables = std::make_shared<MemoryStaffTables>();
     PersonsListClass::setStaffTables(m_tables);
     m_nameLists = m_prefsBtns = m_prefsDirty = 0;
 }

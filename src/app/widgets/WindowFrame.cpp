@@ -4,6 +4,7 @@
 #include <QMainWindow>
 #include <QMenuBar>
 #include <QPointer>
+#include <QWidget>
 
 namespace WindowFrame {
 
@@ -67,6 +68,14 @@ void setCloseAndMinimiseButtons(QWidget *window)
     window->setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint
                            | Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint
                            | Qt::WindowCloseButtonHint);
+}
+
+void setModalDialogFrame(QWidget *window, int width, int height)
+{
+    window->setWindowModality(Qt::WindowModal);
+    window->setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
+    window->setAttribute(Qt::WA_DeleteOnClose);
+    window->setFixedSize(width, height);
 }
 
 } // namespace WindowFrame

@@ -21,6 +21,10 @@ QWidget *setContent(QMainWindow *window, int width, int height, bool fixed,
 // A document window with a title bar, a close box and a minimise box, and no maximise box.
 void setCloseAndMinimiseButtons(QWidget *window);
 
+// A dialog modal to its window, fixed at width x height, with a title bar and no close,
+// minimise or maximise box (its own buttons close it), deleted once closed.
+void setModalDialogFrame(QWidget *window, int width, int height);
+
 // The window's position hooks for the window positions record, so the saved places reach it;
 // sized windows also take their stored width and height.
 WindowHooks::Position positionHooks(QWidget *window, bool sized);

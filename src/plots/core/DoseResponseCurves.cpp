@@ -3,6 +3,7 @@
 #include "model/Format.h"
 #include "model/IsoEffectClass.h"
 #include "model/Module1.h"
+#include "model/PlotDefaults.h"
 #include "radiobiology/CourseBED.h"
 #include "radiobiology/ModelMath.h"
 #include "radiobiology/ModelParameters.h"
@@ -73,29 +74,7 @@ void RefreshSurvivalSet0()
     set.gaRatio = m.gaRatio;
     set.RBE = course.RBE;
     set.RE1 = set.RBE + (m.abRatio != 0 ? finiteOr0(m.DT / m.abRatio) : 0.0);
-    set.lateColor = gLateColor;
-    set.acuteColor = gAcuteColor;
-    set.late2Color = gLate2Color;
-    set.acute2Color = gAcute2Color;
-    set.plotLQ = gPlotLQ;
-    set.plotLQL = gPlotLQL;
-    set.plotLQLX = gPlotLQLX;
-    set.plotAlpha = gPlotAlpha;
-    set.plotBeta = gPlotBeta;
-    set.acuteHeavy = gAcuteHeavy;
-    set.lateHeavy = gLateHeavy;
-    set.acute2Heavy = gAcute2Heavy;
-    set.late2Heavy = gLate2Heavy;
-    set.acuteDashed = gAcuteDashed;
-    set.lateDashed = gLateDashed;
-    set.acute2Dashed = gAcute2Dashed;
-    set.late2Dashed = gLate2Dashed;
-    set.alphaHeavy = gBEDHeavy[4];
-    set.alphaDashed = gBEDDashed[4];
-    set.alphaColor = gBEDColor[4];
-    set.betaHeavy = gBEDHeavy[5];
-    set.betaDashed = gBEDDashed[5];
-    set.betaColor = gBEDColor[5];
+    TakePlotStyle(set);
 }
 
 std::array<double, kSurvivalCurves> SurvivalAt(const IsoEffectClass &s, double D)

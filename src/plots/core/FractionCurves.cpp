@@ -19,6 +19,37 @@ void track(double &largest, double value)
         largest = value;
 }
 
+// The plan course the plots start from, its index clamped to the plan's courses.
+const RegimenClass &activeCourse()
+{
+    return Module1::gCourse[std::clamp<int>(Module1::gCourseNum, 0,
+                                            int(Module1::gCourse.size()) - 1)];
+}
+
+// Acute and late BED of the working course at each plotted number of fractions, setDoses
+// giving the course its doses for n fractions.
+template<typename SetDoses> ConstantCurves constantCurves(double fixed, SetDoses setDoses)
+{
+    ConstantCurves c;
+    c.fixed = fixed;
+    RegimenClass course = workingCourse();
+    c.fractions = plottedFractions();
+    c.first.reserve(c.fractions.size());
+    c.second.reserve(c.fractions.size());
+    for (double n : c.fractions) {
+        course.numFractions = qint32(n);
+        Module1::CalcCourseDays(course);
+        setDoses(course, n);
+        const double acute = CalcPlotBED(course, tissue(true));
+        const double late = CalcPlotBED(course, tissue(false));
+        c.first.append(acute);
+        track(c.largestFirst, acute);
+        c.second.append(late);
+        track(c.largestSecond, late);
+    }
+    return c;
+}
+
 } // namespace
 
 QVector<double> plottedFractions()
@@ -89,50 +120,18 @@ TwoCurves lqAgainstLqlCurves()
 
 ConstantCurves constantDosePerFractionCurves()
 {
-    ConstantCurves c;
-    c.fixed = Module1::GetDosePerFraction(Module1::gCourse[std::clamp<int>(
-        Module1::gCourseNum, 0, int(Module1::gCourse.size()) - 1)]);
-    RegimenClass course = workingCourse();
-    c.fractions = plottedFractions();
-    c.first.reserve(c.fractions.size());
-    c.second.reserve(c.fractions.size());
-    for (double n : c.fractions) {
-        course.numFractions = qint32(n);
-        Module1::CalcCourseDays(course);
-        course.totalDose = n * course.RxFrac;
-        const double acute = CalcPlotBED(course, tissue(true));
-        const double late = CalcPlotBED(course, tissue(false));
-        c.first.append(acute);
-        track(c.largestFirst, acute);
-        c.second.append(late);
-        track(c.largestSecond, late);
-    }
-    return c;
+    return constantCurves(
+        Module1::GetDosePerFraction(activeCourse()),
+        [](RegimenClass &course, double n) { course.totalDose = n * course.RxFrac; });
 }
 
 ConstantCurves constantTotalDoseCurves()
 {
-    ConstantCurves c;
-    c.fixed = Module1::gCourse[std::clamp<int>(Module1::gCourseNum, 0,
-                                               int(Module1::gCourse.size()) - 1)]
-                  .totalDose;
-    RegimenClass course = workingCourse();
-    c.fractions = plottedFractions();
-    c.first.reserve(c.fractions.size());
-    c.second.reserve(c.fractions.size());
-    for (double n : c.fractions) {
-        course.numFractions = qint32(n);
-        Module1::CalcCourseDays(course);
-        course.totalDose = c.fixed;
-        course.RxFrac = c.fixed / n; // n >= 1
-        const double acute = CalcPlotBED(course, tissue(true));
-        const double late = CalcPlotBED(course, tissue(false));
-        c.first.append(acute);
-        track(c.largestFirst, acute);
-        c.second.append(late);
-        track(c.largestSecond, late);
-    }
-    return c;
+    const double total = activeCourse().totalDose;
+    return constantCurves(total, [total](RegimenClass &course, double n) {
+        course.totalDose = total;
+        course.RxFrac = total / n; // n >= 1
+    });
 }
 
 BedFamilyCurves bedFamilyCurves()

@@ -57,6 +57,27 @@ void frameLegend(PlotFrame &frame)
     frame.setLegendPosition(whole(frame.xCentre() - frame.plotWidth() / 4.0), frame.plotTop() + 40);
 }
 
+// Axes and curves of the constant dose and constant total dose plots.
+void drawConstantCurves(PlotFrame &frame, const ConstantCurves &c)
+{
+    frame.drawXAxis();
+    setYRange(frame, c.largest(), true);
+    frame.drawYAxis(QStringLiteral("###.0"));
+    frame.drawAxes();
+    if (Module1::gModel == kModelKLV) {
+        frame.drawCurve(c.fractions, c.first, klvPen());
+    } else if (Module1::gModel == kModelLQ) {
+        if (Module1::gPlotAcute)
+            frame.drawCurve(
+                c.fractions, c.first,
+                stylePen(Module1::gAcuteColor, Module1::gAcuteHeavy, Module1::gAcuteDashed));
+        if (Module1::gPlotLate)
+            frame.drawCurve(
+                c.fractions, c.second,
+                stylePen(Module1::gLateColor, Module1::gLateHeavy, Module1::gLateDashed));
+    }
+}
+
 // Acute and late entries of the constant dose and constant total dose plots.
 void tissueRatioLegend(PlotFrame &frame, qint32 type)
 {
@@ -195,23 +216,8 @@ void DrawConstDosePerFrac(QPainter &g, int left, int top, int width, int height)
                     + QStringLiteral(" cGy"),
                 kFractionsTitle, kBedTitle);
     const qint32 type = workingCourse().type;
-    frame.drawXAxis();
-    setYRange(frame, c.largest(), true);
-    frame.drawYAxis(QStringLiteral("###.0"));
-    frame.drawAxes();
+    drawConstantCurves(frame, c);
     const bool klv = Module1::gModel == kModelKLV;
-    if (klv) {
-        frame.drawCurve(c.fractions, c.first, klvPen());
-    } else if (Module1::gModel == kModelLQ) {
-        if (Module1::gPlotAcute)
-            frame.drawCurve(
-                c.fractions, c.first,
-                stylePen(Module1::gAcuteColor, Module1::gAcuteHeavy, Module1::gAcuteDashed));
-        if (Module1::gPlotLate)
-            frame.drawCurve(
-                c.fractions, c.second,
-                stylePen(Module1::gLateColor, Module1::gLateHeavy, Module1::gLateDashed));
-    }
     if (!Module1::gPlotLegend)
         return;
     frame.setLegendFont();
@@ -235,23 +241,8 @@ void DrawConstTotalDose(QPainter &g, int left, int top, int width, int height)
                     + QStringLiteral(" cGy"),
                 kFractionsTitle, kBedTitle);
     const qint32 type = workingCourse().type;
-    frame.drawXAxis();
-    setYRange(frame, c.largest(), true);
-    frame.drawYAxis(QStringLiteral("###.0"));
-    frame.drawAxes();
+    drawConstantCurves(frame, c);
     const bool klv = Module1::gModel == kModelKLV;
-    if (klv) {
-        frame.drawCurve(c.fractions, c.first, klvPen());
-    } else if (Module1::gModel == kModelLQ) {
-        if (Module1::gPlotAcute)
-            frame.drawCurve(
-                c.fractions, c.first,
-                stylePen(Module1::gAcuteColor, Module1::gAcuteHeavy, Module1::gAcuteDashed));
-        if (Module1::gPlotLate)
-            frame.drawCurve(
-                c.fractions, c.second,
-                stylePen(Module1::gLateColor, Module1::gLateHeavy, Module1::gLateDashed));
-    }
     if (!Module1::gPlotLegend)
         return;
     frame.setLegendPosition(frame.xCentre(), frame.plotTop() + 40);
@@ -361,40 +352,34 @@ void DrawConstEffects(QPainter &g, int left, int top, int width, int height)
         frame.legendLine(text, Module1::gBlackC, false);
     };
     const int legendX = whole(frame.plotLeft() + 0.1 * frame.plotWidth());
-    if (Module1::gPlotLate) {
+    // One block a plotted tissue: the models with its own first, the other tissue's held BED
+    // and its own alpha/beta.
+    const auto tissueBlock = [&](bool late, int y, const QString &caption) {
         frame.setLegendFont(true, true);
-        frame.setLegendPosition(legendX, frame.plotTop() + labelLineHeight + 4);
-        frame.legendLine(lateModel, Module1::gBlackC);
-        frame.legendLine(acuteModel, Module1::gBlackC);
-        frame.legendLine(QStringLiteral("Late reactions for constant acute effects"),
-                         Module1::gBlackC, false);
+        frame.setLegendPosition(legendX, y);
+        frame.legendLine(late ? lateModel : acuteModel, Module1::gBlackC);
+        frame.legendLine(late ? acuteModel : lateModel, Module1::gBlackC);
+        frame.legendLine(caption, Module1::gBlackC, false);
         frame.setLegendFont(true, false);
         repopulation();
-        frame.legendLine(
-            QStringLiteral("Acute BED = constant for all fractionations ")
-                + Format(Module1::gAcuteBED, QStringLiteral("###.0")) + QStringLiteral(" Gy<sub>")
-                + Module1::FormatForSubscript(Module1::gABAcute) + QStringLiteral("</sub>"),
-            Module1::gBlackC);
-        frame.legendLine(ratioLine(QStringLiteral("Late alpha/beta = "), Module1::gABLate),
-                         Module1::gLateColor, false);
-    }
-    if (Module1::gPlotAcute) {
-        frame.setLegendFont(true, true);
-        frame.setLegendPosition(legendX, frame.plotBottom() - 5 * labelLineHeight);
-        frame.legendLine(acuteModel, Module1::gBlackC);
-        frame.legendLine(lateModel, Module1::gBlackC);
-        frame.legendLine(QStringLiteral("Acute effects for constant late reactions"),
-                         Module1::gBlackC, false);
-        frame.setLegendFont(true, false);
-        repopulation();
-        frame.legendLine(
-            QStringLiteral("Late BED = constant for all fractionations ")
-                + Format(Module1::gLateBED, QStringLiteral("###.0")) + QStringLiteral(" Gy<sub>")
-                + Module1::FormatForSubscript(Module1::gABLate) + QStringLiteral("</sub>"),
-            Module1::gBlackC);
-        frame.legendLine(ratioLine(QStringLiteral("Acute alpha/beta = "), Module1::gABAcute),
-                         Module1::gAcuteColor, false);
-    }
+        const double heldBED = late ? Module1::gAcuteBED : Module1::gLateBED;
+        const double heldRatio = late ? Module1::gABAcute : Module1::gABLate;
+        frame.legendLine((late ? QStringLiteral("Acute") : QStringLiteral("Late"))
+                             + QStringLiteral(" BED = constant for all fractionations ")
+                             + Format(heldBED, QStringLiteral("###.0")) + QStringLiteral(" Gy<sub>")
+                             + Module1::FormatForSubscript(heldRatio) + QStringLiteral("</sub>"),
+                         Module1::gBlackC);
+        frame.legendLine(ratioLine(late ? QStringLiteral("Late alpha/beta = ")
+                                        : QStringLiteral("Acute alpha/beta = "),
+                                   late ? Module1::gABLate : Module1::gABAcute),
+                         late ? Module1::gLateColor : Module1::gAcuteColor, false);
+    };
+    if (Module1::gPlotLate)
+        tissueBlock(true, frame.plotTop() + labelLineHeight + 4,
+                    QStringLiteral("Late reactions for constant acute effects"));
+    if (Module1::gPlotAcute)
+        tissueBlock(false, frame.plotBottom() - 5 * labelLineHeight,
+                    QStringLiteral("Acute effects for constant late reactions"));
 }
 
 void DrawESCLQLPlot(QPainter &g, int left, int top, int width, int height)

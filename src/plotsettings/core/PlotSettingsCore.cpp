@@ -4,6 +4,7 @@
 #include "model/Format.h"
 #include "model/IsoEffectClass.h"
 #include "model/Module1.h"
+#include "model/PlanDefaults.h"
 #include "model/PlotDefaults.h"
 #include "model/RegimenClass.h"
 #include "radiobiology/CourseBED.h"
@@ -153,15 +154,7 @@ void PopSettings(const Snapshot &s)
 void SetDefaults()
 {
     using namespace Module1;
-    gPlotAcute = true;
-    gPlotLate = true;
-    gPlotLowY = 0.0;
-    gPlotHiY = 200.0;
-    gPlotFirstX = 0;
-    gPlotLastX = 50;
-    gPlotLateFactor = 1.0;
-    gPlotDivisions = 10;
-    gPlotAutoY = true;
+    setPlotRangeDefaults();
     gPlotAutoX = false;
 }
 
@@ -370,29 +363,7 @@ void SavePlotData()
     set.n = finiteOr0(n);
     set.RBE = c ? c->RBE : 0;
     set.RE1 = set.abRatio > 0 ? set.RBE + set.DT / set.abRatio : set.RBE;
-    set.lateColor = gLateColor;
-    set.acuteColor = gAcuteColor;
-    set.late2Color = gLate2Color;
-    set.acute2Color = gAcute2Color;
-    set.plotLQ = gPlotLQ;
-    set.plotLQL = gPlotLQL;
-    set.plotLQLX = gPlotLQLX;
-    set.plotAlpha = gPlotAlpha;
-    set.plotBeta = gPlotBeta;
-    set.acuteHeavy = gAcuteHeavy;
-    set.lateHeavy = gLateHeavy;
-    set.acute2Heavy = gAcute2Heavy;
-    set.late2Heavy = gLate2Heavy;
-    set.acuteDashed = gAcuteDashed;
-    set.lateDashed = gLateDashed;
-    set.acute2Dashed = gAcute2Dashed;
-    set.late2Dashed = gLate2Dashed;
-    set.alphaHeavy = gBEDHeavy[4];
-    set.alphaDashed = gBEDDashed[4];
-    set.alphaColor = gBEDColor[4];
-    set.betaHeavy = gBEDHeavy[5];
-    set.betaDashed = gBEDDashed[5];
-    set.betaColor = gBEDColor[5];
+    TakePlotStyle(set);
 }
 
 bool IsEmptySet(const IsoEffectClass &s)

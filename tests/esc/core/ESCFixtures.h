@@ -1,5 +1,6 @@
 #pragma once
 
+#include "common/KnownPlan.h"
 #include "model/DateTime.h"
 #include "model/Module1.h"
 #include "model/RegimenClass.h"
@@ -12,24 +13,12 @@ namespace ESCFixtures {
 
 inline DateTime day(int offset)
 {
-    return DateTime::fromYMD(2026, 3, 2, 12).addDays(offset);
+    return KnownPlan::startDay().addDays(offset);
 }
 
 inline void resetPlan()
 {
-    Module1::InitGlobals();
-    Module1::gHolidays = HolidayClass();
-    Module1::gUserHolidays = HolidayClass();
-    Module1::gIgnoreHolidays = false;
-    WindowHooks::clearWindows();
-    Module1::gModel = kModelLQ;
-    Module1::gAcuteEffects = true;
-    Module1::gABAcute = 10;
-    Module1::gABLate = 3;
-    Module1::gInclProlif = false;
-    Module1::gLQModeAcute = Module1::gLQModeLate = kLQ;
-    for (RegimenClass &c : Module1::gCourse)
-        c.startDate = day(0);
+    KnownPlan::reset();
 }
 
 // The equivalent course of a type with a typed target, starting with the plan.

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "common/KnownPlan.h"
 #include "model/DateTime.h"
 #include "model/Module1.h"
 #include "model/PlotDefaults.h"
@@ -14,19 +15,7 @@ namespace PlotFixtures {
 
 inline void resetPlan()
 {
-    Module1::InitGlobals();
-    Module1::gHolidays = HolidayClass();
-    Module1::gUserHolidays = HolidayClass();
-    Module1::gIgnoreHolidays = false;
-    WindowHooks::clearWindows();
-    Module1::gModel = kModelLQ;
-    Module1::gAcuteEffects = true;
-    Module1::gABAcute = 10;
-    Module1::gABLate = 3;
-    Module1::gInclProlif = false;
-    Module1::gLQModeAcute = Module1::gLQModeLate = kLQ;
-    for (RegimenClass &c : Module1::gCourse)
-        c.startDate = DateTime::fromYMD(2026, 3, 2, 12);
+    KnownPlan::reset();
     RegimenClass &c = Module1::gCourse[0];
     c.type = kEBRT;
     c.include = true;

@@ -5,6 +5,7 @@
 #include "model/Module1.h"
 #include "model/Msg.h"
 #include "model/Paths.h"
+#include "preferences/core/MemoryStaffTables.h"
 #include "preferences/core/StaffRows.h"
 
 #include <QDir>
@@ -19,26 +20,6 @@ using StaffRows::Row;
 Q_DECLARE_METATYPE(StaffRows::List)
 
 namespace {
-
-// Staff tables in memory; a table named in refuse stores nothing.
-class MemoryTables : public StaffTables
-{
-public:
-    QMap<QString, QList<PersonClass>> rows;
-    QStringList refuse;
-
-    std::optional<QList<PersonClass>> readPersons(const QString &table) override
-    {
-        return rows.value(table);
-    }
-    bool storePerson(const QString &table, const PersonClass &person) override
-    {
-        if (refuse.contains(table))
-            return false;
-        rows[table].append(person);
-        return true;
-    }
-};
 
 PersonClass person(const QString &name, double mailSent = 0)
 {
@@ -92,7 +73,7 @@ private slots:
 private:
     std::unique_ptr<QTemporaryDir> m_dir;
     std::unique_ptr<TemporaryHome> m_home;
-    std::shared_ptr<MemoryTables> m_tables;
+    std::shared_ptr<MemoryStaffTables> m_tables;
     QStringList m_messages;
     QString userStaffFolder() const
     {
@@ -115,7 +96,7 @@ void TestStaffRows::init()
         m_messages << r.text;
         return 0;
     });
-    m_tables = std::make_shared<MemoryTables>();
+    m_tables = std::make_shared<MemoryStaffTables>();
     PersonsListClass::setStaffTables(m_tables);
 }
 
