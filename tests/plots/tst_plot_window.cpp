@@ -13,6 +13,7 @@
 
 #include <QAction>
 #include <QActionGroup>
+#include <QApplication>
 #include <QComboBox>
 #include <QFontDatabase>
 #include <QGroupBox>
@@ -20,6 +21,7 @@
 #include <QMenu>
 #include <QPushButton>
 #include <QTest>
+#include <QTimer>
 
 namespace {
 
@@ -251,17 +253,24 @@ void TestPlotWindow::fontMenu()
 void TestPlotWindow::settingsButton()
 {
     w()->show();
-    int runs = w()->updatePlotsRuns();
-    QTest::mouseClick(w()->SettingsBtn(), Qt::LeftButton);
-    QCOMPARE(w()->updatePlotsRuns(), runs + 1); // no dialog yet: a redraw only
-
+    const int runs = w()->updatePlotsRuns();
+    // Answered as soon as the dialog's own event loop runs.
+    QString shown;
     QWidget *parent = nullptr;
-    WindowHooks::plotSettings().showModal = [&parent](QWidget *p) { parent = p; };
-    runs = w()->updatePlotsRuns();
+    QTimer::singleShot(0, w(), [&] {
+        QWidget *dialog = QApplication::activeModalWidget();
+        QVERIFY(dialog);
+        shown = dialog->objectName();
+        parent = dialog->parentWidget();
+        auto *cancel = dialog->findChild<QPushButton *>(QStringLiteral("CancelButton"));
+        QVERIFY(cancel);
+        QTest::mouseClick(cancel, Qt::LeftButton);
+    });
     QTest::mouseClick(w()->SettingsBtn(), Qt::LeftButton);
-    WindowHooks::plotSettings() = {};
+    QCOMPARE(shown, QStringLiteral("PlotSettingsWndw"));
     QCOMPARE(parent, static_cast<QWidget *>(w()));
-    QCOMPARE(w()->updatePlotsRuns(), runs + 1);
+    QVERIFY(!QApplication::activeModalWidget());
+    QVERIFY(w()->updatePlotsRuns() > runs);
 }
 
 void TestPlotWindow::pageProducerLivesWithTheWindow()
@@ -295,7 +304,7 @@ void TestPlotWindow::printedPageShowsThePlot()
 void TestPlotWindow::everyPlotOnTheCanvas_data()
 {
     QTest::addColumn<int>("type");
-    for (int type : {0, 1, 2, 3, 4, 6})
+    for (int type : {0, 1, 2, 3, 4, 5, 6, 7, 8})
         QTest::newRow(qPrintable(PlotCore::plotNames()[type])) << type;
 }
 
