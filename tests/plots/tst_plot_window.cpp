@@ -3,7 +3,9 @@
 
 #include "app/MenuBar.h"
 #include "app/Printing.h"
+#include "files/PlanFiles.h"
 #include "model/Module1.h"
+#include "model/Msg.h"
 #include "model/WindowHooks.h"
 #include "plots/PlotWndw.h"
 #include "plots/core/PlotRefresh.h"
@@ -20,6 +22,7 @@
 #include <QLabel>
 #include <QMenu>
 #include <QPushButton>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
 
@@ -85,6 +88,8 @@ private slots:
     void sizeMenu();
     void fontMenu();
     void settingsButton();
+    void settingsFileButtons_data();
+    void settingsFileButtons();
     void pageProducerLivesWithTheWindow();
     void printedPageShowsThePlot();
     void everyPlotOnTheCanvas_data();
@@ -271,6 +276,54 @@ void TestPlotWindow::settingsButton()
     QCOMPARE(parent, static_cast<QWidget *>(w()));
     QVERIFY(!QApplication::activeModalWidget());
     QVERIFY(w()->updatePlotsRuns() > runs);
+}
+
+void TestPlotWindow::settingsFileButtons_data()
+{
+    QTest::addColumn<QString>("button");
+    QTest::newRow("data points") << QStringLiteral("DataButton");
+    QTest::newRow("background picture") << QStringLiteral("PictureButton");
+}
+
+// The dialog's file buttons ask the program's open dialog and load what it names.
+void TestPlotWindow::settingsFileButtons()
+{
+    QFETCH(QString, button);
+    QTemporaryDir folder;
+    const QString data = folder.filePath(QStringLiteral("survival.txt"));
+    QFile file(data);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write("// dose\tSF\n500\t0.1\n1000\t0.01\n");
+    file.close();
+    const QString picture = folder.filePath(QStringLiteral("backdrop.png"));
+    QImage image(30, 20, QImage::Format_RGB32);
+    image.fill(Qt::green);
+    QVERIFY(image.save(picture));
+
+    int asked = 0;
+    WindowHooks::plan().openDialog = [&](const SaveDialogRequest &) {
+        ++asked;
+        return button == QLatin1String("DataButton") ? data : picture;
+    };
+    WindowHooks::messages().ask = [](const Msg::Request &) { return 1; };
+    w()->show();
+    QTimer::singleShot(0, w(), [&] {
+        QWidget *dialog = QApplication::activeModalWidget();
+        QVERIFY(dialog);
+        QTest::mouseClick(dialog->findChild<QPushButton *>(button), Qt::LeftButton);
+        QTest::mouseClick(dialog->findChild<QPushButton *>(QStringLiteral("OKButton")),
+                          Qt::LeftButton);
+    });
+    QTest::mouseClick(w()->SettingsBtn(), Qt::LeftButton);
+    WindowHooks::plan() = {};
+    WindowHooks::messages() = {};
+    QCOMPARE(asked, 1);
+    if (button == QLatin1String("DataButton")) {
+        QCOMPARE(Module1::gXData, QList<double>({500, 1000}));
+        QCOMPARE(Module1::gYData, QList<double>({0.1, 0.01}));
+    } else {
+        QCOMPARE(Module1::gBkgPicture.size(), QSize(30, 20));
+    }
 }
 
 void TestPlotWindow::pageProducerLivesWithTheWindow()

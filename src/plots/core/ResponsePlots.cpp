@@ -80,6 +80,23 @@ void drawPicture(QPainter &g, const Layout &l)
         g.drawImage(*dest, gBkgPicture, PictureSource());
 }
 
+// A decade of the surviving-fraction axis: "1.0" for 1, else one decimal and the power of ten,
+// "1.0e-2", "1.0e+1".
+QString decadeLabel(double value)
+{
+    if (std::fabs(value - 1) < 1e-12 || !(value > 0) || !std::isfinite(value))
+        return Format(value, QStringLiteral("-##.0"));
+    int power = int(std::floor(std::log10(value) + 1e-9));
+    double mantissa = value / std::pow(10.0, power);
+    if (mantissa >= 9.95) {
+        mantissa /= 10;
+        ++power;
+    }
+    return Format(mantissa, QStringLiteral("-##.0")) + QLatin1Char('e')
+        + (power < 0 ? QStringLiteral("-") : QStringLiteral("+"))
+        + QString::number(std::abs(power));
+}
+
 void centredText(QPainter &g, const QString &text, int xCentre, int baseline)
 {
     g.drawText(whole(xCentre - Printing::stringWidth(g, text) / 2.0), baseline, text);
@@ -201,10 +218,7 @@ void DrawSurvivingFraction(QPainter &g, int left, int top, int width, int height
         const double y = l.plotTop + t.y;
         line(g, gBlackC, l.plotLeft, y, l.plotLeft - 5, y);
         if (t.decade) {
-            const QString number
-                = Format(t.value,
-                         std::fabs(t.value - 1) < 1e-12 ? QStringLiteral("-##.0")
-                                                        : QStringLiteral("-##.0e"));
+            const QString number = decadeLabel(t.value);
             g.drawText(l.plotLeft - Printing::stringWidth(g, number) - 7, whole(y + ascent / 2.0),
                        number);
             if (gPlotYmajor)

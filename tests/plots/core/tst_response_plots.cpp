@@ -91,12 +91,15 @@ private slots:
         Module1::gPlotLegend = true;
         Module1::gBkgPicture = QImage();
         Module1::gPlotPic = false;
+        Module1::gPlotAutoX = true;
     }
     void everyPlotDrawsItsTitle_data();
     void everyPlotDrawsItsTitle();
     void backgroundPicture_data();
     void backgroundPicture();
     void dataPointsAreDrawn();
+    void survivalAxisNumbers_data();
+    void survivalAxisNumbers();
     void ntcpNeedsAnEntryAndTheLQModel();
     void noDrawChangesThePlan_data();
     void noDrawChangesThePlan();
@@ -211,6 +214,34 @@ void TestResponsePlots::dataPointsAreDrawn()
     }
     // Cut at the top edge: nothing above the plot area.
     QVERIFY(image.pixelColor(above - QPoint(0, 3)) != QColor(Qt::black));
+}
+
+void TestResponsePlots::survivalAxisNumbers_data()
+{
+    QTest::addColumn<bool>("extrapolation");
+    QTest::addColumn<QStringList>("numbers");
+    QTest::addColumn<QString>("absent");
+    QTest::newRow("plain") << false << QStringList {"1.0", "1.0e-1", "1.0e-11"}
+                           << QStringLiteral("1.0e-12");
+    QTest::newRow("n extrapolation")
+        << true << QStringList {"1.0e+1", "1.0", "1.0e-10"} << QStringLiteral("1.0e-11");
+}
+
+void TestResponsePlots::survivalAxisNumbers()
+{
+    QFETCH(bool, extrapolation);
+    QFETCH(QStringList, numbers);
+    QFETCH(QString, absent);
+    Module1::gNumYLogs = 12;
+    Module1::gPlotN = extrapolation;
+    PageRecorder recorder;
+    {
+        QPainter g(&recorder);
+        drawPlot(kSurvivingFraction, g, 0, 0, kSize, kSize);
+    }
+    for (const QString &n : numbers)
+        QVERIFY2(recorder.exact(n), qPrintable(n));
+    QVERIFY(!recorder.exact(absent));
 }
 
 void TestResponsePlots::ntcpNeedsAnEntryAndTheLQModel()
