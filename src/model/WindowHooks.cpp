@@ -32,12 +32,6 @@ PlotWindow &plot()
     return hooks;
 }
 
-PlotSettingsDialog &plotSettings()
-{
-    static PlotSettingsDialog hooks;
-    return hooks;
-}
-
 DatabaseWindow &database()
 {
     static DatabaseWindow hooks;

@@ -109,13 +109,6 @@ struct PlotWindow
     Position position; // window positions record
 };
 
-// The plot settings dialog (PlotSettingsWndw), shown modal within the plot window. Empty
-// while no dialog is there to show; the plot window's Settings button then only redraws.
-struct PlotSettingsDialog
-{
-    std::function<void(QWidget *parent)> showModal; // returns when the dialog closes
-};
-
 // The patient database window (PatientDatabaseWndw).
 struct DatabaseWindow
 {
@@ -145,7 +138,6 @@ ESCWindow &esc();
 CalendarWindow &calendar();
 PreviewWindow &preview();
 PlotWindow &plot();
-PlotSettingsDialog &plotSettings();
 DatabaseWindow &database();
 ToleranceWindow &tolerance();
 MessageBoxes &messages();

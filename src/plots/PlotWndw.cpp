@@ -6,8 +6,10 @@
 #include "app/widgets/WindowFrame.h"
 #include "model/Module1.h"
 #include "model/WindowHooks.h"
+#include "plots/core/PlotFileActions.h"
 #include "plots/core/PlotPage.h"
 #include "plots/core/PlotTypes.h"
+#include "plotsettings/PlotSettingsWndw.h"
 #include "printing/core/PageProducers.h"
 
 #include <QAction>
@@ -86,6 +88,7 @@ PlotWndw::PlotWndw()
     hooks.updatePlots = WindowFrame::hook(this, &PlotWndw::UpdatePlots);
     hooks.position = WindowFrame::positionHooks(this, true);
     PlotCore::RegisterPlotPage();
+    PlotCore::InstallFileActions();
 
     Init();
 }
@@ -93,6 +96,7 @@ PlotWndw::PlotWndw()
 PlotWndw::~PlotWndw()
 {
     WindowHooks::plot() = {};
+    PlotCore::RemoveFileActions();
     PlotCore::UnregisterPlotPage();
     // The bar outlives the window: back to its one placeholder member per menu.
     if (m_menusFilled)
@@ -242,9 +246,7 @@ void PlotWndw::DocumentMenu_Change()
 
 void PlotWndw::SettingsBtn_Action()
 {
-    const auto showModal = WindowHooks::plotSettings().showModal;
-    if (showModal)
-        showModal(this);
+    PlotSettingsWndw::ShowModal(this);
     UpdatePlots();
 }
 

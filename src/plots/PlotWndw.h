@@ -16,7 +16,8 @@ class QWidget;
 // The plot window "Graphs": one plot at a time, chosen in its plot pop-up, drawn by the plot
 // routines of plots/core for the open plan. Created hidden on first use; closing it records
 // its place and size and destroys it. It installs its hooks (WindowHooks::plot, reached
-// through Module1::UpdatePlots) and its page producer when it is created.
+// through Module1::UpdatePlots), the plot settings' file commands and its page producer when
+// it is created.
 class PlotWndw : public QMainWindow, public MenuHandler, public SingleInstance<PlotWndw>
 {
     Q_OBJECT

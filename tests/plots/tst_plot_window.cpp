@@ -3,7 +3,9 @@
 
 #include "app/MenuBar.h"
 #include "app/Printing.h"
+#include "files/PlanFiles.h"
 #include "model/Module1.h"
+#include "model/Msg.h"
 #include "model/WindowHooks.h"
 #include "plots/PlotWndw.h"
 #include "plots/core/PlotRefresh.h"
@@ -13,13 +15,16 @@
 
 #include <QAction>
 #include <QActionGroup>
+#include <QApplication>
 #include <QComboBox>
 #include <QFontDatabase>
 #include <QGroupBox>
 #include <QLabel>
 #include <QMenu>
 #include <QPushButton>
+#include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 
 namespace {
 
@@ -83,6 +88,8 @@ private slots:
     void sizeMenu();
     void fontMenu();
     void settingsButton();
+    void settingsFileButtons_data();
+    void settingsFileButtons();
     void pageProducerLivesWithTheWindow();
     void printedPageShowsThePlot();
     void everyPlotOnTheCanvas_data();
@@ -251,17 +258,72 @@ void TestPlotWindow::fontMenu()
 void TestPlotWindow::settingsButton()
 {
     w()->show();
-    int runs = w()->updatePlotsRuns();
-    QTest::mouseClick(w()->SettingsBtn(), Qt::LeftButton);
-    QCOMPARE(w()->updatePlotsRuns(), runs + 1); // no dialog yet: a redraw only
-
+    const int runs = w()->updatePlotsRuns();
+    // Answered as soon as the dialog's own event loop runs.
+    QString shown;
     QWidget *parent = nullptr;
-    WindowHooks::plotSettings().showModal = [&parent](QWidget *p) { parent = p; };
-    runs = w()->updatePlotsRuns();
+    QTimer::singleShot(0, w(), [&] {
+        QWidget *dialog = QApplication::activeModalWidget();
+        QVERIFY(dialog);
+        shown = dialog->objectName();
+        parent = dialog->parentWidget();
+        auto *cancel = dialog->findChild<QPushButton *>(QStringLiteral("CancelButton"));
+        QVERIFY(cancel);
+        QTest::mouseClick(cancel, Qt::LeftButton);
+    });
     QTest::mouseClick(w()->SettingsBtn(), Qt::LeftButton);
-    WindowHooks::plotSettings() = {};
+    QCOMPARE(shown, QStringLiteral("PlotSettingsWndw"));
     QCOMPARE(parent, static_cast<QWidget *>(w()));
-    QCOMPARE(w()->updatePlotsRuns(), runs + 1);
+    QVERIFY(!QApplication::activeModalWidget());
+    QVERIFY(w()->updatePlotsRuns() > runs);
+}
+
+void TestPlotWindow::settingsFileButtons_data()
+{
+    QTest::addColumn<QString>("button");
+    QTest::newRow("data points") << QStringLiteral("DataButton");
+    QTest::newRow("background picture") << QStringLiteral("PictureButton");
+}
+
+// The dialog's file buttons ask the program's open dialog and load what it names.
+void TestPlotWindow::settingsFileButtons()
+{
+    QFETCH(QString, button);
+    QTemporaryDir folder;
+    const QString data = folder.filePath(QStringLiteral("survival.txt"));
+    QFile file(data);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write("// dose\tSF\n500\t0.1\n1000\t0.01\n");
+    file.close();
+    const QString picture = folder.filePath(QStringLiteral("backdrop.png"));
+    QImage image(30, 20, QImage::Format_RGB32);
+    image.fill(Qt::green);
+    QVERIFY(image.save(picture));
+
+    int asked = 0;
+    WindowHooks::plan().openDialog = [&](const SaveDialogRequest &) {
+        ++asked;
+        return button == QLatin1String("DataButton") ? data : picture;
+    };
+    WindowHooks::messages().ask = [](const Msg::Request &) { return 1; };
+    w()->show();
+    QTimer::singleShot(0, w(), [&] {
+        QWidget *dialog = QApplication::activeModalWidget();
+        QVERIFY(dialog);
+        QTest::mouseClick(dialog->findChild<QPushButton *>(button), Qt::LeftButton);
+        QTest::mouseClick(dialog->findChild<QPushButton *>(QStringLiteral("OKButton")),
+                          Qt::LeftButton);
+    });
+    QTest::mouseClick(w()->SettingsBtn(), Qt::LeftButton);
+    WindowHooks::plan() = {};
+    WindowHooks::messages() = {};
+    QCOMPARE(asked, 1);
+    if (button == QLatin1String("DataButton")) {
+        QCOMPARE(Module1::gXData, QList<double>({500, 1000}));
+        QCOMPARE(Module1::gYData, QList<double>({0.1, 0.01}));
+    } else {
+        QCOMPARE(Module1::gBkgPicture.size(), QSize(30, 20));
+    }
 }
 
 void TestPlotWindow::pageProducerLivesWithTheWindow()
@@ -295,7 +357,7 @@ void TestPlotWindow::printedPageShowsThePlot()
 void TestPlotWindow::everyPlotOnTheCanvas_data()
 {
     QTest::addColumn<int>("type");
-    for (int type : {0, 1, 2, 3, 4, 6})
+    for (int type : {0, 1, 2, 3, 4, 5, 6, 7, 8})
         QTest::newRow(qPrintable(PlotCore::plotNames()[type])) << type;
 }
 

@@ -15,11 +15,11 @@ std::array<PlotRoutine, kPlotTypes> &routines()
         &DrawConstDosePerFrac,
         &DrawConstTotalDose,
         &DrawConstEffects,
-        {},
+        &DrawSurvivingFraction,
         &DrawESCLQLPlot,
-        {},
-        {},
-        {},
+        &DrawIsoEffectPlot,
+        &DrawRecipIsoEffectPlot,
+        &DrawNTCPPlot,
     };
     return table;
 }

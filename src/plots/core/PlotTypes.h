@@ -44,5 +44,10 @@ void DrawConstDosePerFrac(QPainter &g, int left, int top, int width, int height)
 void DrawConstTotalDose(QPainter &g, int left, int top, int width, int height);
 void DrawConstEffects(QPainter &g, int left, int top, int width, int height);
 void DrawESCLQLPlot(QPainter &g, int left, int top, int width, int height);
+void DrawSurvivingFraction(QPainter &g, int left, int top, int width, int height);
+void DrawIsoEffectPlot(QPainter &g, int left, int top, int width, int height);
+void DrawRecipIsoEffectPlot(QPainter &g, int left, int top, int width, int height);
+// Draws nothing without a valid tolerance entry or under the KLV model.
+void DrawNTCPPlot(QPainter &g, int left, int top, int width, int height);
 
 } // namespace PlotCore

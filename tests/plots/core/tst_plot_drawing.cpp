@@ -234,7 +234,7 @@ void TestPlotDrawing::everyPlotDrawsItsTitle()
 
 void TestPlotDrawing::plotTypesWithoutRoutineDrawNothing()
 {
-    for (qint32 type : {5, 7, 8, 9, -1, 10, 1000}) {
+    for (qint32 type : {-1, 10, 1000}) {
         const QImage image = render(type);
         QCOMPARE(pixelsOf(image, Qt::gray), 450 * 450);
     }

@@ -1,0 +1,492 @@
+#include "model/Format.h"
+#include "model/IsoEffectClass.h"
+#include "model/Module1.h"
+#include "model/PlotDefaults.h"
+#include "model/WindowHooks.h"
+#include "plots/core/CurveClip.h"
+#include "plots/core/DoseResponseCurves.h"
+#include "plots/core/IsoeffectCurves.h"
+#include "plots/core/NtcpCurve.h"
+#include "plots/core/PlotHelpers.h"
+#include "plots/core/PlotPictures.h"
+#include "plots/core/PlotStyle.h"
+#include "plots/core/PlotTypes.h"
+#include "printing/core/PageGraphics.h"
+#include "radiobiology/ModelParameters.h"
+
+#include <QPainter>
+#include <algorithm>
+#include <cmath>
+
+// The painting of the dose-response, isoeffect and NTCP plots. Their numbers come from the
+// core computations; painting changes nothing but entry 0 of the curve sets, which the
+// dose-response and log-log plots refresh from the current course.
+
+namespace PlotCore {
+
+namespace {
+
+using namespace Module1;
+
+// The plot area inside the rectangle, and the title font's measures.
+struct Layout
+{
+    int left = 0, top = 0, width = 0, height = 0, bottom = 0;
+    int plotLeft = 0, plotTop = 0, plotBottom = 0, plotWidth = 0, plotHeight = 0;
+    double plotRight = 0;
+    int xCentre = 0, yCentre = 0;
+    int titleHeight = 0, titleAscent = 0, titleDescent = 0;
+
+    QRect area() const { return QRect(plotLeft, plotTop, plotWidth, plotHeight); }
+    int right() const { return whole(plotRight); }
+};
+
+// Erases the rectangle and lays out the plot area: the left margin holds one line of the
+// margin font (the rotated y title) and six digits of it.
+Layout begin(QPainter &g, int left, int top, int width, int height, bool labelMargin)
+{
+    Layout l;
+    l.left = left;
+    l.top = top;
+    l.width = std::max(0, width);
+    l.height = std::max(0, height);
+    l.bottom = top + l.height;
+    g.fillRect(left, top, l.width, l.height, gWhiteC);
+
+    g.setFont(plotFont(labelMargin ? LabelSize() : TitleSize(), true));
+    const int marginHeight = Printing::lineHeight(g);
+    const int numberWidth = Printing::stringWidth(g, QStringLiteral("000000"));
+    l.plotLeft = left + marginHeight + numberWidth + 8;
+    l.plotRight = std::max(double(l.plotLeft), double(left) + l.width - 20);
+    l.plotWidth = std::max(0, whole(l.plotRight - l.plotLeft));
+    l.xCentre = whole(l.plotLeft + l.plotWidth / 2.0);
+
+    g.setFont(plotFont(TitleSize(), true));
+    l.titleHeight = Printing::lineHeight(g);
+    l.titleAscent = Printing::ascent(g);
+    l.titleDescent = l.titleHeight - l.titleAscent;
+    l.plotTop = top + l.titleHeight + 8;
+    l.plotBottom = std::max(l.plotTop, l.bottom - 2 * l.titleHeight - 8);
+    l.plotHeight = l.plotBottom - l.plotTop;
+    l.yCentre = whole(l.plotTop + l.plotHeight / 2.0);
+    return l;
+}
+
+// The background picture under everything else, on the unclipped painter.
+void drawPicture(QPainter &g, const Layout &l)
+{
+    const std::optional<QRect> dest = PictureDestination(l.area());
+    if (dest)
+        g.drawImage(*dest, gBkgPicture, PictureSource());
+}
+
+// A decade of the surviving-fraction axis: "1.0" for 1, else one decimal and the power of ten,
+// "1.0e-2", "1.0e+1".
+QString decadeLabel(double value)
+{
+    if (std::fabs(value - 1) < 1e-12 || !(value > 0) || !std::isfinite(value))
+        return Format(value, QStringLiteral("-##.0"));
+    int power = int(std::floor(std::log10(value) + 1e-9));
+    double mantissa = value / std::pow(10.0, power);
+    if (mantissa >= 9.95) {
+        mantissa /= 10;
+        ++power;
+    }
+    return Format(mantissa, QStringLiteral("-##.0")) + QLatin1Char('e')
+        + (power < 0 ? QStringLiteral("-") : QStringLiteral("+"))
+        + QString::number(std::abs(power));
+}
+
+void centredText(QPainter &g, const QString &text, int xCentre, int baseline)
+{
+    g.drawText(whole(xCentre - Printing::stringWidth(g, text) / 2.0), baseline, text);
+}
+
+// A text rotated to read upwards, centred on (x, y), its baseline on x.
+void upwardsText(QPainter &g, const QString &text, int x, int y, const QColor &colour)
+{
+    g.save();
+    g.setFont(plotFont(TitleSize(), true));
+    g.setPen(colour);
+    const int w = Printing::stringWidth(g, text);
+    g.translate(x, y);
+    g.rotate(-90);
+    g.drawText(whole(-w / 2.0), 0, text);
+    g.restore();
+}
+
+void titles(QPainter &g, const Layout &l, const QString &title, const QString &xTitle,
+            const QString &yTitle)
+{
+    g.setFont(plotFont(TitleSize(), true));
+    g.setPen(gBlackC);
+    if (!title.isEmpty())
+        centredText(g, title, l.xCentre, l.top + l.titleAscent + 2);
+    centredText(g, xTitle, l.xCentre, l.bottom - l.titleDescent - 1);
+    upwardsText(g, yTitle, l.left + l.titleAscent + 1, l.yCentre, gBlackC);
+}
+
+void line(QPainter &g, const QColor &colour, double x1, double y1, double x2, double y2)
+{
+    g.setPen(QPen(colour, 1));
+    g.drawLine(whole(x1), whole(y1), whole(x2), whole(y2));
+}
+
+void axisLines(QPainter &g, const Layout &l)
+{
+    line(g, gBlackC, l.plotLeft, l.plotBottom, l.right(), l.plotBottom);
+    line(g, gBlackC, l.plotLeft, l.plotBottom, l.plotLeft, l.plotTop);
+}
+
+// Painter state of the clipped plot area, origin at its top-left corner.
+class PlotArea
+{
+public:
+    PlotArea(QPainter &g, const Layout &l) : m_g(g), m_width(l.plotWidth), m_height(l.plotHeight)
+    {
+        m_g.save();
+        m_g.setClipRect(l.area());
+        m_g.translate(l.plotLeft, l.plotTop);
+    }
+    ~PlotArea() { m_g.restore(); }
+    PlotArea(const PlotArea &) = delete;
+    PlotArea &operator=(const PlotArea &) = delete;
+
+    // One curve segment: cut to (a little beyond) the plot area first, so a far point never
+    // reaches the pixel conversion and the dash rhythm runs on over the part cut away.
+    void segment(QPointF a, QPointF b, const QColor &colour, bool heavy, bool dashed, int &phase)
+    {
+        const double o = heavy ? 1 : 0;
+        QLineF piece(a - QPointF(o, o), b - QPointF(o, o));
+        const double length = piece.length();
+        double before = 0;
+        const QRectF frame(-4, -4, m_width + 8.0, m_height + 8.0);
+        if (!ClipSegment(piece, frame, &before)) {
+            if (dashed && std::isfinite(length))
+                phase = advanced(phase, length);
+            return;
+        }
+        m_g.setPen(QPen(colour, heavy ? 3 : 1, Qt::SolidLine, Qt::SquareCap, Qt::MiterJoin));
+        const int x1 = whole(piece.x1()), y1 = whole(piece.y1());
+        const int x2 = whole(piece.x2()), y2 = whole(piece.y2());
+        if (dashed) {
+            phase = advanced(phase, before);
+            DrawDashedLine(m_g, x1, y1, x2, y2, phase);
+        } else {
+            m_g.drawLine(x1, y1, x2, y2);
+        }
+    }
+
+    QPainter &painter() { return m_g; }
+
+private:
+    static int advanced(int phase, double steps)
+    {
+        const double n = std::fmod(std::floor(std::min(steps, 1.0e9) + 0.5), 20.0);
+        return (phase + int(n)) % 20;
+    }
+
+    QPainter &m_g;
+    int m_width, m_height;
+};
+
+} // namespace
+
+void DrawSurvivingFraction(QPainter &g, int left, int top, int width, int height)
+{
+    const Layout l = begin(g, left, top, width, height, false);
+    drawPicture(g, l);
+    titles(g, l, QStringLiteral("Single Fraction Dose-Response"), QStringLiteral("Dose (Gy)"),
+           QStringLiteral("Surviving Fraction"));
+
+    g.setFont(plotFont(LabelSize(), false));
+    const int ascent = Printing::ascent(g);
+    RefreshSurvivalSet0();
+    const SurvivalModel model = CurrentSurvivalModel();
+    const SurvivalScale scale = MakeSurvivalScale(l.plotWidth, l.plotHeight);
+
+    for (const DoseTick &t : SurvivalDoseTicks(scale)) {
+        const double px = l.plotLeft + t.x;
+        if (gPlotXmajor)
+            line(g, gMajorGridColor, px, l.plotTop, px, l.plotBottom);
+        line(g, gBlackC, px, l.plotBottom, px, l.plotBottom + 5);
+        if (t.numbered)
+            g.drawText(whole(px - Printing::stringWidth(g, t.label) / 2.0),
+                       l.plotBottom + 5 + ascent + 1, t.label);
+    }
+    for (const SurvivalTick &t : SurvivalAxisTicks(scale)) {
+        const double y = l.plotTop + t.y;
+        line(g, gBlackC, l.plotLeft, y, l.plotLeft - 5, y);
+        if (t.decade) {
+            const QString number = decadeLabel(t.value);
+            g.drawText(l.plotLeft - Printing::stringWidth(g, number) - 7, whole(y + ascent / 2.0),
+                       number);
+            if (gPlotYmajor)
+                line(g, gMajorGridColor, l.plotLeft, y, l.right(), y);
+        } else if (gPlotYminor) {
+            line(g, gMinorGridColor, l.plotLeft, y, l.right(), y);
+        }
+    }
+
+    {
+        PlotArea area(g, l);
+        if (gPlotDataPoints) {
+            g.setPen(Qt::NoPen);
+            g.setBrush(gBlackC);
+            for (const DataPointMark &mark : DataPointMarks(scale))
+                g.drawEllipse(mark.disc);
+            g.setBrush(Qt::NoBrush);
+        }
+        for (const SurvivalCurveSet &set : SurvivalCurves(scale)) {
+            const IsoEffectClass &e = gIsoEffectPlotData.at(set.setIndex);
+            // clang-format off
+            const struct { QColor colour; bool heavy, dashed; } styles[kSurvivalCurves] = {
+                {e.lateColor,   e.lateHeavy,   e.lateDashed},
+                {e.acute2Color, e.acute2Heavy, e.acute2Dashed},
+                {e.acuteColor,  e.acuteHeavy,  e.acuteDashed},
+                {e.alphaColor,  e.alphaHeavy,  e.alphaDashed},
+                {e.betaColor,   e.betaHeavy,   e.betaDashed},
+            };
+            // clang-format on
+            int phases[kSurvivalCurves] = {};
+            for (int i = 1; i < set.doses.size(); ++i)
+                for (int c = 0; c < kSurvivalCurves; ++c)
+                    if (set.shown[c])
+                        area.segment(set.points[c][i - 1], set.points[c][i], styles[c].colour,
+                                     styles[c].heavy, styles[c].dashed, phases[c]);
+        }
+    }
+    axisLines(g, l);
+    if (!gPlotLegend)
+        return;
+
+    const RegimenClass &course = gCourse[std::clamp(gCourseNum, 0, int(gCourse.size()) - 1)];
+    g.setFont(plotFont(TitleSize(), true));
+    const int x = l.plotLeft + 32;
+    int y = l.plotBottom - 7 * Printing::lineHeight(g);
+    const auto next = [&] { y += Printing::lineHeight(g); };
+    g.setPen(gAcuteColor);
+    DrawSubscriptedString(
+        g,
+        QStringLiteral("Model = ")
+            + GetPlotModality(course.type, model.abRatio, model.DT, gAcuteEffects),
+        x, y);
+    next();
+    g.setPen(gLateColor);
+    g.drawText(x, y, QStringLiteral("Model = LQ"));
+    next();
+    g.setFont(plotFont(TitleSize(), false));
+    g.setPen(gBlackC);
+    const QString mask = QStringLiteral("##.000");
+    const bool greek = !FontFamilyAvailable(QStringLiteral("Symbol")).isEmpty();
+    g.drawText(x, y,
+               (greek ? QStringLiteral("\u03b1/\u03b2 = ") : QStringLiteral("a/b = "))
+                   + Format(model.alpha, mask) + QLatin1Char('/') + Format(model.beta, mask)
+                   + QStringLiteral(" = ") + Format(model.abRatio, mask));
+    next();
+    const QString gy = QStringLiteral(" Gy");
+    DrawSubscriptedString(
+        g, QStringLiteral("D<sub>0</sub> = ") + Format(model.D0, QStringLiteral("###.00")) + gy, x,
+        y);
+    next();
+    DrawSubscriptedString(
+        g, QStringLiteral("D<sub>q</sub> = ") + Format(model.Dq, QStringLiteral("###.00")) + gy, x,
+        y);
+    next();
+    DrawSubscriptedString(
+        g, QStringLiteral("D<sub>T</sub> = ") + Format(model.DT, QStringLiteral("###.00")) + gy, x,
+        y);
+    next();
+    g.drawText(x, y, QStringLiteral("n = ") + Format(model.n, QStringLiteral("##.00")));
+}
+
+void DrawIsoEffectPlot(QPainter &g, int left, int top, int width, int height)
+{
+    const Layout l = begin(g, left, top, width, height, false);
+    drawPicture(g, l);
+    titles(g, l, QStringLiteral("Isoeffect Curves"), QStringLiteral("Dose/Fraction (Gy)"),
+           QStringLiteral("Total Dose (Gy)"));
+
+    g.setFont(plotFont(LabelSize(), false));
+    const int ascent = Printing::ascent(g);
+    const int labelHeight = Printing::lineHeight(g);
+    const LogLogScale scale = MakeLogLogScale(l.plotWidth, l.plotHeight);
+    for (const LogTick &t : DosePerFractionTicks(scale)) {
+        const double x = l.plotLeft + t.pos;
+        line(g, gBlackC, x, l.plotBottom, x, l.plotBottom + 5);
+        if (t.decade) {
+            const QString label = Format(t.value, QStringLiteral("###.0"));
+            g.setPen(gBlackC);
+            g.drawText(whole(x - Printing::stringWidth(g, label) / 2.0),
+                       l.plotBottom + 5 + ascent + 1, label);
+            if (gPlotXmajor)
+                line(g, gMajorGridColor, x, l.plotTop, x, l.plotBottom);
+        } else if (gPlotXminor) {
+            line(g, gMinorGridColor, x, l.plotTop, x, l.plotBottom);
+        }
+    }
+    for (const LogTick &t : TotalDoseTicks(scale)) {
+        const double y = l.plotTop + t.pos;
+        line(g, gBlackC, l.plotLeft, y, l.plotLeft - 5, y);
+        if (t.decade) {
+            const QString label = Format(t.value, QStringLiteral("-###.0"));
+            g.setPen(gBlackC);
+            g.drawText(l.plotLeft - Printing::stringWidth(g, label) - 7, whole(y + ascent / 2.0),
+                       label);
+            if (gPlotYmajor)
+                line(g, gMajorGridColor, l.plotLeft, y, l.right(), y);
+        } else if (gPlotYminor) {
+            line(g, gMinorGridColor, l.plotLeft, y, l.right(), y);
+        }
+    }
+
+    RefreshIsoeffectSet0();
+    {
+        PlotArea area(g, l);
+        g.setFont(plotFont(TitleSize(), true));
+        for (const IsoeffectCurveSet &set : IsoeffectCurves(scale)) {
+            const IsoEffectClass &e = gIsoEffectPlotData.at(set.setIndex);
+            int lqPhase = 0, lqlPhase = 0;
+            const int legendAt = gPlotLegend ? set.legendPoint() : -1;
+            for (int i = 1; i < set.points.size(); ++i) {
+                const IsoeffectPoint &a = set.points[i - 1], &b = set.points[i];
+                if (set.lqSegment(i))
+                    area.segment(QPointF(a.x, a.yLQ), QPointF(b.x, b.yLQ), e.lateColor, e.lateHeavy,
+                                 e.lateDashed, lqPhase);
+                if (i - 1 == legendAt) {
+                    const QString label = Format(e.abRatio, QStringLiteral("##.0"));
+                    g.setPen(e.lateColor);
+                    g.drawText(whole(a.x - Printing::stringWidth(g, label) - 8),
+                               whole(a.yLQ + labelHeight), label);
+                }
+                if (set.lqlSegment(i))
+                    area.segment(QPointF(a.x, a.yLQL), QPointF(b.x, b.yLQL), e.acuteColor,
+                                 e.acuteHeavy, e.acuteDashed, lqlPhase);
+            }
+        }
+    }
+    axisLines(g, l);
+    g.setFont(plotFont(LabelSize(), false));
+    g.setPen(gBlackC);
+}
+
+void DrawRecipIsoEffectPlot(QPainter &g, int left, int top, int width, int height)
+{
+    const Layout l = begin(g, left, top, width, height, false);
+    drawPicture(g, l);
+    titles(g, l, QStringLiteral("Isoeffect Curves"), QStringLiteral("Dose/Fraction (Gy)"),
+           QStringLiteral("Reciprocal Total Dose (Gy-1)"));
+
+    g.setFont(plotFont(LabelSize(), false));
+    const int ascent = Printing::ascent(g);
+    const RecipScale scale = MakeRecipScale(l.plotWidth, l.plotHeight);
+    for (const LinearTick &t : RecipXTicks(scale)) {
+        const double x = l.plotLeft + t.pos;
+        if (t.major) {
+            if (gPlotXmajor)
+                line(g, gMajorGridColor, x, l.plotTop, x, l.plotBottom);
+            line(g, gBlackC, x, l.plotBottom, x, l.plotBottom + 5);
+            g.drawText(whole(x - Printing::stringWidth(g, t.label) / 2.0),
+                       l.plotBottom + 5 + ascent + 1, t.label);
+        } else if (gPlotXminor) {
+            line(g, gMinorGridColor, x, l.plotTop, x, l.plotBottom);
+        }
+    }
+    for (const LinearTick &t : RecipYTicks(scale)) {
+        const double y = l.plotTop + t.pos;
+        if (gPlotYmajor)
+            line(g, gMajorGridColor, l.plotLeft, y, l.right(), y);
+        line(g, gBlackC, l.plotLeft, y, l.plotLeft - 5, y);
+        g.drawText(l.plotLeft - Printing::stringWidth(g, t.label) - 7, whole(y + ascent / 2.0),
+                   t.label);
+    }
+
+    const QList<RecipPoint> points = RecipIsoeffectCurve(scale, CurrentRecipModel());
+    {
+        PlotArea area(g, l);
+        int lqPhase = 0, lqlPhase = 0;
+        for (int i = 1; i < points.size(); ++i) {
+            const RecipPoint &a = points[i - 1], &b = points[i];
+            if (gPlotLQ && a.lqPlaced && b.lqPlaced)
+                area.segment(QPointF(a.x, a.yLQ), QPointF(b.x, b.yLQ), gLateColor, gLateHeavy,
+                             gLateDashed, lqPhase);
+            if (gPlotLQL && a.lqlPlaced && b.lqlPlaced)
+                area.segment(QPointF(a.x, a.yLQL), QPointF(b.x, b.yLQL), gAcuteColor, gAcuteHeavy,
+                             gAcuteDashed, lqlPhase);
+        }
+    }
+    axisLines(g, l);
+}
+
+void DrawNTCPPlot(QPainter &g, int left, int top, int width, int height)
+{
+    if (gTDindex < 0 || gTDindex >= gTolerance.size() || gModel != kModelLQ)
+        return;
+    const Layout l = begin(g, left, top, width, height, true);
+    const bool toleranceShown = WindowHooks::ask(WindowHooks::tolerance().visible);
+    const std::optional<NtcpPlot> plot = MakeNtcpPlot(l.plotWidth, l.plotHeight, toleranceShown);
+    if (!plot)
+        return;
+    drawPicture(g, l);
+
+    g.setFont(plotFont(TitleSize(), true));
+    g.setPen(gBlackC);
+    DrawSubscriptedString(g, plot->xLabel,
+                          whole(l.xCentre - Printing::stringWidth(g, plot->xLabelPlain) / 2.0),
+                          l.bottom - l.titleDescent - 2);
+
+    g.setFont(plotFont(LabelSize(), false));
+    const int ascent = Printing::ascent(g);
+    for (const NtcpGridLine &t : NtcpXGrid(*plot)) {
+        const double x = l.plotLeft + t.pos;
+        if (t.major) {
+            if (gPlotXmajor)
+                line(g, gMajorGridColor, x, l.plotTop, x, l.plotBottom);
+            line(g, gBlackC, x, l.plotBottom, x, l.plotBottom + 5);
+            if (t.labelled)
+                g.drawText(whole(x - Printing::stringWidth(g, t.label) / 2.0),
+                           l.plotBottom + ascent + 6, t.label);
+        } else if (gPlotXminor) {
+            line(g, gMinorGridColor, x, l.plotTop, x, l.plotBottom);
+        }
+    }
+    upwardsText(g, QStringLiteral("% Normal Tissue Complication Probability (NTCP)"),
+                l.left + l.titleAscent + 1, l.yCentre, gBlackC);
+    g.setFont(plotFont(LabelSize(), false));
+    for (const NtcpGridLine &t : NtcpYGrid(*plot)) {
+        const double y = l.plotTop + t.pos;
+        if (gPlotYmajor)
+            line(g, gMajorGridColor, l.plotLeft, y, l.right(), y);
+        line(g, gBlackC, l.plotLeft, y, l.plotLeft - 5, y);
+        if (t.labelled)
+            g.drawText(l.plotLeft - Printing::stringWidth(g, t.label) - 7, whole(y + ascent / 2.0),
+                       t.label);
+    }
+
+    {
+        PlotArea area(g, l);
+        const QList<NtcpPoint> curve = NtcpCurvePoints(*plot);
+        int phase = 0;
+        for (int i = 1; i < curve.size(); ++i)
+            area.segment(curve[i - 1].pos, curve[i].pos, gLateColor, gLateHeavy, gLateDashed,
+                         phase);
+        g.setPen(QPen(gLateColor, 1));
+        g.setBrush(Qt::NoBrush);
+        for (const NtcpMarker &m : NtcpMarkers(*plot)) {
+            const int half = (m.size - 1) / 2;
+            g.drawRect(whole(m.pos.x()) - half, whole(m.pos.y()) - half, m.size - 1, m.size - 1);
+        }
+    }
+    axisLines(g, l);
+
+    if (gPlotLegend) {
+        g.setFont(plotFont(TitleSize(), true));
+        g.setPen(gBlackC);
+        DrawSubscriptedString(g, plot->titleText,
+                              whole(l.xCentre - Printing::stringWidth(g, plot->titlePlain) / 2.0),
+                              l.plotTop - l.titleDescent - 2);
+    }
+    g.setFont(plotFont(LabelSize(), false));
+}
+
+} // namespace PlotCore
