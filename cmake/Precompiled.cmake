@@ -12,28 +12,17 @@ set(KALVORA_PCH_WIDGETS
     <QAction> <QApplication> <QCheckBox> <QComboBox> <QDialog> <QGroupBox> <QHeaderView>
     <QLabel> <QLineEdit> <QMainWindow> <QMenu> <QPlainTextEdit> <QPushButton> <QRadioButton>
     <QTextEdit> <QTreeWidget> <QWidget>)
-set(KALVORA_PCH_TEST <QTemporaryDir> <QTest>)
 
-# kalvora_pch(<target> CORE|WIDGETS [TEST]): the header set for a target's kind of sources.
+# kalvora_pch(<target> CORE|WIDGETS): the header set for a target's kind of sources.
 function(kalvora_pch target)
     if(NOT KALVORA_PCH)
         return()
     endif()
-    cmake_parse_arguments(P "CORE;WIDGETS;TEST" "" "" ${ARGN})
+    cmake_parse_arguments(P "CORE;WIDGETS" "" "" ${ARGN})
     set(headers ${KALVORA_PCH_CORE})
     if(P_WIDGETS)
         list(APPEND headers ${KALVORA_PCH_WIDGETS})
     endif()
-    if(P_TEST)
-        list(APPEND headers ${KALVORA_PCH_TEST})
-    endif()
     target_precompile_headers(${target} PRIVATE ${headers})
 endfunction()
 
-# kalvora_pch_reuse(<target> <from>): the precompiled headers of a target built with the same
-# flags and Qt modules.
-function(kalvora_pch_reuse target from)
-    if(KALVORA_PCH)
-        target_precompile_headers(${target} REUSE_FROM ${from})
-    endif()
-endfunction()
