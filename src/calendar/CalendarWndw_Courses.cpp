@@ -327,6 +327,8 @@ void CalendarWndw::ResetDaysBtn_Action()
 void CalendarWndw::InitCourseList()
 {
     CourseListBox()->setSortingEnabled(false);
+    // Every row has the same fonts' height, so a changed cell need not measure its row.
+    CourseListBox()->setUniformRowHeights(true);
 }
 
 void CalendarWndw::BuildCalendarCourseList()
