@@ -81,7 +81,7 @@ CalendarWndw::CalendarWndw()
     hooks.updateFields = WindowFrame::hook(this, &CalendarWndw::UpdateFields);
     hooks.updateButtons = WindowFrame::hook(this, &CalendarWndw::UpdateButtons);
     hooks.updateMenus = WindowFrame::hook(this, &CalendarWndw::UpdateMenus);
-    hooks.refresh = WindowFrame::hook<QWidget>(this, &QWidget::update);
+    hooks.refresh = WindowFrame::hook(this, &CalendarWndw::refreshDrawnParts);
     hooks.updatePatientInfo = WindowFrame::hook(this, &CalendarWndw::UpdatePatientInfo);
     hooks.position = WindowFrame::positionHooks(this, false);
 
@@ -305,6 +305,12 @@ void CalendarWndw::UpdateWindow()
 {
     update();
     repaint();
+}
+
+void CalendarWndw::refreshDrawnParts()
+{
+    for (Canvas *c : {Calendar1(), Calendar2(), Calendar3(), Calendar4(), CourseNameCanvas()})
+        c->update();
 }
 
 void CalendarWndw::UpdateControls()

@@ -100,6 +100,9 @@ public:
     void Event_Open();
     void Event_Close();
     void UpdateWindow();
+    // Repaints what the window draws itself from the plan: the month grids and the course
+    // strip. Its controls repaint themselves when their state changes.
+    void refreshDrawnParts();
     void UpdateControls();
     void UpdatePatientInfo();
     void ValidateCourse();

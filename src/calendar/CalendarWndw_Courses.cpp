@@ -327,6 +327,8 @@ void CalendarWndw::ResetDaysBtn_Action()
 void CalendarWndw::InitCourseList()
 {
     CourseListBox()->setSortingEnabled(false);
+    // Every row has the same fonts' height, so a changed cell need not measure its row.
+    CourseListBox()->setUniformRowHeights(true);
 }
 
 void CalendarWndw::BuildCalendarCourseList()
@@ -335,28 +337,43 @@ void CalendarWndw::BuildCalendarCourseList()
     if (Module1::gCalendarListDirty) {
         Module1::gCalendarListDirty = false;
         const QSignalBlocker block(list);
-        list->clear();
+        if (list->topLevelItemCount() != 8) {
+            list->clear();
+            for (int i = 0; i < 8; ++i) {
+                auto *item = new QTreeWidgetItem;
+                item->setFlags(Qt::ItemIsEnabled | Qt::ItemIsSelectable | Qt::ItemIsUserCheckable);
+                list->addTopLevelItem(item);
+            }
+        }
+        // Each attribute is written only when it changes: a write is a model change the view
+        // lays out and repaints, and most cells stay the same from one edit to the next.
+        const auto write = [](QTreeWidgetItem *item, int column, int role, const QVariant &v) {
+            if (item->data(column, role) != v)
+                item->setData(column, role, v);
+        };
         const QFont plain = layoutFont(10);
         for (int i = 0; i < 8; ++i) {
-            auto *item = new QTreeWidgetItem;
-            item->setFlags(Qt::ItemIsEnabled | Qt::ItemIsSelectable | Qt::ItemIsUserCheckable);
+            QTreeWidgetItem *item = list->topLevelItem(i);
             for (int c = 0; c < CalendarCore::kListColumns; ++c) {
                 if (c != 2)
-                    item->setText(c, CalendarCore::courseListText(i, c));
+                    write(item, c, Qt::DisplayRole, CalendarCore::courseListText(i, c));
                 const QColor back = CalendarCore::courseListBackground(i, c, TRCalendar);
-                if (back.isValid())
-                    item->setBackground(c, back);
-                item->setForeground(c, CalendarCore::courseListTextColour(i, c, TRCalendar));
+                write(item, c, Qt::BackgroundRole,
+                      back.isValid() ? QVariant(QBrush(back)) : QVariant());
+                write(item, c, Qt::ForegroundRole,
+                      QBrush(CalendarCore::courseListTextColour(i, c, TRCalendar)));
                 QFont f = plain;
                 f.setBold(CalendarCore::courseListBold(i));
                 f.setUnderline(c == 0 && CalendarCore::courseListBold(i));
-                item->setFont(c, f);
+                write(item, c, Qt::FontRole, f);
                 if (c >= 4)
-                    item->setTextAlignment(c, Qt::AlignRight | Qt::AlignVCenter);
+                    write(item, c, Qt::TextAlignmentRole,
+                          QVariant::fromValue(Qt::Alignment(Qt::AlignRight | Qt::AlignVCenter)));
             }
-            item->setData(0, Qt::UserRole, i);
-            item->setCheckState(2, Module1::gCourse[i].include ? Qt::Checked : Qt::Unchecked);
-            list->addTopLevelItem(item);
+            write(item, 0, Qt::UserRole, i);
+            const Qt::CheckState check = Module1::gCourse[i].include ? Qt::Checked : Qt::Unchecked;
+            if (item->data(2, Qt::CheckStateRole).isNull() || item->checkState(2) != check)
+                item->setCheckState(2, check);
         }
     }
     // No row stays selected: the active course shows by its bold row.

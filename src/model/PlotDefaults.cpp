@@ -5,6 +5,7 @@
 
 #include <QFontDatabase>
 #include <QGuiApplication>
+#include <QPointer>
 
 namespace Module1 {
 
@@ -107,9 +108,23 @@ QColor HexToColor(const QString &text)
 QString FontFamilyAvailable(const QString &name)
 {
     // The font list needs a GUI application; without one no font is installed.
-    if (!qobject_cast<QGuiApplication *>(QCoreApplication::instance()))
+    auto *app = qobject_cast<QGuiApplication *>(QCoreApplication::instance());
+    if (!app)
         return QString();
-    const QStringList families = QFontDatabase::families();
+    // The list is read once and again only after the installed fonts changed: each paint of
+    // a calendar or a plot asks for its font.
+    static QPointer<QGuiApplication> watched;
+    static QStringList families;
+    static bool valid = false;
+    if (watched != app) {
+        watched = app;
+        valid = false;
+        QObject::connect(app, &QGuiApplication::fontDatabaseChanged, app, [] { valid = false; });
+    }
+    if (!valid) {
+        families = QFontDatabase::families();
+        valid = true;
+    }
     for (const QString &family : families)
         if (family.compare(name, Qt::CaseInsensitive) == 0)
             return family;

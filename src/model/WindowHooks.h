@@ -84,7 +84,7 @@ struct CalendarWindow
     std::function<void()> updateFields; // UpdateFields
     std::function<void()> updateButtons; // UpdateButtons
     std::function<void()> updateMenus; // UpdateMenus (the holiday menu)
-    std::function<void()> refresh; // redraw the whole window, background included
+    std::function<void()> refresh; // redraw the month grids and the course strip
     std::function<void()> updatePatientInfo; // UpdatePatientInfo
     Position position; // window positions record
 };

@@ -234,6 +234,8 @@ void KLVWndw::InitCourseList()
     list->header()->setSectionsClickable(false);
     // All eight rows are always in view; the current row must not scroll them.
     list->setAutoScroll(false);
+    // Every row has the same fonts' height, so a changed cell need not measure its row.
+    list->setUniformRowHeights(true);
     if (!m_courseListFilter) {
         list->setItemDelegate(new CourseListDelegate(list));
         m_courseListFilter = new CourseListFilter(this, list);
@@ -278,6 +280,7 @@ void KLVWndw::BuildCourseList()
 void KLVWndw::BuildCourseTotals()
 {
     QTreeWidget *list = TotalsListBox();
+    list->setUniformRowHeights(true); // one row: a changed cell need not measure it
     if (list->topLevelItemCount() != 1) {
         list->clear();
         new QTreeWidgetItem(list);

@@ -392,9 +392,12 @@ void PreviewWndw::UpdatePageMenu()
     // printed from here.
     numPages = Printing::documentProducer(Module1::gWhichPreview).pageCount();
     const QSignalBlocker blocker(m_pageMenu);
-    m_pageMenu->clear();
-    for (qint32 i = 1; i <= numPages; ++i)
-        m_pageMenu->addItem(QString::number(i));
+    // Filled anew only when the count changed, so an edit does not redraw the pop-up.
+    if (m_pageMenu->count() != numPages) {
+        m_pageMenu->clear();
+        for (qint32 i = 1; i <= numPages; ++i)
+            m_pageMenu->addItem(QString::number(i));
+    }
     while (numPages < pageNum) {
         if (--pageNum < 1) {
             pageNum = 1;
@@ -420,8 +423,8 @@ void PreviewWndw::Validate()
 
 void PreviewWndw::refreshPage()
 {
+    // Only the page changed: the controls repaint themselves when their state changes.
     dropPicture();
-    update();
     m_canvas->update();
 }
 

@@ -1,8 +1,10 @@
+#include "common/PaintCounts.h"
 #include "common/QuickClicks.h"
 #include "common/TestMain.h"
 #include "common/TestUtil.h"
 
 #include "app/MenuBar.h"
+#include "app/Printing.h"
 #include "app/widgets/SmallControls.h"
 #include "calendar/CalendarWndw.h"
 #include "esc/ESCWndw.h"
@@ -14,8 +16,8 @@
 #include "planwindow/KLVWndw.h"
 #include "planwindow/PlanWindowDriver.h"
 #include "planwindow/core/PlanCore.h"
-#include "app/Printing.h"
 #include "printing/core/PageProducers.h"
+#include "radiobiology/FractionatedBED.h"
 #include "scheduling/HolidayFiles.h"
 #include "scheduling/HolidayRules.h"
 #include "scheduling/PlanCalendar.h"
@@ -535,6 +537,29 @@ private slots:
         QTest::mouseClick(list->viewport(), Qt::LeftButton, Qt::NoModifier, cellPoint(list, 3, 2));
         QVERIFY(!Module1::gCourse[3].include);
         QCOMPARE(list->topLevelItem(3)->checkState(2), Qt::Unchecked);
+    }
+
+    // An edit of the plan repaints each month grid once and leaves the controls whose state
+    // stayed the same alone; a recalculation that changes nothing leaves the course list too.
+    void editRepaintsTheGridsOnce()
+    {
+        QCoreApplication::processEvents();
+        QTreeWidget *list = w()->CourseListBox();
+        PaintCounts paints {w()->Calendar1(), w()->Calendar2(), w()->Calendar3(),
+                            w()->Calendar4(), w()->OKButton(),  w()->HolidaysMenu(),
+                            list->viewport()};
+        Module1::SetNumFractions(Module1::gCourse[0], 7);
+        PlanCore::HandleTRChanged();
+        QCoreApplication::processEvents();
+        for (int k = 0; k < 4; ++k)
+            QCOMPARE(paints.of(grid(k)), 1);
+        QCOMPARE(paints.of(w()->OKButton()), 0);
+        QCOMPARE(paints.of(w()->HolidaysMenu()), 0);
+        QCOMPARE(list->topLevelItem(0)->text(5), QStringLiteral("7"));
+        paints.reset();
+        PlanCore::HandleTRChanged();
+        QCoreApplication::processEvents();
+        QCOMPARE(paints.of(list->viewport()), 0);
     }
 
     // Showing a hidden calendar shows the plan as it is now.

@@ -1,4 +1,5 @@
 #include "PrintingGuiFixtures.h"
+#include "common/PaintCounts.h"
 #include "common/TestMain.h"
 
 #include "app/MenuBar.h"
@@ -115,6 +116,7 @@ private slots:
     void valueFromCodeDoesNotRepaintThePage();
     void pageIsRenderedOnceWhileScrolling();
     void planEditRendersThePageAgain();
+    void planEditRepaintsOnlyThePage();
     void patientListIgnoresPlanEdits();
     void previewButtonShowsThePlan();
     void positionIsStoredAndComesBack();
@@ -483,6 +485,27 @@ void TestPreviewWindow::planEditRendersThePageAgain()
     QCOMPARE(Module1::gCourse[Module1::gCourseNum].numFractions, 30);
     QTRY_VERIFY(preview()->pageRenders() > renders);
     QTRY_VERIFY(shown() != before);
+}
+
+// An accepted edit renders and paints the page once; the controls, unchanged, stay as drawn.
+void TestPreviewWindow::planEditRepaintsOnlyThePage()
+{
+    includeCourses(2);
+    showPreview(0);
+    QTRY_VERIFY(preview()->pageRenders() > 0);
+    QCoreApplication::processEvents();
+    PreviewWndw *w = preview();
+    const int renders = w->pageRenders();
+    const PaintCounts paints {w->Canvas1(), w->PrintBtn(), w->PageMenu(), w->DocumentMenu()};
+    plan()->courseNFDirty = true;
+    plan()->CourseNumF()->setText(QStringLiteral("30"));
+    QCOMPARE(Module1::gCourse[Module1::gCourseNum].numFractions, 30);
+    QCoreApplication::processEvents();
+    QCOMPARE(w->pageRenders(), renders + 1);
+    QCOMPARE(paints.of(w->Canvas1()), 1);
+    QCOMPARE(paints.of(w->PrintBtn()), 0);
+    QCOMPARE(paints.of(w->PageMenu()), 0);
+    QCOMPARE(paints.of(w->DocumentMenu()), 0);
 }
 
 void TestPreviewWindow::patientListIgnoresPlanEdits()
