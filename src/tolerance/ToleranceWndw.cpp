@@ -355,7 +355,9 @@ bool ToleranceWndw::eventFilter(QObject *watched, QEvent *event)
     if (UserActionFlags::changesWithoutFlag(watched, event))
         return true;
     const QEvent::Type type = event->type();
-    if (type != QEvent::KeyPress && type != QEvent::MouseButtonPress)
+    // The second press of a quick pair comes as a double click: it counts as a press.
+    const bool press = type == QEvent::MouseButtonPress || type == QEvent::MouseButtonDblClick;
+    if (type != QEvent::KeyPress && !press)
         return QDialog::eventFilter(watched, event);
 
     // A press on a tolerance list cell picks its column before the row is selected.
@@ -439,8 +441,11 @@ void ToleranceWndw::GraphBtn_Action()
 
 void ToleranceWndw::XBEDCheckBox_Action()
 {
-    if (!xBEDDirty)
+    if (!xBEDDirty) {
+        // No press or key of the user's toggled it: the box shows the switch again.
+        UpdateBtns();
         return;
+    }
     xBEDDirty = false;
     Module1::gPlotNTCPasBED = !Module1::gPlotNTCPasBED;
     UpdateBtns();
@@ -449,8 +454,11 @@ void ToleranceWndw::XBEDCheckBox_Action()
 
 void ToleranceWndw::BEDCheckBox_Action()
 {
-    if (!BEDDirty)
+    if (!BEDDirty) {
+        // No press or key of the user's toggled it: the box shows the switch again.
+        UpdateBtns();
         return;
+    }
     BEDDirty = false;
     Module1::gListNTTasBED = !Module1::gListNTTasBED;
     UpdateLabels();
