@@ -195,6 +195,20 @@ QTableWidgetItem *cell(const QString &text)
     return item;
 }
 
+// An Organ cell: the heading sorts by the order the table is built in.
+class OrganItem : public QTableWidgetItem
+{
+public:
+    explicit OrganItem(const QString &text) : QTableWidgetItem(text)
+    {
+        setFlags(Qt::ItemIsEnabled | Qt::ItemIsSelectable);
+    }
+    bool operator<(const QTableWidgetItem &other) const override
+    {
+        return ToleranceCore::OrganBefore(text(), other.text());
+    }
+};
+
 void setCellText(QTableWidget *list, int row, int column, const QString &text)
 {
     if (QTableWidgetItem *item = list->item(row, column))
@@ -546,7 +560,7 @@ void ToleranceWndw::InitToleranceList()
         list->setRowCount(int(order.size()));
         for (int row = 0; row < order.size(); ++row) {
             const qint32 i = order[row];
-            QTableWidgetItem *organ = cell(Module1::gTolerance.at(i).organ);
+            auto *organ = new OrganItem(Module1::gTolerance.at(i).organ);
             organ->setData(Qt::UserRole, i);
             list->setItem(row, 0, organ);
             writeRow(row, i);

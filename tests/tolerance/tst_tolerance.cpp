@@ -38,6 +38,7 @@ private slots:
     void cellClickPicksEntryAndColumn_data();
     void cellClickPicksEntryAndColumn();
     void headingPressMovesOnlyTheColumn();
+    void organHeadingSortsAsTheTableIsBuilt();
     void selectedColumnIsPaintedDarker();
     void fractionSizeFieldAndArrows();
     void fractionSizeZeroKeepsThePlan();
@@ -384,6 +385,35 @@ void TestTolerance::headingPressMovesOnlyTheColumn()
     QCOMPARE(Module1::gTDColumn, 5);
     QCOMPARE(Module1::gTDindex, ToleranceFixtures::indexOf(QStringLiteral("Lung")));
     QCOMPARE(list->selectedItems().first()->row(), rowOf(list, QStringLiteral("Lung")));
+}
+
+// The Organ heading sorts the rows in the order the table is built in: letter case aside.
+void TestTolerance::organHeadingSortsAsTheTableIsBuilt()
+{
+    Module1::gTolerance.clear();
+    for (const char *organ : {"bladder", "Lung", "Aorta", "apex", "Brain"})
+        Module1::gTolerance << ToleranceFixtures::entry(QString::fromLatin1(organ), 3, 0.1, 4500,
+                                                        6000);
+    Module1::gTDindex = 3; // apex
+    ToleranceWndw *w = open();
+    QTableWidget *list = w->ToleranceList();
+    const auto organs = [list] {
+        QStringList texts;
+        for (int r = 0; r < list->rowCount(); ++r)
+            texts << cellText(list, r, 0);
+        return texts;
+    };
+    const QStringList built {"Aorta", "apex", "bladder", "Brain", "Lung"};
+    QCOMPARE(organs(), built);
+    for (int press = 0; press < 2; ++press) {
+        pressHeading(list, 0);
+        QCOMPARE(organs(), built);
+        for (int r = 0; r < list->rowCount(); ++r)
+            QCOMPARE(Module1::gTolerance.at(list->item(r, 0)->data(Qt::UserRole).toInt()).organ,
+                     cellText(list, r, 0));
+        QCOMPARE(Module1::gTDindex, 3);
+        QCOMPARE(list->selectedItems().first()->row(), rowOf(list, QStringLiteral("apex")));
+    }
 }
 
 void TestTolerance::selectedColumnIsPaintedDarker()

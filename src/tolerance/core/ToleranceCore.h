@@ -58,6 +58,8 @@ std::array<QString, kToleranceColumns> RowCells(const ToleranceClass &entry, boo
                                                 double fractionSize);
 QString AlphaCell(const ToleranceClass &entry);
 
+// The one order of organ names, letter case aside: the table's build and its Organ heading.
+bool OrganBefore(const QString &a, const QString &b);
 // Entry indexes of table in the order of their organs (ascending, equal organs in table order).
 QList<qint32> OrganOrder(const QList<ToleranceClass> &table);
 
