@@ -266,10 +266,9 @@ NTCPResult ComputeNTCP(const RegimenClass &course, const ToleranceClass &entry, 
         return result;
     }
 
-    // The course scaled by isodose level: the fractions stay, the dose per fraction scales.
-    RegimenClass scaled;
-    scaled.Init(0);
-    course.Copy(scaled, true);
+    // The course scaled by isodose level: the fractions stay, the dose per fraction scales. It
+    // is the course as the plan evaluates it, its number included (its gap under KLV).
+    RegimenClass scaled = course;
     const qint32 n = course.numFractions;
     const double d = course.RxFrac;
     for (int r = 0; r < kNTCPRows; ++r) {

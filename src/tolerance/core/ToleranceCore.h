@@ -108,6 +108,8 @@ struct NTCPResult
     QString sentence;
 };
 // Works on copies: course and entry are not changed. Every number of a valid result is finite.
+// The rows are the course as the plan evaluates it (under KLV with its own gap); the tolerance
+// dose is converted on a copy numbered 0, which has none.
 NTCPResult ComputeNTCP(const RegimenClass &course, const ToleranceClass &entry, qint32 column,
                        double fractionSize);
 // The texts of columns 1..6 of a row; column 0 is LevelCell.
