@@ -1,3 +1,4 @@
+#include "common/FileFaults.h"
 #include "common/NamedGlobals.h"
 #include "common/TestMain.h"
 #include "common/TestUtil.h"
@@ -53,6 +54,8 @@ private slots:
     void arrowsStepAndRound();
     void savedFileReadsBack();
     void failedSaveSaysSoAndKeepsTheOldFile();
+    void unreadableFileSaysWhatIsWrong_data();
+    void unreadableFileSaysWhatIsWrong();
 
 private:
     void selectShipped(const QString &organ, qint32 column);
@@ -782,6 +785,47 @@ void TestToleranceCore::failedSaveSaysSoAndKeepsTheOldFile()
     Msg::clearHistory();
     QVERIFY(!ToleranceCore::SaveToleranceFile(dir.filePath(QStringLiteral("no/such/T.txt"))));
     QCOMPARE(Msg::history().size(), 1);
+}
+
+void TestToleranceCore::unreadableFileSaysWhatIsWrong_data()
+{
+    QTest::addColumn<QString>("kind");
+    // clang-format off
+    QTest::newRow("folder")         << "folder";
+    QTest::newRow("FIFO")           << "fifo";
+    QTest::newRow("link to a FIFO") << "link to fifo";
+    // clang-format on
+}
+
+// A copy in the user's data folder is read before the shipped table; one that cannot be read
+// says so instead of leaving an empty table without a word.
+void TestToleranceCore::unreadableFileSaysWhatIsWrong()
+{
+    QFETCH(QString, kind);
+    TemporaryHome home;
+    QVERIFY(home.isValid());
+    if (!ToleranceFixtures::loadShippedTable())
+        QSKIP("no shipped tolerance table");
+    const QString user = Paths::userDataFolder();
+    QVERIFY(user.startsWith(home.path()));
+    QVERIFY(FileFaults::makeThing(kind, user + QStringLiteral("/KLVData/KLVTolerance.txt")));
+    const QList<ToleranceClass> before = Module1::gTolerance;
+    int beeps = 0;
+    Msg::setBeepHandler([&beeps] { ++beeps; });
+    Msg::clearHistory();
+
+    QVERIFY(!Module1::LoadTolerance());
+    Msg::setBeepHandler({});
+    QVERIFY(!Module1::gToleranceDataValid);
+    QCOMPARE(Module1::gTolerance.size(), before.size());
+    QCOMPARE(Msg::history().size(), 1);
+    const Msg::Request &shown = Msg::history().first();
+    QCOMPARE(shown.icon, Msg::Icon::Warning);
+    QCOMPARE(shown.text,
+             QStringLiteral("The tolerance file \"KLVTolerance.txt\" could not be read."));
+    QCOMPARE(shown.informative,
+             QStringLiteral("It is not a regular file. The tolerance table was left as it was."));
+    QCOMPARE(beeps, 0);
 }
 
 KALVORA_TEST(TestToleranceCore)
