@@ -3,6 +3,7 @@
 #include "files/KeywordFile.h"
 #include "model/FileIO.h"
 #include "model/Module1.h"
+#include "model/Msg.h"
 #include "model/Version.h"
 
 #include <QStringConverter>
@@ -153,9 +154,18 @@ bool LoadTolerance()
 {
     gToleranceDataValid = false;
     KeywordFile file;
+    QString unreadable;
     if (!file.readAndReport(KeywordFile::dataFile(ToleranceFileName()),
-                            QStringLiteral("KLVTolerance"), QStringLiteral("KLVTolerance")))
+                            QStringLiteral("KLVTolerance"), QStringLiteral("KLVTolerance"),
+                            &unreadable)) {
+        // A copy in the user's folder that cannot be read also hides the shipped table.
+        if (!unreadable.isEmpty())
+            Msg::show(QStringLiteral("The tolerance file \"%1\" could not be read.")
+                          .arg(ToleranceFileName()),
+                      unreadable + QStringLiteral(" The tolerance table was left as it was."),
+                      Msg::Icon::Warning);
         return false;
+    }
     file.setBufferBounds();
     const qint32 version = file.integer(QStringLiteral("version"), 2);
     const qint32 n = file.count(QStringLiteral("numItems"));

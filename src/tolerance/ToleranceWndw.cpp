@@ -195,6 +195,20 @@ QTableWidgetItem *cell(const QString &text)
     return item;
 }
 
+// An Organ cell: the heading sorts by the order the table is built in.
+class OrganItem : public QTableWidgetItem
+{
+public:
+    explicit OrganItem(const QString &text) : QTableWidgetItem(text)
+    {
+        setFlags(Qt::ItemIsEnabled | Qt::ItemIsSelectable);
+    }
+    bool operator<(const QTableWidgetItem &other) const override
+    {
+        return ToleranceCore::OrganBefore(text(), other.text());
+    }
+};
+
 void setCellText(QTableWidget *list, int row, int column, const QString &text)
 {
     if (QTableWidgetItem *item = list->item(row, column))
@@ -355,7 +369,9 @@ bool ToleranceWndw::eventFilter(QObject *watched, QEvent *event)
     if (UserActionFlags::changesWithoutFlag(watched, event))
         return true;
     const QEvent::Type type = event->type();
-    if (type != QEvent::KeyPress && type != QEvent::MouseButtonPress)
+    // The second press of a quick pair comes as a double click: it counts as a press.
+    const bool press = type == QEvent::MouseButtonPress || type == QEvent::MouseButtonDblClick;
+    if (type != QEvent::KeyPress && !press)
         return QDialog::eventFilter(watched, event);
 
     // A press on a tolerance list cell picks its column before the row is selected.
@@ -439,8 +455,11 @@ void ToleranceWndw::GraphBtn_Action()
 
 void ToleranceWndw::XBEDCheckBox_Action()
 {
-    if (!xBEDDirty)
+    if (!xBEDDirty) {
+        // No press or key of the user's toggled it: the box shows the switch again.
+        UpdateBtns();
         return;
+    }
     xBEDDirty = false;
     Module1::gPlotNTCPasBED = !Module1::gPlotNTCPasBED;
     UpdateBtns();
@@ -449,8 +468,11 @@ void ToleranceWndw::XBEDCheckBox_Action()
 
 void ToleranceWndw::BEDCheckBox_Action()
 {
-    if (!BEDDirty)
+    if (!BEDDirty) {
+        // No press or key of the user's toggled it: the box shows the switch again.
+        UpdateBtns();
         return;
+    }
     BEDDirty = false;
     Module1::gListNTTasBED = !Module1::gListNTTasBED;
     UpdateLabels();
@@ -538,7 +560,7 @@ void ToleranceWndw::InitToleranceList()
         list->setRowCount(int(order.size()));
         for (int row = 0; row < order.size(); ++row) {
             const qint32 i = order[row];
-            QTableWidgetItem *organ = cell(Module1::gTolerance.at(i).organ);
+            auto *organ = new OrganItem(Module1::gTolerance.at(i).organ);
             organ->setData(Qt::UserRole, i);
             list->setItem(row, 0, organ);
             writeRow(row, i);

@@ -1,4 +1,5 @@
 #include "app/widgets/SmallControls.h"
+#include "common/QuickClicks.h"
 #include "common/TestMain.h"
 #include "common/TestUtil.h"
 #include "files/ToleranceFile.h"
@@ -32,9 +33,12 @@ private slots:
     void openShowsTheSharedState();
     void bedSwitchRebuildsTheTableInBothViews();
     void switchesFlipTheStoredValue();
+    void everyPressOnASwitchCounts_data();
+    void everyPressOnASwitchCounts();
     void cellClickPicksEntryAndColumn_data();
     void cellClickPicksEntryAndColumn();
     void headingPressMovesOnlyTheColumn();
+    void organHeadingSortsAsTheTableIsBuilt();
     void selectedColumnIsPaintedDarker();
     void fractionSizeFieldAndArrows();
     void fractionSizeZeroKeepsThePlan();
@@ -52,6 +56,7 @@ private:
     ToleranceWndw *open();
     static void typeInto(QLineEdit *edit, const QString &keys);
     static void clickCell(QTableWidget *list, int row, int column);
+    static void pressHeading(QTableWidget *list, int column);
     static int rowOf(QTableWidget *list, const QString &organ);
     static QString cellText(QTableWidget *list, int row, int column);
     int m_beeps = 0;
@@ -97,6 +102,13 @@ void TestTolerance::clickCell(QTableWidget *list, int row, int column)
 {
     const QRect r = list->visualItemRect(list->item(row, column));
     QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, r.center());
+}
+
+void TestTolerance::pressHeading(QTableWidget *list, int column)
+{
+    QHeaderView *header = list->horizontalHeader();
+    const int x = header->sectionViewportPosition(column) + header->sectionSize(column) / 2;
+    QTest::mouseClick(header->viewport(), Qt::LeftButton, {}, QPoint(x, header->height() / 2));
 }
 
 int TestTolerance::rowOf(QTableWidget *list, const QString &organ)
@@ -271,6 +283,55 @@ void TestTolerance::switchesFlipTheStoredValue()
     QCOMPARE(w->Label5_5()->text(), QStringLiteral("5%/5yr  (cGy)"));
 }
 
+void TestTolerance::everyPressOnASwitchCounts_data()
+{
+    QTest::addColumn<bool>("bedBox"); // "Show NTT as BED", else "Plot NTCP vs BED"
+    QTest::addColumn<bool>("start");
+    // clang-format off
+    QTest::newRow("Show NTT as BED, from the dose view") << true  << false;
+    QTest::newRow("Show NTT as BED, from the BED view")  << true  << true;
+    QTest::newRow("Plot NTCP vs BED")                    << false << false;
+    // clang-format on
+}
+
+// A quick second press arrives as a double click: it flips the switch again, and the box and
+// the table show the switch, not the box's own toggling.
+void TestTolerance::everyPressOnASwitchCounts()
+{
+    QFETCH(bool, bedBox);
+    QFETCH(bool, start);
+    Module1::gTDindex = ToleranceFixtures::indexOf(QStringLiteral("Brain"));
+    Module1::gTDDosePerFraction = 200;
+    bool &stored = bedBox ? Module1::gListNTTasBED : Module1::gPlotNTCPasBED;
+    stored = start;
+    ToleranceWndw *w = open();
+    QCheckBox *box = bedBox ? w->BEDCheckBox() : w->XBEDCheckBox();
+    QTableWidget *list = w->ToleranceList();
+    const int brain = rowOf(list, QStringLiteral("Brain"));
+    // 60 Gy in 30 x 2 Gy at a/b 2: 120 Gy.
+    const auto wholeTD50
+        = [](bool asBED) { return asBED ? QStringLiteral("120.00") : QStringLiteral("6000"); };
+
+    QuickClicks::pair(box);
+    QCOMPARE(stored, start);
+    QCOMPARE(box->isChecked(), start);
+    if (bedBox) {
+        QCOMPARE(cellText(list, brain, 10), wholeTD50(start));
+        QCOMPARE(w->Label5_5()->text(), ToleranceCore::TD5Heading(start));
+    }
+    QTest::mouseClick(box, Qt::LeftButton);
+    QCOMPARE(stored, !start);
+    QCOMPARE(box->isChecked(), !start);
+    if (bedBox)
+        QCOMPARE(cellText(list, brain, 10), wholeTD50(!start));
+    // A change of the box that no press or key started is put back.
+    box->toggle();
+    QCOMPARE(stored, !start);
+    QCOMPARE(box->isChecked(), !start);
+    if (bedBox)
+        QCOMPARE(cellText(list, brain, 10), wholeTD50(!start));
+}
+
 void TestTolerance::cellClickPicksEntryAndColumn_data()
 {
     QTest::addColumn<int>("column");
@@ -313,22 +374,46 @@ void TestTolerance::headingPressMovesOnlyTheColumn()
     Module1::gTDindex = ToleranceFixtures::indexOf(QStringLiteral("Lung"));
     ToleranceWndw *w = open();
     QTableWidget *list = w->ToleranceList();
-    QHeaderView *header = list->horizontalHeader();
-    const auto pressHeading = [&](int column) {
-        const int x = header->sectionViewportPosition(column) + header->sectionSize(column) / 2;
-        QTest::mouseClick(header->viewport(), Qt::LeftButton, {}, QPoint(x, header->height() / 2));
-    };
     const QString before = cellText(list, 0, 0);
-    pressHeading(9);
+    pressHeading(list, 9);
     QCOMPARE(Module1::gTDColumn, 9);
     QCOMPARE(Module1::gTDindex, ToleranceFixtures::indexOf(QStringLiteral("Lung")));
     QCOMPARE(w->Selection()->text(), QStringLiteral("50%/5yr tolerance to 2/3 of Lung = 4000 cGy"));
     QCOMPARE(w->alpha()->text(), QStringLiteral("0.0878"));
     QCOMPARE(cellText(list, 0, 0), before);
-    pressHeading(0);
+    pressHeading(list, 0);
     QCOMPARE(Module1::gTDColumn, 5);
     QCOMPARE(Module1::gTDindex, ToleranceFixtures::indexOf(QStringLiteral("Lung")));
     QCOMPARE(list->selectedItems().first()->row(), rowOf(list, QStringLiteral("Lung")));
+}
+
+// The Organ heading sorts the rows in the order the table is built in: letter case aside.
+void TestTolerance::organHeadingSortsAsTheTableIsBuilt()
+{
+    Module1::gTolerance.clear();
+    for (const char *organ : {"bladder", "Lung", "Aorta", "apex", "Brain"})
+        Module1::gTolerance << ToleranceFixtures::entry(QString::fromLatin1(organ), 3, 0.1, 4500,
+                                                        6000);
+    Module1::gTDindex = 3; // apex
+    ToleranceWndw *w = open();
+    QTableWidget *list = w->ToleranceList();
+    const auto organs = [list] {
+        QStringList texts;
+        for (int r = 0; r < list->rowCount(); ++r)
+            texts << cellText(list, r, 0);
+        return texts;
+    };
+    const QStringList built {"Aorta", "apex", "bladder", "Brain", "Lung"};
+    QCOMPARE(organs(), built);
+    for (int press = 0; press < 2; ++press) {
+        pressHeading(list, 0);
+        QCOMPARE(organs(), built);
+        for (int r = 0; r < list->rowCount(); ++r)
+            QCOMPARE(Module1::gTolerance.at(list->item(r, 0)->data(Qt::UserRole).toInt()).organ,
+                     cellText(list, r, 0));
+        QCOMPARE(Module1::gTDindex, 3);
+        QCOMPARE(list->selectedItems().first()->row(), rowOf(list, QStringLiteral("apex")));
+    }
 }
 
 void TestTolerance::selectedColumnIsPaintedDarker()

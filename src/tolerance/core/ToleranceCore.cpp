@@ -131,12 +131,17 @@ std::array<QString, kToleranceColumns> RowCells(const ToleranceClass &entry, boo
     return cells;
 }
 
+bool OrganBefore(const QString &a, const QString &b)
+{
+    return QString::compare(a, b, Qt::CaseInsensitive) < 0;
+}
+
 QList<qint32> OrganOrder(const QList<ToleranceClass> &table)
 {
     QList<qint32> order(table.size());
     std::iota(order.begin(), order.end(), 0);
     std::stable_sort(order.begin(), order.end(), [&](qint32 a, qint32 b) {
-        return QString::compare(table[a].organ, table[b].organ, Qt::CaseInsensitive) < 0;
+        return OrganBefore(table[a].organ, table[b].organ);
     });
     return order;
 }
@@ -261,10 +266,9 @@ NTCPResult ComputeNTCP(const RegimenClass &course, const ToleranceClass &entry, 
         return result;
     }
 
-    // The course scaled by isodose level: the fractions stay, the dose per fraction scales.
-    RegimenClass scaled;
-    scaled.Init(0);
-    course.Copy(scaled, true);
+    // The course scaled by isodose level: the fractions stay, the dose per fraction scales. It
+    // is the course as the plan evaluates it, its number included (its gap under KLV).
+    RegimenClass scaled = course;
     const qint32 n = course.numFractions;
     const double d = course.RxFrac;
     for (int r = 0; r < kNTCPRows; ++r) {

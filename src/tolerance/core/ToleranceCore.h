@@ -58,6 +58,8 @@ std::array<QString, kToleranceColumns> RowCells(const ToleranceClass &entry, boo
                                                 double fractionSize);
 QString AlphaCell(const ToleranceClass &entry);
 
+// The one order of organ names, letter case aside: the table's build and its Organ heading.
+bool OrganBefore(const QString &a, const QString &b);
 // Entry indexes of table in the order of their organs (ascending, equal organs in table order).
 QList<qint32> OrganOrder(const QList<ToleranceClass> &table);
 
@@ -106,6 +108,8 @@ struct NTCPResult
     QString sentence;
 };
 // Works on copies: course and entry are not changed. Every number of a valid result is finite.
+// The rows are the course as the plan evaluates it (under KLV with its own gap); the tolerance
+// dose is converted on a copy numbered 0, which has none.
 NTCPResult ComputeNTCP(const RegimenClass &course, const ToleranceClass &entry, qint32 column,
                        double fractionSize);
 // The texts of columns 1..6 of a row; column 0 is LevelCell.

@@ -1,9 +1,11 @@
+#include "common/FileFaults.h"
 #include "common/NamedGlobals.h"
 #include "common/TestMain.h"
 #include "common/TestUtil.h"
 #include "files/ToleranceFile.h"
 #include "model/Module1.h"
 #include "model/Msg.h"
+#include "radiobiology/ContinuousBED.h"
 #include "tolerance/core/ToleranceCore.h"
 #include "tolerance/core/ToleranceFixtures.h"
 
@@ -36,6 +38,10 @@ private slots:
     void ntcpReachesTheToleranceLevels_data();
     void ntcpReachesTheToleranceLevels();
     void ntcpWorkedExample();
+    void ntcpUnderKLVCountsTheCourseGap_data();
+    void ntcpUnderKLVCountsTheCourseGap();
+    void ntcpOfOtherCourseTypes_data();
+    void ntcpOfOtherCourseTypes();
     void ntcpLeavesThePlanAsItWas_data();
     void ntcpLeavesThePlanAsItWas();
     void ntcpWithoutFractionsStoresNothing_data();
@@ -48,6 +54,8 @@ private slots:
     void arrowsStepAndRound();
     void savedFileReadsBack();
     void failedSaveSaysSoAndKeepsTheOldFile();
+    void unreadableFileSaysWhatIsWrong_data();
+    void unreadableFileSaysWhatIsWrong();
 
 private:
     void selectShipped(const QString &organ, qint32 column);
@@ -344,6 +352,151 @@ void TestToleranceCore::ntcpWorkedExample()
     QCOMPARE_NEAR(Module1::gCourse[0].NTCP, 0.8335, 1e-3);
 }
 
+void TestToleranceCore::ntcpUnderKLVCountsTheCourseGap_data()
+{
+    QTest::addColumn<int>("courseNum");
+    QTest::addColumn<bool>("simulation");
+    QTest::addColumn<double>("days"); // what the course's KLV factor counts
+    QTest::addColumn<QStringList>("row0");
+
+    // 40 days of the course, and the 14-day gap before it where one counts.
+    // clang-format off
+    QTest::newRow("course 3 after a gap")       << 3 << false << 54.0 << QStringList {"6000.0", "30", "200.0", "3.00", "93.96", "80.12%"};
+    QTest::newRow("course 3, a simulation")     << 3 << true  << 40.0 << QStringList {"6000.0", "30", "200.0", "3.00", "98.85", "87.29%"};
+    QTest::newRow("course 0 has no gap")        << 0 << false << 40.0 << QStringList {"6000.0", "30", "200.0", "3.00", "98.85", "87.29%"};
+    // clang-format on
+}
+
+// Under the KLV factor model the rows are the current course as the plan evaluates it, its own
+// gap included; the tolerance dose is converted on a course of its own, with none.
+void TestToleranceCore::ntcpUnderKLVCountsTheCourseGap()
+{
+    QFETCH(int, courseNum);
+    QFETCH(bool, simulation);
+    QFETCH(double, days);
+    QFETCH(QStringList, row0);
+    Module1::gModel = 1;
+    Module1::gTolerance = {ToleranceFixtures::entry(QStringLiteral("Organ"), 3, 0.1, 4500, 6000)};
+    Module1::gTDindex = 0;
+    Module1::gTDColumn = 5;
+    Module1::gTDDosePerFraction = 180;
+    Module1::gCourseNum = courseNum;
+    RegimenClass &c = Module1::gCourse[courseNum];
+    c.Init(courseNum);
+    c.totalDose = 6000;
+    c.numFractions = 30;
+    c.RxFrac = 200;
+    c.numDays = 40;
+    c.gap = 14;
+    c.include = true;
+    c.simulation = simulation;
+
+    // 0.001 N D^1.538 (T / N)^-0.169, D in cGy.
+    const auto klv = [](double n, double d, double t) {
+        return 0.001 * n * std::pow(d, 1.538) * std::pow(t / n, -0.169);
+    };
+    const double bedT = klv(25, 180, 40);
+    const double K = std::log(0.05) / std::exp(-0.1 * bedT);
+    const ToleranceCore::NTCPResult r = ToleranceCore::UpdateNTCP();
+    QVERIFY(r.valid);
+    QCOMPARE_NEAR(r.toleranceBED, bedT, 1e-12);
+    for (int i = 0; i < ToleranceCore::kNTCPRows; ++i) {
+        const double bed = klv(30, 200 * (1 - 0.05 * i), days);
+        QCOMPARE_NEAR(r.rows[i].bed, bed, 1e-9);
+        QCOMPARE_NEAR(r.rows[i].ntcp, std::exp(K * std::exp(-0.1 * bed)), 1e-9);
+    }
+    QCOMPARE(ToleranceCore::NTCPCells(r.rows[0]), row0);
+    QVERIFY2(r.sentence.contains(QStringLiteral("has BED=") + row0[4]), qPrintable(r.sentence));
+    // The plan keeps the NTCP of its course as it evaluates it.
+    QCOMPARE_NEAR(c.NTCP, std::exp(K * std::exp(-0.1 * klv(30, 200, days))), 1e-9);
+    QCOMPARE(c.numDays, 40);
+    QCOMPARE(c.courseNum, courseNum);
+}
+
+void TestToleranceCore::ntcpOfOtherCourseTypes_data()
+{
+    QTest::addColumn<int>("type");
+    QTest::addColumn<int>("lateLQMode");
+    QTest::addColumn<bool>("tiedDT"); // the plan's late DT is 2 x alpha/beta
+    QTest::addColumn<int>("fractions");
+    QTest::addColumn<double>("rxFrac"); // cGy
+    QTest::addColumn<double>("txPct");
+    QTest::addColumn<int>("row");
+    QTest::addColumn<double>("toleranceBED");
+    QTest::addColumn<double>("bed");
+    QTest::addColumn<double>("ntcp");
+
+    // Entry a/b 3, alpha 0.1, DT 4 Gy, DTk 1; 4500 cGy in 25 x 180 cGy at 5%. Hand values:
+    // LQ n d (1 + d/3); LQ-L above DT n (DT (1 + DT/3) + g (d - DT)) with the tangent's
+    // g = DTk (1 + 2 DT/3); LDR n d (1 + G d/3), G = 2/x (1 - (1 - e^-x)/x), x = 0.462/h x 60 h;
+    // Pd-103 implant R0/l (1 + R0/(3 (mu + l))), R0 0.2 Gy/h, l = 0.693/408 h, mu 0.462/h.
+    // clang-format off
+    QTest::newRow("SBRT LQ-L, 100%, above DT") << int(kSBRT) << 1 << false << 5 << 1000.0  << 100.0 << 0  << 72.0       << 156.666667 << 0.99937000;
+    QTest::newRow("SBRT LQ-L, 60%, above DT")  << int(kSBRT) << 1 << false << 5 << 1000.0  << 100.0 << 8  << 72.0       << 83.333333  << 0.38117344;
+    QTest::newRow("SBRT LQ-L, 35%, below DT")  << int(kSBRT) << 1 << false << 5 << 1000.0  << 100.0 << 13 << 72.0       << 37.916667  << 0.0;
+    QTest::newRow("SRS, DT tied: 6 Gy, 80%")   << int(kSRS)  << 1 << true  << 3 << 1000.0  << 100.0 << 4  << 72.0       << 84.0       << 0.40563675;
+    QTest::newRow("SRS, DT tied: 6 Gy, 50%")   << int(kSRS)  << 1 << true  << 3 << 1000.0  << 100.0 << 10 << 72.0       << 40.0       << 0.0;
+    QTest::newRow("HDR LQ, treated 110%")      << int(kHDR)  << 0 << false << 5 << 700.0   << 110.0 << 0  << 82.17      << 137.316667 << 0.98800786;
+    QTest::newRow("HDR LQ, treated 110%, 80%") << int(kHDR)  << 0 << false << 5 << 700.0   << 110.0 << 4  << 82.17      << 94.042667  << 0.40097350;
+    QTest::newRow("LDR, 100%")                 << int(kLDR)  << 1 << false << 2 << 3000.0  << 100.0 << 0  << 46.877776  << 101.728353 << 0.98764972;
+    QTest::newRow("LDR, 70%")                  << int(kLDR)  << 1 << false << 2 << 3000.0  << 100.0 << 6  << 46.877776  << 62.446893  << 0.53181557;
+    QTest::newRow("implant, 100%")             << int(kPerm) << 1 << false << 1 << 12000.0 << 100.0 << 0  << 134.677865 << 134.677865 << 0.05;
+    QTest::newRow("implant, 5%")               << int(kPerm) << 1 << false << 1 << 12000.0 << 100.0 << 19 << 134.677865 << 134.677865 << 0.05;
+    // clang-format on
+}
+
+void TestToleranceCore::ntcpOfOtherCourseTypes()
+{
+    QFETCH(int, type);
+    QFETCH(int, lateLQMode);
+    QFETCH(bool, tiedDT);
+    QFETCH(int, fractions);
+    QFETCH(double, rxFrac);
+    QFETCH(double, txPct);
+    QFETCH(int, row);
+    QFETCH(double, toleranceBED);
+    QFETCH(double, bed);
+    QFETCH(double, ntcp);
+    Module1::gTolerance = {ToleranceFixtures::entry(QStringLiteral("Organ"), 3, 0.1, 4500, 6000)};
+    Module1::gTolerance[0].DT = 4;
+    Module1::gTolerance[0].DTk = 1;
+    Module1::gTDindex = 0;
+    Module1::gTDColumn = 5;
+    Module1::gTDDosePerFraction = 180;
+    // The plan's own late values, which the entry's stand in for.
+    Module1::gABLate = 10;
+    Module1::gDTLate = 7;
+    Module1::gDTkLate = 1.5;
+    Module1::gLQModeLate = lateLQMode;
+    Module1::gUse2ABLate = tiedDT;
+    Module1::gUseTangentLate = true;
+    Module1::gCourseNum = 1;
+    RegimenClass &c = Module1::gCourse[1];
+    c.Init(1);
+    c.type = type;
+    c.numFractions = fractions;
+    c.RxFrac = rxFrac;
+    c.totalDose = fractions * rxFrac;
+    c.doseRxPct = 100;
+    c.doseTxPct = txPct;
+    c.Thalf = 1.5;
+    c.time = 60;
+    c.isotope = kPd103;
+    c.doseRate = 20;
+
+    const ToleranceCore::NTCPResult r = ToleranceCore::UpdateNTCP();
+    QVERIFY(r.valid);
+    QCOMPARE_NEAR(r.toleranceBED, toleranceBED, 1e-6);
+    const ToleranceCore::NTCPRow &got = r.rows[row];
+    const double f = 1 - 0.05 * row;
+    QCOMPARE_NEAR(got.totalDose, fractions * rxFrac * f, 1e-9);
+    QCOMPARE(got.fractions, fractions);
+    QCOMPARE_NEAR(got.dosePerFraction, rxFrac * f * txPct / 100, 1e-9);
+    QCOMPARE_NEAR(got.bed, bed, 1e-6);
+    QCOMPARE_NEAR(got.ntcp, ntcp, 1e-6);
+    QCOMPARE_NEAR(c.NTCP, r.rows[0].ntcp, 1e-12);
+}
+
 void TestToleranceCore::ntcpLeavesThePlanAsItWas_data()
 {
     QTest::addColumn<int>("type");
@@ -632,6 +785,47 @@ void TestToleranceCore::failedSaveSaysSoAndKeepsTheOldFile()
     Msg::clearHistory();
     QVERIFY(!ToleranceCore::SaveToleranceFile(dir.filePath(QStringLiteral("no/such/T.txt"))));
     QCOMPARE(Msg::history().size(), 1);
+}
+
+void TestToleranceCore::unreadableFileSaysWhatIsWrong_data()
+{
+    QTest::addColumn<QString>("kind");
+    // clang-format off
+    QTest::newRow("folder")         << "folder";
+    QTest::newRow("FIFO")           << "fifo";
+    QTest::newRow("link to a FIFO") << "link to fifo";
+    // clang-format on
+}
+
+// A copy in the user's data folder is read before the shipped table; one that cannot be read
+// says so instead of leaving an empty table without a word.
+void TestToleranceCore::unreadableFileSaysWhatIsWrong()
+{
+    QFETCH(QString, kind);
+    TemporaryHome home;
+    QVERIFY(home.isValid());
+    if (!ToleranceFixtures::loadShippedTable())
+        QSKIP("no shipped tolerance table");
+    const QString user = Paths::userDataFolder();
+    QVERIFY(user.startsWith(home.path()));
+    QVERIFY(FileFaults::makeThing(kind, user + QStringLiteral("/KLVData/KLVTolerance.txt")));
+    const QList<ToleranceClass> before = Module1::gTolerance;
+    int beeps = 0;
+    Msg::setBeepHandler([&beeps] { ++beeps; });
+    Msg::clearHistory();
+
+    QVERIFY(!Module1::LoadTolerance());
+    Msg::setBeepHandler({});
+    QVERIFY(!Module1::gToleranceDataValid);
+    QCOMPARE(Module1::gTolerance.size(), before.size());
+    QCOMPARE(Msg::history().size(), 1);
+    const Msg::Request &shown = Msg::history().first();
+    QCOMPARE(shown.icon, Msg::Icon::Warning);
+    QCOMPARE(shown.text,
+             QStringLiteral("The tolerance file \"KLVTolerance.txt\" could not be read."));
+    QCOMPARE(shown.informative,
+             QStringLiteral("It is not a regular file. The tolerance table was left as it was."));
+    QCOMPARE(beeps, 0);
 }
 
 KALVORA_TEST(TestToleranceCore)
