@@ -36,7 +36,7 @@ private slots:
     void noCaptionIsCut();
     void everyInputHasAName();
     void screenshot();
-    void cancelRestoresEverything();
+    void cancelRestoresTheSnapshotButKeepsGridsStylesAndColours();
     void okKeepsTheEdits();
     void defaultsThenCancel();
     void copyThenRecoverACurveSet();
@@ -280,7 +280,9 @@ void TestPlotSettings::screenshot()
     QCOMPARE(swatch->grab().toImage().pixelColor(9, 9), Module1::gAcuteColor);
 }
 
-void TestPlotSettings::cancelRestoresEverything()
+// Cancel gives back the ranges, curve switches, biology and picture placement it took on
+// opening; grids, line styles and colours are not in that snapshot and stay as set.
+void TestPlotSettings::cancelRestoresTheSnapshotButKeepsGridsStylesAndColours()
 {
     using namespace Module1;
     open();
@@ -307,6 +309,19 @@ void TestPlotSettings::cancelRestoresEverything()
     gPlotDataIndex = 1;
     click("DataIndexRecover");
     QCOMPARE(gCourse[0].RBE, 1.4);
+    // Grids, line styles and colours, changed after the recovery that sets some of them.
+    PlotSettingsWndw::colourPicker()
+        = [](const QColor &, const QString &) { return std::optional<QColor>(QColor(1, 2, 3)); };
+    const bool xmajor = gPlotXmajor, yminor = gPlotYminor;
+    const bool acuteHeavy = gAcuteHeavy, bedDashed = gBEDDashed[3];
+    click("xmajorCheckBox");
+    click("yminorCheckBox");
+    typeInto(edit(Field::XmajorIncr), QStringLiteral("7"));
+    click("AcuteHeavyCheckbox");
+    click("BEDDashed3");
+    click("AcuteColor");
+    click("GridColor");
+    QCOMPARE(gPlotXmajorIncr, 7);
 
     const int recalcs = m_recalcs;
     const int plots = m_plots;
@@ -323,6 +338,11 @@ void TestPlotSettings::cancelRestoresEverything()
     QCOMPARE(gDestWidth, 1.0);
     QCOMPARE(gSrcLeft, 0);
     QVERIFY(gPlotLQ);
+    QVERIFY2(gPlotXmajor != xmajor && gPlotYminor != yminor, "grid switches survive Cancel");
+    QVERIFY2(gPlotXmajorIncr == 7, "the grid spacing survives Cancel");
+    QVERIFY2(gAcuteHeavy != acuteHeavy && gBEDDashed[3] != bedDashed, "line styles survive Cancel");
+    QVERIFY2(gAcuteColor == QColor(1, 2, 3), "curve colours survive Cancel");
+    QVERIFY2(gMajorGridColor == QColor(1, 2, 3), "grid colours survive Cancel");
     QVERIFY2(m_recalcs > recalcs, "Cancel leaves the plan recalculated with the old biology");
     QVERIFY(m_plots > plots);
 }
