@@ -376,9 +376,9 @@ void PlotSettingsWndw::fieldEditingFinished(Field f)
 void PlotSettingsWndw::arrowClick(Field f, bool up)
 {
     const bool control = QGuiApplication::keyboardModifiers().testFlag(Qt::ControlModifier);
+    // The result comes rounded to the field's pattern: the plot and the plan use what it shows.
     const double value
         = PlotSettingsCore::arrowResult(f, PlotSettingsCore::fieldValue(f), up, control);
-    // The step's own value is stored, not its rounded text.
     PlotSettingsCore::storeFieldValue(f, value);
     m_dirty.remove(field(f)->objectName());
     updateField(f);

@@ -36,14 +36,15 @@ private slots:
     void noCaptionIsCut();
     void everyInputHasAName();
     void screenshot();
-    void cancelRestoresEverything();
+    void cancelRestoresTheSnapshotButKeepsGridsStylesAndColours();
     void okKeepsTheEdits();
     void defaultsThenCancel();
     void copyThenRecoverACurveSet();
     void recoverOfAnEmptySetSaysSo();
     void boundedInputs_data();
     void boundedInputs();
-    void arrowStoresTheUnroundedValue();
+    void arrowStoresTheValueAsShown_data();
+    void arrowStoresTheValueAsShown();
     void editsThatRecalculateThePlan_data();
     void editsThatRecalculateThePlan();
     void rejectedTextStoresNothing();
@@ -66,7 +67,7 @@ private:
     QLineEdit *edit(Field f) const { return w()->field(f); }
     void typeInto(QLineEdit *edit, const QString &keys);
     void click(const char *name);
-    void arrow(const char *name, bool up);
+    void arrow(const char *name, bool up, Qt::KeyboardModifiers mods = Qt::NoModifier);
     // The closed dialog is deleted as the event loop would.
     static void settle() { QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete); }
 
@@ -127,11 +128,14 @@ void TestPlotSettings::click(const char *name)
     QTest::mouseClick(target, Qt::LeftButton);
 }
 
-void TestPlotSettings::arrow(const char *name, bool up)
+void TestPlotSettings::arrow(const char *name, bool up, Qt::KeyboardModifiers mods)
 {
     auto *arrows = w()->control<UpDownArrows>(name);
     QVERIFY2(arrows, name);
-    QTest::mouseClick(arrows, Qt::LeftButton, {}, QPoint(6, up ? 4 : arrows->height() - 4));
+    const QPoint at(6, up ? 4 : arrows->height() - 4);
+    QTest::mouseClick(arrows, Qt::LeftButton, mods, at);
+    // The next event must not see the Control key still held.
+    QTest::mouseMove(arrows, at);
 }
 
 void TestPlotSettings::windowFrame()
@@ -276,7 +280,9 @@ void TestPlotSettings::screenshot()
     QCOMPARE(swatch->grab().toImage().pixelColor(9, 9), Module1::gAcuteColor);
 }
 
-void TestPlotSettings::cancelRestoresEverything()
+// Cancel gives back the ranges, curve switches, biology and picture placement it took on
+// opening; grids, line styles and colours are not in that snapshot and stay as set.
+void TestPlotSettings::cancelRestoresTheSnapshotButKeepsGridsStylesAndColours()
 {
     using namespace Module1;
     open();
@@ -303,6 +309,19 @@ void TestPlotSettings::cancelRestoresEverything()
     gPlotDataIndex = 1;
     click("DataIndexRecover");
     QCOMPARE(gCourse[0].RBE, 1.4);
+    // Grids, line styles and colours, changed after the recovery that sets some of them.
+    PlotSettingsWndw::colourPicker()
+        = [](const QColor &, const QString &) { return std::optional<QColor>(QColor(1, 2, 3)); };
+    const bool xmajor = gPlotXmajor, yminor = gPlotYminor;
+    const bool acuteHeavy = gAcuteHeavy, bedDashed = gBEDDashed[3];
+    click("xmajorCheckBox");
+    click("yminorCheckBox");
+    typeInto(edit(Field::XmajorIncr), QStringLiteral("7"));
+    click("AcuteHeavyCheckbox");
+    click("BEDDashed3");
+    click("AcuteColor");
+    click("GridColor");
+    QCOMPARE(gPlotXmajorIncr, 7);
 
     const int recalcs = m_recalcs;
     const int plots = m_plots;
@@ -319,6 +338,11 @@ void TestPlotSettings::cancelRestoresEverything()
     QCOMPARE(gDestWidth, 1.0);
     QCOMPARE(gSrcLeft, 0);
     QVERIFY(gPlotLQ);
+    QVERIFY2(gPlotXmajor != xmajor && gPlotYminor != yminor, "grid switches survive Cancel");
+    QVERIFY2(gPlotXmajorIncr == 7, "the grid spacing survives Cancel");
+    QVERIFY2(gAcuteHeavy != acuteHeavy && gBEDDashed[3] != bedDashed, "line styles survive Cancel");
+    QVERIFY2(gAcuteColor == QColor(1, 2, 3), "curve colours survive Cancel");
+    QVERIFY2(gMajorGridColor == QColor(1, 2, 3), "grid colours survive Cancel");
     QVERIFY2(m_recalcs > recalcs, "Cancel leaves the plan recalculated with the old biology");
     QVERIFY(m_plots > plots);
 }
@@ -453,22 +477,77 @@ void TestPlotSettings::boundedInputs()
     QCOMPARE(m_beeps > 0, beeped);
 }
 
-void TestPlotSettings::arrowStoresTheUnroundedValue()
+void TestPlotSettings::arrowStoresTheValueAsShown_data()
 {
+    QTest::addColumn<QString>("arrows");
+    QTest::addColumn<int>("field");
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<bool>("up");
+    QTest::addColumn<bool>("control");
+    QTest::addColumn<QString>("shown");
+    QTest::addColumn<double>("stored");
+    // Every arrows control of the dialog; the typed values carry more digits than are shown.
+    // clang-format off
+    QTest::newRow("first x up")                      << "FirstFArrows" << int(Field::FirstF) << "7" << true << false << "8" << 8.0;
+    QTest::newRow("last x down with Control")        << "NumFArrows" << int(Field::NumF) << "40" << false << true << "35" << 35.0;
+    QTest::newRow("x spacing up")                    << "xmajorIncrArrows" << int(Field::XmajorIncr) << "4" << true << false << "5" << 5.0;
+    QTest::newRow("factor 0.777 down")               << "LateFArrows" << int(Field::LateF) << "0.777" << false << false << "0.77" << 0.77;
+    QTest::newRow("lower y 12.34 up")                << "LowBEDArrows" << int(Field::LowBED) << "12.34" << true << false << "13.3" << 13.3;
+    QTest::newRow("upper y 123.456 up")              << "HiBEDArrows" << int(Field::HiBED) << "123.456" << true << false << "124.46" << 124.46;
+    QTest::newRow("upper y 9.876 down")              << "HiBEDArrows" << int(Field::HiBED) << "9.876" << false << false << "9.78" << 9.78;
+    QTest::newRow("divisions up")                    << "PlotDivisionsArrows" << int(Field::PlotDivisions) << "12" << true << false << "13" << 13.0;
+    QTest::newRow("y decades down")                  << "NumYLogsArrows" << int(Field::NumYLogs) << "6" << false << false << "5" << 5.0;
+    QTest::newRow("alpha 0.123456 up")               << "AlphaArrows" << int(Field::Alpha) << "0.123456" << true << false << "0.13346" << 0.13346;
+    QTest::newRow("alpha/beta 3.141592 down, Ctrl")  << "AlphaBetaArrows" << int(Field::AlphaBeta) << "3.141592" << false << true << "3.14059" << 3.14059;
+    QTest::newRow("DT 8.12345 up")                   << "DTArrows" << int(Field::DT) << "8.12345" << true << false << "8.223" << 8.223;
+    QTest::newRow("k 1.23456 up")                    << "DTkArrows" << int(Field::DTk) << "1.23456" << true << false << "1.245" << 1.245;
+    QTest::newRow("x decades up at the bound")       << "NumXLogsArrows" << int(Field::NumXLogs) << "99" << true << false << "99" << 99.0;
+    QTest::newRow("x decades down from the bound")   << "NumXLogsArrows" << int(Field::NumXLogs) << "99" << false << false << "98" << 98.0;
+    QTest::newRow("source left down")                << "SrcLeftArrows" << int(Field::SrcLeft) << "3" << false << false << "2" << 2.0;
+    QTest::newRow("source top up with Control")      << "SrcTopArrows" << int(Field::SrcTop) << "10" << true << true << "15" << 15.0;
+    QTest::newRow("source width up")                 << "SrcWidthArrows" << int(Field::SrcWidth) << "640" << true << false << "641" << 641.0;
+    QTest::newRow("source height down")              << "SrcHeightArrows" << int(Field::SrcHeight) << "480" << false << false << "479" << 479.0;
+    QTest::newRow("destination left -0.1234 down")   << "DestLeftArrows" << int(Field::DestLeft) << "-0.1234" << false << false << "-0.124" << -0.124;
+    QTest::newRow("destination top 0.2222 up, Ctrl") << "DestTopArrows" << int(Field::DestTop) << "0.2222" << true << true << "0.227" << 0.227;
+    QTest::newRow("destination width 0.0004 up")     << "DestWidthArrows" << int(Field::DestWidth) << "0.0004" << true << false << "0.001" << 0.001;
+    QTest::newRow("destination height 0.5556 down")  << "DestHeightArrows" << int(Field::DestHeight) << "0.5556" << false << false << "0.555" << 0.555;
+    // clang-format on
+}
+
+// What an arrow click leaves in the field is what the plot draws and the plan computes with.
+void TestPlotSettings::arrowStoresTheValueAsShown()
+{
+    QFETCH(QString, arrows);
+    QFETCH(int, field);
+    QFETCH(QString, typed);
+    QFETCH(bool, up);
+    QFETCH(bool, control);
+    QFETCH(QString, shown);
+    QFETCH(double, stored);
+    const Field f = Field(field);
+    double drawn = -1, planned = -1;
+    WindowHooks::plot().updatePlots = [&] {
+        ++m_plots;
+        drawn = PlotSettingsCore::fieldValue(f);
+    };
+    WindowHooks::esc().calcAltRegimen = [&] {
+        ++m_recalcs;
+        planned = PlotSettingsCore::fieldValue(f);
+    };
     open();
-    typeInto(edit(Field::DT), QStringLiteral("8.12345"));
-    QCOMPARE(Module1::GetDTDose(true), 8.12345);
-    const int recalcs = m_recalcs;
-    arrow("DTArrows", true);
-    QCOMPARE_NEAR(Module1::GetDTDose(true), 8.22345, 1e-12);
-    QCOMPARE(edit(Field::DT)->text(), QStringLiteral("8.223"));
-    QVERIFY2(m_recalcs > recalcs, "an arrow step of DT recalculates the plan");
-    // Up at the bound stays there.
-    typeInto(edit(Field::NumXLogs), QStringLiteral("99"));
-    arrow("NumXLogsArrows", true);
-    QCOMPARE(Module1::gNumXLogs, 99);
-    arrow("NumXLogsArrows", false);
-    QCOMPARE(Module1::gNumXLogs, 98);
+    typeInto(edit(f), typed);
+    QCOMPARE(PlotSettingsCore::fieldValue(f), typed.toDouble()); // stored as typed
+    const int plots = m_plots, recalcs = m_recalcs;
+    arrow(qPrintable(arrows), up, control ? Qt::ControlModifier : Qt::NoModifier);
+    QCOMPARE(edit(f)->text(), shown);
+    QCOMPARE(PlotSettingsCore::fieldValue(f), stored);
+    QVERIFY2(m_plots > plots, "an arrow click redraws the plot");
+    QCOMPARE(drawn, stored);
+    if (f == Field::AlphaBeta || f == Field::DT || f == Field::DTk) {
+        QVERIFY2(m_recalcs > recalcs, "an arrow step of the tissue's biology recalculates");
+        QCOMPARE(planned, stored);
+    }
+    QCOMPARE(m_beeps, 0);
 }
 
 void TestPlotSettings::editsThatRecalculateThePlan_data()

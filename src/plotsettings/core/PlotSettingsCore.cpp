@@ -249,6 +249,14 @@ QString fieldText(Field field)
     return Format(fieldValue(field), QString::fromLatin1(fieldDef(field).mask));
 }
 
+double shownValue(Field field, double value)
+{
+    double shown = 0;
+    if (!Module1::IsAllNumeric(Format(value, QString::fromLatin1(fieldDef(field).mask)), shown))
+        return value;
+    return shown;
+}
+
 Verdict checkText(Field field, const QString &text, double &value)
 {
     const FieldDef &d = fieldDef(field);
@@ -299,9 +307,7 @@ double arrowResult(Field field, double value, bool up, bool control)
         result = d.arrowMax;
     if (!up && result < d.arrowMin)
         result = d.arrowMin;
-    if (d.whole)
-        result = std::round(result);
-    return result;
+    return shownValue(field, result);
 }
 
 double Gamma()

@@ -91,6 +91,8 @@ double fieldValue(Field field);
 void storeFieldValue(Field field, double value);
 // The setting in the field's pattern.
 QString fieldText(Field field);
+// A value as the field's pattern shows it, read back: what the field shows is what is used.
+double shownValue(Field field, double value);
 
 enum class Verdict {
     Accept, // stored
@@ -100,8 +102,8 @@ enum class Verdict {
 // What a typed text of the field is; value receives the number of an accepted text.
 Verdict checkText(Field field, const QString &text, double &value);
 
-// The setting after one arrow click from value. Up tests the upper bound only, down the lower
-// one; the step of the upper y value shrinks for small values.
+// The setting after one arrow click from value, as its field shows it. Up tests the upper
+// bound only, down the lower one; the step of the upper y value shrinks for small values.
 double arrowResult(Field field, double value, bool up, bool control);
 
 // gamma (1/Gy) of the current course and tissue, for the read-out; 0 when not finite.

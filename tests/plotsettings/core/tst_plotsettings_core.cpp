@@ -232,7 +232,10 @@ void TestPlotSettingsCore::arrows_data()
     QTest::newRow("alpha up")                      << int(Field::Alpha) << 0.3 << true << false << 0.31;
     QTest::newRow("alpha up with Control")         << int(Field::Alpha) << 0.3 << true << true << 0.301;
     QTest::newRow("alpha/beta 50 up")              << int(Field::AlphaBeta) << 50.0 << true << false << 30.0;
-    QTest::newRow("DT keeps its typed digits")     << int(Field::DT) << 8.12345 << true << false << 8.22345;
+    QTest::newRow("DT ends as its field shows it") << int(Field::DT) << 8.12345 << true << false << 8.223;
+    QTest::newRow("alpha/beta ends as shown")      << int(Field::AlphaBeta) << 3.141592 << false << true << 3.14059;
+    QTest::newRow("factor ends as shown")          << int(Field::LateF) << 0.777 << false << false << 0.77;
+    QTest::newRow("destination width from 0.0004") << int(Field::DestWidth) << 0.0004 << true << false << 0.001;
     QTest::newRow("k 0.03 down with Control")      << int(Field::DTk) << 0.03 << false << true << 0.01;
     QTest::newRow("source left down to -1000")     << int(Field::SrcLeft) << -998.0 << false << true << -1000.0;
     QTest::newRow("source left 998 up")            << int(Field::SrcLeft) << 998.0 << true << true << 1000.0;
