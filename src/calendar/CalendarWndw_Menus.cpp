@@ -60,7 +60,7 @@ void CalendarWndw::BuildHolidaysMenu()
     {
         const QSignalBlocker block(menu);
         menu->clear();
-        const QStringList entries = CalendarCore::holidayMenuEntries();
+        const QStringList entries = Module1::holidayMenuNames();
         menu->addItems(entries);
         select = CalendarCore::holidayMenuIndex(entries, Module1::gHolidaysFileName, true);
     }

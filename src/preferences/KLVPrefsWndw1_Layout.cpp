@@ -7,6 +7,7 @@
 #include "app/widgets/UserActionFlags.h"
 #include "app/widgets/WindowFrame.h"
 #include "preferences/StaffListPage.h"
+#include "preferences/core/PrefsText.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -50,7 +51,7 @@ const ControlDef kFrame[] = {
 const ControlDef kDatabasePage[] = {
     {"StaticText43", K::Label, "Page0", 190, 30, 162, 20, "Database Settings:", 12, kBold, nullptr, nullptr},
     {"StaticText48", K::Label, "Page0", 190, 60, 120, 20, "Local database file:", 12, 0, nullptr, nullptr},
-    {"databaseFile", K::TextArea, "Page0", 324, 60, 435, 54, "", 12, 0, "The absolute path of the local database file. Leave blank to use the default file \"KLVDatabase.rsd\" in the application's folder.", nullptr},
+    {"databaseFile", K::TextArea, "Page0", 324, 60, 435, 54, "", 12, 0, nullptr, nullptr}, // its tip names the default file's folder
     {"databaseBrowseBtn", K::Push, "Page0", 190, 86, 100, 20, "Browse...", 12, kDefaultSize, nullptr, nullptr},
     {"StaticText49", K::Label, "Page0", 190, 124, 120, 20, "Remote database:", 12, 0, nullptr, nullptr},
     {"databaseName", K::Field, "Page0", 324, 124, 290, 20, "", 12, 0, "Name of the remote SQL server database. Leave blank to use the default name \"KLVDatabase\".", nullptr},
@@ -269,6 +270,7 @@ void KLVPrefsWndw1::CreateControls()
     make(kEmailPage);
     make(kLocalizationPage);
     m_pagePanel->setCurrentIndex(0);
+    control<QPlainTextEdit>("databaseFile")->setToolTip(PrefsText::databaseFileTip());
 
     for (const char *name : {"databasePassword", "smtpPassword"})
         control<QLineEdit>(name)->setEchoMode(QLineEdit::Password);

@@ -3,7 +3,6 @@
 #include "app/core/NumericInput.h"
 #include "model/Module1.h"
 #include "model/Msg.h"
-#include "model/Paths.h"
 #include "preferences/core/PrefsText.h"
 #include "scheduling/HolidayFiles.h"
 
@@ -85,9 +84,7 @@ void KLVPrefsWndw1::TxDaysPerWkMenu_Change()
 
 void KLVPrefsWndw1::BuildHolidaysMenu()
 {
-    const QString folder = Module1::HolidaysFolderName();
-    const QStringList items = PrefsText::holidayMenuItems(
-        {QDir(Paths::dataRoot()).filePath(folder), QDir(Paths::userDataFolder()).filePath(folder)});
+    const QStringList items = Module1::holidayMenuNames();
     auto *menu = control<QComboBox>("HolidaysMenu");
     const QSignalBlocker blocker(menu);
     menu->clear();

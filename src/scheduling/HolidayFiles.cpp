@@ -40,6 +40,20 @@ QString withTxt(const QString &name)
     return name + QLatin1String(".txt");
 }
 
+// The holiday folders that exist, the user's first: its copies are read before the shipped.
+QStringList holidayFolders()
+{
+    QStringList folders;
+    for (const QString &root : {Paths::userDataFolder(), Paths::dataRoot()}) {
+        if (root.isEmpty())
+            continue;
+        const QString folder = root + QLatin1Char('/') + Module1::HolidaysFolderName();
+        if (QFileInfo(folder).isDir())
+            folders << folder;
+    }
+    return folders;
+}
+
 } // namespace
 
 namespace Module1 {
@@ -47,13 +61,7 @@ namespace Module1 {
 QString HolidaysFilePath(const QString &name)
 {
     const QString fileName = withTxt(name);
-    const QStringList roots {Paths::userDataFolder(), Paths::dataRoot()};
-    for (const QString &root : roots) {
-        if (root.isEmpty())
-            continue;
-        const QString folder = root + QLatin1Char('/') + HolidaysFolderName();
-        if (!QFileInfo(folder).isDir())
-            continue;
+    for (const QString &folder : holidayFolders()) {
         const QString path = Paths::childPath(folder, fileName);
         if (path.isEmpty())
             return QString();
@@ -62,8 +70,39 @@ QString HolidaysFilePath(const QString &name)
         const QFileInfo info(path);
         if (info.exists() || info.isSymLink())
             return path;
+        // The menus list files of other endings under their whole name.
+        if (fileName != name) {
+            const QString whole = Paths::childPath(folder, name);
+            if (!whole.isEmpty() && QFileInfo(whole).isFile())
+                return whole;
+        }
     }
     return QString();
+}
+
+QStringList holidayMenuNames()
+{
+    QStringList names {QStringLiteral("none")};
+    QStringList seen;
+    for (const QString &folder : holidayFolders()) {
+        const QFileInfoList entries = QDir(folder).entryInfoList(
+            QDir::Files | QDir::Hidden | QDir::System, QDir::Name | QDir::IgnoreCase);
+        for (const QFileInfo &entry : entries) {
+            QString name = entry.fileName();
+            if (name.startsWith(QLatin1Char('.')) || !entry.isFile()
+                || FileIO::isSaveTemporary(name))
+                continue;
+            // Only a lower-case ".txt" is dropped: LoadHolidays adds exactly that back, so
+            // "France.TXT" keeps its ending to be found again.
+            if (name.endsWith(QLatin1String(".txt")) && name.size() > 4)
+                name.chop(4);
+            if (seen.contains(name, Qt::CaseInsensitive))
+                continue;
+            seen << name;
+            names << name;
+        }
+    }
+    return names;
 }
 
 QString HolidaysSaveFolder()

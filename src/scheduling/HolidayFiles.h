@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 #include <QTextStream>
 
 namespace Module1 {
@@ -12,10 +13,17 @@ inline QString HolidaysFolderName()
     return QStringLiteral("KLVHolidays");
 }
 
-// The rule file LoadHolidays reads for a rule set's name (".txt" added when missing): the
-// user's copy when there is one (whatever it is), else the shipped file. Empty when the name
-// is no bare file name or no such file exists.
+// The rule file LoadHolidays reads for a rule set's name: the file of that name with ".txt"
+// added (unless it ends in ".txt" already), else a file of the name itself (any other ending,
+// or none); the user's copy when there is one (whatever it is), else the shipped file. Empty
+// when the name is no bare file name or no such file exists.
 QString HolidaysFilePath(const QString &name);
+// The holiday menus' entries: "none", then one name per rule file of the user's folder, then
+// of the shipped one (each in name order; a name in both, letter case ignored, listed once,
+// the user's). A final lower-case ".txt" is dropped; other names stay whole, so each name
+// listed leads LoadHolidays back to its file. Hidden files, folders and the leftovers of an
+// interrupted save are left out.
+QStringList holidayMenuNames();
 // The folder new rule files are saved in, in the user's data folder (created when missing).
 QString HolidaysSaveFolder();
 

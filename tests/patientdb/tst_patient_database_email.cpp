@@ -294,7 +294,8 @@ private slots:
         QCOMPARE(w()->socket1()->port(), port);
         QCOMPARE(w()->socket1()->userName(), authenticate ? p.smtpUsername : QString());
         QTRY_COMPARE_WITH_TIMEOUT(failed.count(), 1, kMailWaitMs);
-        QCOMPARE(statusText(), QStringLiteral("E-mail failed: No mail server is set."));
+        QCOMPARE(statusText(),
+                 QStringLiteral("E-mail failed: No mail server is set. 1 message was not sent."));
         QVERIFY(w()->ProgressBar1()->isHidden());
         QVERIFY(!statusText().contains(QStringLiteral("s3cret-pw")));
         SecretStore::clearMemory();

@@ -4,14 +4,18 @@
 #include "files/SettingsFiles.h"
 #include "model/Module1.h"
 #include "model/Msg.h"
+#include "model/Paths.h"
 #include "model/SecretStore.h"
 #include "model/Version.h"
 #include "model/WindowHooks.h"
 #include "patientdb/core/DatabaseFixture.h"
 #include "patientdb/core/DatabaseLayer.h"
 #include "planwindow/PlanWindowDriver.h"
+#include "planwindow/core/PlanDocuments.h"
 #include "preferences/KLVPrefsWndw1.h"
 #include "preferences/core/PrefsText.h"
+#include "scheduling/HolidayFiles.h"
+#include "scheduling/HolidayRules.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -201,6 +205,9 @@ private slots:
     void serverPasswordComesFromTheStore();
     void captionsFitAndPagesDrawn();
     void menuCommandOpensWithinPlanWindow();
+    void chosenHolidayFileHoldsForNewPlans_data();
+    void chosenHolidayFileHoldsForNewPlans();
+    void databaseFileTipNamesTheDefaultFile();
 
 private:
     KLVPrefsWndw1 *open();
@@ -853,6 +860,57 @@ void TestPrefsWindow::menuCommandOpensWithinPlanWindow()
     closeWith("OKButton");
     QVERIFY(!KLVPrefsWndw1::exists());
     QVERIFY(PlanWindowDriver::closeWindow());
+}
+
+void TestPrefsWindow::chosenHolidayFileHoldsForNewPlans_data()
+{
+    QTest::addColumn<QString>("fileName");
+    QTest::addColumn<QString>("listed");
+    // clang-format off
+    QTest::newRow("ending in capitals") << "Testland.TXT"   << "Testland.TXT";
+    QTest::newRow("lower-case ending")  << "Testland.txt"   << "Testland";
+    QTest::newRow("no ending")          << "Testland"       << "Testland";
+    QTest::newRow("another ending")     << "Testland.rules" << "Testland.rules";
+    // clang-format on
+}
+
+// The holiday file chosen in the menu is the one a new plan works with: Christmas is closed.
+void TestPrefsWindow::chosenHolidayFileHoldsForNewPlans()
+{
+    QFETCH(QString, fileName);
+    QFETCH(QString, listed);
+    const TemporaryHome home; // the user's holiday folder of this test alone
+    QFile file(Module1::HolidaysSaveFolder() + u'/' + fileName);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write("KLV Holidays\n0\t12\t25\t0\t1\tChristmas\t\n");
+    file.close();
+
+    KLVPrefsWndw1 *w = open();
+    auto *menu = w->control<QComboBox>("HolidaysMenu");
+    const int index = menu->findText(listed);
+    QVERIFY2(index > 0, qPrintable(listed + QStringLiteral(" is not in the holiday menu")));
+    chooseItem(menu, index);
+    QCOMPARE(Module1::gPrefs.holidays, listed);
+    QCOMPARE(w->control<QLabel>("HolidaysText")->text(), listed);
+    m_answer = 1; // OK asks to save: No
+    closeWith("OKButton");
+    QVERIFY(!KLVPrefsWndw1::exists());
+
+    PlanDocuments::ResetPlan();
+    QCOMPARE(Module1::gHolidaysFileName, listed);
+    QCOMPARE(Module1::GetHolidays(12, 2025), QStringLiteral("Christmas"));
+    Module1::gPrefs.dayEnabled = {false, true, true, true, true, true, false};
+    QCOMPARE(Module1::IsNationalHoliday(12, 25, 2025), qint32(kClosedHoliday)); // a Thursday
+    Module1::LoadHolidays(QStringLiteral("none"));
+}
+
+// The default database file lies in the user's data folder, not beside the program.
+void TestPrefsWindow::databaseFileTipNamesTheDefaultFile()
+{
+    KLVPrefsWndw1 *w = open();
+    const QString tip = w->control<QPlainTextEdit>("databaseFile")->toolTip();
+    QVERIFY2(tip.contains(QDir::toNativeSeparators(Paths::localDatabaseFile())), qPrintable(tip));
+    QVERIFY2(!tip.contains(QLatin1String("application")), qPrintable(tip));
 }
 
 KALVORA_TEST(TestPrefsWindow)

@@ -73,6 +73,10 @@ private slots:
     void refusesNamesOutsideTheFolder();
     void damagedFileReportedOnce();
     void userCopyReadBeforeShipped();
+    void menuListsRuleFiles();
+    void menuWithoutFoldersIsNoneAlone();
+    void listedNameLoadsItsFile_data();
+    void listedNameLoadsItsFile();
     void unreadableFileReportedOnce_data();
     void unreadableFileReportedOnce();
     void saveAndLoadBack();
@@ -86,6 +90,8 @@ private slots:
     void clearKeepsOtherEntries();
 
 private:
+    void writeMenuFiles();
+
     std::unique_ptr<QTemporaryDir> m_root;
     QTemporaryDir m_outside; // a folder of this program's own, away from the data root
     std::unique_ptr<TemporaryHome> m_home;
@@ -196,6 +202,80 @@ void TestHolidayFiles::userCopyReadBeforeShipped()
     QCOMPARE(Module1::HolidaysFilePath(QStringLiteral("USA")), copy);
     Module1::LoadHolidays(QStringLiteral("USA"));
     QCOMPARE(names(Module1::gHolidays), QStringList {QStringLiteral("Independence Day")});
+    QVERIFY(Msg::history().isEmpty());
+}
+
+// Rule files of odd names in both folders, each with one rule named after where it lies.
+void TestHolidayFiles::writeMenuFiles()
+{
+    const QString user = Paths::userDataFolder() + QStringLiteral("/KLVHolidays");
+    const QList<std::pair<QString, const char *>> files {
+        {user, "usa.txt"}, // the user's copy of the shipped USA.txt
+        {user, "Clinic.txt"},
+        {user, "Testland.TXT"},
+        {user, "Norway"}, // no ending; beside a shipped Norway.txt
+        {m_folder, "Canada.txt"},
+        {m_folder, "France.TXT"},
+        {m_folder, "notes.md"},
+        {m_folder, "Norway.txt"},
+        {m_folder, ".hidden.txt"},
+        {m_folder, ".txt"},
+        {m_folder, "kDAWvA.txt"},
+        {m_folder, "Quebec.kDAWvA.txt"},
+        {m_folder, "Mine.txt"},
+        {m_folder, "Mine.txt.kDAWvA"}, // a save that never committed
+        {m_folder, "Other.txt.abcdef"},
+    };
+    for (const auto &[folder, name] : files) {
+        const QString where = folder == user ? QStringLiteral("user") : QStringLiteral("shipped");
+        QVERIFY(
+            writeFile(folder + u'/' + QLatin1String(name),
+                      "KLV Holidays\n0\t12\t25\t0\t1\t" + where.toUtf8() + ' ' + name + "\t\n"));
+    }
+    QVERIFY(QDir().mkpath(m_folder + QStringLiteral("/Sub.txt")));
+}
+
+void TestHolidayFiles::menuListsRuleFiles()
+{
+    writeMenuFiles();
+    QCOMPARE(Module1::holidayMenuNames(),
+             QStringList({"none", "Clinic", "Norway", "Testland.TXT", "usa", "Canada", "France.TXT",
+                          "kDAWvA", "Mine", "notes.md", "Quebec.kDAWvA"}));
+}
+
+void TestHolidayFiles::menuWithoutFoldersIsNoneAlone()
+{
+    QVERIFY(QDir(m_folder).removeRecursively());
+    QCOMPARE(Module1::holidayMenuNames(), QStringList {QStringLiteral("none")});
+}
+
+void TestHolidayFiles::listedNameLoadsItsFile_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("rule");
+    // clang-format off
+    QTest::newRow("user's file")               << "Clinic"        << "user Clinic.txt";
+    QTest::newRow("user's copy, own case")     << "usa"           << "user usa.txt";
+    QTest::newRow("ending in capitals")        << "Testland.TXT"  << "user Testland.TXT";
+    QTest::newRow("no ending, user's first")   << "Norway"        << "user Norway";
+    QTest::newRow("shipped file")              << "Canada"        << "shipped Canada.txt";
+    QTest::newRow("shipped, capital ending")   << "France.TXT"    << "shipped France.TXT";
+    QTest::newRow("another ending")            << "notes.md"      << "shipped notes.md";
+    QTest::newRow("looks like a leftover")     << "Quebec.kDAWvA" << "shipped Quebec.kDAWvA.txt";
+    // clang-format on
+}
+
+// A name the holiday menus offer always loads its own file: a listed name that LoadHolidays
+// cannot find would silently drop every holiday from the course lengths.
+void TestHolidayFiles::listedNameLoadsItsFile()
+{
+    QFETCH(QString, name);
+    QFETCH(QString, rule);
+    writeMenuFiles();
+    QVERIFY2(Module1::holidayMenuNames().contains(name), qPrintable(name + " is not listed"));
+    Module1::LoadHolidays(name);
+    QCOMPARE(names(Module1::gHolidays), QStringList {rule});
+    QCOMPARE(Module1::GetHolidays(12, 2025), rule);
     QVERIFY(Msg::history().isEmpty());
 }
 

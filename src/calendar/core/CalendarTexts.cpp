@@ -1,14 +1,9 @@
 #include "calendar/core/CalendarTexts.h"
 
-#include "model/FileIO.h"
 #include "model/Format.h"
 #include "model/Module1.h"
-#include "model/Paths.h"
 #include "radiobiology/FractionatedBED.h"
-#include "scheduling/HolidayFiles.h"
 
-#include <QDir>
-#include <QFileInfo>
 #include <QFontDatabase>
 #include <algorithm>
 
@@ -156,37 +151,6 @@ QString openHolidaysCaption()
 {
     return QStringLiteral("Open Holidays '") + Module1::gHolidaysFileName
         + QStringLiteral(".txt' ...");
-}
-
-QStringList holidayMenuEntries()
-{
-    QStringList entries {QStringLiteral("none")};
-    QStringList seen;
-    const QStringList folders {Module1::HolidaysSaveFolder(),
-                               Paths::dataRoot() + QLatin1Char('/')
-                                   + Module1::HolidaysFolderName()};
-    for (const QString &folder : folders) {
-        const QDir dir(folder);
-        if (!QFileInfo(folder).isDir())
-            continue;
-        const QFileInfoList items
-            = dir.entryInfoList(QDir::Files | QDir::Hidden | QDir::System, QDir::Unsorted);
-        for (const QFileInfo &item : items) {
-            QString name = item.fileName();
-            if (name.startsWith(QLatin1Char('.')) || !item.isFile()
-                || FileIO::isSaveTemporary(name))
-                continue;
-            // Only a lower-case ".txt" is dropped: the name is looked up with ".txt" added,
-            // so "France.TXT" keeps its ending to be found again.
-            if (name.endsWith(QLatin1String(".txt")) && name.size() > 4)
-                name.chop(4);
-            if (seen.contains(name, Qt::CaseInsensitive))
-                continue;
-            seen << name;
-            entries << name;
-        }
-    }
-    return entries;
 }
 
 int holidayMenuIndex(const QStringList &entries, const QString &name, bool last)

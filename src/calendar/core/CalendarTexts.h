@@ -35,10 +35,6 @@ QStringList installedFonts();
 // "Open Holidays '<name>.txt' ...".
 QString openHolidaysCaption();
 
-// The holiday pop-up's entries: "none", then the rule set names of the holiday folders (the
-// writable one first, then the shipped one; a name in both is listed once), ".txt" dropped
-// without regard to its case; hidden files and folders left out.
-QStringList holidayMenuEntries();
 // The entry of the name (letter case ignored): the first match, or the last when last is set;
 // 0 ("none") when none matches.
 int holidayMenuIndex(const QStringList &entries, const QString &name, bool last);

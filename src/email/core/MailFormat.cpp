@@ -8,6 +8,7 @@ namespace {
 
 constexpr int kFoldAt = 78; // preferred header line length
 constexpr int kWordBytes = 45; // UTF-8 bytes per encoded word: 60 base64 characters, 72 in all
+constexpr int kHeaderNameRoom = 6; // "From: ", the longest header start an address follows
 
 bool isAtext(QChar c)
 {
@@ -83,15 +84,56 @@ QList<QByteArray> encodedWords(const QString &text)
     return words;
 }
 
+// The length of an item's first line and of its last (an item may hold folds of its own).
+qsizetype firstLineLength(const QByteArray &item)
+{
+    const qsizetype fold = item.indexOf("\r\n");
+    return fold < 0 ? item.size() : fold;
+}
+
+qsizetype lastLineLength(const QByteArray &item)
+{
+    const qsizetype fold = item.lastIndexOf("\r\n");
+    return fold < 0 ? item.size() : item.size() - fold - 2;
+}
+
+// Text folded before runs of spaces so that no line passes kFoldAt, the first line starting at
+// column; the spaces stay, so unfolding gives the text back. Empty when a run without a space
+// is too long for a line of its own.
+QByteArray foldedBeforeSpaces(const QByteArray &text, qsizetype column)
+{
+    QByteArray out;
+    qsizetype start = 0;
+    while (start < text.size()) {
+        // A piece: its leading spaces and the word after them.
+        qsizetype end = start;
+        while (end < text.size() && text.at(end) == ' ')
+            ++end;
+        while (end < text.size() && text.at(end) != ' ')
+            ++end;
+        const qsizetype length = end - start;
+        if (column + length > kFoldAt && start > 0 && text.at(start) == ' ') {
+            out += "\r\n";
+            column = 0;
+        }
+        if (column + length > kFoldAt)
+            return QByteArray();
+        out += text.mid(start, length);
+        column += length;
+        start = end;
+    }
+    return out;
+}
+
 QByteArray joinFolded(const QList<QByteArray> &items, const QByteArray &separator, int firstColumn)
 {
     QByteArray out;
-    int column = firstColumn;
+    qsizetype column = firstColumn;
     for (qsizetype i = 0; i < items.size(); ++i) {
         if (i > 0) {
             out += separator.trimmed();
             ++column;
-            if (column + 1 + items[i].size() > kFoldAt) {
+            if (column + 1 + firstLineLength(items[i]) > kFoldAt) {
                 out += "\r\n";
                 column = 0;
             }
@@ -99,7 +141,10 @@ QByteArray joinFolded(const QList<QByteArray> &items, const QByteArray &separato
             ++column;
         }
         out += items[i];
-        column += int(items[i].size());
+        if (items[i].contains("\r\n"))
+            column = lastLineLength(items[i]);
+        else
+            column += items[i].size();
     }
     return out;
 }
@@ -193,15 +238,21 @@ QByteArray formatAddress(const Address &address)
     const QByteArray spec = address.address.toLatin1();
     if (address.name.isEmpty())
         return spec;
+    // Folded so that no line of the header grows past kFoldAt: a quoted name before its
+    // spaces, else (a run without a space too long for a line, or text that is not plain
+    // ASCII) as encoded words, which fold anywhere.
     QByteArray name;
     if (isPlainAscii(address.name) && !address.name.contains(QStringLiteral("=?"))) {
         QByteArray quoted = address.name.toLatin1();
         quoted.replace('\\', "\\\\").replace('"', "\\\"");
-        name = '"' + quoted + '"';
-    } else {
-        name = encodedWords(address.name).join("\r\n ");
+        name = foldedBeforeSpaces('"' + quoted + '"', kHeaderNameRoom);
     }
-    return name + " <" + spec + '>';
+    if (name.isEmpty())
+        name = encodedWords(address.name).join("\r\n ");
+    const qsizetype column
+        = name.contains("\r\n") ? lastLineLength(name) : kHeaderNameRoom + name.size();
+    const bool fold = column + 2 + spec.size() + 1 > kFoldAt;
+    return name + (fold ? "\r\n <" : " <") + spec + '>';
 }
 
 bool hasLineBreak(const QString &text)

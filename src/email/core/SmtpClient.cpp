@@ -331,7 +331,7 @@ struct SmtpClient::Private
             }
             const QString problem = startTransfer(std::move(item));
             if (!problem.isEmpty())
-                failRun(problem);
+                failRun(problem, 1); // the message that did not start is lost with the rest
         }
     }
 
@@ -488,10 +488,11 @@ struct SmtpClient::Private
         running = false;
     }
 
-    // The connection failed: the messages of this run are dropped, not sent later.
-    void failRun(const QString &what)
+    // The connection failed: the messages of this run are dropped, not sent later. notStarted
+    // counts messages already taken from the queue that never became the current transfer.
+    void failRun(const QString &what, int notStarted = 0)
     {
-        const int lost = int(queue.size()) + (current ? 1 : 0);
+        const int lost = int(queue.size()) + (current ? 1 : 0) + notStarted;
         queue.clear();
         endRun();
         const QString text = what + messagesNotSent(lost);

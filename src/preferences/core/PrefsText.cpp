@@ -2,10 +2,10 @@
 
 #include "files/SettingsFiles.h"
 #include "model/Msg.h"
+#include "model/Paths.h"
 
 #include <QDir>
 #include <QFileInfo>
-#include <QSet>
 #include <limits>
 
 namespace PrefsText {
@@ -35,30 +35,6 @@ std::optional<QString> connectionStatus(qint32 location, bool localConnected, bo
     return std::nullopt;
 }
 
-QStringList holidayMenuItems(const QStringList &folders)
-{
-    QStringList items {QStringLiteral("none")};
-    QSet<QString> seen;
-    for (const QString &folder : folders) {
-        if (folder.isEmpty() || !QFileInfo(folder).isDir())
-            continue;
-        const QFileInfoList entries
-            = QDir(folder).entryInfoList(QDir::Files | QDir::Hidden | QDir::System, QDir::Name);
-        for (const QFileInfo &entry : entries) {
-            QString name = entry.fileName();
-            if (entry.isDir() || name.startsWith(QLatin1Char('.')))
-                continue;
-            if (name.length() > 4 && name.endsWith(QLatin1String(".txt"), Qt::CaseInsensitive))
-                name.chop(4);
-            if (seen.contains(name.toLower()))
-                continue;
-            seen.insert(name.toLower());
-            items << name;
-        }
-    }
-    return items;
-}
-
 int holidayMenuIndex(const QStringList &items, const QString &holidays)
 {
     int index = 0;
@@ -67,6 +43,17 @@ int holidayMenuIndex(const QStringList &items, const QString &holidays)
             index = i;
     }
     return index;
+}
+
+QString databaseFileTip()
+{
+    QString tip = QStringLiteral("The absolute path of the local database file. Leave blank to "
+                                 "use the default file \"%1\" in your data folder")
+                      .arg(Paths::localDatabaseName());
+    const QString file = Paths::localDatabaseFile();
+    if (!file.isEmpty())
+        tip += QStringLiteral(": ") + QDir::toNativeSeparators(file);
+    return tip + u'.';
 }
 
 qint32 leadingWholeNumber(const QString &text)

@@ -19,12 +19,12 @@ std::optional<QString> connectionStatus(qint32 location, bool localConnected, bo
                                         const QString &username, const QString &address,
                                         const QString &connectionId);
 
-// The holiday rule menu: "none", then one item per file of the folders (a name shipped and
-// also kept in the user's folder is listed once), without a trailing ".txt"; sub-folders and
-// names beginning with "." are left out. Missing folders add nothing.
-QStringList holidayMenuItems(const QStringList &folders);
 // The item to select for a rule name: the last item equal to it (letter case ignored), else 0.
 int holidayMenuIndex(const QStringList &items, const QString &holidays);
+
+// The tip of the local database file field: what it takes, and where the default file lies
+// (the user's data folder, shown as a full path).
+QString databaseFileTip();
 
 // The whole number at the start of a text: optional blanks and sign, digits and an optional
 // fraction (dropped); 0 when the text does not begin with a number. Held within 32 bits.

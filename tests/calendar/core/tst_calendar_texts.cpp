@@ -1,12 +1,7 @@
 #include "calendar/core/CalendarFixtures.h"
 #include "calendar/core/CalendarTexts.h"
 #include "common/TestMain.h"
-#include "model/Paths.h"
-#include "scheduling/HolidayFiles.h"
 
-#include <QDir>
-#include <QFile>
-#include <QTemporaryDir>
 #include <QTest>
 
 using namespace CalendarCore;
@@ -182,50 +177,13 @@ private slots:
         QCOMPARE(openHolidaysCaption(), QStringLiteral("Open Holidays 'USA.txt' ..."));
     }
 
-    void holidayMenu()
+    // The menu's entries themselves come from the holiday files' own list (tst_holiday_files).
+    void holidayMenuIndex()
     {
-        QTemporaryDir root;
-        Paths::setDataRootForTesting(root.path());
-        const QString folder = root.path() + QStringLiteral("/KLVHolidays");
-        QDir().mkpath(folder + QStringLiteral("/Sub.txt"));
-        for (const char *name : {"Canada.txt", "France.TXT", ".hidden.txt", "notes.md", ".txt"}) {
-            QFile f(folder + QLatin1Char('/') + QLatin1String(name));
-            QVERIFY(f.open(QIODevice::WriteOnly));
-        }
-        QStringList entries = holidayMenuEntries();
-        QCOMPARE(entries.first(), QStringLiteral("none"));
-        entries.removeFirst();
-        entries.sort();
-        QCOMPARE(entries, QStringList({"Canada", "France.TXT", "notes.md"}));
-        // A holiday file's entry leads back to it, whatever the case of its ending.
-        for (const QString &entry : {QStringLiteral("Canada"), QStringLiteral("France.TXT")})
-            QVERIFY2(!Module1::HolidaysFilePath(entry).isEmpty(), qPrintable(entry));
         const QStringList menu {"none", "Canada", "France", "none"};
-        QCOMPARE(holidayMenuIndex(menu, QStringLiteral("france"), false), 2);
-        QCOMPARE(holidayMenuIndex(menu, QStringLiteral("NONE"), true), 3);
-        QCOMPARE(holidayMenuIndex(menu, QStringLiteral("Mars"), false), 0);
-        Paths::setDataRootForTesting(QString());
-    }
-
-    // A save killed before it committed leaves its temporary beside the target: the menu
-    // does not offer it, and every holiday file stays listed.
-    void holidayMenuSkipsSaveTemporaries()
-    {
-        QTemporaryDir root;
-        Paths::setDataRootForTesting(root.path());
-        const QString folder = root.path() + QStringLiteral("/KLVHolidays");
-        QVERIFY(QDir().mkpath(folder));
-        for (const char *name : {"Mine.txt", "Mine.txt.kDAWvA", "Other.txt.abcdef", "kDAWvA.txt",
-                                 "Quebec.kDAWvA.txt", "France.TXT"}) {
-            QFile f(folder + QLatin1Char('/') + QLatin1String(name));
-            QVERIFY(f.open(QIODevice::WriteOnly));
-        }
-        QStringList entries = holidayMenuEntries();
-        QCOMPARE(entries.first(), QStringLiteral("none"));
-        entries.removeFirst();
-        entries.sort();
-        QCOMPARE(entries, QStringList({"France.TXT", "Mine", "Quebec.kDAWvA", "kDAWvA"}));
-        Paths::setDataRootForTesting(QString());
+        QCOMPARE(CalendarCore::holidayMenuIndex(menu, QStringLiteral("france"), false), 2);
+        QCOMPARE(CalendarCore::holidayMenuIndex(menu, QStringLiteral("NONE"), true), 3);
+        QCOMPARE(CalendarCore::holidayMenuIndex(menu, QStringLiteral("Mars"), false), 0);
     }
 };
 

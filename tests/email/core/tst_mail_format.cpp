@@ -17,6 +17,8 @@ private slots:
     void parseAddress();
     void displayNames_data();
     void displayNames();
+    void longDisplayNamesFold_data();
+    void longDisplayNamesFold();
     void encodedWordsDecodeToText_data();
     void encodedWordsDecodeToText();
     void plainAsciiTextStaysAsIs();
@@ -120,6 +122,74 @@ static QString decodeWords(const QByteArray &encoded, QString *problem)
         }
     }
     return out;
+}
+
+void TestMailFormat::longDisplayNamesFold_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("address");
+    QTest::addColumn<bool>("quoted"); // else encoded words
+
+    const QString babbage = QStringLiteral("dr.babbage@kalvora.test");
+    // clang-format off
+    QTest::newRow("1000 letters, no space")      << QString(1000, u'x') << babbage << false;
+    QTest::newRow("1000 characters with spaces") << QStringLiteral("Charles Babbage ").repeated(63).left(1000).trimmed() << babbage << true;
+    QTest::newRow("runs of spaces")              << QStringLiteral("Ada    Lovelace  ").repeated(60).trimmed() << babbage << true;
+    QTest::newRow("quote marks, long")           << QStringLiteral("Dr \"C\" B\\ ").repeated(100).trimmed() << babbage << true;
+    QTest::newRow("one word too long to fold")   << QStringLiteral("Dr ") + QString(100, u'x') << babbage << false;
+    QTest::newRow("non-ASCII, long")             << QStringLiteral("Zoë Ångström ").repeated(77).trimmed() << babbage << false;
+    QTest::newRow("longest one-line name")       << QString(70, u'n') << babbage << true;
+    QTest::newRow("short name, long address")    << QStringLiteral("Dr B") << QString(40, u'a') + QStringLiteral("@ward-seven.kalvora.test") << true;
+    // clang-format on
+}
+
+// RFC 5322 allows 998 characters a line (78 preferred): a display name of any length is
+// folded, and reads back whole.
+void TestMailFormat::longDisplayNamesFold()
+{
+    QFETCH(QString, name);
+    QFETCH(QString, address);
+    QFETCH(bool, quoted);
+
+    const QByteArray formatted = formatAddress({name, address});
+    const qsizetype open = formatted.lastIndexOf('<');
+    QCOMPARE(formatted.mid(open), QByteArray('<' + address.toLatin1() + '>'));
+    QByteArray namePart = formatted.left(open).trimmed();
+    QCOMPARE(namePart.startsWith('"'), quoted);
+    QString shownName;
+    if (quoted) {
+        namePart.replace("\r\n", ""); // unfolding
+        for (qsizetype i = 1; i + 1 < namePart.size(); ++i) {
+            if (namePart.at(i) == '\\')
+                ++i;
+            shownName += QLatin1Char(namePart.at(i));
+        }
+    } else {
+        QString problem;
+        shownName = decodeWords(namePart, &problem);
+        QVERIFY2(problem.isEmpty(), qPrintable(problem));
+    }
+    QCOMPARE(shownName, name);
+
+    EmailMessage m;
+    m.fromAddress = name + QStringLiteral(" <kalvora@kalvora.test>");
+    m.subject = QStringLiteral("Upcoming Patients");
+    m.plainBody = QStringLiteral("This is an HTML email");
+    m.to << name + QStringLiteral(" <") + address + u'>';
+    m.cc << QStringLiteral("ward@kalvora.test") << name + QStringLiteral(" <nurse@kalvora.test>");
+    const Prepared p = prepare(m);
+    QVERIFY2(p.refusal.isEmpty(), qPrintable(p.refusal));
+    const QByteArray whole = plainMessage(
+        p, m, dateValue(QDateTime(QDate(2025, 3, 14), QTime(9, 30))), messageId(m.fromAddress));
+    QCOMPARE(whole.count('\n'), whole.count("\r\n"));
+    const QList<QByteArray> lines = whole.left(whole.indexOf("\r\n\r\n")).split('\n');
+    for (QByteArray line : lines) {
+        line.chop(1); // its CR
+        QVERIFY2(line.size() <= 78,
+                 qPrintable(QStringLiteral("%1 characters: %2")
+                                .arg(line.size())
+                                .arg(QString::fromLatin1(line.left(90)))));
+    }
 }
 
 void TestMailFormat::encodedWordsDecodeToText_data()

@@ -20,6 +20,8 @@ private slots:
     void htmlMessageIsMultipartAlternative();
     void plainOnlyMessage();
     void recipientsAndCopies();
+    void longDisplayNameArrivesWhole_data();
+    void longDisplayNameArrivesWhole();
     void twoAppendsGiveTwoMessagesOverOneConnection();
     void loginOverStartTls();
     void wrongPasswordIsServerError();
@@ -30,6 +32,8 @@ private slots:
     void refusedRecipientGoesOnWithNext();
     void droppedConnectionDropsTheQueue();
     void noServerIsError();
+    void startFailureCountsEveryMessage_data();
+    void startFailureCountsEveryMessage();
     void silentServerTimesOut();
     void unsafeMessageNeverSent_data();
     void unsafeMessageNeverSent();
@@ -142,6 +146,53 @@ void TestSmtpClient::recipientsAndCopies()
     QCOMPARE(header(mail, "Cc"),
              QStringLiteral("Zoë Ångström <zoe@kalvora.test>, ward@kalvora.test"));
     QVERIFY(header(mail, "Cc", "raw_headers").contains(QStringLiteral("=?UTF-8?B?")));
+}
+
+void TestSmtpClient::longDisplayNameArrivesWhole_data()
+{
+    QTest::addColumn<bool>("html");
+    QTest::newRow("HTML message") << true;
+    QTest::newRow("plain-text message") << false;
+}
+
+// A display name of 1000 characters is folded into lines SMTP carries, and the server reads
+// the name back whole.
+void TestSmtpClient::longDisplayNameArrivesWhole()
+{
+    QFETCH(bool, html);
+    Session s;
+    const QString name = QStringLiteral("Charles Babbage ").repeated(63).left(1000).trimmed();
+    EmailMessage m = s.mail(name + QStringLiteral(" <dr.babbage@kalvora.test>"));
+    if (!html)
+        m.htmlBody.clear();
+    s.client.append(m);
+    SMTP_SEND_CLEANLY(s);
+    QCOMPARE(s.r.sent.size(), 1);
+
+    const QList<QJsonObject> mails = s.received();
+    QCOMPARE(mails.size(), 1);
+    const QJsonObject mail = mails.first();
+    QCOMPARE(header(mail, "To"), name + QStringLiteral(" <dr.babbage@kalvora.test>"));
+    QCOMPARE(strings(mail.value("rcpt_tos")),
+             QStringList {QStringLiteral("dr.babbage@kalvora.test")});
+    const QStringList rawLines = mail.value("raw").toString().split(QStringLiteral("\r\n"));
+    bool inHeaders = true;
+    bool inTo = false;
+    int toLines = 0;
+    for (const QString &line : rawLines) {
+        QVERIFY2(line.size() <= 998,
+                 qPrintable(QStringLiteral("a line of %1 characters").arg(line.size())));
+        if (line.isEmpty())
+            inHeaders = false; // the message's own headers end here
+        inTo = inHeaders
+            && (line.startsWith(QLatin1String("To:"), Qt::CaseInsensitive)
+                || (inTo && (line.startsWith(u' ') || line.startsWith(u'\t'))));
+        if (inTo) {
+            ++toLines;
+            QVERIFY2(line.size() <= 78, qPrintable(line));
+        }
+    }
+    QVERIFY2(toLines > 1, "the To header was not folded");
 }
 
 void TestSmtpClient::twoAppendsGiveTwoMessagesOverOneConnection()
@@ -337,6 +388,40 @@ void TestSmtpClient::noServerIsError()
              qPrintable(s.r.errors.first()));
     QVERIFY2(s.r.errors.first().contains(QStringLiteral("2 messages were not sent")),
              qPrintable(s.r.errors.first()));
+    QCOMPARE(s.r.done, 0);
+    QVERIFY(s.r.sent.isEmpty());
+    QCOMPARE(s.client.queued(), 0);
+    QVERIFY(!s.client.busy());
+}
+
+void TestSmtpClient::startFailureCountsEveryMessage_data()
+{
+    QTest::addColumn<QString>("server");
+    QTest::addColumn<int>("port");
+    QTest::addColumn<int>("messages");
+    QTest::addColumn<QString>("expected");
+
+    // clang-format off
+    QTest::newRow("no server, one message")    << "" << 25 << 1 << "No mail server is set. 1 message was not sent.";
+    QTest::newRow("no server, three messages") << "" << 25 << 3 << "No mail server is set. 3 messages were not sent.";
+    QTest::newRow("bad address, two messages") << "mail server" << 25 << 2 << "The mail server address \"mail server\" is not valid. 2 messages were not sent.";
+    QTest::newRow("bad port, one message")     << "127.0.0.1" << 70000 << 1 << "The mail server port 70000 is not valid. 1 message was not sent.";
+    // clang-format on
+}
+
+// A send that cannot even start counts the message it was starting among those not sent.
+void TestSmtpClient::startFailureCountsEveryMessage()
+{
+    QFETCH(QString, server);
+    QFETCH(int, port);
+    QFETCH(int, messages);
+    QFETCH(QString, expected);
+
+    Session s(server, port);
+    for (int i = 0; i < messages; ++i)
+        s.client.append(s.mail(QStringLiteral("dr%1@kalvora.test").arg(i)));
+    QVERIFY(s.send());
+    QCOMPARE(s.r.errors, QStringList {expected});
     QCOMPARE(s.r.done, 0);
     QVERIFY(s.r.sent.isEmpty());
     QCOMPARE(s.client.queued(), 0);

@@ -20,7 +20,6 @@ private slots:
     void versionText();
     void connectionStatus_data();
     void connectionStatus();
-    void holidayMenuItems();
     void holidayMenuIndex_data();
     void holidayMenuIndex();
     void leadingWholeNumber_data();
@@ -90,27 +89,6 @@ void TestPrefsText::connectionStatus()
     QCOMPARE(status.has_value(), shown);
     if (shown)
         QCOMPARE(*status, expected);
-}
-
-void TestPrefsText::holidayMenuItems()
-{
-    QTemporaryDir shipped, user;
-    QVERIFY(writeBytes(shipped.filePath(QStringLiteral("USA.txt")), "x"));
-    QVERIFY(writeBytes(shipped.filePath(QStringLiteral("Canada.txt")), "x"));
-    QVERIFY(writeBytes(shipped.filePath(QStringLiteral(".hidden.txt")), "x"));
-    QVERIFY(writeBytes(shipped.filePath(QStringLiteral("Norway")), "x"));
-    QVERIFY(writeBytes(shipped.filePath(QStringLiteral(".txt")), "x"));
-    QVERIFY(QDir(shipped.path()).mkdir(QStringLiteral("Folder.txt")));
-    QVERIFY(writeBytes(user.filePath(QStringLiteral("usa.txt")), "x")); // the user's copy
-    QVERIFY(writeBytes(user.filePath(QStringLiteral("Clinic.txt")), "x"));
-
-    const QStringList items = PrefsText::holidayMenuItems(
-        {shipped.path(), user.path(), shipped.filePath(QStringLiteral("missing"))});
-    QCOMPARE(
-        items,
-        QStringList({QStringLiteral("none"), QStringLiteral("Canada"), QStringLiteral("Norway"),
-                     QStringLiteral("USA"), QStringLiteral("Clinic")}));
-    QCOMPARE(PrefsText::holidayMenuItems({}), QStringList {QStringLiteral("none")});
 }
 
 void TestPrefsText::holidayMenuIndex_data()
