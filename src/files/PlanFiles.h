@@ -12,6 +12,9 @@ struct SaveDialogRequest
     QString suggestedName; // a bare file name
     QString title; // "Save a Kalvora file"
     FileType type; // the filter
+    QString nameFilter; // a filter of several extensions in place of the type's, when set
+
+    QString filter() const { return nameFilter.isEmpty() ? type.nameFilter() : nameFilter; }
 };
 
 namespace Module1 {

@@ -96,7 +96,7 @@ QString showOpenDialog(QWidget *parent, const SaveDialogRequest &request)
     QFileDialog dialog(parent, request.title, request.folder);
     dialog.setAcceptMode(QFileDialog::AcceptOpen);
     dialog.setFileMode(QFileDialog::ExistingFile);
-    dialog.setNameFilter(request.type.nameFilter());
+    dialog.setNameFilter(request.filter());
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
         return QString();
     return dialog.selectedFiles().constFirst();

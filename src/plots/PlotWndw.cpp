@@ -77,6 +77,7 @@ PlotWndw::PlotWndw()
     setObjectName(QStringLiteral("PlotWndw"));
     setWindowTitle(QStringLiteral("Graphs"));
     setAttribute(Qt::WA_DeleteOnClose);
+    WindowFrame::setCloseAndMinimiseButtons(this);
     PlotMenuBar::instance()->install(this);
     m_content = WindowFrame::setContent(this, 490, 560, false, QSize(490, 560));
     setMaximumSize(32000, 32000);
@@ -87,6 +88,7 @@ PlotWndw::PlotWndw()
     hooks.updateMenu = WindowFrame::hook(this, &PlotWndw::UpdateMenu);
     hooks.updatePlots = WindowFrame::hook(this, &PlotWndw::UpdatePlots);
     hooks.position = WindowFrame::positionHooks(this, true);
+    // The page needs nothing of the window: it stays registered when the window closes.
     PlotCore::RegisterPlotPage();
     PlotCore::InstallFileActions();
 
@@ -97,7 +99,6 @@ PlotWndw::~PlotWndw()
 {
     WindowHooks::plot() = {};
     PlotCore::RemoveFileActions();
-    PlotCore::UnregisterPlotPage();
     // The bar outlives the window: back to its one placeholder member per menu.
     if (m_menusFilled)
         restorePlaceholders();
@@ -146,7 +147,6 @@ void PlotWndw::CreateControls()
 void PlotWndw::Init()
 {
     m_fonts = QFontDatabase::families();
-    plotWndwDirty = false;
     UpdateMenu();
     UpdateSizeDisplay();
 }
@@ -208,7 +208,12 @@ bool PlotWndw::_SizeFontSize_Action(int index)
 void PlotWndw::UpdateMenu()
 {
     ++m_updateMenuRuns;
-    // A selection from code is never the user's choice: the flag stays off.
+    selectCurrentPlot();
+}
+
+void PlotWndw::selectCurrentPlot()
+{
+    // Blocked: a selection from code is no choice of the user.
     const QSignalBlocker block(m_documentMenu);
     const int index = Module1::gWhichPlot;
     m_documentMenu->setCurrentIndex(index >= 0 && index < m_documentMenu->count() ? index : -1);
@@ -217,28 +222,28 @@ void PlotWndw::UpdateMenu()
 void PlotWndw::UpdatePlots()
 {
     ++m_updatePlotsRuns;
-    // The repaint tells the preview; a hidden canvas has nothing new to show.
+    // Whoever set gWhichPlot, the menu names the plot drawn.
+    selectCurrentPlot();
     m_canvas->update();
+    // A hidden canvas does not paint, and the preview draws the page all the same.
+    notifyPreview(this);
 }
 
 bool PlotWndw::eventFilter(QObject *watched, QEvent *event)
 {
-    if (watched == m_documentMenu) {
-        const QEvent::Type type = event->type();
-        if (type == QEvent::MouseButtonPress || type == QEvent::KeyPress)
-            plotWndwDirty = true;
-        else if (type == QEvent::Wheel)
-            return true; // the wheel would change the plot without a press
-    }
+    if (watched == m_documentMenu && event->type() == QEvent::Wheel)
+        return true; // scrolling over the window does not change the plot
     return QMainWindow::eventFilter(watched, event);
 }
 
+// Every change the menu reports is the user's (a mouse, the keyboard, an accessibility
+// action): the selections from code are made with its signals blocked.
 void PlotWndw::DocumentMenu_Change()
 {
-    if (!plotWndwDirty)
+    const int index = m_documentMenu->currentIndex();
+    if (index < 0)
         return;
-    plotWndwDirty = false;
-    Module1::gWhichPlot = m_documentMenu->currentIndex();
+    Module1::gWhichPlot = index;
     update();
     m_canvas->update();
     notifyPreview(this);
@@ -261,6 +266,7 @@ void PlotWndw::Canvas1_Paint(QPainter &g, int width, int height)
 void PlotWndw::showEvent(QShowEvent *event)
 {
     fillFontAndSizeMenus();
+    selectCurrentPlot(); // gWhichPlot may have changed while the window was hidden
     QMainWindow::showEvent(event);
 }
 

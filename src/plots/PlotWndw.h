@@ -16,8 +16,8 @@ class QWidget;
 // The plot window "Graphs": one plot at a time, chosen in its plot pop-up, drawn by the plot
 // routines of plots/core for the open plan. Created hidden on first use; closing it records
 // its place and size and destroys it. It installs its hooks (WindowHooks::plot, reached
-// through Module1::UpdatePlots), the plot settings' file commands and its page producer when
-// it is created.
+// through Module1::UpdatePlots) and the plot settings' file commands while it exists, and
+// registers the graphs page, which stays when the window closes.
 class PlotWndw : public QMainWindow, public MenuHandler, public SingleInstance<PlotWndw>
 {
     Q_OBJECT
@@ -29,7 +29,8 @@ public:
 
     // Selects the current plot (gWhichPlot) in the window's plot menu; no redraw.
     void UpdateMenu();
-    // Redraws the plot and tells the preview.
+    // Selects the current plot in the menu, redraws it and tells the preview, also while the
+    // window is hidden.
     void UpdatePlots();
 
     QGroupBox *GroupBoxTop() const { return m_groupBox; }
@@ -61,6 +62,7 @@ private:
     void Init();
     void fillFontAndSizeMenus();
     void Event_EnableMenuItems();
+    void selectCurrentPlot();
     bool _FontFontName_Action(int index);
     bool _SizeFontSize_Action(int index);
     void DocumentMenu_Change();
@@ -78,7 +80,6 @@ private:
     QLabel *m_canvasSize = nullptr;
     QStringList m_fonts; // the installed families, as the Font menu lists them
     bool m_menusFilled = false;
-    bool plotWndwDirty = false;
     int m_updateMenuRuns = 0;
     int m_updatePlotsRuns = 0;
 };

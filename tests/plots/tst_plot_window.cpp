@@ -1,25 +1,34 @@
+#include "common/PaintCounts.h"
 #include "common/TestMain.h"
 #include "common/TestUtil.h"
 
 #include "app/MenuBar.h"
 #include "app/Printing.h"
+#include "app/WindowRegistry.h"
 #include "files/PlanFiles.h"
 #include "model/Module1.h"
 #include "model/Msg.h"
 #include "model/WindowHooks.h"
+#include "planwindow/PlanWindowDriver.h"
 #include "plots/PlotWndw.h"
+#include "plots/core/PlotPictures.h"
 #include "plots/core/PlotRefresh.h"
 #include "plots/core/PlotTypes.h"
 #include "printing/core/PageProducers.h"
 #include "scheduling/TreatmentDays.h"
 
+#include <QAbstractItemView>
+#include <QAccessible>
+#include <QAccessibleActionInterface>
 #include <QAction>
 #include <QActionGroup>
 #include <QApplication>
 #include <QComboBox>
+#include <QFileDialog>
 #include <QFontDatabase>
 #include <QGroupBox>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
 #include <QTemporaryDir>
@@ -59,6 +68,66 @@ QStringList checkedCaptions(const QString &menuName)
     return out;
 }
 
+// Stands in for a shown preview while it lives and counts the refreshes it is asked for.
+struct PreviewSpy
+{
+    PreviewSpy()
+    {
+        WindowHooks::preview().visible = [] { return true; };
+        WindowHooks::preview().update = [this] { ++refreshes; };
+    }
+    ~PreviewSpy() { WindowHooks::preview() = {}; }
+    PreviewSpy(const PreviewSpy &) = delete;
+    PreviewSpy &operator=(const PreviewSpy &) = delete;
+    int refreshes = 0;
+};
+
+// Shows the window and lets its first paints pass.
+bool showSettled()
+{
+    w()->show();
+    if (!QTest::qWaitForWindowExposed(w()))
+        return false;
+    QCoreApplication::processEvents();
+    return true;
+}
+
+// Writes the files the file dialogs are answered with: a data-point file and a picture.
+struct DialogFiles
+{
+    DialogFiles()
+    {
+        QFile file(data);
+        if (file.open(QIODevice::WriteOnly))
+            file.write("// dose\tSF\n500\t0.1\n1000\t0.01\n");
+        QImage image(30, 20, QImage::Format_RGB32);
+        image.fill(Qt::green);
+        image.save(picture);
+        QFile settings(savedSettings);
+        if (settings.open(QIODevice::WriteOnly))
+            settings.write("KLVPictureSettings\nUnknown\n7\n8\n90\n100\n1\n1\n0\n0\n");
+    }
+    QTemporaryDir folder;
+    const QString data = folder.filePath(QStringLiteral("survival.txt"));
+    const QString picture = folder.filePath(QStringLiteral("backdrop.png"));
+    const QString savedSettings = folder.filePath(QStringLiteral("saved_KLVPictureSettings.txt"));
+    const QString newSettings = folder.filePath(QStringLiteral("new_KLVPictureSettings.txt"));
+};
+
+// Clicks a button of the plot settings dialog that the window's Settings button opens, then
+// its OK button.
+void clickInSettings(const QString &button)
+{
+    QTimer::singleShot(0, w(), [button] {
+        QWidget *dialog = QApplication::activeModalWidget();
+        QVERIFY(dialog);
+        QTest::mouseClick(dialog->findChild<QPushButton *>(button), Qt::LeftButton);
+        QTest::mouseClick(dialog->findChild<QPushButton *>(QStringLiteral("OKButton")),
+                          Qt::LeftButton);
+    });
+    QTest::mouseClick(w()->SettingsBtn(), Qt::LeftButton);
+}
+
 int nonWhite(const QImage &image)
 {
     int n = 0;
@@ -77,12 +146,17 @@ private slots:
     void init();
     void cleanup() { closeWindow(); }
     void opensHiddenWithItsControls();
+    void frameHasCloseAndMinimiseOnly();
     void codeSelectionIsNoChoice();
     void userChoosesAPlot_data();
     void userChoosesAPlot();
+    void accessibleChoiceDrawsThePlot();
+    void menuNamesThePlotDrawn_data();
+    void menuNamesThePlotDrawn();
     void resizingFollowsTheWindow();
     void paintRecordsTheCanvasSize();
     void refreshWhileHiddenKeepsItHidden();
+    void hiddenRedrawTellsThePreview();
     void menusAreFilledOncePerWindow();
     void sizeMenu_data();
     void sizeMenu();
@@ -90,7 +164,9 @@ private slots:
     void settingsButton();
     void settingsFileButtons_data();
     void settingsFileButtons();
-    void pageProducerLivesWithTheWindow();
+    void settingsFileButtonsShowTheFileDialogs_data();
+    void settingsFileButtonsShowTheFileDialogs();
+    void pageOutlivesTheWindow();
     void printedPageShowsThePlot();
     void everyPlotOnTheCanvas_data();
     void everyPlotOnTheCanvas();
@@ -125,16 +201,32 @@ void TestPlotWindow::opensHiddenWithItsControls()
     QVERIFY(bool(WindowHooks::plot().updatePlots));
 }
 
+void TestPlotWindow::frameHasCloseAndMinimiseOnly()
+{
+    const Qt::WindowFlags flags = w()->windowFlags();
+    QVERIFY(flags & Qt::CustomizeWindowHint); // else the platform adds its own buttons
+    QVERIFY(flags & Qt::WindowMinimizeButtonHint);
+    QVERIFY(flags & Qt::WindowCloseButtonHint);
+    QVERIFY(!(flags & Qt::WindowMaximizeButtonHint));
+    QVERIFY(!(flags & Qt::WindowFullscreenButtonHint));
+}
+
+// UpdateMenu selects the plot in the menu and does nothing else.
 void TestPlotWindow::codeSelectionIsNoChoice()
 {
-    w()->show();
-    QVERIFY(QTest::qWaitForWindowExposed(w()));
+    Module1::gWhichPreview = Printing::kGraphsDocument;
+    QVERIFY(showSettled());
+    const PreviewSpy preview;
+    const PaintCounts paints {w()->Canvas1()};
     const int runs = w()->updatePlotsRuns();
     Module1::gWhichPlot = 2;
     w()->UpdateMenu();
-    w()->DocumentMenu()->setCurrentIndex(4); // as code would, no press first
+    QCoreApplication::processEvents();
+    QCOMPARE(w()->DocumentMenu()->currentIndex(), 2);
     QCOMPARE(Module1::gWhichPlot, 2);
     QCOMPARE(w()->updatePlotsRuns(), runs);
+    QCOMPARE(paints.of(w()->Canvas1()), 0);
+    QCOMPARE(preview.refreshes, 0);
 }
 
 void TestPlotWindow::userChoosesAPlot_data()
@@ -154,6 +246,59 @@ void TestPlotWindow::userChoosesAPlot()
     QTest::keyClick(w()->DocumentMenu(), Qt::Key_Down);
     QCOMPARE(Module1::gWhichPlot, from + 1);
     QCOMPARE(w()->DocumentMenu()->currentIndex(), from + 1);
+}
+
+// A screen reader opens the menu through its accessible action and picks in the list: no
+// press on the menu itself, and still the plot chosen is drawn.
+void TestPlotWindow::accessibleChoiceDrawsThePlot()
+{
+    Module1::gWhichPlot = 1;
+    Module1::gWhichPreview = Printing::kGraphsDocument;
+    QVERIFY(showSettled());
+    const PreviewSpy preview;
+    const PaintCounts paints {w()->Canvas1()};
+    QAccessibleInterface *menu = QAccessible::queryAccessibleInterface(w()->DocumentMenu());
+    QVERIFY(menu && menu->actionInterface());
+    QVERIFY(menu->actionInterface()->actionNames().contains(
+        QAccessibleActionInterface::showMenuAction()));
+    menu->actionInterface()->doAction(QAccessibleActionInterface::showMenuAction());
+    QAbstractItemView *list = w()->DocumentMenu()->view();
+    QTRY_VERIFY(list->isVisible());
+    QTest::keyClick(list, Qt::Key_Down);
+    QTest::keyClick(list, Qt::Key_Return);
+    QCOMPARE(w()->DocumentMenu()->currentIndex(), 2);
+    QCOMPARE(Module1::gWhichPlot, 2);
+    QCOMPARE(preview.refreshes, 1);
+    QTRY_VERIFY(paints.of(w()->Canvas1()) > 0);
+}
+
+void TestPlotWindow::menuNamesThePlotDrawn_data()
+{
+    QTest::addColumn<QString>("how");
+    QTest::newRow("graphs button, window shown") << QStringLiteral("button, shown");
+    QTest::newRow("graphs button, window hidden") << QStringLiteral("button, hidden");
+    QTest::newRow("redraw while hidden") << QStringLiteral("redraw, hidden");
+}
+
+// Whoever sets the plot, the menu names the plot that the canvas draws.
+void TestPlotWindow::menuNamesThePlotDrawn()
+{
+    QFETCH(QString, how);
+    Module1::gWhichPlot = 3;
+    w()->UpdateMenu();
+    if (how == QLatin1String("button, shown"))
+        QVERIFY(showSettled());
+    // As the tolerance window's Graphs button does.
+    Module1::gPlotAutoX = Module1::gPlotAutoY = true;
+    Module1::gWhichPlot = PlotCore::kNtcp;
+    if (how.startsWith(QLatin1String("button")))
+        WindowRegistry::showInFront(WindowRegistry::Window::Plots);
+    WindowHooks::call(WindowHooks::plot().updatePlots);
+    QCOMPARE(w()->DocumentMenu()->currentIndex(), int(PlotCore::kNtcp));
+    QCOMPARE(w()->DocumentMenu()->currentText(),
+             QStringLiteral("Normal Tissue Complication Probability"));
+    QCOMPARE(Module1::gWhichPlot, int(PlotCore::kNtcp));
+    QCOMPARE(w()->isVisible(), how.startsWith(QLatin1String("button")));
 }
 
 void TestPlotWindow::resizingFollowsTheWindow()
@@ -194,6 +339,21 @@ void TestPlotWindow::refreshWhileHiddenKeepsItHidden()
     Module1::UpdatePlots();
     QCOMPARE(w()->updatePlotsRuns(), runs + 1);
     QCOMPARE(w()->updateMenuRuns() > 0, true);
+}
+
+// The tolerance window redraws the plot while this window may be hidden: the preview of the
+// graphs page follows, and only that page.
+void TestPlotWindow::hiddenRedrawTellsThePreview()
+{
+    w();
+    const PreviewSpy preview;
+    Module1::gWhichPreview = Printing::kGraphsDocument;
+    WindowHooks::call(WindowHooks::plot().updatePlots);
+    QCOMPARE(preview.refreshes, 1);
+    QVERIFY(!w()->isVisible());
+    Module1::gWhichPreview = Printing::kPlanReportDocument;
+    WindowHooks::call(WindowHooks::plot().updatePlots);
+    QCOMPARE(preview.refreshes, 1);
 }
 
 void TestPlotWindow::menusAreFilledOncePerWindow()
@@ -281,60 +441,151 @@ void TestPlotWindow::settingsButton()
 void TestPlotWindow::settingsFileButtons_data()
 {
     QTest::addColumn<QString>("button");
-    QTest::newRow("data points") << QStringLiteral("DataButton");
-    QTest::newRow("background picture") << QStringLiteral("PictureButton");
+    QTest::addColumn<bool>("save");
+    QTest::addColumn<QString>("title");
+    QTest::addColumn<QString>("prompt");
+    QTest::addColumn<QString>("filter");
+    // clang-format off
+    QTest::newRow("data points")           << "DataButton" << false
+        << "Select a data points file" << "Open a tab delimited data points file..."
+        << "text (*)";
+    QTest::newRow("background picture")    << "PictureButton" << false
+        << "Open a background picture" << "Open a background picture"
+        << ImageTypes::NameFilter();
+    QTest::newRow("save picture settings") << "PictureSaveSettings" << true
+        << "Save Picture Settings File" << "Save plot background picture settings as..."
+        << "text (*)";
+    QTest::newRow("load picture settings") << "PictureLoadSettings" << false
+        << "Open picture settings" << "Open picture settings"
+        << "text (*)";
+    // clang-format on
 }
 
-// The dialog's file buttons ask the program's open dialog and load what it names.
+// The dialog's file buttons ask the program's open or save dialog and use what it names.
 void TestPlotWindow::settingsFileButtons()
 {
     QFETCH(QString, button);
-    QTemporaryDir folder;
-    const QString data = folder.filePath(QStringLiteral("survival.txt"));
-    QFile file(data);
-    QVERIFY(file.open(QIODevice::WriteOnly));
-    file.write("// dose\tSF\n500\t0.1\n1000\t0.01\n");
-    file.close();
-    const QString picture = folder.filePath(QStringLiteral("backdrop.png"));
-    QImage image(30, 20, QImage::Format_RGB32);
-    image.fill(Qt::green);
-    QVERIFY(image.save(picture));
-
-    int asked = 0;
-    WindowHooks::plan().openDialog = [&](const SaveDialogRequest &) {
-        ++asked;
-        return button == QLatin1String("DataButton") ? data : picture;
+    QFETCH(bool, save);
+    const DialogFiles files;
+    QList<SaveDialogRequest> opened, saved;
+    WindowHooks::plan().openDialog = [&](const SaveDialogRequest &r) {
+        opened << r;
+        return button == QLatin1String("DataButton")   ? files.data
+            : button == QLatin1String("PictureButton") ? files.picture
+                                                       : files.savedSettings;
+    };
+    WindowHooks::plan().saveDialog = [&](const SaveDialogRequest &r) {
+        saved << r;
+        return files.newSettings;
     };
     WindowHooks::messages().ask = [](const Msg::Request &) { return 1; };
     w()->show();
-    QTimer::singleShot(0, w(), [&] {
-        QWidget *dialog = QApplication::activeModalWidget();
-        QVERIFY(dialog);
-        QTest::mouseClick(dialog->findChild<QPushButton *>(button), Qt::LeftButton);
-        QTest::mouseClick(dialog->findChild<QPushButton *>(QStringLiteral("OKButton")),
-                          Qt::LeftButton);
-    });
-    QTest::mouseClick(w()->SettingsBtn(), Qt::LeftButton);
+    clickInSettings(button);
     WindowHooks::plan() = {};
     WindowHooks::messages() = {};
-    QCOMPARE(asked, 1);
+    QCOMPARE(opened.size(), save ? 0 : 1);
+    QCOMPARE(saved.size(), save ? 1 : 0);
+    const SaveDialogRequest r = save ? saved.value(0) : opened.value(0);
+    QTEST(r.title, "title");
+    QTEST(r.prompt, "prompt");
+    QTEST(r.filter(), "filter");
     if (button == QLatin1String("DataButton")) {
         QCOMPARE(Module1::gXData, QList<double>({500, 1000}));
         QCOMPARE(Module1::gYData, QList<double>({0.1, 0.01}));
-    } else {
+    } else if (button == QLatin1String("PictureButton")) {
         QCOMPARE(Module1::gBkgPicture.size(), QSize(30, 20));
+    } else if (save) {
+        QCOMPARE(r.suggestedName, QStringLiteral("Unknown_KLVPictureSettings.txt"));
+        QVERIFY(QFile::exists(files.newSettings));
+    } else {
+        QCOMPARE(Module1::gSrcLeft, 7);
     }
 }
 
-void TestPlotWindow::pageProducerLivesWithTheWindow()
+void TestPlotWindow::settingsFileButtonsShowTheFileDialogs_data()
+{
+    QTest::addColumn<QString>("button");
+    QTest::addColumn<QString>("title");
+    QTest::addColumn<QStringList>("filters");
+    const QStringList text {QStringLiteral("text (*)")};
+    // clang-format off
+    QTest::newRow("data points")           << "DataButton"          << "Select a data points file"
+                                           << text;
+    QTest::newRow("background picture")    << "PictureButton"       << "Open a background picture"
+                                           << QStringList {ImageTypes::NameFilter()};
+    QTest::newRow("save picture settings") << "PictureSaveSettings" << "Save Picture Settings File"
+                                           << text;
+    QTest::newRow("load picture settings") << "PictureLoadSettings" << "Open picture settings"
+                                           << text;
+    // clang-format on
+}
+
+// The buttons reach the file dialogs that the plan window shows, and the file typed there is
+// used.
+void TestPlotWindow::settingsFileButtonsShowTheFileDialogs()
+{
+    QFETCH(QString, button);
+    QVERIFY(PlanWindowDriver::openWindow());
+    const DialogFiles files;
+    const bool save = button == QLatin1String("PictureSaveSettings");
+    const QString answer = button == QLatin1String("DataButton") ? files.data
+        : button == QLatin1String("PictureButton")               ? files.picture
+        : save                                                   ? files.newSettings
+                                                                 : files.savedSettings;
+    QString title;
+    QStringList filters;
+    // Waits for the file dialog over the settings dialog; the guard ends the wait with the test.
+    QObject guard;
+    int tries = 0;
+    std::function<void()> answerFileDialog = [&] {
+        auto *dialog = qobject_cast<QFileDialog *>(QApplication::activeModalWidget());
+        if (!dialog) {
+            if (++tries < 500)
+                QTimer::singleShot(10, &guard, answerFileDialog);
+            return;
+        }
+        title = dialog->windowTitle();
+        filters = dialog->nameFilters();
+        auto *name = dialog->findChild<QLineEdit *>(QStringLiteral("fileNameEdit"));
+        QVERIFY(name);
+        name->setText(answer);
+        QTest::keyClick(name, Qt::Key_Return);
+    };
+    QTimer::singleShot(0, &guard, answerFileDialog);
+    w()->show();
+    clickInSettings(button);
+    PlanWindowDriver::closeWindow();
+    Msg::setHandler(nullptr);
+    QTEST(title, "title");
+    QTEST(filters, "filters");
+    if (button == QLatin1String("DataButton"))
+        QCOMPARE(Module1::gXData, QList<double>({500, 1000}));
+    else if (button == QLatin1String("PictureButton"))
+        QCOMPARE(Module1::gBkgPicture.size(), QSize(30, 20));
+    else if (save)
+        QVERIFY(QFile::exists(files.newSettings));
+    else
+        QCOMPARE(Module1::gSrcLeft, 7);
+}
+
+// The graphs page draws from the plan and the plot settings alone: the preview shows it and
+// printing prints it whether or not the window is open.
+void TestPlotWindow::pageOutlivesTheWindow()
 {
     w();
     QVERIFY(Printing::windowProducer(Printing::kPlotWindow).isValid());
-    QVERIFY(Printing::documentProducer(Printing::kGraphsDocument).isValid());
     closeWindow();
     QVERIFY(!PlotWndw::exists());
-    QVERIFY(!Printing::documentProducer(Printing::kGraphsDocument).isValid());
     QVERIFY(!WindowHooks::plot().updatePlots);
+    const Printing::PageProducer page = Printing::documentProducer(Printing::kGraphsDocument);
+    QVERIFY(page.isValid());
+    Module1::gWhichPreview = Printing::kGraphsDocument;
+    QVERIFY(Printing::windowProducer(Printing::kPreviewWindow).isValid());
+    QCOMPARE(Module1::GetNumPages(Printing::kPreviewWindow), 1);
+    const QImage image = Printing::renderPageToImage(page, 1, 72);
+    QVERIFY(!image.isNull());
+    const QImage middle = image.copy(image.width() / 2 - 100, image.height() / 2 - 100, 200, 200);
+    QVERIFY2(nonWhite(middle) > 1000, "the page shows no plot");
 }
 
 // The window prints one page, the plot on it at the canvas's last painted size.

@@ -4,6 +4,7 @@
 
 #include "app/MenuBar.h"
 #include "app/widgets/SmallControls.h"
+#include "plots/PlotWndw.h"
 #include "printing/PreviewWndw.h"
 
 #include <QAction>
@@ -118,6 +119,8 @@ private slots:
     void planEditRendersThePageAgain();
     void planEditRepaintsOnlyThePage();
     void patientListIgnoresPlanEdits();
+    void graphsPageOutlivesThePlotWindow();
+    void graphsPageFollowsAHiddenPlotWindow();
     void previewButtonShowsThePlan();
     void positionIsStoredAndComesBack();
 
@@ -519,6 +522,43 @@ void TestPreviewWindow::patientListIgnoresPlanEdits()
     // A new patient list refreshes it.
     Module1::UpdateDocuments(Printing::kPatientDatabaseWindow);
     QCOMPARE(preview()->validateRuns(), validated + 1);
+}
+
+// Closing the plot window leaves its page: the preview still shows the header over the plot.
+void TestPreviewWindow::graphsPageOutlivesThePlotWindow()
+{
+    QVERIFY(bringToFront(PlotWndw::instance()));
+    PlotWndw::instance()->close();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QVERIFY(!PlotWndw::exists());
+    showPreview(Printing::kGraphsDocument);
+    QTRY_VERIFY(preview()->pageRenders() > 0);
+    // The header's lines lie in the top 80 points of the page.
+    const QImage page = shown();
+    const qreal ratio = page.devicePixelRatio();
+    const QImage header = page.copy(0, 0, page.width(), int(80 * ratio));
+    int ink = 0;
+    for (int y = 0; y < header.height(); ++y)
+        for (int x = 0; x < header.width(); ++x)
+            ink += header.pixelColor(x, y).lightness() < 128;
+    QVERIFY2(ink > 100, "the graphs page shows no header");
+}
+
+// A redraw of the hidden plot window (the tolerance window's axis switch) renders the graphs
+// page again.
+void TestPreviewWindow::graphsPageFollowsAHiddenPlotWindow()
+{
+    PlotWndw *plots = PlotWndw::instance();
+    showPreview(Printing::kGraphsDocument);
+    QTRY_VERIFY(preview()->pageRenders() > 0);
+    QCoreApplication::processEvents();
+    const int renders = preview()->pageRenders();
+    Module1::gWhichPlot = 3;
+    WindowHooks::call(WindowHooks::plot().updatePlots);
+    QTRY_VERIFY(preview()->pageRenders() > renders);
+    QVERIFY(!plots->isVisible());
+    plots->close();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 }
 
 void TestPreviewWindow::previewButtonShowsThePlan()

@@ -4,6 +4,7 @@
 #include "app/HelpWndw.h"
 #include "app/MenuBar.h"
 #include "esc/ESCWndw.h"
+#include "plots/PlotWndw.h"
 #include "printing/PreviewWndw.h"
 
 #include <QAction>
@@ -51,6 +52,7 @@ private slots:
     void printButtonPrintsThePlan();
     void calculatorPrintButtonPrintsItsPage();
     void windowWithoutPagesIsReported();
+    void graphsPrintWithTheirWindowClosed();
     void fileMenuPrintsTheFrontWindow_data();
     void fileMenuPrintsTheFrontWindow();
     void readMePrintsThroughTheRegistry();
@@ -222,6 +224,23 @@ void TestPrinting::windowWithoutPagesIsReported()
     QCOMPARE(Msg::history().size(), 1);
     QCOMPARE(Msg::history().first().text,
              QStringLiteral("There is no page to print for this window."));
+}
+
+// The preview prints the graphs page after the plot window has been closed.
+void TestPrinting::graphsPrintWithTheirWindowClosed()
+{
+    QVERIFY(bringToFront(PlotWndw::instance()));
+    PlotWndw::instance()->close();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QVERIFY(!PlotWndw::exists());
+    Module1::gWhichPreview = Printing::kGraphsDocument;
+    DialogAnswers answers;
+    printFromWindow(QStringLiteral("preview"));
+    QVERIFY2(Msg::history().isEmpty(), qPrintable(Msg::history().value(0).text));
+    QCOMPARE(answers.printDialogs, 1);
+    const QStringList pages = answers.pages();
+    QCOMPARE(pageNumbers(pages), QStringList {QStringLiteral("1 of 1")});
+    QVERIFY2(pages.value(0).contains(QStringLiteral("Patient name:")), qPrintable(pages.value(0)));
 }
 
 void TestPrinting::fileMenuPrintsTheFrontWindow_data()

@@ -4,6 +4,7 @@
 #include "model/IsoEffectClass.h"
 #include "model/Module1.h"
 #include "plots/core/DoseResponseCurves.h"
+#include "plots/core/TickLabels.h"
 #include "radiobiology/CourseBED.h"
 #include "radiobiology/ModelMath.h"
 #include "radiobiology/ModelParameters.h"
@@ -40,6 +41,20 @@ bool place(double v, double &out)
 
 // Decades of an axis that the loops walk at most.
 constexpr int kMaxDecades = kMaxPlotSteps / 20;
+
+// Labels the decade ticks by mask, told apart where the mask cannot.
+void labelDecades(QList<LogTick> &ticks, const QString &mask)
+{
+    QList<double> values;
+    for (const LogTick &t : ticks)
+        if (t.decade)
+            values << t.value;
+    const QStringList labels = DistinctTickLabels(values, mask, TickDigits::PowerOfTen);
+    qsizetype next = 0;
+    for (LogTick &t : ticks)
+        if (t.decade)
+            t.label = labels.at(next++);
+}
 
 } // namespace
 
@@ -118,10 +133,11 @@ QList<LogTick> DosePerFractionTicks(const LogLogScale &scale)
         for (int k = 10; k >= 2; k -= step) {
             double x = 0;
             if (place(scale.decadeWidth * j - scale.decadeWidth * log10Of(k), x))
-                ticks.append({k == 10 ? v : v * k * 0.1, x, k == 10});
+                ticks.append({k == 10 ? v : v * k * 0.1, x, k == 10, {}});
         }
         v *= 0.1;
     }
+    labelDecades(ticks, QStringLiteral("###.0"));
     return ticks;
 }
 
@@ -139,9 +155,10 @@ QList<LogTick> TotalDoseTicks(const LogLogScale &scale)
             if (place(scale.plotHeight
                           - scale.decadeHeight * (logT - log10Of(scale.tdTop) + scale.numY),
                       y))
-                ticks.append({std::pow(10.0, logT), y, k == 10});
+                ticks.append({std::pow(10.0, logT), y, k == 10, {}});
         }
     }
+    labelDecades(ticks, QStringLiteral("-###.0"));
     return ticks;
 }
 
@@ -263,14 +280,19 @@ QList<LinearTick> RecipYTicks(const RecipScale &scale)
         return ticks;
     // No divisions leaves the origin line alone.
     const int divisions = std::clamp(gPlotDivisions, 0, kMaxPlotSteps);
+    QList<double> values;
     for (int j = 0; j <= divisions; ++j) {
         const double v = divisions > 0 ? j * (scale.yTop / divisions) : 0.0;
         double y = 0;
         if (!place(scale.plotHeight - scale.yScale * v, y))
             continue;
-        ticks.append(
-            {v, y, true, v > 0 ? Format(v, QStringLiteral("#.000")) : QStringLiteral("0")});
+        ticks.append({v, y, true, {}});
+        values << v;
     }
+    const QStringList labels
+        = DistinctTickLabels(values, QStringLiteral("#.000"), TickDigits::Decimals);
+    for (qsizetype i = 0; i < ticks.size(); ++i)
+        ticks[i].label = ticks[i].value > 0 ? labels.at(i) : QStringLiteral("0");
     return ticks;
 }
 

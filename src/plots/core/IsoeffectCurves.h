@@ -35,6 +35,8 @@ struct LogTick
     double value; // Gy
     double pos; // x for the dose-per-fraction axis, y for the total-dose axis
     bool decade; // a decade tick (labelled); else one inside a decade
+    QString label; // of a decade tick: "###.0" (dose per fraction), "-###.0" (total dose), or
+                   // its power of ten where those would read 0 or repeat a neighbour
 };
 QList<LogTick> DosePerFractionTicks(const LogLogScale &scale);
 QList<LogTick> TotalDoseTicks(const LogLogScale &scale);

@@ -16,7 +16,8 @@ QRect FitToPage(int plotWidth, int plotHeight, const QRect &area);
 // Draws the plot page (page 1 of 1); nothing without a painter.
 void DrawPage(QPainter *g, int left, int top, int width, int height);
 
-// The plot window's page producer (graphs document), registered while the window exists.
+// The page producer of the graphs document. It draws from the globals alone, so it stays
+// registered once the plot window has registered it, whether or not the window is open.
 void RegisterPlotPage();
 void UnregisterPlotPage();
 

@@ -11,6 +11,7 @@
 #include "plots/core/PlotPictures.h"
 #include "plots/core/PlotStyle.h"
 #include "plots/core/PlotTypes.h"
+#include "plots/core/TickLabels.h"
 #include "printing/core/PageGraphics.h"
 #include "radiobiology/ModelParameters.h"
 
@@ -80,23 +81,6 @@ void drawPicture(QPainter &g, const Layout &l)
         g.drawImage(*dest, gBkgPicture, PictureSource());
 }
 
-// A decade of the surviving-fraction axis: "1.0" for 1, else one decimal and the power of ten,
-// "1.0e-2", "1.0e+1".
-QString decadeLabel(double value)
-{
-    if (std::fabs(value - 1) < 1e-12 || !(value > 0) || !std::isfinite(value))
-        return Format(value, QStringLiteral("-##.0"));
-    int power = int(std::floor(std::log10(value) + 1e-9));
-    double mantissa = value / std::pow(10.0, power);
-    if (mantissa >= 9.95) {
-        mantissa /= 10;
-        ++power;
-    }
-    return Format(mantissa, QStringLiteral("-##.0")) + QLatin1Char('e')
-        + (power < 0 ? QStringLiteral("-") : QStringLiteral("+"))
-        + QString::number(std::abs(power));
-}
-
 void centredText(QPainter &g, const QString &text, int xCentre, int baseline)
 {
     g.drawText(whole(xCentre - Printing::stringWidth(g, text) / 2.0), baseline, text);
@@ -153,10 +137,12 @@ public:
     PlotArea &operator=(const PlotArea &) = delete;
 
     // One curve segment: cut to (a little beyond) the plot area first, so a far point never
-    // reaches the pixel conversion and the dash rhythm runs on over the part cut away.
-    void segment(QPointF a, QPointF b, const QColor &colour, bool heavy, bool dashed, int &phase)
+    // reaches the pixel conversion and the dash rhythm runs on over the part cut away. A heavy
+    // segment's ends move up and left a pixel unless centred is set.
+    void segment(QPointF a, QPointF b, const QColor &colour, bool heavy, bool dashed, int &phase,
+                 bool centred = false)
     {
-        const double o = heavy ? 1 : 0;
+        const double o = heavy && !centred ? 1 : 0;
         QLineF piece(a - QPointF(o, o), b - QPointF(o, o));
         const double length = piece.length();
         double before = 0;
@@ -218,7 +204,7 @@ void DrawSurvivingFraction(QPainter &g, int left, int top, int width, int height
         const double y = l.plotTop + t.y;
         line(g, gBlackC, l.plotLeft, y, l.plotLeft - 5, y);
         if (t.decade) {
-            const QString number = decadeLabel(t.value);
+            const QString number = PowerOfTenLabel(t.value);
             g.drawText(l.plotLeft - Printing::stringWidth(g, number) - 7, whole(y + ascent / 2.0),
                        number);
             if (gPlotYmajor)
@@ -315,10 +301,9 @@ void DrawIsoEffectPlot(QPainter &g, int left, int top, int width, int height)
         const double x = l.plotLeft + t.pos;
         line(g, gBlackC, x, l.plotBottom, x, l.plotBottom + 5);
         if (t.decade) {
-            const QString label = Format(t.value, QStringLiteral("###.0"));
             g.setPen(gBlackC);
-            g.drawText(whole(x - Printing::stringWidth(g, label) / 2.0),
-                       l.plotBottom + 5 + ascent + 1, label);
+            g.drawText(whole(x - Printing::stringWidth(g, t.label) / 2.0),
+                       l.plotBottom + 5 + ascent + 1, t.label);
             if (gPlotXmajor)
                 line(g, gMajorGridColor, x, l.plotTop, x, l.plotBottom);
         } else if (gPlotXminor) {
@@ -329,10 +314,9 @@ void DrawIsoEffectPlot(QPainter &g, int left, int top, int width, int height)
         const double y = l.plotTop + t.pos;
         line(g, gBlackC, l.plotLeft, y, l.plotLeft - 5, y);
         if (t.decade) {
-            const QString label = Format(t.value, QStringLiteral("-###.0"));
             g.setPen(gBlackC);
-            g.drawText(l.plotLeft - Printing::stringWidth(g, label) - 7, whole(y + ascent / 2.0),
-                       label);
+            g.drawText(l.plotLeft - Printing::stringWidth(g, t.label) - 7, whole(y + ascent / 2.0),
+                       t.label);
             if (gPlotYmajor)
                 line(g, gMajorGridColor, l.plotLeft, y, l.right(), y);
         } else if (gPlotYminor) {
@@ -435,8 +419,10 @@ void DrawNTCPPlot(QPainter &g, int left, int top, int width, int height)
                           whole(l.xCentre - Printing::stringWidth(g, plot->xLabelPlain) / 2.0),
                           l.bottom - l.titleDescent - 2);
 
-    g.setFont(plotFont(LabelSize(), false));
-    const int ascent = Printing::ascent(g);
+    // The numbers and the title line in the plot font at the title size, not bold.
+    const QFont numberFont = plotFont(TitleSize(), false);
+    const int ascent = l.titleAscent;
+    g.setFont(numberFont);
     for (const NtcpGridLine &t : NtcpXGrid(*plot)) {
         const double x = l.plotLeft + t.pos;
         if (t.major) {
@@ -452,7 +438,7 @@ void DrawNTCPPlot(QPainter &g, int left, int top, int width, int height)
     }
     upwardsText(g, QStringLiteral("% Normal Tissue Complication Probability (NTCP)"),
                 l.left + l.titleAscent + 1, l.yCentre, gBlackC);
-    g.setFont(plotFont(LabelSize(), false));
+    g.setFont(numberFont);
     for (const NtcpGridLine &t : NtcpYGrid(*plot)) {
         const double y = l.plotTop + t.pos;
         if (gPlotYmajor)
@@ -468,8 +454,8 @@ void DrawNTCPPlot(QPainter &g, int left, int top, int width, int height)
         const QList<NtcpPoint> curve = NtcpCurvePoints(*plot);
         int phase = 0;
         for (int i = 1; i < curve.size(); ++i)
-            area.segment(curve[i - 1].pos, curve[i].pos, gLateColor, gLateHeavy, gLateDashed,
-                         phase);
+            area.segment(curve[i - 1].pos, curve[i].pos, gLateColor, gLateHeavy, gLateDashed, phase,
+                         true);
         g.setPen(QPen(gLateColor, 1));
         g.setBrush(Qt::NoBrush);
         for (const NtcpMarker &m : NtcpMarkers(*plot)) {
@@ -480,7 +466,7 @@ void DrawNTCPPlot(QPainter &g, int left, int top, int width, int height)
     axisLines(g, l);
 
     if (gPlotLegend) {
-        g.setFont(plotFont(TitleSize(), true));
+        g.setFont(numberFont);
         g.setPen(gBlackC);
         DrawSubscriptedString(g, plot->titleText,
                               whole(l.xCentre - Printing::stringWidth(g, plot->titlePlain) / 2.0),

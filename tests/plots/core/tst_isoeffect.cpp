@@ -3,6 +3,7 @@
 #include "model/IsoEffectClass.h"
 #include "model/Module1.h"
 #include "plots/core/IsoeffectCurves.h"
+#include "plots/core/TickLabels.h"
 
 #include <cmath>
 
@@ -11,6 +12,26 @@ using namespace Module1;
 namespace {
 
 constexpr int kWidth = 414;
+
+QStringList decadeLabels(const QList<LogTick> &ticks)
+{
+    QStringList out;
+    for (const LogTick &t : ticks)
+        if (t.decade)
+            out << t.label;
+    return out;
+}
+
+// Every label tells its tick apart: no repeat of a neighbour, no 0 for a tick that is not 0.
+void checkDistinct(const QStringList &labels, const QList<double> &values)
+{
+    for (qsizetype i = 0; i < labels.size(); ++i) {
+        if (i > 0)
+            QVERIFY2(labels.at(i) != labels.at(i - 1), qPrintable(labels.join(QLatin1Char(' '))));
+        if (values.at(i) != 0)
+            QVERIFY2(labels.at(i).toDouble() != 0, qPrintable(labels.at(i)));
+    }
+}
 constexpr int kHeight = 436;
 
 IsoEffectClass makeSet(double bed, double ab, double DT, double gaRatio, double RE1)
@@ -288,6 +309,97 @@ private slots:
             QCOMPARE(y.last().label, QStringLiteral("0.050"));
             QCOMPARE_NEAR(y.last().pos, 0, 1e-9);
         }
+    }
+
+    void logAxisNumbers_data()
+    {
+        QTest::addColumn<bool>("totalDose");
+        QTest::addColumn<int>("decades");
+        QTest::addColumn<QStringList>("labels");
+        const QStringList small {"1.0e-2", "1.0e-3", "1.0e-4", "1.0e-5",
+                                 "1.0e-6", "1.0e-7", "1.0e-8", "1.0e-9"};
+        QTest::newRow("total dose, 12 decades")
+            << true << 12 << QStringList({"100.0", "10.0", "1.0", "0.1"}) + small;
+        QTest::newRow("total dose, 2 decades") << true << 2 << QStringList {"100.0", "10.0"};
+        QTest::newRow("dose per fraction, 2 decades")
+            << false << 2 << QStringList {"100.0", "10.0"};
+        QTest::newRow("dose per fraction, 6 decades")
+            << false << 6 << QStringList {"100.0", "10.0", "1.0", "0.1", "1.0e-2", "1.0e-3"};
+    }
+
+    // The decades keep their mask's numbers down to 0.1 and go on in powers of ten.
+    void logAxisNumbers()
+    {
+        QFETCH(bool, totalDose);
+        QFETCH(int, decades);
+        (totalDose ? gNumYLogs : gNumXLogs) = decades;
+        const LogLogScale s = MakeLogLogScale(kWidth, kHeight);
+        const QStringList labels
+            = decadeLabels(totalDose ? TotalDoseTicks(s) : DosePerFractionTicks(s));
+        QTEST(labels, "labels");
+    }
+
+    void reciprocalAxisNumbers_data()
+    {
+        QTest::addColumn<double>("hiY");
+        QTest::addColumn<int>("divisions");
+        QTest::addColumn<QStringList>("labels");
+        QTest::newRow("0 to 200 Gy, 10 divisions")
+            << 200.0 << 10 << QStringList {"0",     "0.0005", "0.001", "0.0015", "0.002", "0.0025",
+                                           "0.003", "0.0035", "0.004", "0.0045", "0.005"};
+        QTest::newRow("0 to 20 Gy, 5 divisions")
+            << 20.0 << 5 << QStringList {"0", "0.010", "0.020", "0.030", "0.040", "0.050"};
+        QTest::newRow("0 to 2500 Gy, 4 divisions")
+            << 2500.0 << 4 << QStringList {"0", "0.0001", "0.0002", "0.0003", "0.0004"};
+    }
+
+    // Numbers the mask writes apart keep it; the others get the digits that part them.
+    void reciprocalAxisNumbers()
+    {
+        QFETCH(double, hiY);
+        QFETCH(int, divisions);
+        gPlotFirstX = 0;
+        gPlotLastX = 20;
+        gPlotLowY = 0;
+        gPlotHiY = hiY;
+        gPlotDivisions = divisions;
+        QStringList labels;
+        QList<double> values;
+        for (const LinearTick &t : RecipYTicks(MakeRecipScale(kWidth, kHeight))) {
+            labels << t.label;
+            values << t.value;
+        }
+        QTEST(labels, "labels");
+        checkDistinct(labels, values);
+    }
+
+    void distinctTickLabels_data()
+    {
+        QTest::addColumn<QList<double>>("values");
+        QTest::addColumn<QString>("mask");
+        QTest::addColumn<bool>("powers");
+        QTest::addColumn<QStringList>("labels");
+        QTest::newRow("apart under the mask") << QList<double> {0.01, 0.02, 0.03} << "#.000"
+                                              << false << QStringList {"0.010", "0.020", "0.030"};
+        QTest::newRow("a repeat takes one decimal more")
+            << QList<double> {1.0, 1.04, 1.5} << "##.0" << false
+            << QStringList {"1.0", "1.04", "1.5"};
+        QTest::newRow("equal values keep the mask")
+            << QList<double> {2.0, 2.0} << "##.0" << false << QStringList {"2.0", "2.0"};
+        QTest::newRow("powers of ten") << QList<double> {0.1, 0.01, 0.0025} << "###.0" << true
+                                       << QStringList {"0.1", "1.0e-2", "2.5e-3"};
+        QTest::newRow("zero stays zero")
+            << QList<double> {0.0, 0.0001} << "#.00" << false << QStringList {"0.00", "0.0001"};
+    }
+
+    void distinctTickLabels()
+    {
+        QFETCH(QList<double>, values);
+        QFETCH(QString, mask);
+        QFETCH(bool, powers);
+        QTEST(DistinctTickLabels(values, mask,
+                                 powers ? TickDigits::PowerOfTen : TickDigits::Decimals),
+              "labels");
     }
 
     void reciprocalWithoutRangeOrBED()

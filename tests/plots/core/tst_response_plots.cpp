@@ -14,6 +14,7 @@
 #include <QDataStream>
 #include <QImage>
 #include <QPainter>
+#include <QRegularExpression>
 
 using namespace PlotCore;
 
@@ -100,7 +101,11 @@ private slots:
     void dataPointsAreDrawn();
     void survivalAxisNumbers_data();
     void survivalAxisNumbers();
+    void isoeffectAxisNumbers_data();
+    void isoeffectAxisNumbers();
     void ntcpNeedsAnEntryAndTheLQModel();
+    void ntcpNumbersAndTitleAtTheTitleSize();
+    void ntcpHeavyCurveIsNotShifted();
     void noDrawChangesThePlan_data();
     void noDrawChangesThePlan();
 };
@@ -244,6 +249,46 @@ void TestResponsePlots::survivalAxisNumbers()
     QVERIFY(!recorder.exact(absent));
 }
 
+void TestResponsePlots::isoeffectAxisNumbers_data()
+{
+    QTest::addColumn<int>("type");
+    QTest::addColumn<QStringList>("numbers");
+    QTest::addColumn<QString>("absent");
+    QTest::addColumn<QString>("once");
+    QTest::newRow("log-log, 12 decades") << 7 << QStringList {"100.0", "0.1", "1.0e-2", "1.0e-9"}
+                                         << QStringLiteral("0.0") << QStringLiteral("1.0");
+    QTest::newRow("reciprocal, 0 to 200 Gy") << 8 << QStringList {"0", "0.0005", "0.0045", "0.005"}
+                                             << QStringLiteral("0.000") << QStringLiteral("0.005");
+}
+
+// The axis numbers drawn are each tick's own: no 0.0 for a tick that is not 0, no repeats.
+void TestResponsePlots::isoeffectAxisNumbers()
+{
+    QFETCH(int, type);
+    QFETCH(QStringList, numbers);
+    QFETCH(QString, absent);
+    QFETCH(QString, once);
+    Module1::gNumYLogs = 12;
+    Module1::gNumXLogs = 2;
+    Module1::gIsoEffectTDmax = Module1::gIsoEffectDpFmax = 100;
+    Module1::gIsoEffectPlotData[0].enable = true;
+    Module1::gPlotLowY = 0;
+    Module1::gPlotHiY = 200;
+    Module1::gPlotDivisions = 10;
+    PageRecorder recorder;
+    {
+        QPainter g(&recorder);
+        drawPlot(type, g, 0, 0, kSize, kSize);
+    }
+    for (const QString &n : numbers)
+        QVERIFY2(recorder.exact(n), qPrintable(n));
+    QVERIFY2(!recorder.exact(absent), qPrintable(absent));
+    int times = 0;
+    for (const PageRecorder::Text &t : recorder.texts)
+        times += t.text == once;
+    QVERIFY2(times == 1, qPrintable(QStringLiteral("%1 drawn %2 times").arg(once).arg(times)));
+}
+
 void TestResponsePlots::ntcpNeedsAnEntryAndTheLQModel()
 {
     Module1::gTDindex = -1;
@@ -255,6 +300,58 @@ void TestResponsePlots::ntcpNeedsAnEntryAndTheLQModel()
     QCOMPARE(pixelsOf(render(kNtcp), Qt::gray), kSize * kSize);
     Module1::gModel = kModelLQ;
     QCOMPARE(pixelsOf(render(kNtcp), Qt::gray), 0);
+}
+
+// The numbers of both axes and the title line are in the plot font at the title size, not
+// bold; the x-axis label stays bold.
+void TestResponsePlots::ntcpNumbersAndTitleAtTheTitleSize()
+{
+    Module1::gFontSizeIndex = 0; // labels 10, titles 12
+    PageRecorder recorder;
+    {
+        QPainter g(&recorder);
+        drawPlot(kNtcp, g, 0, 0, kSize, kSize);
+    }
+    static const QRegularExpression number(QStringLiteral("^\\d+\\.0$"));
+    int numbers = 0;
+    for (const PageRecorder::Text &t : recorder.texts) {
+        if (!number.match(t.text).hasMatch())
+            continue;
+        ++numbers;
+        QVERIFY2(t.font.pixelSize() == TitleSize() && !t.font.bold(), qPrintable(t.text));
+    }
+    QVERIFY2(numbers > 10, qPrintable(QString::number(numbers))); // x from xMin by 10, y 0 to 100
+    const QList<PageRecorder::Text> title = recorder.find(QStringLiteral("5 Yr Tolerance for"));
+    QCOMPARE(title.size(), 1);
+    QCOMPARE(title.first().font.pixelSize(), TitleSize());
+    QVERIFY(!title.first().font.bold());
+    const QList<PageRecorder::Text> xLabel = recorder.find(QStringLiteral("BED Gy"));
+    QVERIFY(!xLabel.isEmpty());
+    QVERIFY(xLabel.first().font.bold());
+}
+
+// A heavy curve is three pixels wide round the thin curve's pixels, not moved up and left.
+void TestResponsePlots::ntcpHeavyCurveIsNotShifted()
+{
+    const QColor curve(200, 0, 150);
+    Module1::gLateColor = curve;
+    Module1::gLateDashed = false;
+    Module1::gLateHeavy = false;
+    const QImage thin = render(kNtcp);
+    Module1::gLateHeavy = true;
+    const QImage heavy = render(kNtcp);
+    int onCurve = 0, belowRight = 0;
+    for (int y = 0; y + 1 < kSize; ++y)
+        for (int x = 0; x + 1 < kSize; ++x) {
+            if (thin.pixelColor(x, y) != curve)
+                continue;
+            ++onCurve;
+            belowRight += heavy.pixelColor(x + 1, y + 1) == curve;
+        }
+    QVERIFY(onCurve > 300);
+    // Moved up and left, the heavy pen would miss almost every pixel below and right.
+    QVERIFY2(belowRight > onCurve / 2,
+             qPrintable(QStringLiteral("%1 of %2").arg(belowRight).arg(onCurve)));
 }
 
 void TestResponsePlots::noDrawChangesThePlan_data()

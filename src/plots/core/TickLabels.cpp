@@ -1,0 +1,97 @@
+#include "plots/core/TickLabels.h"
+
+#include "model/Format.h"
+
+#include <QtNumeric>
+#include <algorithm>
+#include <cmath>
+
+namespace Module1 {
+
+namespace {
+
+// More decimals than this say nothing more of a double on an axis.
+constexpr int kMaxExtraDecimals = 12;
+
+bool readsZero(const QString &text)
+{
+    bool ok = false;
+    const double v = text.toDouble(&ok);
+    return ok && v == 0;
+}
+
+// The mask with extra optional decimals.
+QString widened(const QString &mask, int extra)
+{
+    QString out = mask;
+    if (!out.contains(QLatin1Char('.')))
+        out += QLatin1Char('.');
+    return out + QString(extra, QLatin1Char('#'));
+}
+
+// The text of values[i] with the fewest extra decimals that part it from 0 and from its
+// neighbours and write it to a hundredth of its distance from them; the mask's text when no
+// number of decimals does (equal values).
+QString withMoreDecimals(const QList<double> &values, qsizetype i, const QString &mask)
+{
+    const double v = values.at(i);
+    double gap = qInf();
+    if (i > 0)
+        gap = std::fabs(v - values.at(i - 1));
+    if (i + 1 < values.size())
+        gap = std::min(gap, std::fabs(values.at(i + 1) - v));
+    if (!std::isfinite(gap))
+        gap = std::fabs(v);
+    for (int extra = 1; extra <= kMaxExtraDecimals; ++extra) {
+        const QString m = widened(mask, extra);
+        const QString text = Format(v, m);
+        if (v != 0 && readsZero(text))
+            continue;
+        if (std::fabs(text.toDouble() - v) > 0.01 * gap)
+            continue;
+        if ((i > 0 && Format(values.at(i - 1), m) == text)
+            || (i + 1 < values.size() && Format(values.at(i + 1), m) == text))
+            continue;
+        return text;
+    }
+    return Format(v, mask);
+}
+
+} // namespace
+
+QString PowerOfTenLabel(double value)
+{
+    if (std::fabs(value - 1) < 1e-12 || !(value > 0) || !std::isfinite(value))
+        return Format(value, QStringLiteral("-##.0"));
+    int power = int(std::floor(std::log10(value) + 1e-9));
+    double mantissa = value / std::pow(10.0, power);
+    if (mantissa >= 9.95) {
+        mantissa /= 10;
+        ++power;
+    }
+    return Format(mantissa, QStringLiteral("-##.0")) + QLatin1Char('e')
+        + (power < 0 ? QStringLiteral("-") : QStringLiteral("+"))
+        + QString::number(std::abs(power));
+}
+
+QStringList DistinctTickLabels(const QList<double> &values, const QString &mask, TickDigits digits)
+{
+    QStringList texts;
+    texts.reserve(values.size());
+    for (double v : values)
+        texts << Format(v, mask);
+    QStringList out = texts;
+    for (qsizetype i = 0; i < values.size(); ++i) {
+        const bool zero
+            = values.at(i) != 0 && std::isfinite(values.at(i)) && readsZero(texts.at(i));
+        const bool repeated = (i > 0 && texts.at(i - 1) == texts.at(i))
+            || (i + 1 < texts.size() && texts.at(i + 1) == texts.at(i));
+        if (!zero && !repeated)
+            continue;
+        out[i] = digits == TickDigits::PowerOfTen ? PowerOfTenLabel(values.at(i))
+                                                  : withMoreDecimals(values, i, mask);
+    }
+    return out;
+}
+
+} // namespace Module1
