@@ -41,6 +41,20 @@ QString systemError(int code)
 }
 #endif
 
+// Flushes the write buffer. A short write leaves the rest in the buffer with no reason ("Unknown
+// error"); writing the rest then fails with the system's own (a full disk, a file size limit).
+bool flushBuffer(QFileDevice &file)
+{
+    qint64 left = file.bytesToWrite();
+    while (!file.flush()) {
+        const qint64 now = file.bytesToWrite();
+        if (now == 0 || now >= left)
+            return false;
+        left = now;
+    }
+    return true;
+}
+
 // Writes into a temporary file beside target, which replaces target only when fill returned
 // true and every byte reached the disk.
 bool commitWith(const QString &path, const std::function<bool(QSaveFile &)> &fill,
@@ -213,11 +227,13 @@ bool writeAll(QFileDevice &file, const QByteArray &bytes)
     qint64 done = 0;
     while (done < bytes.size()) {
         const qint64 n = file.write(bytes.constData() + done, bytes.size() - done);
-        if (n <= 0)
+        if (n <= 0) {
+            flushBuffer(file); // for the reason, when the buffer fell short
             return false;
+        }
         done += n;
     }
-    return file.flush() && file.error() == QFileDevice::NoError;
+    return flushBuffer(file) && file.error() == QFileDevice::NoError;
 }
 
 bool saveBytes(const QString &path, const QByteArray &bytes, QString *errorText)

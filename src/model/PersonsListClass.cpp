@@ -82,6 +82,11 @@ QString PersonsListClass::placeholderSuffix()
     return QStringLiteral("@nowhere.invalid");
 }
 
+bool PersonsListClass::isCommentLine(const QString &line)
+{
+    return line.startsWith(QLatin1String("//"));
+}
+
 void PersonsListClass::Read(QIODevice &in)
 {
     // A list larger than any staff list reads as damaged rather than filling the memory.
@@ -111,7 +116,7 @@ void PersonsListClass::ReadText(const QByteArray &bytes)
     do {
         const QString line = i < lines.size() ? lines.at(i) : QString();
         ++i;
-        if (line.startsWith(QLatin1String("//")))
+        if (isCommentLine(line))
             continue;
         const QStringList fields = line.split(QLatin1Char('\t'));
         auto field = [&fields](int k) { return k < fields.size() ? fields.at(k) : QString(); };

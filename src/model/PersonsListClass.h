@@ -69,4 +69,7 @@ public:
 
     // Completes a name without an address in the file into an address that delivers nowhere.
     static QString placeholderSuffix();
+    // Whether the reader skips a line of a staff list file as a comment; a name that would
+    // begin such a line cannot be kept in the file.
+    static bool isCommentLine(const QString &line);
 };

@@ -71,6 +71,7 @@ void KLVPrefsWndw1::UpdatePrefsMenus()
 void KLVPrefsWndw1::InitPrefsLists()
 {
     for (StaffListPage *page : std::as_const(m_staffPages)) {
+        page->rememberOpening();
         page->InitList();
         page->SortList();
     }
@@ -107,7 +108,12 @@ bool KLVPrefsWndw1::DoSavePrefs()
 
 void KLVPrefsWndw1::ValidateChanges()
 {
-    if (!prefsDirty)
+    QList<StaffListPage *> unsavedLists;
+    for (StaffListPage *page : std::as_const(m_staffPages)) {
+        if (page->hasUnsavedChanges())
+            unsavedLists << page;
+    }
+    if (!prefsDirty && unsavedLists.isEmpty())
         return;
     prefsDirty = false;
     Msg::Request question;
@@ -117,8 +123,12 @@ void KLVPrefsWndw1::ValidateChanges()
     question.buttons = {QStringLiteral("Yes"), QStringLiteral("No")};
     question.cancelButton = 1;
     question.icon = Msg::Icon::Warning;
-    if (Msg::ask(question) == 0)
+    if (Msg::ask(question) == 0) {
         DoSavePrefs();
+        // A staff list lives in its own file or table, which the preferences file does not hold.
+        for (StaffListPage *page : std::as_const(unsavedLists))
+            page->DoSave();
+    }
 }
 
 void KLVPrefsWndw1::UpdateVersion()
@@ -195,6 +205,11 @@ void KLVPrefsWndw1::CancelButton_Action()
 {
     PopPrefs();
     restoreConnection();
+    // A list read from the other source while its switch was flipped is read again from the
+    // source the switch is back on, so no later save writes it over that source.
+    const bool connected = Module1::gREALSQLConnected || Module1::gREALSQLServerConnected;
+    for (StaffListPage *page : std::as_const(m_staffPages))
+        page->restoreSource(connected);
     // The buttons too: the e-mail switch is read back at closing.
     UpdatePrefsBtns();
     UpdateSQLBtns();

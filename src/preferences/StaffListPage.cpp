@@ -95,8 +95,33 @@ StaffRows::List listOf(StaffListPage::Kind kind)
 
 enum Column { kName, kEmail, kSchedule, kAddress, kColumns };
 
+// The list control of a page, which can end the editing of a cell on request.
+class StaffTable : public QTableWidget
+{
+public:
+    using QTableWidget::QTableWidget;
+
+    std::function<void()> nameRefused; // a typed name was refused (see NameItem)
+
+    void commitOpenEdit()
+    {
+        if (state() != EditingState)
+            return;
+        for (int r = 0; r < rowCount(); ++r) {
+            for (int c = 0; c < columnCount(); ++c) {
+                if (QWidget *editor = indexWidget(model()->index(r, c))) {
+                    commitData(editor);
+                    closeEditor(editor, QAbstractItemDelegate::NoHint);
+                    return;
+                }
+            }
+        }
+    }
+};
+
 // A Name cell: sorts by name with letter case ignored (ties in code order, so the order is
-// fixed), the way the menus of names read.
+// fixed), the way the menus of names read. A typed name that would begin a comment line of
+// the staff list file is refused: the cell keeps its text.
 class NameItem : public QTableWidgetItem
 {
 public:
@@ -106,11 +131,22 @@ public:
         const int c = text().compare(other.text(), Qt::CaseInsensitive);
         return c != 0 ? c < 0 : text() < other.text();
     }
+    void setData(int role, const QVariant &value) override
+    {
+        if ((role == Qt::EditRole || role == Qt::DisplayRole)
+            && PersonsListClass::isCommentLine(value.toString())) {
+            if (auto *table = dynamic_cast<StaffTable *>(tableWidget());
+                table && table->nameRefused)
+                table->nameRefused();
+            return;
+        }
+        QTableWidgetItem::setData(role, value);
+    }
 };
 
 QTableWidget *makeList(QWidget *parent)
 {
-    auto *list = new QTableWidget(0, kColumns, parent);
+    auto *list = new StaffTable(0, kColumns, parent);
     list->setHorizontalHeaderLabels({QStringLiteral("Name"), QStringLiteral("Email"),
                                      QStringLiteral("Schedule"), QStringLiteral("Address")});
     QHeaderView *header = list->horizontalHeader();
@@ -156,6 +192,7 @@ StaffListPage::~StaffListPage()
 {
     // Closing commits a cell still open for editing, after this page is gone.
     m_list->disconnect(this);
+    static_cast<StaffTable *>(m_list)->nameRefused = nullptr;
 }
 
 void StaffListPage::makeControls()
@@ -186,7 +223,11 @@ void StaffListPage::makeControls()
     connect(m_list, &QTableWidget::itemSelectionChanged, this, &StaffListPage::List_Change);
     connect(m_addBtn, &QPushButton::clicked, this, &StaffListPage::AddBtn_Action);
     connect(m_deleteBtn, &QPushButton::clicked, this, &StaffListPage::DeleteBtn_Action);
-    connect(m_sortBtn, &QPushButton::clicked, this, &StaffListPage::SortList);
+    static_cast<StaffTable *>(m_list)->nameRefused = [this] { refuseCommentName(); };
+    connect(m_sortBtn, &QPushButton::clicked, this, [this] {
+        commitOpenEdit();
+        SortList();
+    });
     connect(m_saveBtn, &QPushButton::clicked, this, &StaffListPage::DoSave);
     connect(m_sqlBox, &QCheckBox::toggled, this, &StaffListPage::SQLCheckBox_Action);
     connect(m_copyBtn, &QPushButton::clicked, this, &StaffListPage::DoCopy);
@@ -219,6 +260,31 @@ void StaffListPage::appendRow(const QString &name, bool email, const QString &ma
     m_list->setItem(row, kAddress, new QTableWidgetItem(address));
 }
 
+void StaffListPage::refuseCommentName()
+{
+    // Shown once the editor has closed: a box raised within the commit takes the focus from
+    // the editor, which would commit it again.
+    m_refusalPending = true;
+    QMetaObject::invokeMethod(this, &StaffListPage::showRefusal, Qt::QueuedConnection);
+}
+
+void StaffListPage::showRefusal()
+{
+    if (!std::exchange(m_refusalPending, false))
+        return;
+    Msg::show(QStringLiteral("A staff name cannot begin with \"//\"."),
+              QStringLiteral("The staff list file reads a line beginning with \"//\" as a "
+                             "comment, so the person would be lost. The name was left as it was."),
+              Msg::Icon::Warning);
+}
+
+void StaffListPage::commitOpenEdit()
+{
+    static_cast<StaffTable *>(m_list)->commitOpenEdit();
+    // Before whatever the button goes on to say.
+    showRefusal();
+}
+
 void StaffListPage::InitList()
 {
     const bool wasFilling = std::exchange(m_filling, true);
@@ -226,10 +292,33 @@ void StaffListPage::InitList()
     for (const StaffRows::Row &row : StaffRows::rowsFromPersons(StaffRows::persons(listOf(m_kind))))
         appendRow(row.name, row.email, row.mailDays, row.address);
     m_filling = wasFilling;
+    m_unsaved = false;
+}
+
+void StaffListPage::rememberOpening()
+{
+    m_openRecords = StaffRows::persons(listOf(m_kind));
+    m_loadedFrom.reset();
+    m_unsaved = false;
+}
+
+void StaffListPage::restoreSource(bool tableReadable)
+{
+    const StaffRows::List list = listOf(m_kind);
+    const bool inTable = StaffRows::storedInTable(list);
+    if (!m_loadedFrom || *m_loadedFrom == inTable)
+        return;
+    // What the restored source gave at opening stands where it cannot be read now.
+    StaffRows::persons(list) = m_openRecords;
+    if (!inTable || tableReadable)
+        StaffRows::load(list);
+    InitList();
+    m_loadedFrom.reset();
 }
 
 void StaffListPage::UpdateList()
 {
+    commitOpenEdit();
     QList<StaffRows::Row> rows;
     const auto text = [this](int row, int column) {
         const QTableWidgetItem *item = m_list->item(row, column);
@@ -259,19 +348,25 @@ void StaffListPage::UpdateBtn()
 
 void StaffListPage::ReloadList()
 {
+    m_loadedFrom = StaffRows::storedInTable(listOf(m_kind));
     StaffRows::load(listOf(m_kind));
     InitList();
 }
 
 bool StaffListPage::DoSave()
 {
+    commitOpenEdit();
     if (m_calls.updateNameLists)
         m_calls.updateNameLists();
-    return StaffRows::saveList(listOf(m_kind));
+    const bool ok = StaffRows::saveList(listOf(m_kind));
+    if (ok)
+        m_unsaved = false;
+    return ok;
 }
 
 bool StaffListPage::DoCopy()
 {
+    commitOpenEdit();
     if (m_calls.updateNameLists)
         m_calls.updateNameLists();
     return StaffRows::copyList(listOf(m_kind));
@@ -298,6 +393,7 @@ void StaffListPage::List_CellAction(QTableWidgetItem *item)
 {
     if (m_filling || !item)
         return;
+    m_unsaved = true;
     const QTableWidgetItem *name = m_list->item(item->row(), kName);
     m_listItem = name ? name->text() : QString();
     // A changed name takes its place in the order at once, and its row stays selected.
@@ -329,6 +425,7 @@ void StaffListPage::List_Change()
 
 void StaffListPage::AddBtn_Action()
 {
+    commitOpenEdit();
     {
         const bool wasFilling = std::exchange(m_filling, true);
         appendRow(QString(), false, QString(), QString());
@@ -338,6 +435,7 @@ void StaffListPage::AddBtn_Action()
     m_list->selectRow(row);
     m_list->scrollToItem(m_list->item(row, kName));
     m_list->editItem(m_list->item(row, kName));
+    m_unsaved = true;
     if (m_calls.setPrefsDirty)
         m_calls.setPrefsDirty();
     if (m_calls.updatePrefsBtns)
@@ -346,6 +444,7 @@ void StaffListPage::AddBtn_Action()
 
 void StaffListPage::DeleteBtn_Action()
 {
+    commitOpenEdit();
     if (m_list->rowCount() == 0)
         return;
     const QModelIndexList selected = m_list->selectionModel()->selectedRows();
@@ -373,6 +472,7 @@ void StaffListPage::DeleteBtn_Action()
     m_list->clearSelection();
     if (row > 0)
         m_list->selectRow(row - 1);
+    m_unsaved = true;
     if (m_calls.setPrefsDirty)
         m_calls.setPrefsDirty();
     if (m_calls.updatePrefsBtns)
@@ -397,7 +497,12 @@ bool DoSaveAllStaff(const QList<StaffListPage *> &pages)
 {
     for (StaffListPage *page : pages)
         page->UpdateList();
-    return StaffRows::saveAll();
+    const bool ok = StaffRows::saveAll();
+    if (ok) {
+        for (StaffListPage *page : pages)
+            page->markSaved();
+    }
+    return ok;
 }
 
 bool DoCopyAllStaff(const QList<StaffListPage *> &pages)

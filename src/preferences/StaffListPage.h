@@ -1,7 +1,10 @@
 #pragma once
 
+#include "model/PersonsListClass.h"
+
 #include <QWidget>
 #include <functional>
+#include <optional>
 
 class QCheckBox;
 class QPushButton;
@@ -40,6 +43,21 @@ public:
     bool DoSave(); // DoSaveDoctors and twins, with the result message
     bool DoCopy(); // DoCopyDoctors and twins, with the result message
 
+    // Takes the text of a cell still open for editing into its row, as Return would. The
+    // buttons take no focus, so without this a click would read the row without it.
+    void commitOpenEdit();
+
+    // Rows added, deleted or edited since the list was last loaded or saved.
+    bool hasUnsavedChanges() const { return m_unsaved; }
+    void markSaved() { m_unsaved = false; }
+
+    // At the window's opening: the records as they are, and no reload yet.
+    void rememberOpening();
+    // Cancel, after the switch was put back: when the list was reloaded from the other source
+    // meanwhile, its records come back from the restored source (the table only while a
+    // connection stands), else as they were at opening.
+    void restoreSource(bool tableReadable);
+
     int rowCount() const;
     QPushButton *deleteButton() const;
 
@@ -55,6 +73,8 @@ private:
     void makeControls();
     void appendRow(const QString &name, bool email, const QString &mailDays,
                    const QString &address);
+    void refuseCommentName();
+    void showRefusal();
 
     // The handlers of the page's controls.
     void List_CellClick(int row, int column);
@@ -79,6 +99,10 @@ private:
     bool m_listSorted = false; // doctorsListSorted: the next selection change re-selects it
     bool m_sqlDirty = false; // doctorsSQLDirty: the user pressed the SQL box
     bool m_filling = false; // rows written by code, not edits
+    bool m_unsaved = false;
+    bool m_refusalPending = false; // a typed name was refused, not yet said
+    std::optional<bool> m_loadedFrom; // the source of the last reload in this window (table?)
+    PersonsListClass m_openRecords;
 };
 
 // Saves, or copies to their tables, the three lists with one result message.

@@ -11,8 +11,10 @@
 #include <QTest>
 
 #include <cerrno>
+#include <csignal>
 #include <cstring>
 #include <sys/mount.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -116,6 +118,45 @@ private:
     QString m_whyNot;
     bool m_mounted = false;
 };
+
+// Files of this process may not grow past bytes while it lives: a write beyond fails with
+// "File too large" (SIGXFSZ is ignored meanwhile). Output of the test itself should go to a
+// pipe, as under ctest, not to a file.
+class FileSizeLimit
+{
+public:
+    explicit FileSizeLimit(rlim_t bytes)
+    {
+        if (::getrlimit(RLIMIT_FSIZE, &m_saved) != 0)
+            return;
+        m_oldSignal = std::signal(SIGXFSZ, SIG_IGN);
+        rlimit small = m_saved;
+        small.rlim_cur = bytes;
+        m_set = ::setrlimit(RLIMIT_FSIZE, &small) == 0;
+    }
+    ~FileSizeLimit()
+    {
+        if (m_set)
+            ::setrlimit(RLIMIT_FSIZE, &m_saved);
+        if (m_oldSignal != SIG_ERR)
+            std::signal(SIGXFSZ, m_oldSignal);
+    }
+    FileSizeLimit(const FileSizeLimit &) = delete;
+    FileSizeLimit &operator=(const FileSizeLimit &) = delete;
+
+    bool isSet() const { return m_set; }
+
+private:
+    rlimit m_saved {};
+    void (*m_oldSignal)(int) = SIG_ERR;
+    bool m_set = false;
+};
+
+// The system's text for a file size limit, as a failed save reports it.
+inline QString fileTooLargeText()
+{
+    return QString::fromLocal8Bit(std::strerror(EFBIG));
+}
 
 // The "kind" rows of a save test: targets a save must never replace, for makeThing.
 inline void addNonRegularTargets()

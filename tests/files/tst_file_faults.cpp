@@ -56,6 +56,8 @@ private slots:
 
     void fullDiskKeepsEverySavedFile_data();
     void fullDiskKeepsEverySavedFile();
+    void fileSizeLimitGivesTheSystemsReason_data();
+    void fileSizeLimitGivesTheSystemsReason();
     void unreadableFileReportedOnce_data();
     void unreadableFileReportedOnce();
     void documentSaveReplacesOnlyAFile_data();
@@ -170,6 +172,47 @@ void TestFileFaults::fullDiskKeepsEverySavedFile()
     QCOMPARE(Msg::history().size(), 1);
     QVERIFY2(Msg::history().at(0).text.contains(QLatin1String("could not be saved")),
              qPrintable(Msg::history().at(0).text));
+    QCOMPARE(fileBytes(path), old);
+    QCOMPARE(entriesBeside(path), entries);
+}
+
+void TestFileFaults::fileSizeLimitGivesTheSystemsReason_data()
+{
+    fullDiskKeepsEverySavedFile_data();
+}
+
+// Under a file size limit every save fails with the system's reason, whether the file is
+// larger than the write buffer (the plan documents) or smaller (the rest).
+void TestFileFaults::fileSizeLimitGivesTheSystemsReason()
+{
+    QFETCH(QString, record);
+    using namespace Module1;
+    LoadPreferences();
+    LoadRVPreferences();
+    LoadWindowsStates();
+    LoadRestore();
+    DocumentFixtures::fillPlan();
+    gDoctors.persons = {person(QStringLiteral("Dr Old"))};
+    LoadHolidays(QStringLiteral("USA"));
+    QString path;
+    QVERIFY(save(record, &path));
+    const QByteArray old = fileBytes(path);
+    const QStringList entries = entriesBeside(path);
+
+    Msg::clearHistory();
+    bool saved = true;
+    QString again;
+    {
+        FileFaults::FileSizeLimit limit(16);
+        QVERIFY(limit.isSet());
+        saved = save(record, &again);
+    }
+    QVERIFY2(!saved, "a save beyond the file size limit reported success");
+    QCOMPARE(Msg::history().size(), 1);
+    const Msg::Request &message = Msg::history().at(0);
+    QVERIFY2(message.text.contains(QLatin1String("could not be saved")), qPrintable(message.text));
+    QVERIFY2(message.informative.contains(FileFaults::fileTooLargeText()),
+             qPrintable(message.informative));
     QCOMPARE(fileBytes(path), old);
     QCOMPARE(entriesBeside(path), entries);
 }

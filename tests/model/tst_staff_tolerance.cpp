@@ -1,3 +1,4 @@
+#include "common/FileFaults.h"
 #include "common/TestMain.h"
 #include "common/TestUtil.h"
 #include "model/FileIO.h"
@@ -506,7 +507,8 @@ void TestStaffTolerance::failedSaveKeepsOldFile()
     std::signal(SIGXFSZ, oldSignal);
 
     QVERIFY(!savedOk);
-    QVERIFY(!error.isEmpty());
+    // The system's reason, also when the bytes met the limit only at the flush.
+    QVERIFY2(error.contains(FileFaults::fileTooLargeText()), qPrintable(error));
     QCOMPARE(bytesOrMissing(userDoctorsFile()), oldBytes);
     QCOMPARE(QDir(userStaffFolder()).entryList(QDir::Files | QDir::Hidden),
              QStringList {QStringLiteral("KLVDoctors.txt")});

@@ -2,6 +2,7 @@
 #include "common/TestUtil.h"
 
 #include "files/SettingsFiles.h"
+#include "files/StaffFiles.h"
 #include "model/Module1.h"
 #include "model/Msg.h"
 #include "model/Paths.h"
@@ -13,6 +14,9 @@
 #include "planwindow/PlanWindowDriver.h"
 #include "planwindow/core/PlanDocuments.h"
 #include "preferences/KLVPrefsWndw1.h"
+#include "preferences/StaffCells.h"
+#include "preferences/StaffListPage.h"
+#include "preferences/core/MemoryStaffTables.h"
 #include "preferences/core/PrefsText.h"
 #include "scheduling/HolidayFiles.h"
 #include "scheduling/HolidayRules.h"
@@ -29,6 +33,7 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QStackedWidget>
+#include <QTableWidget>
 #include <QTest>
 
 namespace {
@@ -168,6 +173,53 @@ QStringList filesHolding(const QString &folder, const QString &text)
     return found;
 }
 
+PersonClass doctor(const QString &name, const QString &address)
+{
+    PersonClass p;
+    p.Init();
+    p.name = name;
+    p.email = true;
+    p.address = address;
+    return p;
+}
+
+// A home of the test's own and a data root beside it with "KLVStaff", so staff lists and the
+// preferences file are saved into temporary folders. The preferences file is there to be
+// replaced, and the three lists are kept in their files.
+class StaffPlace
+{
+public:
+    StaffPlace()
+    {
+        QDir(m_root.path()).mkpath(QStringLiteral("KLVStaff"));
+        Paths::setDataRootForTesting(m_root.path());
+        const QString prefs = Module1::PreferencesPath();
+        QDir().mkpath(QFileInfo(prefs).absolutePath());
+        PrefsClass onFile;
+        onFile.Init();
+        m_ready = onFile.SaveFile(prefs);
+        Module1::gPrefs.doctorsSQL = Module1::gPrefs.residentsSQL = Module1::gPrefs.plannersSQL
+            = false;
+        for (PersonsListClass *list :
+             {&Module1::gDoctors, &Module1::gResidents, &Module1::gPlanners})
+            list->Init();
+    }
+    ~StaffPlace() { Paths::setDataRootForTesting(QString()); }
+    StaffPlace(const StaffPlace &) = delete;
+    StaffPlace &operator=(const StaffPlace &) = delete;
+
+    bool isReady() const { return m_ready && m_home.isValid() && m_root.isValid(); }
+
+private:
+    TemporaryHome m_home;
+    QTemporaryDir m_root;
+    bool m_ready = false;
+};
+
+const char kQuestion[] = "The current preference settings are limited to this instance of KLV "
+                         "unless they are saved. Do you want to save the current settings to "
+                         "make changes permanent?";
+
 } // namespace
 
 class TestPrefsWindow : public QObject
@@ -182,6 +234,10 @@ private slots:
     void cancelRestoresEverything();
     void okAsksAndSaves_data();
     void okAsksAndSaves();
+    void staffEditSavedWithThePreferences_data();
+    void staffEditSavedWithThePreferences();
+    void cancelReadsTheRestoredSourceAgain_data();
+    void cancelReadsTheRestoredSourceAgain();
     void defaultsResetOnePage_data();
     void defaultsResetOnePage();
     void pageListChoosesAndKeepsThePage();
@@ -374,6 +430,104 @@ void TestPrefsWindow::okAsksAndSaves()
     QVERIFY(read.LoadFile(path));
     QCOMPARE(read.clinicName, saved ? QStringLiteral("South Clinic") : onFile.clinicName);
     QCOMPARE(read.holidays, saved ? chosen : onFile.holidays);
+}
+
+void TestPrefsWindow::staffEditSavedWithThePreferences_data()
+{
+    QTest::addColumn<QString>("button");
+    QTest::addColumn<bool>("added"); // a doctor added and named, else an address typed
+    QTest::addColumn<int>("answer"); // to the question on OK
+    QTest::addColumn<QStringList>("messages");
+    QTest::addColumn<QStringList>("onFile"); // the doctors file afterwards
+    const QString old = "Dr Old|yes|23456|old@example.org";
+    const QString added = "Dr Typed|no||Dr Typed" + PersonsListClass::placeholderSuffix();
+    const QString typed = "Dr Old|yes|23456|typed@example.org";
+    const QString all = "The KLVDoctors, KLVResidents and KLVPlanners name lists have been "
+                        "sucessfully updated.";
+    const QString doctors = "The KLVDoctors name list has been sucessfully updated.";
+    QTest::newRow("Save Preferences, doctor added")
+        << "SaveButton" << true << 0 << QStringList {"Preferences saved.", all}
+        << QStringList {old, added};
+    QTest::newRow("Save Preferences, address typed")
+        << "SaveButton" << false << 0 << QStringList {"Preferences saved.", all}
+        << QStringList {typed};
+    QTest::newRow("OK, Yes, doctor added")
+        << "OKButton" << true << 0 << QStringList {kQuestion, "Preferences saved.", doctors}
+        << QStringList {old, added};
+    QTest::newRow("OK, Yes, address typed")
+        << "OKButton" << false << 0 << QStringList {kQuestion, "Preferences saved.", doctors}
+        << QStringList {typed};
+    QTest::newRow("OK, No, doctor added")
+        << "OKButton" << true << 1 << QStringList {kQuestion} << QStringList {old};
+}
+
+// What was typed into a staff cell, its editor still open, goes with the foot buttons; a
+// list changed and not saved is saved when OK's question is answered Yes.
+void TestPrefsWindow::staffEditSavedWithThePreferences()
+{
+    QFETCH(QString, button);
+    QFETCH(bool, added);
+    QFETCH(int, answer);
+    QFETCH(QStringList, messages);
+    QFETCH(QStringList, onFile);
+    StaffPlace place;
+    QVERIFY(place.isReady());
+    Module1::gDoctors.persons = {doctor("Dr Old", "old@example.org")};
+    QVERIFY(Module1::SaveDoctors());
+    Module1::gPrefsListIndex = 3;
+    KLVPrefsWndw1 *w = open();
+    QTableWidget *list = w->staffPages().at(0)->list();
+    if (added) {
+        clickButton(w->findChild<QAbstractButton *>("addDoctorBtn"));
+        QVERIFY(StaffCells::typeAndLeaveOpen(list, "Dr Typed"));
+    } else {
+        StaffCells::clickCell(list, 0, 3);
+        QVERIFY(StaffCells::typeAndLeaveOpen(list, "typed@example.org"));
+    }
+    m_answer = answer;
+    closeWith(button.toLatin1().constData());
+    QCOMPARE(m_messages, messages);
+    const QStringList inMemory = StaffCells::described(Module1::gDoctors.persons);
+    QVERIFY2(inMemory.join(' ').contains(added ? "Dr Typed" : "typed@example.org"),
+             qPrintable(inMemory.join(" / ")));
+    Module1::gDoctors.Init();
+    Module1::LoadDoctors();
+    QCOMPARE(StaffCells::described(Module1::gDoctors.persons), onFile);
+}
+
+void TestPrefsWindow::cancelReadsTheRestoredSourceAgain_data()
+{
+    QTest::addColumn<bool>("inTable"); // where the doctors list is kept at opening
+    QTest::newRow("kept in its file, switched to the table") << false;
+    QTest::newRow("kept in its table (not connected), switched to the file") << true;
+}
+
+// Cancel puts the list's switch back and with it the list of that source, so no later save
+// writes the other source's list over it.
+void TestPrefsWindow::cancelReadsTheRestoredSourceAgain()
+{
+    QFETCH(bool, inTable);
+    StaffPlace place;
+    QVERIFY(place.isReady());
+    const std::shared_ptr<StaffTables> before = PersonsListClass::staffTables();
+    auto tables = std::make_shared<MemoryStaffTables>();
+    PersonsListClass::setStaffTables(tables);
+    tables->rows["Doctors"] = {doctor("Dr Table", "table@example.org")};
+    Module1::gDoctors.persons = {doctor("Dr File", "file@example.org")};
+    QVERIFY(Module1::SaveDoctors());
+    Module1::gPrefs.doctorsSQL = inTable;
+    Module1::LoadDoctors();
+    const QStringList opening = StaffCells::described(Module1::gDoctors.persons);
+    Module1::gPrefsListIndex = 3;
+    KLVPrefsWndw1 *w = open();
+    QTest::mouseClick(w->staffPages().at(0)->sqlCheckBox(), Qt::LeftButton);
+    QCOMPARE(Module1::gPrefs.doctorsSQL, !inTable);
+    QVERIFY(StaffCells::described(Module1::gDoctors.persons) != opening);
+    closeWith("CancelButton");
+    PersonsListClass::setStaffTables(before);
+    QCOMPARE(Module1::gPrefs.doctorsSQL, inTable);
+    QCOMPARE(StaffCells::described(Module1::gDoctors.persons), opening);
+    QVERIFY2(m_messages.isEmpty(), qPrintable(m_messages.join(QLatin1String(" | "))));
 }
 
 void TestPrefsWindow::defaultsResetOnePage_data()

@@ -6,6 +6,7 @@
 #include "model/Msg.h"
 #include "model/Paths.h"
 #include "patientdb/core/DatabaseFixture.h"
+#include "preferences/StaffCells.h"
 #include "preferences/StaffListPage.h"
 #include "preferences/core/MemoryStaffTables.h"
 
@@ -25,6 +26,7 @@
 #include <memory>
 
 using Kind = StaffListPage::Kind;
+using namespace StaffCells;
 Q_DECLARE_METATYPE(StaffListPage::Kind)
 
 namespace {
@@ -61,15 +63,6 @@ void setRecords(Kind kind, const QList<PersonClass> &persons)
     records(kind).numPersons = qint32(persons.size());
 }
 
-// One line per record: name|email|days|address.
-QStringList described(const QList<PersonClass> &persons)
-{
-    QStringList out;
-    for (const PersonClass &p : persons)
-        out << p.name + '|' + (p.email ? "yes" : "no") + '|' + p.mailDays + '|' + p.address;
-    return out;
-}
-
 // The Name cells from the top.
 QStringList names(const QTableWidget *list)
 {
@@ -85,21 +78,6 @@ int selectedRow(const QTableWidget *list)
     return rows.isEmpty() ? -1 : rows.first().row();
 }
 
-void clickCell(QTableWidget *list, int row, int column)
-{
-    QTest::mouseClick(list->viewport(), Qt::LeftButton, {},
-                      list->visualItemRect(list->item(row, column)).center());
-}
-
-// The open cell editor of a list, or nullptr.
-QLineEdit *openEditor(const QTableWidget *list)
-{
-    for (QLineEdit *e : list->viewport()->findChildren<QLineEdit *>())
-        if (e->isVisible())
-            return e;
-    return nullptr;
-}
-
 // Types into the cell editor that is open, replacing its text, and ends with Return.
 bool typeIntoEditor(QTableWidget *list, const QString &text)
 {
@@ -113,6 +91,19 @@ bool typeIntoEditor(QTableWidget *list, const QString &text)
     // The delegate commits a Return through the event queue.
     QCoreApplication::sendPostedEvents();
     return !openEditor(list);
+}
+
+// One line per row as described() gives one per record.
+QStringList describedRows(const QTableWidget *list)
+{
+    QStringList out;
+    const auto text
+        = [list](int r, int c) { return list->item(r, c) ? list->item(r, c)->text() : QString(); };
+    for (int r = 0; r < list->rowCount(); ++r)
+        out << text(r, 0) + '|'
+                + (list->item(r, 1) && list->item(r, 1)->checkState() == Qt::Checked ? "yes" : "no")
+                + '|' + text(r, 2) + '|' + text(r, 3);
+    return out;
 }
 
 bool typeIntoCell(QTableWidget *list, int row, int column, const QString &text)
@@ -168,6 +159,10 @@ private slots:
     void addWithoutTypingIsABlankRecord();
     void editedCellsReachTheRecords();
     void editedNameTakesItsPlace();
+    void openEditIsTakenByTheButtons_data();
+    void openEditIsTakenByTheButtons();
+    void commentNameRefused_data();
+    void commentNameRefused();
     void sortButtonSortsByName();
     void deleteSelectsTheRowAbove_data();
     void deleteSelectsTheRowAbove();
@@ -410,6 +405,110 @@ void TestStaffListPage::editedNameTakesItsPlace()
     QCOMPARE(names(list), (QStringList {"Dr A", "Dr B", "Dr C"}));
     QCOMPARE(selectedRow(list), 0);
     QCOMPARE(list->item(0, 3)->text(), QStringLiteral("drd@example.org"));
+}
+
+void TestStaffListPage::openEditIsTakenByTheButtons_data()
+{
+    QTest::addColumn<QString>("button");
+    QTest::addColumn<bool>("added"); // a new row's name typed, else the first row's address
+    QTest::addColumn<QString>("where"); // "file", "table" or "rows"
+    QTest::addColumn<QStringList>("expected");
+    const QString old = "Dr Old|yes|23456|drold@example.org";
+    QTest::newRow("Save, name of an added row")
+        << "SaveDoctorsBtn" << true << "file"
+        << QStringList {old, "Dr Typed|no||Dr Typed" + PersonsListClass::placeholderSuffix()};
+    QTest::newRow("Save, address") << "SaveDoctorsBtn" << false << "file"
+                                   << QStringList {"Dr Old|yes|23456|typed@example.org"};
+    QTest::newRow("Copy List to SQL, name of an added row")
+        << "CopyDoctorsButton" << true << "table" << QStringList {old, "Dr Typed|no||"};
+    QTest::newRow("Copy List to SQL, address")
+        << "CopyDoctorsButton" << false << "table"
+        << QStringList {"Dr Old|yes|23456|typed@example.org"};
+    QTest::newRow("Sort, name of an added row")
+        << "sortDoctorBtn" << true << "rows" << QStringList {old, "Dr Typed|no||"};
+    QTest::newRow("Add, address") << "addDoctorBtn" << false << "rows"
+                                  << QStringList {"Dr Old|yes|23456|typed@example.org", "|no||"};
+}
+
+// The bevel buttons take no focus, so the cell editor stays open under a click: the button
+// takes what was typed before it reads the rows.
+void TestStaffListPage::openEditIsTakenByTheButtons()
+{
+    QFETCH(QString, button);
+    QFETCH(bool, added);
+    QFETCH(QString, where);
+    QFETCH(QStringList, expected);
+    shipStaffFolder();
+    setRecords(Kind::Doctors, {person("Dr Old")});
+    StaffListPage *page = makePage(Kind::Doctors);
+    QTableWidget *list = page->list();
+    if (added) {
+        QTest::mouseClick(page->findChild<QPushButton *>("addDoctorBtn"), Qt::LeftButton);
+        QVERIFY(typeAndLeaveOpen(list, "Dr Typed"));
+    } else {
+        clickCell(list, 0, 3);
+        QVERIFY(typeAndLeaveOpen(list, "typed@example.org"));
+    }
+    QTest::mouseClick(page->findChild<QPushButton *>(button), Qt::LeftButton);
+    QCoreApplication::sendPostedEvents();
+    QStringList found;
+    if (where == "file") {
+        QCOMPARE(m_db.messages,
+                 QStringList {"The KLVDoctors name list has been sucessfully updated."});
+        Module1::gDoctors.Init();
+        Module1::LoadDoctors();
+        found = described(Module1::gDoctors.persons);
+    } else if (where == "table") {
+        found = described(m_tables->rows.value("Doctors"));
+    } else {
+        found = describedRows(list);
+    }
+    QCOMPARE(found, expected);
+}
+
+void TestStaffListPage::commentNameRefused_data()
+{
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<bool>("byReturn"); // else the editor is left open and Save takes it
+    QTest::addColumn<bool>("refused");
+    QTest::newRow("two slashes first") << "//Dr Hidden" << true << true;
+    QTest::newRow("two slashes first, taken by Save") << "//Dr Hidden" << false << true;
+    QTest::newRow("two slashes alone") << "//" << true << true;
+    QTest::newRow("one slash") << "/Dr Slash" << true << false;
+    QTest::newRow("a blank before the slashes") << " //Dr Spaced" << true << false;
+    QTest::newRow("slashes inside") << "Dr A//B" << false << false;
+}
+
+// A line beginning with "//" is a comment of the staff list file: such a name would be
+// written and then vanish at the next reading, so it is refused and the cell keeps its text.
+void TestStaffListPage::commentNameRefused()
+{
+    QFETCH(QString, typed);
+    QFETCH(bool, byReturn);
+    QFETCH(bool, refused);
+    shipStaffFolder();
+    setRecords(Kind::Doctors, {person("Dr Old")});
+    StaffListPage *page = makePage(Kind::Doctors);
+    clickCell(page->list(), 0, 0);
+    if (byReturn) {
+        QVERIFY(typeIntoEditor(page->list(), typed));
+        QCoreApplication::sendPostedEvents();
+    } else {
+        QVERIFY(typeAndLeaveOpen(page->list(), typed));
+    }
+    QTest::mouseClick(page->findChild<QPushButton *>("SaveDoctorsBtn"), Qt::LeftButton);
+    QCoreApplication::sendPostedEvents();
+    QStringList said;
+    if (refused)
+        said << "A staff name cannot begin with \"//\".";
+    said << "The KLVDoctors name list has been sucessfully updated.";
+    QCOMPARE(m_db.messages, said);
+    const QString kept = refused ? QStringLiteral("Dr Old") : typed;
+    QCOMPARE(names(page->list()), QStringList {kept});
+    Module1::gDoctors.Init();
+    Module1::LoadDoctors();
+    QCOMPARE(described(Module1::gDoctors.persons),
+             QStringList {kept + "|yes|23456|drold@example.org"});
 }
 
 void TestStaffListPage::sortButtonSortsByName()
