@@ -34,7 +34,7 @@ public:
 
 bool counts(const RegimenClass &c)
 {
-    return c.include && !c.simulation;
+    return PlanCore::CourseCounts(c);
 }
 
 // Whole days between two dates given in seconds, truncated, kept inside Int32.
@@ -169,6 +169,16 @@ void CalcTotalDays()
     }
     if (first)
         Module1::gTotalDays = daysBetween(last->TotalSeconds(), first->TotalSeconds()) + 1;
+}
+
+bool CourseCounts(const RegimenClass &c)
+{
+    return c.include && !c.simulation;
+}
+
+bool AnyCourseCounts()
+{
+    return std::any_of(Module1::gCourse.cbegin(), Module1::gCourse.cend(), CourseCounts);
 }
 
 double CalcMaxEndDay(qint32 leaveOut)

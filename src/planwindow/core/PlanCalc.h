@@ -42,6 +42,10 @@ void RefreshCourseDays();
 // Rewrites every course's endDate from its start and numDays and sets gTotalDays, the span
 // from the first start to the last end of the counting courses (0 when none counts).
 void CalcTotalDays();
+// Whether a course counts in the plan's totals: included and no simulation.
+bool CourseCounts(const RegimenClass &c);
+// Whether any course of the plan counts.
+bool AnyCourseCounts();
 // The latest end date of the counting courses other than leaveOut (-1 for none), at 12:00,
 // in seconds; the date of second 0 at 12:00 when none counts.
 double CalcMaxEndDay(qint32 leaveOut);

@@ -2,6 +2,7 @@
 
 #include "model/Format.h"
 #include "model/Module1.h"
+#include "planwindow/core/PlanCalc.h"
 #include "radiobiology/CourseBED.h"
 #include "radiobiology/FractionatedBED.h"
 #include "radiobiology/ModelParameters.h"
@@ -260,7 +261,9 @@ std::array<ListCell, kCourseListColumns> BuildCourseTotals()
     t[4].text = Format(gTotalDose, QStringLiteral("#####.0"));
     t[5].text = Format(gTotalNumFractions, QStringLiteral("###"));
     t[7].text = gMinStartDate.shortDate();
-    t[8].text = gMaxEndDate.shortDate();
+    // With no counting course the last end date is the date of second 0: nothing to show.
+    if (AnyCourseCounts())
+        t[8].text = gMaxEndDate.shortDate();
     t[9].text = Format(gTotalDays, QStringLiteral("###"));
     t[10].text = Format(gAcuteBED, QStringLiteral("####.00"));
     t[11].text = Format(gLateBED, QStringLiteral("####.00"));

@@ -88,6 +88,7 @@ private slots:
     void calendarUsesLengthsOfThisEdit();
     void calendarPassRunsOnlyWhenChanged();
     void totalsCountOnlyCountingCourses();
+    void noCourseCounts_data();
     void noCourseCounts();
     void hooksRunInOrderOncePerEdit();
     void previewRefreshFollowsDocument_data();
@@ -338,9 +339,19 @@ void TestPlanCore::totalsCountOnlyCountingCourses()
         QVERIFY(totals[col].text.isEmpty());
 }
 
+void TestPlanCore::noCourseCounts_data()
+{
+    QTest::addColumn<bool>("include");
+    QTest::addColumn<bool>("simulation");
+    QTest::newRow("new plan, nothing included") << false << false;
+    QTest::newRow("a simulation only") << true << true;
+}
+
 void TestPlanCore::noCourseCounts()
 {
-    setCourse(0, 0, 30, true, true);
+    QFETCH(bool, include);
+    QFETCH(bool, simulation);
+    setCourse(0, 0, 30, include, simulation);
     PlanCore::HandleTRChanged();
     QCOMPARE(Module1::gAcuteBED, 0.0);
     QCOMPARE(Module1::gLateBED, 0.0);
@@ -355,6 +366,15 @@ void TestPlanCore::noCourseCounts()
     QCOMPARE(r.mainText, QStringLiteral("Acute BED = 0.00 Gy"));
     QCOMPARE(r.secondText, QStringLiteral("Late BED = 0.00 Gy"));
     QCOMPARE(r.valueColour, QColor(0, 0, 0));
+    // The totals row shows no end date of 1904; the stored value stays.
+    QVERIFY2(PlanCore::BuildCourseTotals()[8].text.isEmpty(),
+             qPrintable(PlanCore::BuildCourseTotals()[8].text));
+
+    // Once a course counts, its end date is shown again.
+    setCourse(1, 0, 30);
+    PlanCore::HandleTRChanged();
+    QCOMPARE(PlanCore::BuildCourseTotals()[8].text, Module1::gMaxEndDate.shortDate());
+    QVERIFY(!PlanCore::BuildCourseTotals()[8].text.isEmpty());
 }
 
 void TestPlanCore::hooksRunInOrderOncePerEdit()
