@@ -1,5 +1,6 @@
 // Storing plans in the local patient database file and listing them with the patient list's
-// query (goal: the list of 10,000 plans under 200 ms).
+// query (goal: the list of 10,000 plans under 200 ms; a store as fast into 20,000 plans as
+// into 1,000).
 #include "model/Module1.h"
 #include "model/Msg.h"
 #include "model/SecretStore.h"
@@ -8,6 +9,7 @@
 
 #include <QCoreApplication>
 #include <QFile>
+#include <QSqlQuery>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <benchmark/benchmark.h>
@@ -22,8 +24,11 @@ QTemporaryDir &folder()
     return dir;
 }
 
+int s_storedPlans = -1; // plans in the file of the last storePlans, -1 when unknown
+
 void openFreshFile()
 {
+    s_storedPlans = -1;
     DatabaseLayer::CloseConnections();
     const QString path = folder().filePath(QStringLiteral("bench.rsd"));
     QFile::remove(path);
@@ -55,6 +60,27 @@ void storePlans(int count)
             row.course[k].date = QDate::currentDate().addDays((i % 60) + 7 * k);
         PlanRows::StoreRow(row);
     }
+    s_storedPlans = count;
+}
+
+// A fresh file of count plans; made again only when the last one held another number.
+void fileOfPlans(int count)
+{
+    if (s_storedPlans == count)
+        return;
+    setUpPlan();
+    openFreshFile();
+    // Made without waiting for the disk at every store; what is timed stores as usual.
+    QSqlQuery mode;
+    const bool read = DatabaseLayer::MySQLSelect(QStringLiteral("bench"),
+                                                 QStringLiteral("PRAGMA synchronous"), {}, mode)
+        && mode.next();
+    const QVariant synchronous = read ? mode.value(0) : QVariant(2);
+    mode = QSqlQuery();
+    DatabaseLayer::MySQLExecute(QStringLiteral("PRAGMA synchronous = OFF"));
+    storePlans(count);
+    DatabaseLayer::MySQLExecute(QStringLiteral("PRAGMA synchronous = ")
+                                + QString::number(synchronous.toInt()));
 }
 
 void BM_StorePlans(benchmark::State &state)
@@ -70,13 +96,14 @@ void BM_StorePlans(benchmark::State &state)
 }
 BENCHMARK(BM_StorePlans)->Unit(benchmark::kMillisecond)->Iterations(1);
 
+// 0: every plan of 10,000; 1: a doctor's plans of a fortnight among them; 20000: every plan
+// of 20,000.
 void BM_ListPlans(benchmark::State &state)
 {
-    setUpPlan();
-    openFreshFile();
-    storePlans(kPlans);
+    const bool filtered = state.range(0) == 1;
+    fileOfPlans(state.range(0) > 1 ? int(state.range(0)) : kPlans);
     PlanRows::ListFilter filter;
-    if (state.range(0)) {
+    if (filtered) {
         filter.firstDay = QDate::currentDate();
         filter.lastDay = QDate::currentDate().addDays(14);
         filter.doctor = QStringLiteral("dr babbage");
@@ -89,7 +116,30 @@ void BM_ListPlans(benchmark::State &state)
     }
     state.counters["rows"] = double(rows);
 }
-BENCHMARK(BM_ListPlans)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ListPlans)->Arg(0)->Arg(1)->Arg(20000)->Unit(benchmark::kMillisecond);
+
+// One plan stored again, its key in other letters, into a file of range(0) plans: the store
+// finds the row to replace among them.
+void BM_StoreIntoPlans(benchmark::State &state)
+{
+    const int count = int(state.range(0));
+    fileOfPlans(count);
+    PlanRows::PatientRow row = *PlanRows::RowFromPlan(QDate::currentDate());
+    int i = 0;
+    for (auto _ : state) {
+        const int patient = (i * 7919) % count; // spread over the file
+        row.name = (i / count) % 2 == 0 ? QStringLiteral("PATIENT %1").arg(patient)
+                                        : QStringLiteral("Patient %1").arg(patient);
+        row.filename = row.name + QStringLiteral(".klv");
+        for (int k = 0; k < 3; ++k)
+            row.course[k].date = QDate::currentDate().addDays((patient % 60) + 7 * k);
+        if (!PlanRows::StoreRow(row))
+            state.SkipWithError("store failed");
+        ++i;
+    }
+    state.SetItemsProcessed(state.iterations());
+}
+BENCHMARK(BM_StoreIntoPlans)->Arg(1000)->Arg(20000)->Unit(benchmark::kMillisecond);
 
 } // namespace
 

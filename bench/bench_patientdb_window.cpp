@@ -43,6 +43,8 @@ PatientDatabaseWndw *window()
             Module1::gCourse[k].startDate = DateTime::today12().addDays(7 * k);
         }
         PlanRows::PatientRow row = *PlanRows::RowFromPlan(QDate::currentDate());
+        // Made without waiting for the disk at every store.
+        DatabaseLayer::MySQLExecute(QStringLiteral("PRAGMA synchronous = OFF"));
         for (int i = 0; i < kPlans; ++i) {
             row.name = QStringLiteral("Patient %1").arg(i);
             row.filename = row.name + QStringLiteral(".klv");
@@ -52,6 +54,7 @@ PatientDatabaseWndw *window()
                 row.course[k].date = QDate::currentDate().addDays((i * 7) % 730 - 365 + 7 * k);
             PlanRows::StoreRow(row);
         }
+        DatabaseLayer::MySQLExecute(QStringLiteral("PRAGMA synchronous = FULL"));
         PatientDatabaseWndw *created = PatientDatabaseWndw::instance();
         created->show();
         QCoreApplication::processEvents();

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QApplication>
+#include <QPointer>
 #include <QStringList>
 #include <functional>
 
@@ -93,6 +94,8 @@ private:
     // The text field or text area with the keyboard focus runs a standard editing command.
     bool StandardEdit(const QString &name);
 
+    // While a chosen menu item is handled: the window whose menu it is.
+    QPointer<QWidget> m_menuWindow;
     bool m_quitting = false;
     bool m_startingUp = false;
     bool m_startedUp = false;

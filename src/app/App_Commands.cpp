@@ -3,6 +3,7 @@
 #include "app/AppModule.h"
 #include "app/HelpWndw.h"
 #include "app/KLVAboutWndw.h"
+#include "app/MenuBar.h"
 #include "app/MenuHandler.h"
 #include "app/NorvantWndw.h"
 #include "app/Printing.h"
@@ -22,6 +23,7 @@
 #include <QComboBox>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QScopedValueRollback>
 #include <QTextEdit>
 #include <map>
 
@@ -31,13 +33,16 @@ void App::RouteMenuItem(QAction *item)
         return;
     const QString name = item->objectName();
     const int index = item->actionGroup() ? item->data().toInt() : -1;
-    QWidget *front = QApplication::activeWindow();
-    if (auto *handler = dynamic_cast<MenuHandler *>(front)) {
-        if (front->isVisible() && handler->handleMenuItem(name, index))
+    // The window whose menu it is, also when another window is active.
+    QWidget *window = MenuBar::windowOf(item);
+    if (auto *handler = dynamic_cast<MenuHandler *>(window)) {
+        if (window->isVisible() && handler->handleMenuItem(name, index))
             return;
     }
-    if (App *app = instance())
+    if (App *app = instance()) {
+        const QScopedValueRollback menuWindow(app->m_menuWindow, QPointer<QWidget>(window));
         app->HandleMenuItem(name, index);
+    }
 }
 
 bool App::HandleMenuItem(const QString &name, int)
@@ -182,7 +187,7 @@ bool App::FileQuit_Action()
 
 bool App::StandardEdit(const QString &name)
 {
-    QWidget *window = QApplication::activeWindow();
+    QWidget *window = m_menuWindow ? m_menuWindow.data() : QApplication::activeWindow();
     QWidget *focus = window ? window->focusWidget() : QApplication::focusWidget();
     if (!focus)
         return false;
@@ -242,5 +247,6 @@ void App::PageSetupStep()
 
 void App::PrintFrontWindowStep()
 {
-    Module1::DoPrint(Module1::GetFrontmostWindow());
+    // The window whose menu was chosen comes first.
+    Module1::DoPrint(Module1::GetFrontmostWindow(m_menuWindow));
 }

@@ -43,10 +43,35 @@ QIcon windowIcon(const char *file)
     return picture.isNull() ? QIcon() : QIcon(QPixmap::fromImage(picture));
 }
 
-// The window whose bar is in use: the active window when it handles menus.
-MenuHandler *frontHandler()
+// The windows whose menu bars hold an action, through its menus and their parent menus.
+QList<QWidget *> barWindows(const QAction *item)
 {
-    return dynamic_cast<MenuHandler *>(QApplication::activeWindow());
+    QList<QWidget *> windows;
+    QList<const QAction *> pending {item};
+    QList<const QAction *> seen;
+    while (!pending.isEmpty()) {
+        const QAction *action = pending.takeLast();
+        if (!action || seen.contains(action))
+            continue;
+        seen.append(action);
+        for (QObject *holder : action->associatedObjects()) {
+            if (auto *bar = qobject_cast<QMenuBar *>(holder)) {
+                // A bar of no window (the default bar on macOS) names none.
+                QWidget *window = bar->window();
+                if (window != bar && !windows.contains(window))
+                    windows.append(window);
+            } else if (auto *menu = qobject_cast<QMenu *>(holder)) {
+                pending.append(menu->menuAction());
+            }
+        }
+    }
+    return windows;
+}
+
+// The handler of the window whose bar holds a menu.
+MenuHandler *handlerOf(const QMenu *menu)
+{
+    return dynamic_cast<MenuHandler *>(MenuBar::windowOf(menu->menuAction()));
 }
 
 } // namespace
@@ -192,6 +217,24 @@ QString MenuBar::dataText(const QAction *item)
     return item ? item->data().toString() : QString();
 }
 
+QWidget *MenuBar::windowOf(const QAction *item)
+{
+    QWidget *active = QApplication::activeWindow();
+    const QList<QWidget *> windows = barWindows(item);
+    if (active && windows.contains(active))
+        return active;
+    QWidget *shown = nullptr;
+    for (QWidget *window : windows) {
+        if (!window->isVisible())
+            continue;
+        // Two shown windows with this bar: which one was meant cannot be told.
+        if (shown)
+            return active;
+        shown = window;
+    }
+    return shown ? shown : active;
+}
+
 void MenuBar::setRouter(Router router)
 {
     routerRef() = std::move(router);
@@ -209,8 +252,8 @@ QMenu *MenuBar::addMenu(const QString &name, const QString &caption, QMenu *pare
     menu->setObjectName(name);
     menu->menuAction()->setObjectName(name);
     menu->menuAction()->setMenuRole(QAction::NoRole);
-    connect(menu, &QMenu::aboutToShow, this, [] {
-        if (MenuHandler *handler = frontHandler())
+    connect(menu, &QMenu::aboutToShow, this, [menu] {
+        if (MenuHandler *handler = handlerOf(menu))
             handler->updateMenus();
     });
     if (parentMenu)

@@ -12,6 +12,7 @@ class QActionGroup;
 class QMainWindow;
 class QMenu;
 class QMenuBar;
+class QWidget;
 
 // One of the program's menu bars: its menus and items are built once, in the bar's
 // constructor, and every window that installs the bar shows the same menus and items. An
@@ -56,6 +57,11 @@ public:
     // sizeIndex into sizes; an index out of range checks the first item, the standard size.
     void checkFontAndSizeMenus(const QString &fontName, qint32 sizeIndex,
                                const QList<qint32> &sizes) const;
+
+    // The window whose menu an item is: the active window when its bar holds the item, else
+    // the one shown window whose bar holds it (an item pressed from outside, as a screen reader
+    // does, while another window is active); the active window when that is not one window.
+    static QWidget *windowOf(const QAction *item);
 
     // Where triggered items go (the application sets it).
     using Router = std::function<void(QAction *)>;

@@ -217,11 +217,11 @@ void DoPrintWindow(QPainter *g, QWidget *window, int page, int pages)
     DoPrintWindow(g, Printing::windowName(window), page, pages);
 }
 
-QWidget *GetFrontmostWindow()
+QWidget *GetFrontmostWindow(QWidget *first)
 {
     using namespace Printing;
     QList<QWidget *> candidates;
-    candidates << QApplication::activeWindow();
+    candidates << first << QApplication::activeWindow();
     if (WindowOrder *order = windowOrder()) {
         for (const QPointer<QWidget> &w : std::as_const(order->order))
             candidates << w.data();

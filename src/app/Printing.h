@@ -51,8 +51,8 @@ void DoPrintWindow(QPainter *g, QWidget *window, int page, int pages);
 
 // The frontmost visible document window (the plan, calculator, calendar, patient database,
 // preview, plot, read-me, about and maker windows), passing over dialogs and tool windows;
-// null when none is shown.
-QWidget *GetFrontmostWindow();
+// null when none is shown. A first window given is taken before all others when it is one.
+QWidget *GetFrontmostWindow(QWidget *first = nullptr);
 
 // The preview's refresh after the data of the window changed (see the core overload).
 void UpdateDocuments(QWidget *window);

@@ -1,3 +1,4 @@
+#include "common/ScreenReader.h"
 #include "common/TestMain.h"
 #include "common/TestUtil.h"
 
@@ -154,6 +155,7 @@ private slots:
     void windowItemsShowTheirWindow_data();
     void windowItemsShowTheirWindow();
     void editItemsActOnTheFocusedField();
+    void itemPressedFromOutsideActsOnItsOwnWindow();
 };
 
 void TestMenuBars::barsMatchTheirTables_data()
@@ -422,6 +424,41 @@ void TestMenuBars::editItemsActOnTheFocusedField()
     QCOMPARE(field->text(), QString());
     AppMenuBar::instance()->item("EditUndo")->trigger();
     QCOMPARE(field->text(), QStringLiteral("12.5 cGy"));
+}
+
+// An item of a window's own menu pressed while another window is active (as a screen reader
+// presses it) acts on the window whose menu it is: its handler first, then the application's
+// commands on that window (an Edit item on its focused field).
+void TestMenuBars::itemPressedFromOutsideActsOnItsOwnWindow()
+{
+    if (ESCWndw::exists())
+        ESCWndw::instance()->hide();
+    HandlerWindow own;
+    ESCMenuBar::instance()->install(&own);
+    own.takes = {"EditCopyCourse"};
+    auto *field = new QLineEdit(&own);
+    own.setCentralWidget(field);
+    field->setText("12.5 cGy");
+    HandlerWindow other;
+    CalendarMenuBar::instance()->install(&other);
+    own.show();
+    field->setFocus();
+    other.show();
+    other.activateWindow();
+    QTRY_COMPARE(QApplication::activeWindow(), &other);
+
+    QVERIFY(pressAsScreenReader(ESCMenuBar::instance()->item("EditCopyCourse")));
+    QCOMPARE(own.offered, QStringList {"EditCopyCourse#-1"});
+    QVERIFY(pressAsScreenReader(ESCMenuBar::instance()->item("EditSelectAll")));
+    QCOMPARE(own.offered, (QStringList {"EditCopyCourse#-1", "EditSelectAll#-1"}));
+    QCOMPARE(field->selectedText(), QStringLiteral("12.5 cGy"));
+    QVERIFY(other.offered.isEmpty());
+    QCOMPARE(QApplication::activeWindow(), &other);
+
+    // The active window's own items stay its own.
+    QVERIFY(pressAsScreenReader(CalendarMenuBar::instance()->item("EditSelectAll")));
+    QCOMPARE(other.offered, QStringList {"EditSelectAll#-1"});
+    QCOMPARE(own.offered.size(), 2);
 }
 
 KALVORA_TEST(TestMenuBars)

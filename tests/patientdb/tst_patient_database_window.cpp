@@ -1,3 +1,4 @@
+#include "common/ScreenReader.h"
 #include "common/TestMain.h"
 #include "common/TestUtil.h"
 
@@ -556,6 +557,33 @@ private slots:
         QVERIFY(item("WeekOutlookAutomatic")->isChecked()
                 && !item("WeekOutlookManual")->isChecked());
         calendar->hide();
+    }
+
+    // Its menu items act on it also while another window is active, as when a screen reader
+    // presses them.
+    void menuItemsPressedFromOutsideActOnTheWindow()
+    {
+        USE_ENGINE(m_db, QStringLiteral("local"));
+        QVERIFY(PlanRows::StoreRow(knownRow("Past", "Dr One", "", "", {{-20, "Then"}})));
+        QVERIFY(freshWindow());
+        const QString todayHeading = w()->DayListBox(0)->heading(0);
+        Module1::g2WeekOutlookStartDate
+            = DateTime::fromDate(today().addDays(-20), 12).TotalSeconds();
+        QVERIFY(PrintingGuiFixtures::bringToFront(KLVWndw::instance()));
+        QVERIFY(w()->isVisible());
+
+        QVERIFY(pressAsScreenReader(item("WeekOutlookManual")));
+        QVERIFY(!Module1::gAuto2WeekOutlook);
+        QCOMPARE(m_db.messages.size(), 1);
+        QVERIFY(m_db.messages[0].startsWith(QStringLiteral("OSKey-click a date")));
+        QVERIFY(w()->DayListBox(0)->heading(0).endsWith(
+            DateTime::fromDate(today().addDays(-20), 12).shortDate()));
+        QCOMPARE(w()->DayListBox(0)->rowCount(), 1);
+        QVERIFY(pressAsScreenReader(item("WeekOutlookAutomatic")));
+        QVERIFY(Module1::gAuto2WeekOutlook);
+        QCOMPARE(w()->DayListBox(0)->heading(0), todayHeading);
+        QCOMPARE(QApplication::activeWindow(), static_cast<QWidget *>(KLVWndw::instance()));
+        QCOMPARE(m_db.messages.size(), 1);
     }
 
     void openFromList_data() { addEngineRows(); }

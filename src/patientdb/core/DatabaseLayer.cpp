@@ -13,6 +13,7 @@
 #include <QSqlDatabase>
 #include <QSqlError>
 #include <algorithm>
+#include <array>
 
 namespace DatabaseLayer {
 
@@ -278,6 +279,110 @@ bool createLocalTables(const QStringList &present, const Progress &progress)
     return patientsOk;
 }
 
+// The key column the layer keeps beside the table's own columns: the key case-folded, so a
+// store finds the rows of its key without regard to letter case through an index instead of
+// walking every key. Rows written without it (by an earlier version or another client) hold
+// NULL there until the next open fills them in.
+const QString kKeyColumn = QStringLiteral("FilenameKey");
+std::array<bool, 2> s_keyColumn = {false, false}; // present on the Patients table, by engine
+
+bool &keyColumnPresent(Engine engine)
+{
+    return s_keyColumn[engine == Engine::Local ? 0 : 1];
+}
+
+// The columns of the Patients table on a connection, in lower case; empty when it has none.
+std::optional<QStringList> patientsColumns(Engine engine)
+{
+    QSqlQuery query(QSqlDatabase::database(connectionName(engine), false));
+    const bool ok = engine == Engine::Local
+        ? query.exec(QStringLiteral("PRAGMA table_info(Patients)"))
+        : query.exec(QStringLiteral("SELECT column_name FROM information_schema.columns WHERE "
+                                    "table_schema = current_schema() AND table_name = 'patients'"));
+    if (!ok)
+        return std::nullopt;
+    const int name = engine == Engine::Local ? 1 : 0;
+    QStringList names;
+    while (query.next())
+        names.append(query.value(name).toString().toLower());
+    return names;
+}
+
+// Writes the key column of the rows that have none, in one transaction.
+bool fillKeyColumn(Engine engine, QSqlError *error)
+{
+    QSqlDatabase db = QSqlDatabase::database(connectionName(engine), false);
+    QStringList keys;
+    {
+        QSqlQuery query(db);
+        query.setForwardOnly(true);
+        if (!query.exec(QStringLiteral("SELECT Filename FROM Patients WHERE ") + kKeyColumn
+                        + QStringLiteral(" IS NULL"))) {
+            *error = query.lastError();
+            return false;
+        }
+        while (query.next())
+            keys.append(query.value(0).toString());
+    }
+    if (keys.isEmpty())
+        return true;
+    if (!db.transaction()) {
+        *error = db.lastError();
+        return false;
+    }
+    {
+        QSqlQuery update(db);
+        bool ok = update.prepare(QStringLiteral("UPDATE Patients SET ") + kKeyColumn
+                                 + QStringLiteral(" = ? WHERE Filename = ?"));
+        for (qsizetype i = 0; ok && i < keys.size(); ++i) {
+            update.bindValue(0, foldedKey(keys.at(i)));
+            update.bindValue(1, keys.at(i));
+            ok = update.exec();
+        }
+        if (!ok) {
+            *error = update.lastError();
+            update = QSqlQuery();
+            db.rollback();
+            return false;
+        }
+    }
+    if (db.commit())
+        return true;
+    *error = db.lastError();
+    db.rollback();
+    return false;
+}
+
+// Adds the key column and its index when they are missing and fills in the rows without a
+// key. Only speed depends on them: a table that refuses the column (a read-only file, a
+// server table owned by another account) is matched by walking its keys, as before.
+void prepareKeyColumn(Engine engine)
+{
+    bool &present = keyColumnPresent(engine);
+    present = false;
+    const std::optional<QStringList> columns = patientsColumns(engine);
+    if (!columns || columns->isEmpty())
+        return;
+    QSqlError error;
+    if (!columns->contains(kKeyColumn.toLower())
+        && !runOn(engine,
+                  QStringLiteral("ALTER TABLE Patients ADD COLUMN ") + kKeyColumn
+                      + QStringLiteral(" varchar"),
+                  &error)) {
+        qInfo().noquote() << "Kalvora: the patients table takes no key column:" << error.text();
+        return;
+    }
+    present = true;
+    if (!runOn(engine,
+               QStringLiteral("CREATE INDEX IF NOT EXISTS PatientsKey ON Patients (") + kKeyColumn
+                   + QLatin1Char(')'),
+               &error))
+        qInfo().noquote() << "Kalvora: the patients' key index was not made:" << error.text();
+    if (!fillKeyColumn(engine, &error))
+        qInfo().noquote() << "Kalvora: the key column of older rows was not filled in:"
+                          << error.text();
+}
+
 // The file the preferences name, when it is an absolute path in an existing folder.
 QString preferredLocalPath()
 {
@@ -421,6 +526,7 @@ std::optional<Engine> currentEngine()
 bool ConnectToLocalDatabase(const Progress &progress)
 {
     dropConnection(kLocalConnection);
+    keyColumnPresent(Engine::Local) = false;
     if (!QSqlDatabase::isDriverAvailable(kLocalDriver)) {
         Msg::show(QStringLiteral("The local database file cannot be opened: the SQLite driver "
                                  "of Qt (libqt6sql6-sqlite) is not installed."),
@@ -462,6 +568,7 @@ bool ConnectToLocalDatabase(const Progress &progress)
         dropConnection(kLocalConnection);
         return false;
     }
+    prepareKeyColumn(Engine::Local);
     if (exists && progress)
         progress(QFileInfo(path).fileName() + QStringLiteral(" found"));
     return true;
@@ -472,6 +579,7 @@ bool ConnectToRemoteDatabase(const Progress &progress)
     if (QNetworkInterface::allInterfaces().isEmpty())
         return false;
     dropConnection(kRemoteConnection);
+    keyColumnPresent(Engine::Remote) = false;
     if (!QSqlDatabase::isDriverAvailable(kRemoteDriver)) {
         Msg::show(QStringLiteral("SQL server connection failed: the PostgreSQL driver of Qt "
                                  "(libqt6sql6-psql) is not installed."),
@@ -564,6 +672,8 @@ bool ConnectToRemoteDatabase(const Progress &progress)
         Msg::show(QStringLiteral("Table ") + tableName(table)
                   + QStringLiteral(" created on remote server"));
     }
+    if (isOpen(kRemoteConnection))
+        prepareKeyColumn(Engine::Remote);
     return isOpen(kRemoteConnection);
 }
 
@@ -698,6 +808,15 @@ bool MyInsertRecord(Table table, const QList<QPair<QString, QVariant>> &record)
         marks.append(QStringLiteral("?"));
         values.append(value);
     }
+    // The layer's key column goes with every stored plan.
+    if (table == Table::Patients && keyColumnPresent(*engine)) {
+        const qsizetype key = names.indexOf(QStringLiteral("Filename"));
+        if (key >= 0) {
+            names.append(kKeyColumn);
+            marks.append(QStringLiteral("?"));
+            values.append(foldedKey(values.at(key).toString()));
+        }
+    }
     const QString sql = QStringLiteral("INSERT INTO ") + tableName(table) + QStringLiteral(" (")
         + names.join(QStringLiteral(", ")) + QStringLiteral(") VALUES (")
         + marks.join(QStringLiteral(", ")) + QLatin1Char(')');
@@ -706,6 +825,32 @@ bool MyInsertRecord(Table table, const QList<QPair<QString, QVariant>> &record)
         return true;
     failStatement(*engine, QStringLiteral("MyInsertRecord"), query);
     return false;
+}
+
+QString foldedKey(const QString &key)
+{
+    // Folded code point by code point, as QString compares without letter case.
+    return key.toCaseFolded();
+}
+
+std::optional<QStringList> MatchingKeys(const QString &caller, const QString &key)
+{
+    const std::optional<Engine> engine = currentEngine();
+    const bool indexed = engine && keyColumnPresent(*engine);
+    // Rows stored without the key column are looked at one by one.
+    const QString sql = indexed ? QStringLiteral("SELECT Filename FROM Patients WHERE ")
+            + kKeyColumn + QStringLiteral(" = ? OR ") + kKeyColumn + QStringLiteral(" IS NULL")
+                                : QStringLiteral("SELECT Filename FROM Patients");
+    QSqlQuery rows;
+    if (!MySQLSelect(caller, sql, indexed ? QVariantList {foldedKey(key)} : QVariantList(), rows))
+        return std::nullopt;
+    QStringList keys;
+    while (rows.next()) {
+        const QString stored = rows.value(0).toString();
+        if (stored.compare(key, Qt::CaseInsensitive) == 0)
+            keys.append(stored);
+    }
+    return keys;
 }
 
 QString fieldWithNul(const QList<QPair<QString, QVariant>> &fields)

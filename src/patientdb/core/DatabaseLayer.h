@@ -73,6 +73,14 @@ bool MySQLCommit();
 // Inserts one row; every column name must belong to the table.
 bool MyInsertRecord(Table table, const QList<QPair<QString, QVariant>> &record);
 
+// The stored keys (Patients.Filename) equal to key when letter case is ignored, as QString
+// compares them; nothing when the select failed (reported under the caller's name). The layer
+// finds them through a key column of its own, kept case-folded and indexed, where the table
+// has it; inserting a Patients row through the layer writes that column.
+std::optional<QStringList> MatchingKeys(const QString &caller, const QString &key);
+// The text that keys equal without regard to letter case share.
+QString foldedKey(const QString &key);
+
 // The name of the first field whose text holds a NUL character, which the SQL server cannot
 // take inside a statement (and the local file would keep); empty when none does. Callers
 // refuse such a text before they store anything; the statement operations refuse it too.

@@ -34,22 +34,6 @@ QString notIncluded()
     return QString::fromLatin1(kNotIncluded);
 }
 
-// The stored keys equal to key when letter case is ignored.
-std::optional<QStringList> matchingKeys(const QString &key)
-{
-    QSqlQuery rows;
-    if (!DatabaseLayer::MySQLSelect(QStringLiteral("AddPatientToDatabase"),
-                                    QStringLiteral("SELECT Filename FROM Patients"), {}, rows))
-        return std::nullopt;
-    QStringList keys;
-    while (rows.next()) {
-        const QString stored = rows.value(0).toString();
-        if (stored.compare(key, Qt::CaseInsensitive) == 0)
-            keys.append(stored);
-    }
-    return keys;
-}
-
 bool deleteKey(const QString &key)
 {
     return DatabaseLayer::MySQLExecute(QStringLiteral("DELETE FROM Patients WHERE Filename = ?"),
@@ -160,7 +144,8 @@ bool StoreRow(const PatientRow &row)
     DatabaseLayer::Transaction transaction;
     if (!transaction.active())
         return false;
-    const std::optional<QStringList> keys = matchingKeys(row.filename);
+    const std::optional<QStringList> keys
+        = DatabaseLayer::MatchingKeys(QStringLiteral("AddPatientToDatabase"), row.filename);
     if (!keys)
         return false;
     for (const QString &key : *keys) {

@@ -24,6 +24,12 @@ private slots:
     void missingLocalTablesAreCreated();
     void missingServerTablesAreCreated();
     void localListReadsItsIndex();
+    void storeFindsItsKeyThroughAnIndex_data() { addEngineRows(); }
+    void storeFindsItsKeyThroughAnIndex();
+    void olderTableGetsTheKeyColumn_data() { addEngineRows(); }
+    void olderTableGetsTheKeyColumn();
+    void keyFoldsAsTextCompares_data();
+    void keyFoldsAsTextCompares();
     void ownSessionFoundByBackendId();
     void closingEndsOnlyOurSession();
     void localErrorNamesTheOperation();
@@ -122,9 +128,14 @@ void TestDatabaseLayer::tablesHaveTheirColumnsAndTypes()
         expected << c.toLower();
         expectedTypes << typeName(c);
     }
+    QCOMPARE(expected.size(), *t == DatabaseLayer::Table::Patients ? 48 : 6);
+    // After the table's own columns, the key column the layer keeps for its stores.
+    if (*t == DatabaseLayer::Table::Patients) {
+        expected << QStringLiteral("filenamekey");
+        expectedTypes << typeName(QStringLiteral("FilenameKey"));
+    }
     QCOMPARE(names, expected);
     QCOMPARE(types, expectedTypes);
-    QCOMPARE(names.size(), *t == DatabaseLayer::Table::Patients ? 48 : 6);
 }
 
 void TestDatabaseLayer::localFileCreatedInUserFolder()
@@ -215,6 +226,118 @@ void TestDatabaseLayer::localListReadsItsIndex()
     Module1::gREALSQLConnected = DatabaseLayer::ConnectToLocalDatabase();
     QVERIFY(Module1::gREALSQLConnected);
     QVERIFY2(plan().contains(QLatin1String("COVERING INDEX PatientsList")), qPrintable(plan()));
+}
+
+// A store looks for its key among the stored ones through the key column's index, never by
+// reading every key.
+void TestDatabaseLayer::storeFindsItsKeyThroughAnIndex()
+{
+    QFETCH(QString, engine);
+    USE_ENGINE(m_db, engine);
+    const bool local = engine == QLatin1String("local");
+    QSqlQuery q(DatabaseFixture::admin());
+    // The server plans a small table by scanning it: asked as it plans a large one.
+    if (!local)
+        QVERIFY(q.exec(QStringLiteral("SET enable_seqscan = off")));
+    QVERIFY2(q.exec((local ? QStringLiteral("EXPLAIN QUERY PLAN ") : QStringLiteral("EXPLAIN "))
+                    + QStringLiteral("SELECT Filename FROM Patients WHERE FilenameKey = 'a.klv' "
+                                     "OR FilenameKey IS NULL")),
+             qPrintable(q.lastError().text()));
+    QStringList steps;
+    while (q.next())
+        steps << q.value(local ? 3 : 0).toString();
+    const QString plan = steps.join(QLatin1Char(';'));
+    QVERIFY2(plan.contains(QLatin1String(local ? "INDEX PatientsKey" : "patientskey"),
+                           Qt::CaseInsensitive)
+                 && !plan.contains(QLatin1String(local ? "SCAN" : "Seq Scan")),
+             qPrintable(plan));
+}
+
+// A table made before the key column (or by another program) gets it when it is opened, the
+// rows it holds filled in; rows written meanwhile without it are still found.
+void TestDatabaseLayer::olderTableGetsTheKeyColumn()
+{
+    QFETCH(QString, engine);
+    USE_ENGINE(m_db, engine);
+    const bool local = engine == QLatin1String("local");
+    PlanRows::PatientRow row;
+    row.name = QStringLiteral("Émile Müller");
+    row.filename = QStringLiteral("Émile Müller_7.klv");
+    for (PlanRows::CourseSlot &slot : row.course) {
+        slot.name = QString::fromLatin1(PlanRows::kNotIncluded);
+        slot.date = QDate(2026, 1, 5);
+    }
+    QVERIFY(PlanRows::StoreRow(row));
+    {
+        QSqlQuery q(DatabaseFixture::admin());
+        QVERIFY2(q.exec(QStringLiteral("DROP INDEX PatientsKey")),
+                 qPrintable(q.lastError().text()));
+        QVERIFY2(q.exec(QStringLiteral("ALTER TABLE Patients DROP COLUMN FilenameKey")),
+                 qPrintable(q.lastError().text()));
+    }
+    if (local)
+        Module1::gREALSQLConnected = DatabaseLayer::ConnectToLocalDatabase();
+    else
+        Module1::gREALSQLServerConnected = DatabaseLayer::ConnectToRemoteDatabase();
+    QVERIFY(local ? Module1::gREALSQLConnected : Module1::gREALSQLServerConnected);
+    QVERIFY2(m_db.messages.isEmpty(), qPrintable(m_db.messages.join(" | ")));
+    QCOMPARE(DatabaseFixture::value(QStringLiteral("SELECT FilenameKey FROM Patients")).toString(),
+             QStringLiteral("émile müller_7.klv"));
+
+    // A row another client wrote without the key column: found all the same.
+    {
+        QSqlQuery q(DatabaseFixture::admin());
+        QVERIFY(q.exec(QStringLiteral("INSERT INTO Patients (Filename, Name) VALUES "
+                                      "('ÉMILE MÜLLER_8.klv', 'ÉMILE MÜLLER')")));
+    }
+    QCOMPARE(
+        DatabaseLayer::MatchingKeys(QStringLiteral("test"), QStringLiteral("émile müller_8.KLV")),
+        QStringList {"ÉMILE MÜLLER_8.klv"});
+    QCOMPARE(
+        DatabaseLayer::MatchingKeys(QStringLiteral("test"), QStringLiteral("ÉMILE MÜLLER_7.KLV")),
+        QStringList {"Émile Müller_7.klv"});
+    QCOMPARE(
+        DatabaseLayer::MatchingKeys(QStringLiteral("test"), QStringLiteral("Emile Muller_7.klv")),
+        QStringList());
+}
+
+// Keys are the same for the store exactly when QString finds them equal without letter case.
+void TestDatabaseLayer::keyFoldsAsTextCompares_data()
+{
+    QTest::addColumn<QString>("a");
+    QTest::addColumn<QString>("b");
+    QTest::addColumn<bool>("same");
+    const auto c = [](char32_t code) { return QString::fromUcs4(&code, 1); };
+    QTest::newRow("ASCII") << "O'Neil_1.klv"
+                           << "o'neil_1.KLV" << true;
+    QTest::newRow("umlauts") << "MÜLLER.klv"
+                             << "müller.klv" << true;
+    QTest::newRow("Greek final sigma") << "ΟΔΥΣΣΕΥΣ"
+                                       << "οδυσσευς" << true;
+    QTest::newRow("Kelvin sign") << c(0x212A) + "im"
+                                 << "kim" << true;
+    QTest::newRow("long s") << c(0x017F) + "ara"
+                            << "SARA" << true;
+    QTest::newRow("capital sharp s") << "STRA" + c(0x1E9E) + "E"
+                                     << "straße" << true;
+    QTest::newRow("sharp s is not ss") << "STRASSE"
+                                       << "straße" << false;
+    QTest::newRow("dotless i") << "ISIK"
+                               << "ışık" << false;
+    QTest::newRow("beyond the BMP") << c(0x10400) << c(0x10428) << true;
+    QTest::newRow("accent") << "Emile"
+                            << "Émile" << false;
+    QTest::newRow("lone surrogates")
+        << QChar(u'\xD800') + QString("x") << QChar(u'\xD801') + QString("x") << false;
+}
+
+void TestDatabaseLayer::keyFoldsAsTextCompares()
+{
+    QFETCH(QString, a);
+    QFETCH(QString, b);
+    QFETCH(bool, same);
+    QCOMPARE(a.compare(b, Qt::CaseInsensitive) == 0, same);
+    QCOMPARE(DatabaseLayer::foldedKey(a) == DatabaseLayer::foldedKey(b), same);
 }
 
 void TestDatabaseLayer::missingServerTablesAreCreated()
