@@ -24,5 +24,5 @@ build_kalvora() {
     local dir="$1" type="$2"
     shift 2
     cmake -S "$KALVORA_ROOT" -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE="$type" "$@" >/dev/null
-    cmake --build "$dir" --parallel "$(nproc)"
+    cmake --build "$dir" --parallel "${KALVORA_JOBS:-$(nproc)}"
 }
