@@ -5,6 +5,7 @@
 #include "app/MenuBar.h"
 #include "app/widgets/SmallControls.h"
 #include "printing/PreviewWndw.h"
+#include "printing/core/PageProducers.h"
 
 #include <QAction>
 #include <QComboBox>
@@ -117,6 +118,7 @@ private slots:
     void pageIsRenderedOnceWhileScrolling();
     void planEditRendersThePageAgain();
     void planEditRepaintsOnlyThePage();
+    void hiddenPreviewRendersNothingAndCatchesUp();
     void patientListIgnoresPlanEdits();
     void previewButtonShowsThePlan();
     void positionIsStoredAndComesBack();
@@ -506,6 +508,39 @@ void TestPreviewWindow::planEditRepaintsOnlyThePage()
     QCOMPARE(paints.of(w->PrintBtn()), 0);
     QCOMPARE(paints.of(w->PageMenu()), 0);
     QCOMPARE(paints.of(w->DocumentMenu()), 0);
+}
+
+// A hidden preview renders and paints nothing on an edit; shown again it shows the page of
+// the plan as it is then.
+void TestPreviewWindow::hiddenPreviewRendersNothingAndCatchesUp()
+{
+    includeCourses(2);
+    showPreview(0);
+    QTRY_VERIFY(preview()->pageRenders() > 0);
+    QCoreApplication::processEvents();
+    PreviewWndw *w = preview();
+    w->hide();
+    const int renders = w->pageRenders();
+    const int validated = w->validateRuns();
+    const PaintCounts paints {w, w->Canvas1(), w->NumPagesText()};
+    plan()->courseNFDirty = true;
+    plan()->CourseNumF()->setText(QStringLiteral("30"));
+    QCOMPARE(Module1::gCourse[Module1::gCourseNum].numFractions, 30);
+    QCoreApplication::processEvents();
+    QCOMPARE(w->pageRenders(), renders);
+    QCOMPARE(w->validateRuns(), validated);
+    QCOMPARE(paints.of(w), 0);
+    QCOMPARE(paints.of(w->Canvas1()), 0);
+
+    w->show();
+    QVERIFY(QTest::qWaitForWindowExposed(w));
+    QTRY_COMPARE(w->pageRenders(), renders + 1);
+    const QImage page = Printing::renderPageToImage(
+        Printing::documentProducer(Module1::gWhichPreview), 1, 72 * w->devicePixelRatioF());
+    const QImage canvas = shown().convertToFormat(QImage::Format_RGB32);
+    const QRect top = QRect(QPoint(), canvas.size()).intersected(page.rect());
+    QVERIFY2(canvas.copy(top) == page.convertToFormat(QImage::Format_RGB32).copy(top),
+             "the preview does not show the page of the plan as it is");
 }
 
 void TestPreviewWindow::patientListIgnoresPlanEdits()
