@@ -4,10 +4,12 @@
 #include <QFontMetricsF>
 #include <QGuiApplication>
 #include <QHash>
+#include <QPaintEngine>
 #include <QPainter>
 #include <QStringList>
 #include <QTextLayout>
 #include <cmath>
+#include <optional>
 
 namespace Printing {
 
@@ -166,10 +168,17 @@ int stringHeight(const QPainter &g, const QString &text, int wrapWidth)
 void drawString(QPainter &g, const QString &text, int x, int y, int wrapWidth)
 {
     const int step = lineHeight(g);
+    // A picture drawn in part: a line that lies wholly outside the part gives no pixel there
+    // and is passed over.
+    std::optional<QRectF> drawn;
+    if (g.hasClipping() && g.paintEngine() && g.paintEngine()->type() == QPaintEngine::Raster)
+        drawn = g.clipBoundingRect();
     double baseline = y;
     for (const Line &line : wrapLines(g, text, wrapWidth)) {
+        const bool outside = drawn
+            && (baseline + 2.0 * step < drawn->top() || baseline - 2.0 * step > drawn->bottom());
         const QString part = text.mid(line.start, line.length);
-        if (!part.trimmed().isEmpty())
+        if (!outside && !part.trimmed().isEmpty())
             g.drawText(QPoint(x, toCoordinate(baseline)), part);
         baseline += step;
     }
