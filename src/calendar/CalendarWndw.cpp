@@ -6,6 +6,7 @@
 #include "app/widgets/SmallControls.h"
 #include "app/widgets/UserActionFlags.h"
 #include "app/widgets/WindowFrame.h"
+#include "calendar/core/CalendarDrawing.h"
 #include "calendar/core/CalendarPage.h"
 #include "calendar/core/CalendarTexts.h"
 #include "model/Module1.h"
@@ -163,6 +164,7 @@ void CalendarWndw::bindEvents()
         canvas->paint = [this, k, canvas](QPainter &g) {
             Module1::gCalendarDirty = true;
             BuildCalendar(k, months.month[k], months.year[k], TRCalendar);
+            m_paintedGrids[k] = gridKey(calendarDay, k);
             DrawCalendar(g, 0, 0, canvas->width(), k, months.month[k], months.year[k], true);
         };
     }
@@ -309,8 +311,25 @@ void CalendarWndw::UpdateWindow()
 
 void CalendarWndw::refreshDrawnParts()
 {
-    for (Canvas *c : {Calendar1(), Calendar2(), Calendar3(), Calendar4(), CourseNameCanvas()})
-        c->update();
+    // Only a grid that would look different is repainted: its cells are built aside (those of
+    // the window answer the clicks as the grids were painted) and compared with the ones it
+    // was last painted from.
+    const QList<Canvas *> grids {Calendar1(), Calendar2(), Calendar3(), Calendar4()};
+    CalendarCore::DayCells cells = calendarDay;
+    for (int k = 0; k < grids.size(); ++k) {
+        Module1::gCalendarDirty = true;
+        CalendarCore::BuildCalendar(cells, k, months.month[k], months.year[k], TRCalendar, today);
+        if (gridKey(cells, k) != m_paintedGrids[k])
+            grids[k]->update();
+    }
+    UpdateCourseName();
+}
+
+QByteArray CalendarWndw::gridKey(const CalendarCore::DayCells &cells, int k) const
+{
+    const QList<Canvas *> grids {Calendar1(), Calendar2(), Calendar3(), Calendar4()};
+    return CalendarCore::drawnGridKey(cells, grids[k]->width(), k, months.month[k], months.year[k],
+                                      true, clickedDay, DateTime::now());
 }
 
 void CalendarWndw::UpdateControls()
@@ -321,7 +340,9 @@ void CalendarWndw::UpdateControls()
 
 void CalendarWndw::UpdatePatientInfo()
 {
-    PatientNameText()->setText(CalendarCore::patientLine());
+    const QString line = CalendarCore::patientLine();
+    if (PatientNameText()->text() != line)
+        PatientNameText()->setText(line);
 }
 
 void CalendarWndw::ValidateCourse()

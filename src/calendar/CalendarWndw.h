@@ -5,7 +5,9 @@
 #include "app/MenuHandler.h"
 #include "calendar/core/CalendarGrid.h"
 
+#include <QByteArray>
 #include <QMainWindow>
+#include <array>
 #include <functional>
 
 namespace ControlTable {
@@ -201,8 +203,15 @@ private:
     void bindEvents();
     void stepFractions(bool up);
 
+    // What grid k draws from cells with the window's months and clicked day.
+    QByteArray gridKey(const CalendarCore::DayCells &cells, int k) const;
+    // What the course strip draws with this text.
+    QString stripKey(const QString &text) const;
+
     QWidget *m_content = nullptr;
     QList<QWidget *> m_tabs;
+    std::array<QByteArray, 4> m_paintedGrids; // each grid's key at its last paint
+    QString m_paintedStrip; // the course strip's key at its last paint
     bool m_swallowListRelease = false;
     bool m_applyingTypedYear = false; // the refresh of a typed year leaves the field as typed
 };

@@ -44,6 +44,26 @@ void setChecked(QAbstractButton *b, bool on)
         b->setChecked(on);
 }
 
+// A label is written only when its text or colour changes: an equal write still lays it out
+// and repaints it.
+void showText(QLabel *label, const QString &text)
+{
+    if (label->text() != text)
+        label->setText(text);
+}
+
+void setTextColour(QLabel *label, const QColor &colour)
+{
+    const QPalette &now = label->palette();
+    const auto role = QPalette::WindowText;
+    if (now.color(QPalette::Active, role) == colour && now.color(QPalette::Inactive, role) == colour
+        && now.color(QPalette::Disabled, role) == colour)
+        return;
+    QPalette p = now;
+    p.setColor(role, colour);
+    label->setPalette(p);
+}
+
 } // namespace
 
 void CalendarWndw::UpdateButtons()
@@ -77,10 +97,8 @@ void CalendarWndw::UpdateButtons()
         CourseIncludeCheckBox()->setEnabled(true);
         setChecked(CourseSimCheckBox(), pCourse->simulation);
         CourseSimCheckBox()->setEnabled(true);
-        CourseSequence()->setText(Module1::GetCourseSequence(pCourse->sequence));
-        QPalette p = CourseSequence()->palette();
-        p.setColor(QPalette::WindowText, Module1::GetCourseSequenceColor(pCourse->sequence));
-        CourseSequence()->setPalette(p);
+        showText(CourseSequence(), Module1::GetCourseSequence(pCourse->sequence));
+        setTextColour(CourseSequence(), Module1::GetCourseSequenceColor(pCourse->sequence));
     } else {
         setWindowTitle(escTitle() + QStringLiteral(" Calendar"));
         CourseNumF()->setEnabled(true);
@@ -89,10 +107,8 @@ void CalendarWndw::UpdateButtons()
         CourseIncludeCheckBox()->setEnabled(false);
         setChecked(CourseSimCheckBox(), false);
         CourseSimCheckBox()->setEnabled(false);
-        CourseSequence()->setText(QString());
-        QPalette p = CourseSequence()->palette();
-        p.setColor(QPalette::WindowText, Module1::gBlackC);
-        CourseSequence()->setPalette(p);
+        showText(CourseSequence(), QString());
+        setTextColour(CourseSequence(), Module1::gBlackC);
     }
     AutoCalcBtn()->setEnabled(TRCalendar);
     for (BevelButton *b : courses)
@@ -108,15 +124,17 @@ void CalendarWndw::UpdateFields()
     UpdateYear();
     const QList<QLabel *> labels {Month1Holidays(), Month2Holidays(), Month3Holidays(),
                                   Month4Holidays()};
+    const QString family = Module1::GetCalendarFont();
     for (int k = 0; k < labels.size(); ++k) {
         QFont font = labels[k]->font();
-        const QString family = Module1::GetCalendarFont();
         font.setFamily(family == QLatin1String("System") ? QGuiApplication::font().family()
                                                          : family);
-        labels[k]->setFont(font);
+        if (labels[k]->font() != font)
+            labels[k]->setFont(font);
         const QString text = Module1::GetHolidays(months.month[k], months.year[k]);
-        labels[k]->setText(text);
-        labels[k]->setToolTip(text); // a long list is cut at the label's width
+        showText(labels[k], text);
+        if (labels[k]->toolTip() != text)
+            labels[k]->setToolTip(text); // a long list is cut at the label's width
     }
 }
 
@@ -124,28 +142,36 @@ void CalendarWndw::UpdateNF()
 {
     ValidateCourse();
     if (TRCalendar && WindowHooks::plan().numFractionsText) {
-        CourseNumF()->setText(WindowHooks::plan().numFractionsText());
+        showText(CourseNumF(), WindowHooks::plan().numFractionsText());
     } else {
-        CourseNumF()->setText(Format(Module1::GetNumFractions(*pCourse), QStringLiteral("###")));
+        showText(CourseNumF(), Format(Module1::GetNumFractions(*pCourse), QStringLiteral("###")));
     }
 }
 
 void CalendarWndw::UpdateCourseName()
 {
     ValidateCourse();
-    CourseNameCanvas()->update();
-    CourseNameCanvas()->setAccessibleDescription(
-        CalendarCore::courseStripText(TRCalendar, Module1::gCourseNum, *pCourse));
+    const QString text = CalendarCore::courseStripText(TRCalendar, Module1::gCourseNum, *pCourse);
+    if (stripKey(text) != m_paintedStrip)
+        CourseNameCanvas()->update();
+    if (CourseNameCanvas()->accessibleDescription() != text)
+        CourseNameCanvas()->setAccessibleDescription(text);
+}
+
+QString CalendarWndw::stripKey(const QString &text) const
+{
+    return pCourse->bColor.name(QColor::HexArgb) + QLatin1Char(' ') + text;
 }
 
 void CalendarWndw::CourseNameCanvas_Paint(QPainter &g)
 {
     ValidateCourse();
+    const QString text = CalendarCore::courseStripText(TRCalendar, Module1::gCourseNum, *pCourse);
+    m_paintedStrip = stripKey(text);
     g.fillRect(CourseNameCanvas()->rect(), pCourse->bColor);
     g.setFont(layoutFont(12));
     g.setPen(Module1::gBlackC);
-    g.drawText(4, g.fontMetrics().ascent() + 2,
-               CalendarCore::courseStripText(TRCalendar, Module1::gCourseNum, *pCourse));
+    g.drawText(4, g.fontMetrics().ascent() + 2, text);
 }
 
 void CalendarWndw::UpdateDayBoxes()

@@ -40,7 +40,9 @@ void CalendarWndw::UpdateYear()
 {
     if (m_applyingTypedYear)
         return;
-    YearField()->setText(Format(months.year[0], QStringLiteral("####")));
+    const QString year = Format(months.year[0], QStringLiteral("####"));
+    if (YearField()->text() != year)
+        YearField()->setText(year);
 }
 
 void CalendarWndw::UpdateCalendars()

@@ -24,23 +24,34 @@
 #include <QLineEdit>
 #include <QPainter>
 #include <QPushButton>
+#include <QShowEvent>
 #include <QTextEdit>
 
 namespace {
 
+// Each write below happens only on a change: an equal write would still lay the control out
+// and repaint it on every recalculation.
+
+void setColour(QWidget *w, QPalette::ColorRole role, const QColor &colour)
+{
+    const QPalette &now = w->palette();
+    if (now.color(QPalette::Active, role) == colour && now.color(QPalette::Inactive, role) == colour
+        && now.color(QPalette::Disabled, role) == colour)
+        return;
+    QPalette p = w->palette();
+    p.setColor(role, colour);
+    w->setPalette(p);
+}
+
 void setFieldColours(QWidget *w, const QColor &text, const QColor &base)
 {
-    QPalette p = w->palette();
-    p.setColor(QPalette::Text, text);
-    p.setColor(QPalette::Base, base);
-    w->setPalette(p);
+    setColour(w, QPalette::Text, text);
+    setColour(w, QPalette::Base, base);
 }
 
 void setLabelColour(QLabel *label, const QColor &colour)
 {
-    QPalette p = label->palette();
-    p.setColor(QPalette::WindowText, colour);
-    label->setPalette(p);
+    setColour(label, QPalette::WindowText, colour);
 }
 
 // Writes a field only when its text changes, so an equal value fires no change.
@@ -48,6 +59,30 @@ void showText(QLineEdit *field, const QString &text)
 {
     if (field->text() != text)
         field->setText(text);
+}
+
+void showText(QLabel *label, const QString &text)
+{
+    if (label->text() != text)
+        label->setText(text);
+}
+
+void showText(QAbstractButton *button, const QString &text)
+{
+    if (button->text() != text)
+        button->setText(text);
+}
+
+void showText(QTextEdit *box, const QString &text)
+{
+    if (box->toPlainText() != text)
+        box->setPlainText(text);
+}
+
+void setChecked(QAbstractButton *button, bool on)
+{
+    if (button->isChecked() != on)
+        button->setChecked(on);
 }
 
 } // namespace
@@ -70,8 +105,12 @@ ESCWndw::ESCWndw()
     hooks.updateAltPresetMenu = WindowFrame::hook(this, &ESCWndw::UpdateAltPresetMenu);
     hooks.updateAltCourseBtns = WindowFrame::hook(this, &ESCWndw::UpdateAltCourseBtns);
     hooks.invalidatePreset = WindowFrame::hook(this, &ESCWndw::InvalidatePreset);
-    hooks.numFractionsText
-        = [w = QPointer<ESCWndw>(this)] { return w ? w->AltNumFractions()->text() : QString(); };
+    hooks.numFractionsText = [w = QPointer<ESCWndw>(this)] {
+        if (!w)
+            return QString();
+        w->catchUp();
+        return w->AltNumFractions()->text();
+    };
     hooks.typeNumFractions = [w = QPointer<ESCWndw>(this)](const QString &text) {
         if (!w)
             return;
@@ -284,13 +323,39 @@ void ESCWndw::UpdateAlt(bool updateNF, bool updateTime, bool updateRBE, bool upd
                         bool updateRxPct, bool updateTxPct)
 {
     ++m_updateAltRuns;
+    // A hidden window shows nothing: it catches up when it is shown or asked for a field.
+    if (!isVisible()) {
+        m_altStale = true;
+        return;
+    }
+    showAlt(updateNF, updateTime, updateRBE, updateTargetBED, updateRxPct, updateTxPct);
+}
+
+void ESCWndw::catchUp()
+{
+    if (!m_altStale)
+        return;
+    showAlt(true, true, true, true, true, true);
+}
+
+void ESCWndw::showEvent(QShowEvent *event)
+{
+    catchUp();
+    QMainWindow::showEvent(event);
+}
+
+void ESCWndw::showAlt(bool updateNF, bool updateTime, bool updateRBE, bool updateTargetBED,
+                      bool updateRxPct, bool updateTxPct)
+{
+    m_altStale = false;
     const RefreshGuard guard(m_refreshing);
     const RegimenClass &alt = Module1::gAlt;
     const bool klv = Module1::gModel == kModelKLV;
-    TargetLabel()->setText(klv ? QStringLiteral("Target KLV:") : QStringLiteral("Target BED:"));
-    AltMatchTRCheckBox()->setText(klv ? QStringLiteral("Match IMR KLV")
-                                      : QStringLiteral("Match IMR BED"));
-    AltTargetBED()->setAccessibleName(TargetLabel()->text());
+    showText(TargetLabel(), klv ? QStringLiteral("Target KLV:") : QStringLiteral("Target BED:"));
+    showText(AltMatchTRCheckBox(),
+             klv ? QStringLiteral("Match IMR KLV") : QStringLiteral("Match IMR BED"));
+    if (AltTargetBED()->accessibleName() != TargetLabel()->text())
+        AltTargetBED()->setAccessibleName(TargetLabel()->text());
 
     // Every modality sets both colours, so no warning outlives the modality that raised it.
     setLabelColour(AltTotalDose(),
@@ -305,12 +370,17 @@ void ESCWndw::UpdateAlt(bool updateNF, bool updateTime, bool updateRBE, bool upd
     EnableAltTargetBED();
     if (updateTargetBED)
         UpdateAltTargetBED();
-    AltTotalDose()->setText(ESCCore::totalDoseText(alt));
+    showText(AltTotalDose(), ESCCore::totalDoseText(alt));
+    // The banner is repainted only when what it draws changed.
     const ESCCore::BannerTexts banner = ESCCore::bannerTexts(alt);
-    AltBEDCanvas()->setAccessibleDescription(banner.title + QLatin1Char('\n') + banner.value
-                                             + banner.label);
-    AltBEDCanvas()->update();
-    AltBIDCheckBox()->setChecked(alt.BID);
+    const QString description = banner.title + QLatin1Char('\n') + banner.value + banner.label;
+    if (AltBEDCanvas()->accessibleDescription() != description
+        || banner.warning != m_bannerWarning) {
+        AltBEDCanvas()->setAccessibleDescription(description);
+        m_bannerWarning = banner.warning;
+        AltBEDCanvas()->update();
+    }
+    setChecked(AltBIDCheckBox(), alt.BID);
     if (updateNF)
         UpdateAltNF();
     UpdateAltThalf();
@@ -418,43 +488,41 @@ void ESCWndw::UpdateAltDoseTxPct()
 
 void ESCWndw::UpdateAltDoseRate()
 {
-    AltDoseRate()->setText(Format(Module1::gAlt.doseRate, QStringLiteral("###.00")));
+    showText(AltDoseRate(), Format(Module1::gAlt.doseRate, QStringLiteral("###.00")));
 }
 
 void ESCWndw::UpdateAltDpF()
 {
     const RegimenClass &alt = Module1::gAlt;
     const QColor colour = ESCCore::rxFractionWarning(alt) ? ESCCore::kWarningRed : Module1::gBlackC;
-    QPalette p = AltDosePerFraction()->palette();
-    p.setColor(QPalette::Text, colour);
-    AltDosePerFraction()->setPalette(p);
-    AltDosePerFraction()->setPlainText(ESCCore::rxFractionText(alt));
-    AltDpF2Label()->setPlainText(ESCCore::doseFractionText(alt));
+    setColour(AltDosePerFraction(), QPalette::Text, colour);
+    showText(AltDosePerFraction(), ESCCore::rxFractionText(alt));
+    showText(AltDpF2Label(), ESCCore::doseFractionText(alt));
 }
 
 void ESCWndw::UpdateAltDays()
 {
-    AltDaysText()->setText(ESCCore::daysText(Module1::gAlt));
+    showText(AltDaysText(), ESCCore::daysText(Module1::gAlt));
 }
 
 void ESCWndw::UpdateAltThalf()
 {
-    AltThalfText()->setText(CourseEdit::ThalfText(Module1::gAlt.isotope));
+    showText(AltThalfText(), CourseEdit::ThalfText(Module1::gAlt.isotope));
 }
 
 void ESCWndw::UpdateAltPC()
 {
-    AltPC()->setText(ESCCore::correctionText(Module1::gAlt));
+    showText(AltPC(), ESCCore::correctionText(Module1::gAlt));
 }
 
 void ESCWndw::UpdateAltMatchTR()
 {
-    AltMatchTRCheckBox()->setChecked(Module1::gAlt.matchTR);
+    setChecked(AltMatchTRCheckBox(), Module1::gAlt.matchTR);
 }
 
 void ESCWndw::UpdateAltStartDay()
 {
-    AltStartDayCheckBox()->setChecked(Module1::gAlt.autoStart);
+    setChecked(AltStartDayCheckBox(), Module1::gAlt.autoStart);
 }
 
 void ESCWndw::EnableAltTargetBED()

@@ -109,7 +109,8 @@ public:
 
     // ---- display and enabling ----
     // Refreshes the read-outs; a true flag also rewrites that editable field (fractions,
-    // time, RBE, target BED, Rx isodose, Tx isodose).
+    // time, RBE, target BED, Rx isodose, Tx isodose). A hidden window only notes that it is
+    // behind, and shows the course when it is shown again.
     void UpdateAlt(bool updateNF, bool updateTime, bool updateRBE, bool updateTargetBED,
                    bool updateRxPct, bool updateTxPct);
     // Title, modality, radionuclide and days-per-week menus and the two match boxes from
@@ -215,6 +216,7 @@ public:
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
     void closeEvent(QCloseEvent *event) override;
+    void showEvent(QShowEvent *event) override;
 
 private:
     ESCWndw();
@@ -238,6 +240,11 @@ private:
     void stepArrow(const NumericField &field, bool up);
     // The solve and refresh after an edit, the field being typed in left alone.
     void afterEdit(int ownField);
+    // UpdateAlt's writes, each control written only when what it shows changed.
+    void showAlt(bool updateNF, bool updateTime, bool updateRBE, bool updateTargetBED,
+                 bool updateRxPct, bool updateTxPct);
+    // Shows the course now when refreshes passed the window by while it was hidden.
+    void catchUp();
 
     // Sets a flag for its lifetime and puts back the value it found, so nested refreshes keep
     // it set.
@@ -259,4 +266,6 @@ private:
     // Set while a refresh writes the controls, so their change handlers act on no write of
     // the program's own, whatever flag a press left set.
     bool m_refreshing = false;
+    bool m_altStale = false; // UpdateAlt ran while the window was hidden
+    bool m_bannerWarning = false; // the banner as last drawn: in red
 };

@@ -424,7 +424,8 @@ void PreviewWndw::Validate()
 void PreviewWndw::refreshPage()
 {
     // Only the page changed: the controls repaint themselves when their state changes.
-    dropPicture();
+    m_current = QRect();
+    m_partOnly = true;
     m_canvas->update();
 }
 
@@ -457,22 +458,34 @@ void PreviewWndw::DocumentMenu_Change()
 
 // ---- painting and scrolling ----------------------------------------------------------------
 
-const QImage &PreviewWndw::pagePicture()
+const QImage &PreviewWndw::pagePicture(const QRect &shown)
 {
     const qint32 document = Module1::gWhichPreview;
     const QSize size = Printing::pageSize();
     const qreal ratio = m_canvas->devicePixelRatioF();
-    if (m_pictureValid && m_pictureDocument == document && m_picturePage == pageNum
-        && m_pictureSize == size && m_pictureRatio == ratio)
+    if (m_picture.isNull() || m_pictureDocument != document || m_picturePage != pageNum
+        || m_pictureSize != size || m_pictureRatio != ratio)
+        dropPicture();
+    const QRect needed = shown.intersected(m_picture.rect());
+    if (!m_current.isNull() && (needed.isEmpty() || m_current.contains(needed)))
         return m_picture;
     const Printing::PageProducer producer = Printing::documentProducer(document);
+    if (m_partOnly && m_current.isNull() && !needed.isEmpty()) {
+        // After an edit the part shown is drawn now, the rest when it is scrolled to.
+        Printing::renderPagePart(m_picture, producer, pageNum, 72.0 * ratio, needed);
+        m_current = needed;
+        ++m_pageRenders;
+        return m_picture;
+    }
     // One pixel a point on the screen, sharp at the screen's pixel ratio.
     m_picture = Printing::renderPageToImage(producer, pageNum, 72.0 * ratio);
+    m_current = QRect();
+    m_partOnly = false;
     if (!m_picture.isNull()) {
         m_picture.setDevicePixelRatio(ratio);
+        m_current = m_picture.rect();
         ++m_pageRenders;
     }
-    m_pictureValid = true;
     m_pictureDocument = document;
     m_picturePage = pageNum;
     m_pictureSize = size;
@@ -484,11 +497,15 @@ void PreviewWndw::Canvas1_Paint(QPainter &g)
 {
     if (pageNum > numPages)
         return;
-    const QImage &picture = pagePicture();
+    const QPoint offset(m_scrollBarH->value(), m_scrollBarV->value());
+    const qreal ratio = m_canvas->devicePixelRatioF();
+    const QRect shown
+        = QRectF(QPointF(offset) * ratio, QSizeF(m_canvas->size()) * ratio).toAlignedRect();
+    const QImage &picture = pagePicture(shown);
     if (picture.isNull())
         return;
     // The canvas clips the rest of the page.
-    g.drawImage(QPointF(-m_scrollBarH->value(), -m_scrollBarV->value()), picture);
+    g.drawImage(QPointF(-offset), picture);
 }
 
 void PreviewWndw::ScrollBarV_ValueChanged()

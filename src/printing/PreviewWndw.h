@@ -94,9 +94,15 @@ private:
     void PrintBtn_Action();
     void PageSetupBtn_Action();
 
-    // The page shown, drawn once and kept until the document, page or set-up changes.
-    const QImage &pagePicture();
-    void dropPicture() { m_pictureValid = false; }
+    // The page shown, drawn once and kept until the document, page or set-up changes, with
+    // at least the pixels `shown` (of the picture) current. After an edit only those are
+    // drawn; scrolling beyond them draws the whole page.
+    const QImage &pagePicture(const QRect &shown);
+    void dropPicture()
+    {
+        m_current = QRect();
+        m_partOnly = false;
+    }
     // The page repainted after its data changed (the preview's update hook).
     void refreshPage();
 
@@ -117,7 +123,8 @@ private:
     bool m_scrollStepV = false;
 
     QImage m_picture;
-    bool m_pictureValid = false;
+    QRect m_current; // the pixels of the picture that show the page as it is
+    bool m_partOnly = false; // the next drawing of the picture draws only the part shown
     qint32 m_pictureDocument = -1;
     qint32 m_picturePage = 0;
     QSize m_pictureSize;

@@ -539,27 +539,65 @@ private slots:
         QCOMPARE(list->topLevelItem(3)->checkState(2), Qt::Unchecked);
     }
 
-    // An edit of the plan repaints each month grid once and leaves the controls whose state
-    // stayed the same alone; a recalculation that changes nothing leaves the course list too.
-    void editRepaintsTheGridsOnce()
+    // An edit of the plan repaints the month grid whose days it changed, once, and leaves the
+    // other grids and the controls whose state stayed the same alone; a recalculation that
+    // changes nothing repaints none of them.
+    void editRepaintsTheGridsItChanged()
     {
         QCoreApplication::processEvents();
         QTreeWidget *list = w()->CourseListBox();
-        PaintCounts paints {w()->Calendar1(), w()->Calendar2(), w()->Calendar3(),
-                            w()->Calendar4(), w()->OKButton(),  w()->HolidaysMenu(),
-                            list->viewport()};
+        const QList<QWidget *> drawn {w()->Calendar1(),        w()->Calendar2(),
+                                      w()->Calendar3(),        w()->Calendar4(),
+                                      w()->CourseNameCanvas(), list->viewport(),
+                                      w()->Month1Holidays(),   w()->PatientNameText(),
+                                      w()->YearField(),        w()->CourseSequence()};
+        PaintCounts paints {w()->Calendar1(),       w()->Calendar2(),        w()->Calendar3(),
+                            w()->Calendar4(),       w()->OKButton(),         w()->HolidaysMenu(),
+                            list->viewport(),       w()->CourseNameCanvas(), w()->Month1Holidays(),
+                            w()->PatientNameText(), w()->YearField(),        w()->CourseSequence()};
+        // Course 1's two more days lie in March, the first grid.
         Module1::SetNumFractions(Module1::gCourse[0], 7);
         PlanCore::HandleTRChanged();
         QCoreApplication::processEvents();
-        for (int k = 0; k < 4; ++k)
-            QCOMPARE(paints.of(grid(k)), 1);
+        QCOMPARE(paints.of(grid(0)), 1);
+        for (int k = 1; k < 4; ++k)
+            QVERIFY2(paints.of(grid(k)) == 0, qPrintable(QStringLiteral("grid %1").arg(k)));
         QCOMPARE(paints.of(w()->OKButton()), 0);
         QCOMPARE(paints.of(w()->HolidaysMenu()), 0);
         QCOMPARE(list->topLevelItem(0)->text(5), QStringLiteral("7"));
         paints.reset();
         PlanCore::HandleTRChanged();
         QCoreApplication::processEvents();
-        QCOMPARE(paints.of(list->viewport()), 0);
+        for (QWidget *c : drawn)
+            QVERIFY2(paints.of(c) == 0, qPrintable(c->objectName() + " repainted for no change"));
+    }
+
+    // A hidden calendar paints nothing on a recalculation; shown again, its grids show the
+    // plan as it is then.
+    void hiddenCalendarCatchesUpWhenShown()
+    {
+        QTest::mouseClick(w()->OKButton(), Qt::LeftButton);
+        QVERIFY(!w()->isVisible());
+        QCoreApplication::processEvents();
+        PaintCounts paints {w(), w()->Calendar1(), w()->CourseNameCanvas(),
+                            w()->CourseListBox()->viewport()};
+        // Course 1 now also treats March 12, a day of course 2.
+        Module1::SetNumFractions(Module1::gCourse[0], 8);
+        PlanCore::HandleTRChanged();
+        QCoreApplication::processEvents();
+        QCOMPARE(paints.of(w()), 0);
+        QCOMPARE(paints.of(w()->Calendar1()), 0);
+        QCOMPARE(paints.of(w()->CourseNameCanvas()), 0);
+        QCOMPARE(paints.of(w()->CourseListBox()->viewport()), 0);
+
+        w()->show();
+        QVERIFY(QTest::qWaitForWindowExposed(w()));
+        QCOMPARE(w()->CourseListBox()->topLevelItem(0)->text(5), QStringLiteral("8"));
+        const QPoint day12 = dayPoint(0, 12);
+        QVERIFY(!day12.isNull());
+        const int cell = CalendarCore::hitCell(w()->calendarDay, 0, day12.x(), day12.y());
+        QVERIFY(cell >= 0);
+        QCOMPARE(w()->calendarDay[cell].cColorCount, 2);
     }
 
     // Showing a hidden calendar shows the plan as it is now.

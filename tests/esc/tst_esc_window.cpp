@@ -1,3 +1,4 @@
+#include "common/PaintCounts.h"
 #include "common/QuickClicks.h"
 #include "common/TestMain.h"
 #include "common/TestUtil.h"
@@ -25,6 +26,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
+#include <QSignalSpy>
 #include <QTest>
 #include <QTextEdit>
 #include <QTimer>
@@ -124,6 +126,8 @@ private slots:
     void copyCourseIntoPlanKeepsBED();
     void biologyDialogOkSolvesAgain();
     void hideAndClose();
+    void refreshRepaintsOnlyWhatChanged();
+    void hiddenWindowCatchesUpWhenShown();
     void screenshots_data();
     void screenshots();
 
@@ -537,6 +541,91 @@ void TestESCWindow::hideAndClose()
     w()->close();
     QCOMPARE(Module1::gWindowsStates.ESCWndwLeft, g.left());
     QCOMPARE(Module1::gWindowsStates.ESCWndwTop, g.top());
+}
+
+namespace {
+
+// A plan of one included course of n fractions, the calculator matching its BED.
+void matchPlanOf(int fractions)
+{
+    Module1::gCourse[0].include = true;
+    Module1::gCourse[0].numFractions = fractions;
+    Module1::gAlt.matchTR = true;
+    PlanCore::HandleTRChanged();
+    QCoreApplication::processEvents();
+}
+
+} // namespace
+
+// A recalculation repaints the controls whose text or colour it changed and no others; one
+// that changes nothing repaints none.
+void TestESCWindow::refreshRepaintsOnlyWhatChanged()
+{
+    matchPlanOf(30);
+    const PaintCounts paints {w()->AltBEDCanvas(),
+                              w()->AltTotalDose(),
+                              w()->AltDosePerFraction()->viewport(),
+                              w()->AltDpF2Label()->viewport(),
+                              w()->AltTargetBED(),
+                              w()->AltNumFractions(),
+                              w()->AltRBE(),
+                              w()->TargetLabel(),
+                              w()->AltDaysText(),
+                              w()->OKButton()};
+    PlanCore::HandleTRChanged();
+    QCoreApplication::processEvents();
+    for (QWidget *c :
+         {static_cast<QWidget *>(w()->AltBEDCanvas()), static_cast<QWidget *>(w()->AltTotalDose()),
+          w()->AltDosePerFraction()->viewport(), w()->AltDpF2Label()->viewport(),
+          static_cast<QWidget *>(w()->AltTargetBED())})
+        QVERIFY2(paints.of(c) == 0, qPrintable(c->objectName() + " repainted for no change"));
+
+    const QString dose = w()->AltTotalDose()->text();
+    Module1::gCourse[0].numFractions = 20; // a smaller plan BED: a smaller equivalent course
+    PlanCore::HandleTRChanged();
+    QCoreApplication::processEvents();
+    QVERIFY(w()->AltTotalDose()->text() != dose);
+    QCOMPARE(paints.of(w()->AltBEDCanvas()), 1);
+    QCOMPARE(paints.of(w()->AltTotalDose()), 1);
+    QCOMPARE(paints.of(w()->AltTargetBED()), 1);
+    for (QWidget *c :
+         {static_cast<QWidget *>(w()->AltNumFractions()), static_cast<QWidget *>(w()->AltRBE()),
+          static_cast<QWidget *>(w()->TargetLabel()), static_cast<QWidget *>(w()->AltDaysText()),
+          static_cast<QWidget *>(w()->OKButton())})
+        QVERIFY2(paints.of(c) == 0, qPrintable(c->objectName() + " repainted unchanged"));
+}
+
+// A hidden calculator still solves its course on a recalculation but writes and paints
+// nothing; shown again it shows the course as it is then.
+void TestESCWindow::hiddenWindowCatchesUpWhenShown()
+{
+    matchPlanOf(30);
+    w()->hide();
+    const QString dose = w()->AltTotalDose()->text();
+    const QString banner = w()->AltBEDCanvas()->accessibleDescription();
+    QSignalSpy writes(w()->AltTargetBED(), &QLineEdit::textChanged);
+    const PaintCounts paints {w(), w()->AltBEDCanvas(), w()->AltTotalDose(), w()->AltTargetBED()};
+    Module1::gCourse[0].numFractions = 20;
+    const int solves = w()->calcAltRegimenRuns();
+    PlanCore::HandleTRChanged();
+    QCoreApplication::processEvents();
+    QCOMPARE(w()->calcAltRegimenRuns(), solves + 1);
+    QVERIFY(ESCCore::totalDoseText(Module1::gAlt) != dose);
+    QCOMPARE(writes.count(), 0);
+    QCOMPARE(w()->AltTotalDose()->text(), dose);
+    QCOMPARE(w()->AltBEDCanvas()->accessibleDescription(), banner);
+    QCOMPARE(paints.of(w()), 0);
+    QCOMPARE(paints.of(w()->AltBEDCanvas()), 0);
+
+    w()->show();
+    QVERIFY(QTest::qWaitForWindowExposed(w()));
+    QCOMPARE(w()->AltTotalDose()->text(), ESCCore::totalDoseText(Module1::gAlt));
+    QCOMPARE(w()->AltTargetBED()->text(), ESCCore::targetText(Module1::gAlt));
+    QCOMPARE(w()->AltDosePerFraction()->toPlainText(), ESCCore::rxFractionText(Module1::gAlt));
+    const ESCCore::BannerTexts shown = ESCCore::bannerTexts(Module1::gAlt);
+    QCOMPARE(w()->AltBEDCanvas()->accessibleDescription(),
+             shown.title + QLatin1Char('\n') + shown.value + shown.label);
+    QVERIFY(paints.of(w()->AltBEDCanvas()) > 0);
 }
 
 void TestESCWindow::screenshots_data()

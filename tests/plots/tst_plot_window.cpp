@@ -30,6 +30,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
+#include <QPainter>
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
@@ -128,6 +129,34 @@ void clickInSettings(const QString &button)
     QTest::mouseClick(w()->SettingsBtn(), Qt::LeftButton);
 }
 
+// The plot drawn directly at the canvas's size over its background, on a picture wide enough
+// that no frame is kept for it.
+QImage drawnDirectly(qint32 type, QSize size)
+{
+    QImage image(size.width() + 1, size.height(), QImage::Format_RGB32);
+    image.fill(w()->Canvas1()->palette().color(w()->Canvas1()->backgroundRole()));
+    {
+        QPainter g(&image);
+        PlotCore::drawPlot(type, g, 0, 0, size.width(), size.height());
+    }
+    return image.copy(QRect(QPoint(), size));
+}
+
+QImage shownPlot()
+{
+    return w()->Canvas1()->grab().toImage().convertToFormat(QImage::Format_RGB32);
+}
+
+// An edit of the plan's course: fewer fractions, lower totals.
+void editPlan()
+{
+    RegimenClass &c = Module1::gCourse[0];
+    c.numFractions = 25;
+    Module1::CalcCourseDays(c);
+    Module1::gAcuteBED = 60;
+    Module1::gLateBED = 90;
+}
+
 int nonWhite(const QImage &image)
 {
     int n = 0;
@@ -170,6 +199,9 @@ private slots:
     void printedPageShowsThePlot();
     void everyPlotOnTheCanvas_data();
     void everyPlotOnTheCanvas();
+    void editKeepsThePixelsOfEveryPlot_data();
+    void editKeepsThePixelsOfEveryPlot();
+    void hiddenWindowPaintsNothingAndCatchesUp();
 };
 
 void TestPlotWindow::init()
@@ -624,6 +656,50 @@ void TestPlotWindow::everyPlotOnTheCanvas()
     const QImage canvas = w()->Canvas1()->grab().toImage();
     QVERIFY2(nonWhite(canvas) > 2000, "the canvas shows no plot");
     QCOMPARE(w()->DocumentMenu()->currentText(), PlotCore::plotNames()[type]);
+}
+
+void TestPlotWindow::editKeepsThePixelsOfEveryPlot_data()
+{
+    QTest::addColumn<int>("type");
+    for (int type = 0; type < PlotCore::kPlotTypes; ++type)
+        QTest::newRow(qPrintable(PlotCore::plotNames()[type])) << type;
+}
+
+// The canvas shows the pixels of the plot drawn directly, before an edit and after it, when
+// what does not change comes from the paint before.
+void TestPlotWindow::editKeepsThePixelsOfEveryPlot()
+{
+    QFETCH(int, type);
+    Module1::gWhichPlot = type;
+    w()->show();
+    QVERIFY(QTest::qWaitForWindowExposed(w()));
+    QCoreApplication::processEvents();
+    const QSize size = w()->Canvas1()->size();
+    const QImage before = shownPlot();
+    QVERIFY2(before == drawnDirectly(type, size), "the plot differs before the edit");
+    editPlan();
+    Module1::UpdatePlots();
+    QCoreApplication::processEvents();
+    QVERIFY2(shownPlot() == drawnDirectly(type, size), "the plot differs after the edit");
+}
+
+// A hidden plot window paints nothing on a refresh; shown again it shows the plan as it is.
+void TestPlotWindow::hiddenWindowPaintsNothingAndCatchesUp()
+{
+    w()->show();
+    QVERIFY(QTest::qWaitForWindowExposed(w()));
+    QCoreApplication::processEvents();
+    w()->hide();
+    const PaintCounts paints {w(), w()->Canvas1()};
+    editPlan();
+    Module1::UpdatePlots();
+    QCoreApplication::processEvents();
+    QCOMPARE(paints.of(w()), 0);
+    QCOMPARE(paints.of(w()->Canvas1()), 0);
+    w()->show();
+    QVERIFY(QTest::qWaitForWindowExposed(w()));
+    QVERIFY(paints.of(w()->Canvas1()) > 0);
+    QVERIFY2(shownPlot() == drawnDirectly(0, w()->Canvas1()->size()), "not the plan as it is");
 }
 
 KALVORA_TEST(TestPlotWindow)

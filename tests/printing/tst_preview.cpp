@@ -6,6 +6,7 @@
 #include "app/widgets/SmallControls.h"
 #include "plots/PlotWndw.h"
 #include "printing/PreviewWndw.h"
+#include "printing/core/PageProducers.h"
 
 #include <QAction>
 #include <QComboBox>
@@ -118,6 +119,8 @@ private slots:
     void pageIsRenderedOnceWhileScrolling();
     void planEditRendersThePageAgain();
     void planEditRepaintsOnlyThePage();
+    void hiddenPreviewRendersNothingAndCatchesUp();
+    void editDrawsWhatIsShownAsTheWholePage();
     void patientListIgnoresPlanEdits();
     void graphsPageOutlivesThePlotWindow();
     void graphsPageFollowsAHiddenPlotWindow();
@@ -509,6 +512,73 @@ void TestPreviewWindow::planEditRepaintsOnlyThePage()
     QCOMPARE(paints.of(w->PrintBtn()), 0);
     QCOMPARE(paints.of(w->PageMenu()), 0);
     QCOMPARE(paints.of(w->DocumentMenu()), 0);
+}
+
+// A hidden preview renders and paints nothing on an edit; shown again it shows the page of
+// the plan as it is then.
+void TestPreviewWindow::hiddenPreviewRendersNothingAndCatchesUp()
+{
+    includeCourses(2);
+    showPreview(0);
+    QTRY_VERIFY(preview()->pageRenders() > 0);
+    QCoreApplication::processEvents();
+    PreviewWndw *w = preview();
+    w->hide();
+    const int renders = w->pageRenders();
+    const int validated = w->validateRuns();
+    const PaintCounts paints {w, w->Canvas1(), w->NumPagesText()};
+    plan()->courseNFDirty = true;
+    plan()->CourseNumF()->setText(QStringLiteral("30"));
+    QCOMPARE(Module1::gCourse[Module1::gCourseNum].numFractions, 30);
+    QCoreApplication::processEvents();
+    QCOMPARE(w->pageRenders(), renders);
+    QCOMPARE(w->validateRuns(), validated);
+    QCOMPARE(paints.of(w), 0);
+    QCOMPARE(paints.of(w->Canvas1()), 0);
+
+    w->show();
+    QVERIFY(QTest::qWaitForWindowExposed(w));
+    QTRY_COMPARE(w->pageRenders(), renders + 1);
+    const QImage page = Printing::renderPageToImage(
+        Printing::documentProducer(Module1::gWhichPreview), 1, 72 * w->devicePixelRatioF());
+    const QImage canvas = shown().convertToFormat(QImage::Format_RGB32);
+    const QRect top = QRect(QPoint(), canvas.size()).intersected(page.rect());
+    QVERIFY2(canvas.copy(top) == page.convertToFormat(QImage::Format_RGB32).copy(top),
+             "the preview does not show the page of the plan as it is");
+}
+
+// After an edit the preview draws the part of the page it shows, and scrolled further it
+// shows the rest: each time the pixels of a new picture of the whole page.
+void TestPreviewWindow::editDrawsWhatIsShownAsTheWholePage()
+{
+    includeCourses(2);
+    showPreview(0);
+    resizeContent(640, 300);
+    QTRY_VERIFY(preview()->pageRenders() > 0);
+    QCoreApplication::processEvents();
+    PreviewWndw *w = preview();
+    plan()->courseNFDirty = true;
+    plan()->CourseNumF()->setText(QStringLiteral("30"));
+    QCOMPARE(Module1::gCourse[Module1::gCourseNum].numFractions, 30);
+    QCoreApplication::processEvents();
+    const qreal ratio = w->devicePixelRatioF();
+    const QImage page = Printing::renderPageToImage(
+        Printing::documentProducer(Module1::gWhichPreview), 1, 72 * ratio);
+    const auto showsThePage = [&] {
+        const QImage canvas = shown().convertToFormat(QImage::Format_RGB32);
+        const QPoint offset(w->ScrollBarH()->value(), w->ScrollBarV()->value());
+        const QRect onPage = QRect(offset * ratio, canvas.size()).intersected(page.rect());
+        return !onPage.isEmpty()
+            && canvas.copy(onPage.translated(-offset * ratio))
+            == page.convertToFormat(QImage::Format_RGB32).copy(onPage);
+    };
+    QVERIFY2(showsThePage(), "the top of the page is not that of the plan as it is");
+    QScrollBar *bar = w->ScrollBarV();
+    bar->setFocus();
+    QTest::keyClick(bar, Qt::Key_End);
+    QCoreApplication::processEvents();
+    QCOMPARE(bar->value(), bar->maximum());
+    QVERIFY2(showsThePage(), "the foot of the page is not that of the plan as it is");
 }
 
 void TestPreviewWindow::patientListIgnoresPlanEdits()

@@ -170,6 +170,61 @@ void DrawCalendar(QPainter &g, const DayCells &cells, int x, int y, int width, i
     g.restore();
 }
 
+QByteArray drawnGridKey(const DayCells &cells, int width, int k, qint32 month, qint32 year,
+                        bool showClicked, const DateTime &clickedDay, const DateTime &now)
+{
+    QByteArray key;
+    if (k < 0 || k > 3)
+        return key;
+    key.reserve(4096);
+    // Raw values side by side: the key is only ever compared with another one of this run.
+    const auto put = [&key](const auto &value) {
+        key.append(reinterpret_cast<const char *>(&value), sizeof value);
+    };
+    const auto putText = [&key, &put](const QString &text) {
+        put(text.size());
+        key.append(reinterpret_cast<const char *>(text.utf16()), text.size() * 2);
+    };
+    const auto putColour = [&put](const QColor &c) { put(c.rgba64()); };
+    const int size = Module1::GetCalendarLabelSize();
+    for (const QFont &font : {calendarFont(size), calendarFont(size, true)}) {
+        putText(font.key());
+        put(int(font.hintingPreference()));
+    }
+    put(width);
+    putText(monthTitle(month, year));
+    for (int i = 0; i < 7; ++i)
+        putText(Module1::gWeekDays.value(i));
+    for (const QColor &c : {Module1::gLightGrayC, Module1::gBrightBlueC, Module1::gDarkRedC,
+                            Module1::gRedC, Module1::gDarkGrayC})
+        putColour(c);
+    for (int i = 0; i < kUsedCellsPerGrid; ++i) {
+        const CalendarDayClass &cell = cells[k * kCellsPerGrid + i];
+        put(cell.enabled);
+        if (!cell.enabled)
+            continue;
+        const bool today = cell.d.year() == now.year() && cell.d.month() == now.month()
+            && cell.d.day() == now.day();
+        const bool clicked = showClicked && cell.d.TotalSeconds() == clickedDay.TotalSeconds();
+        put(cell.d.TotalSeconds());
+        put(cell.X);
+        put(cell.Y);
+        put(cell.width);
+        put(cell.height);
+        put(cell.cColorCount);
+        put(cell.holiday);
+        put(cell.userHoliday);
+        put(today);
+        put(clicked);
+        putColour(cell.bColor);
+        putColour(cell.fColor);
+        putColour(cell.tColor);
+        for (const QColor &c : cell.cColor)
+            putColour(c);
+    }
+    return key;
+}
+
 void DrawHolidays(QPainter &g, const QString &text, int x, int y, int width)
 {
     if (text.isEmpty())

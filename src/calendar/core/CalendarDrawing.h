@@ -2,6 +2,7 @@
 
 #include "calendar/core/CalendarGrid.h"
 
+#include <QByteArray>
 #include <QFont>
 #include <QString>
 
@@ -22,6 +23,11 @@ QString monthTitle(qint32 month, qint32 year);
 // clickedDay is framed when showClicked; now decides the today frame.
 void DrawCalendar(QPainter &g, const DayCells &cells, int x, int y, int width, int k, qint32 month,
                   qint32 year, bool showClicked, const DateTime &clickedDay, const DateTime &now);
+
+// Everything DrawCalendar draws for grid k with these arguments, as one value: equal keys
+// paint equal pixels, so a grid whose key stayed the same need not be repainted.
+QByteArray drawnGridKey(const DayCells &cells, int width, int k, qint32 month, qint32 year,
+                        bool showClicked, const DateTime &clickedDay, const DateTime &now);
 
 // Fills one cell's rectangle by its colour count (the split, banded and quartered fills).
 void fillCell(QPainter &g, const CalendarDayClass &cell, int cx, int cy);

@@ -6,9 +6,12 @@
 #include "plots/core/PlotStyle.h"
 #include "printing/core/PageGraphics.h"
 
+#include <QImage>
+#include <QPaintEngine>
 #include <QPainter>
 #include <algorithm>
 #include <cmath>
+#include <type_traits>
 
 namespace PlotCore {
 
@@ -50,7 +53,94 @@ void line(QPainter &g, const QColor &colour, int x1, int y1, int x2, int y2)
     g.drawLine(x1, y1, x2, y2);
 }
 
+void upwards(QPainter &g, const QString &text, int x, int y, const QColor &colour,
+             const QFont &font)
+{
+    g.save();
+    g.setFont(font);
+    const int w = Printing::stringWidth(g, text);
+    g.setPen(colour);
+    g.translate(x, y);
+    g.rotate(-90);
+    g.drawText(whole(-w / 2.0), 0, text);
+    g.restore();
+}
+
+// The values a frame step draws from, side by side as raw bytes: a key is only ever compared
+// with another one of the same run.
+class Key
+{
+public:
+    template<class T> Key &operator<<(const T &value) requires std::is_trivially_copyable_v<T>
+    {
+        m_bytes.append(reinterpret_cast<const char *>(&value), sizeof value);
+        return *this;
+    }
+    Key &operator<<(const QString &text)
+    {
+        *this << text.size();
+        m_bytes.append(reinterpret_cast<const char *>(text.utf16()), text.size() * 2);
+        return *this;
+    }
+    Key &operator<<(const QColor &colour) { return *this << colour.rgba64(); }
+    Key &operator<<(const QFont &font)
+    {
+        return *this << font.key() << int(font.hintingPreference());
+    }
+    const QByteArray &bytes() const { return m_bytes; }
+
+private:
+    QByteArray m_bytes;
+};
+
+// The frame last drawn through a kept picture: its key, its pixels and the pen its steps left.
+struct KeptFrame
+{
+    QByteArray key;
+    QImage image;
+    QPen pen;
+};
+
+KeptFrame &keptFrame()
+{
+    static KeptFrame kept;
+    return kept;
+}
+
+int framePictureDraws = 0;
+
+// The painter draws whole pixels of a 32-bit raster picture that the rectangle covers, so a
+// picture of the rectangle put down on it gives the pixels of drawing there directly.
+bool canKeepFrame(const QPainter &g, const QRect &rect)
+{
+    const QPaintEngine *engine = g.paintEngine();
+    const QPaintDevice *device = g.device();
+    if (!engine || !device || engine->type() != QPaintEngine::Raster || !engine->paintDevice()
+        || engine->paintDevice()->depth() != 32)
+        return false;
+    const QTransform t = g.worldTransform();
+    if (t.type() > QTransform::TxTranslate || t.dx() != std::round(t.dx())
+        || t.dy() != std::round(t.dy()))
+        return false;
+    // The picture must measure its texts as the device does.
+    const auto keepsDpi = [](int dpi) { return qRound(qRound(dpi / 0.0254) * 0.0254) == dpi; };
+    if (!keepsDpi(device->logicalDpiX()) || !keepsDpi(device->logicalDpiY()))
+        return false;
+    const double ratio = device->devicePixelRatio();
+    if (g.hasClipping() || g.opacity() != 1
+        || g.compositionMode() != QPainter::CompositionMode_SourceOver || ratio != std::round(ratio)
+        || ratio < 1 || Module1::gWhiteC.alpha() != 255)
+        return false;
+    return rect.translated(int(t.dx()), int(t.dy()))
+        == QRect(0, 0, device->width(), device->height());
+}
+
 } // namespace
+
+int keptFrameDraws()
+{
+    return framePictureDraws;
+}
 
 CurvePen tissuePen(bool acute, bool twoPixelChosen)
 {
@@ -88,13 +178,67 @@ CurvePen stylePen(const QColor &colour, bool heavy, bool dashed)
 
 PlotFrame::PlotFrame(QPainter &g, int left, int top, int width, int height)
     : m_g(g), m_left(left), m_top(top), m_width(std::max(0, width)), m_height(std::max(0, height))
-{ }
+{
+    m_deferring
+        = m_width > 0 && m_height > 0 && canKeepFrame(g, QRect(m_left, m_top, m_width, m_height));
+    if (m_deferring) {
+        Key key;
+        key << m_left << m_top << m_width << m_height << g.device()->devicePixelRatio()
+            << g.device()->logicalDpiX() << g.device()->logicalDpiY() << int(g.renderHints());
+        m_key = key.bytes();
+    }
+}
+
+PlotFrame::~PlotFrame()
+{
+    flush();
+}
+
+void PlotFrame::frameStep(const QByteArray &key, std::function<void(QPainter &)> draw)
+{
+    if (!m_deferring) {
+        draw(m_g);
+        return;
+    }
+    m_key += key;
+    m_steps.push_back(std::move(draw));
+}
+
+void PlotFrame::flush()
+{
+    if (!m_deferring)
+        return;
+    m_deferring = false;
+    if (m_steps.empty())
+        return;
+    KeptFrame &kept = keptFrame();
+    if (kept.key != m_key) {
+        kept.key.clear();
+        const QPaintDevice *device = m_g.device();
+        const double ratio = device->devicePixelRatio();
+        QImage image(int(m_width * ratio), int(m_height * ratio), QImage::Format_RGB32);
+        image.setDevicePixelRatio(ratio);
+        image.setDotsPerMeterX(qRound(device->logicalDpiX() / 0.0254));
+        image.setDotsPerMeterY(qRound(device->logicalDpiY() / 0.0254));
+        QPainter d(&image);
+        d.setRenderHints(m_g.renderHints());
+        d.translate(-m_left, -m_top);
+        for (const auto &step : m_steps)
+            step(d);
+        kept.pen = d.pen();
+        d.end();
+        kept.image = image;
+        kept.key = m_key;
+        ++framePictureDraws;
+    }
+    m_g.drawImage(QPoint(m_left, m_top), kept.image);
+    m_g.setPen(kept.pen);
+    m_steps.clear();
+}
 
 void PlotFrame::begin(const QString &title, const QString &xTitle, const QString &yTitle,
                       bool drawTitle)
 {
-    m_g.fillRect(m_left, m_top, m_width, m_height, Module1::gWhiteC);
-
     m_g.setFont(plotFont(LabelSize(), true));
     const int labelHeight = Printing::lineHeight(m_g);
     const int numberWidth = Printing::stringWidth(m_g, QStringLiteral("000000"));
@@ -104,40 +248,51 @@ void PlotFrame::begin(const QString &title, const QString &xTitle, const QString
     m_xScale = span > 0 ? double(plotWidth()) / double(span) : 0;
     m_xCentre = whole(m_plotLeft + plotWidth() / 2.0);
 
-    m_g.setFont(plotFont(TitleSize(), true));
+    const QFont titleFont = plotFont(TitleSize(), true);
+    m_g.setFont(titleFont);
     m_titleHeight = Printing::lineHeight(m_g);
     m_titleAscent = Printing::ascent(m_g);
     const int titleDescent = m_titleHeight - m_titleAscent;
     m_g.setPen(Module1::gBlackC);
-    if (drawTitle) {
-        const int w = Printing::stringWidth(m_g, title);
-        m_g.drawText(whole(m_xCentre - w / 2.0), m_top + m_titleAscent + 2, title);
-    }
     m_plotTop = m_top + m_titleHeight + 8;
     m_plotBottom = std::max(m_plotTop, m_top + m_height - 2 * m_titleHeight - 8);
     m_yCentre = whole(m_plotTop + plotHeight() / 2.0);
 
-    const int w = Printing::stringWidth(m_g, xTitle);
-    m_g.drawText(whole(m_xCentre - w / 2.0), m_top + m_height - titleDescent - 1, xTitle);
-    drawUpwards(yTitle, yTitleX(), m_yCentre, Module1::gBlackC, TitleSize(), true);
+    const QRect area(m_left, m_top, m_width, m_height);
+    const QColor white = Module1::gWhiteC, black = Module1::gBlackC;
+    const int titleY = m_top + m_titleAscent + 2;
+    const int xTitleY = m_top + m_height - titleDescent - 1;
+    const int xCentre = m_xCentre, yCentre = m_yCentre, yTitle_x = yTitleX();
+    Key key;
+    key << 'B' << area << white << black << titleFont << drawTitle << title << xTitle << yTitle
+        << titleY << xTitleY << xCentre << yCentre << yTitle_x;
+    frameStep(key.bytes(), [=](QPainter &d) {
+        d.fillRect(area, white);
+        d.setFont(titleFont);
+        d.setPen(black);
+        if (drawTitle) {
+            const int w = Printing::stringWidth(d, title);
+            d.drawText(whole(xCentre - w / 2.0), titleY, title);
+        }
+        const int w = Printing::stringWidth(d, xTitle);
+        d.drawText(whole(xCentre - w / 2.0), xTitleY, xTitle);
+        upwards(d, yTitle, yTitle_x, yCentre, black, titleFont);
+    });
 }
 
 void PlotFrame::drawUpwards(const QString &text, int x, int y, const QColor &colour, int size,
                             bool bold)
 {
-    m_g.save();
-    m_g.setFont(plotFont(size, bold));
-    const int w = Printing::stringWidth(m_g, text);
-    m_g.setPen(colour);
-    m_g.translate(x, y);
-    m_g.rotate(-90);
-    m_g.drawText(whole(-w / 2.0), 0, text);
-    m_g.restore();
+    const QFont font = plotFont(size, bold);
+    Key key;
+    key << 'U' << text << x << y << colour << font;
+    frameStep(key.bytes(), [=](QPainter &d) { upwards(d, text, x, y, colour, font); });
 }
 
 void PlotFrame::clippedText(const QString &text, int x, int y, const QColor &colour, int size,
                             bool bold, bool upwards)
 {
+    flush();
     m_g.save();
     m_g.setClipRect(m_plotLeft, m_plotTop, plotWidth(), plotHeight());
     m_g.translate(m_plotLeft, m_plotTop);
@@ -153,28 +308,41 @@ void PlotFrame::clippedText(const QString &text, int x, int y, const QColor &col
 
 void PlotFrame::drawXAxis()
 {
-    m_g.setFont(plotFont(LabelSize(), false));
+    const QFont font = plotFont(LabelSize(), false);
+    m_g.setFont(font);
     m_labelAscent = Printing::ascent(m_g);
     if (m_xScale <= 0)
         return;
     const qint64 first = Module1::gPlotFirstX;
     const qint64 last = std::min<qint64>(Module1::gPlotLastX, first + kMaxPositions);
     const qint64 increment = Module1::gPlotXmajorIncr;
-    for (qint64 x = first; x <= last; ++x) {
-        const int xPix = whole(m_plotLeft + m_xScale * double(x - first));
-        const qint64 r = increment != 0 ? x % increment : x;
-        if (r != 0) {
-            if (Module1::gPlotXminor)
-                line(m_g, Module1::gMinorGridColor, xPix, m_plotTop, xPix, m_plotBottom);
-            continue;
+    const bool minor = Module1::gPlotXminor, major = Module1::gPlotXmajor;
+    const QColor minorColour = Module1::gMinorGridColor, majorColour = Module1::gMajorGridColor,
+                 black = Module1::gBlackC;
+    const double scale = m_xScale;
+    const int plotLeft = m_plotLeft, plotTop = m_plotTop, plotBottom = m_plotBottom;
+    const int numberY = m_plotBottom + m_labelAscent + 6;
+    Key key;
+    key << 'X' << font << first << last << increment << minor << major << minorColour << majorColour
+        << black << scale << plotLeft << plotTop << plotBottom << numberY;
+    frameStep(key.bytes(), [=](QPainter &d) {
+        d.setFont(font);
+        for (qint64 x = first; x <= last; ++x) {
+            const int xPix = whole(plotLeft + scale * double(x - first));
+            const qint64 r = increment != 0 ? x % increment : x;
+            if (r != 0) {
+                if (minor)
+                    line(d, minorColour, xPix, plotTop, xPix, plotBottom);
+                continue;
+            }
+            if (major)
+                line(d, majorColour, xPix, plotTop, xPix, plotBottom);
+            line(d, black, xPix, plotBottom, xPix, plotBottom + 5);
+            const QString number = Format(double(x), QStringLiteral("##"));
+            const int w = Printing::stringWidth(d, number);
+            d.drawText(whole(xPix - w / 2.0), numberY, number);
         }
-        if (Module1::gPlotXmajor)
-            line(m_g, Module1::gMajorGridColor, xPix, m_plotTop, xPix, m_plotBottom);
-        line(m_g, Module1::gBlackC, xPix, m_plotBottom, xPix, m_plotBottom + 5);
-        const QString number = Format(double(x), QStringLiteral("##"));
-        const int w = Printing::stringWidth(m_g, number);
-        m_g.drawText(whole(xPix - w / 2.0), m_plotBottom + m_labelAscent + 6, number);
-    }
+    });
 }
 
 void PlotFrame::setAutoYEvery100(double top)
@@ -227,24 +395,46 @@ void PlotFrame::drawYAxis(const QString &mask)
     if (!(m_range > 0) || !std::isfinite(m_range))
         return;
     const double yScale = plotHeight() / m_range;
-    for (const YLevel &level : m_levels) {
-        const double yPix = m_plotBottom - yScale * level.offset;
-        const int y = whole(yPix);
-        if (Module1::gPlotYmajor)
-            line(m_g, Module1::gMajorGridColor, m_plotLeft, y, m_plotRight, y);
-        line(m_g, Module1::gBlackC, m_plotLeft, y, m_plotLeft - 5, y);
-        if (!level.numbered)
-            continue;
-        const QString number = Format(level.value, mask);
-        const int w = Printing::stringWidth(m_g, number);
-        m_g.drawText(m_plotLeft - w - 7, whole(yPix + m_labelAscent / 2.0), number);
-    }
+    // The numbers are drawn in the painter's font of the moment.
+    const QFont font = m_g.font();
+    const bool major = Module1::gPlotYmajor;
+    const QColor majorColour = Module1::gMajorGridColor, black = Module1::gBlackC;
+    const int plotLeft = m_plotLeft, plotRight = m_plotRight, plotBottom = m_plotBottom;
+    const double halfAscent = m_labelAscent / 2.0;
+    const QVector<YLevel> levels = m_levels;
+    Key key;
+    key << 'Y' << font << mask << yScale << major << majorColour << black << plotLeft << plotRight
+        << plotBottom << halfAscent << qint64(levels.size());
+    for (const YLevel &level : levels)
+        key << level.offset << level.value << level.numbered;
+    frameStep(key.bytes(), [=](QPainter &d) {
+        d.setFont(font);
+        for (const YLevel &level : levels) {
+            const double yPix = plotBottom - yScale * level.offset;
+            const int y = whole(yPix);
+            if (major)
+                line(d, majorColour, plotLeft, y, plotRight, y);
+            line(d, black, plotLeft, y, plotLeft - 5, y);
+            if (!level.numbered)
+                continue;
+            const QString number = Format(level.value, mask);
+            const int w = Printing::stringWidth(d, number);
+            d.drawText(plotLeft - w - 7, whole(yPix + halfAscent), number);
+        }
+    });
 }
 
 void PlotFrame::drawAxes()
 {
-    line(m_g, Module1::gBlackC, m_plotLeft, m_plotBottom, m_plotRight, m_plotBottom);
-    line(m_g, Module1::gBlackC, m_plotLeft, m_plotBottom, m_plotLeft, m_plotTop);
+    const QColor black = Module1::gBlackC;
+    const int plotLeft = m_plotLeft, plotRight = m_plotRight, plotTop = m_plotTop,
+              plotBottom = m_plotBottom;
+    Key key;
+    key << 'A' << black << plotLeft << plotRight << plotTop << plotBottom;
+    frameStep(key.bytes(), [=](QPainter &d) {
+        line(d, black, plotLeft, plotBottom, plotRight, plotBottom);
+        line(d, black, plotLeft, plotBottom, plotLeft, plotTop);
+    });
 }
 
 QPointF PlotFrame::map(double fractions, double value) const
@@ -262,6 +452,7 @@ void PlotFrame::drawCurve(const QVector<double> &fractions, const QVector<double
     const int n = int(std::min(fractions.size(), values.size()));
     if (n < 2 || !(m_range > 0) || !(m_xScale > 0))
         return;
+    flush();
     m_g.save();
     m_g.setClipRect(m_plotLeft, m_plotTop, plotWidth(), plotHeight());
     m_g.translate(m_plotLeft, m_plotTop);
@@ -312,6 +503,7 @@ int PlotFrame::legendLineHeight() const
 
 void PlotFrame::legendLine(const QString &text, const QColor &colour, bool subscripted)
 {
+    flush();
     m_g.setPen(colour);
     if (subscripted)
         Module1::DrawSubscriptedString(m_g, text, m_legendX, m_legendY);

@@ -1,9 +1,12 @@
 #pragma once
 
+#include <QByteArray>
 #include <QColor>
 #include <QPointF>
 #include <QString>
 #include <QVector>
+#include <functional>
+#include <vector>
 
 class QPainter;
 
@@ -38,10 +41,21 @@ struct YLevel
     bool numbered = true;
 };
 
+// On a screen painter that the rectangle fills, the frame (everything its steps draw before the
+// first curve, text or legend line) is kept as a picture keyed by all it was drawn from, and
+// the next paint with the same key puts the picture down instead of drawing the texts again.
+// The pen a step leaves on the painter is the one it would leave when drawn directly; the
+// routine sets its own pen and font before it draws on the painter itself.
+// Times a frame was drawn into the kept picture since the program started.
+int keptFrameDraws();
+
 class PlotFrame
 {
 public:
     PlotFrame(QPainter &g, int left, int top, int width, int height);
+    ~PlotFrame();
+    PlotFrame(const PlotFrame &) = delete;
+    PlotFrame &operator=(const PlotFrame &) = delete;
 
     // Background, left margin, title (when drawTitle), x and y axis titles.
     void begin(const QString &title, const QString &xTitle, const QString &yTitle,
@@ -72,7 +86,12 @@ public:
     void setLegendPosition(int x, int y);
     int legendLineHeight() const;
 
-    QPainter &painter() { return m_g; }
+    // The painter, the frame drawn on it so far.
+    QPainter &painter()
+    {
+        flush();
+        return m_g;
+    }
     int left() const { return m_left; }
     int top() const { return m_top; }
     int plotLeft() const { return m_plotLeft; }
@@ -98,6 +117,12 @@ public:
                      bool upwards = false);
 
 private:
+    // A step of the frame: drawn at once, or, while the frame may come from the kept picture,
+    // noted with its key (everything it draws from) and drawn when the frame is needed.
+    void frameStep(const QByteArray &key, std::function<void(QPainter &)> draw);
+    // Puts the frame noted so far on the painter, from the kept picture when the keys match.
+    void flush();
+
     QPainter &m_g;
     int m_left, m_top, m_width, m_height;
     int m_plotLeft = 0, m_plotRight = 0, m_plotTop = 0, m_plotBottom = 0;
@@ -107,6 +132,9 @@ private:
     double m_low = 0, m_range = 0;
     QVector<YLevel> m_levels;
     int m_legendX = 0, m_legendY = 0;
+    bool m_deferring = false;
+    QByteArray m_key;
+    std::vector<std::function<void(QPainter &)>> m_steps;
 };
 
 } // namespace PlotCore

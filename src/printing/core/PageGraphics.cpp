@@ -3,10 +3,13 @@
 #include <QFontMetrics>
 #include <QFontMetricsF>
 #include <QGuiApplication>
+#include <QHash>
+#include <QPaintEngine>
 #include <QPainter>
 #include <QStringList>
 #include <QTextLayout>
 #include <cmath>
+#include <optional>
 
 namespace Printing {
 
@@ -24,6 +27,66 @@ struct Line
     qsizetype length;
 };
 
+// The lines of one paragraph wrapped to a width, by the font and the device's resolution.
+struct WrapKey
+{
+    QFont font;
+    int devType;
+    int dpiX;
+    int dpiY;
+    int width;
+    QString paragraph;
+
+    bool operator==(const WrapKey &o) const
+    {
+        return devType == o.devType && dpiX == o.dpiX && dpiY == o.dpiY && width == o.width
+            && paragraph == o.paragraph && font == o.font;
+    }
+};
+
+size_t qHash(const WrapKey &k, size_t seed = 0)
+{
+    return qHashMulti(seed, k.paragraph, k.width, k.font, k.dpiX, k.dpiY, k.devType);
+}
+
+// Laying a paragraph out is most of the cost of a page's texts, and a page drawn again after
+// an edit wraps mostly the same paragraphs: their lines are kept.
+QList<Line> wrapParagraph(const QPainter &g, const QString &paragraph, int wrapWidth)
+{
+    constexpr qsizetype kKeptParagraphs = 4096;
+    static QHash<WrapKey, QList<Line>> kept;
+    const QPaintDevice *device = g.device();
+    WrapKey key {g.font(),
+                 device ? device->devType() : 0,
+                 device ? device->logicalDpiX() : 0,
+                 device ? device->logicalDpiY() : 0,
+                 wrapWidth,
+                 paragraph};
+    const auto found = kept.constFind(key);
+    if (found != kept.constEnd())
+        return found.value();
+
+    QList<Line> lines;
+    QTextLayout layout(paragraph, g.font(), g.device());
+    QTextOption option;
+    option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+    option.setUseDesignMetrics(true);
+    layout.setTextOption(option);
+    layout.beginLayout();
+    // Each line takes at least one character, so the loop ends.
+    for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
+        line.setLineWidth(wrapWidth);
+        if (line.textLength() <= 0)
+            break;
+        lines.append({line.textStart(), line.textLength()});
+    }
+    layout.endLayout();
+    if (kept.size() >= kKeptParagraphs)
+        kept.clear();
+    kept.insert(std::move(key), lines);
+    return lines;
+}
+
 QList<Line> wrapLines(const QPainter &g, const QString &text, int wrapWidth)
 {
     QList<Line> lines;
@@ -38,20 +101,8 @@ QList<Line> wrapLines(const QPainter &g, const QString &text, int wrapWidth)
         if (wrapWidth <= 0 || paragraph.isEmpty()) {
             lines.append({start, end - start});
         } else {
-            QTextLayout layout(paragraph, g.font(), g.device());
-            QTextOption option;
-            option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
-            option.setUseDesignMetrics(true);
-            layout.setTextOption(option);
-            layout.beginLayout();
-            // Each line takes at least one character, so the loop ends.
-            for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
-                line.setLineWidth(wrapWidth);
-                if (line.textLength() <= 0)
-                    break;
-                lines.append({start + line.textStart(), line.textLength()});
-            }
-            layout.endLayout();
+            for (const Line &line : wrapParagraph(g, paragraph, wrapWidth))
+                lines.append({start + line.start, line.length});
         }
         if (end >= text.size())
             break;
@@ -117,10 +168,17 @@ int stringHeight(const QPainter &g, const QString &text, int wrapWidth)
 void drawString(QPainter &g, const QString &text, int x, int y, int wrapWidth)
 {
     const int step = lineHeight(g);
+    // A picture drawn in part: a line that lies wholly outside the part gives no pixel there
+    // and is passed over.
+    std::optional<QRectF> drawn;
+    if (g.hasClipping() && g.paintEngine() && g.paintEngine()->type() == QPaintEngine::Raster)
+        drawn = g.clipBoundingRect();
     double baseline = y;
     for (const Line &line : wrapLines(g, text, wrapWidth)) {
+        const bool outside = drawn
+            && (baseline + 2.0 * step < drawn->top() || baseline - 2.0 * step > drawn->bottom());
         const QString part = text.mid(line.start, line.length);
-        if (!part.trimmed().isEmpty())
+        if (!outside && !part.trimmed().isEmpty())
             g.drawText(QPoint(x, toCoordinate(baseline)), part);
         baseline += step;
     }

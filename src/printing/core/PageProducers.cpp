@@ -130,6 +130,42 @@ bool renderToPdf(QPdfWriter &writer, const PageProducer &producer)
     return renderPages(writer, producer);
 }
 
+namespace {
+
+// Draws the page on the picture at dotsPerInch, clipped to the pixels `part` when given.
+void drawPageOn(QImage &image, const PageProducer &producer, int page, double dotsPerInch,
+                const QRect *part)
+{
+    const QSize size = pageSize();
+    const double scale = dotsPerInch / 72.0;
+    QPainter g(&image);
+    if (part) {
+        g.setClipRect(*part);
+        g.fillRect(*part, Qt::white);
+    }
+    g.setRenderHint(QPainter::Antialiasing);
+    g.setRenderHint(QPainter::TextAntialiasing);
+    g.setRenderHint(QPainter::SmoothPixmapTransform);
+    // The scale from the resolution asked for, not from the rounded dots per meter.
+    g.scale(scale, scale);
+    producer.drawPage(&g, 0, 0, size.width(), size.height(), page, producer.pageCount());
+}
+
+} // namespace
+
+void renderPagePart(QImage &picture, const PageProducer &producer, int page, double dotsPerInch,
+                    const QRect &part)
+{
+    const QRect pixels = part.intersected(picture.rect());
+    if (!producer.isValid() || !std::isfinite(dotsPerInch) || dotsPerInch <= 0 || pixels.isEmpty())
+        return;
+    // The painter works in the picture's pixels, as it did for the whole picture.
+    const qreal ratio = picture.devicePixelRatio();
+    picture.setDevicePixelRatio(1);
+    drawPageOn(picture, producer, page, dotsPerInch, &pixels);
+    picture.setDevicePixelRatio(ratio);
+}
+
 QImage renderPageToImage(const PageProducer &producer, int page, double dotsPerInch)
 {
     if (!producer.isValid() || !std::isfinite(dotsPerInch) || dotsPerInch <= 0)
@@ -147,13 +183,7 @@ QImage renderPageToImage(const PageProducer &producer, int page, double dotsPerI
     const int dotsPerMeter = int(std::lround(dotsPerInch / 0.0254));
     image.setDotsPerMeterX(dotsPerMeter);
     image.setDotsPerMeterY(dotsPerMeter);
-    QPainter g(&image);
-    g.setRenderHint(QPainter::Antialiasing);
-    g.setRenderHint(QPainter::TextAntialiasing);
-    g.setRenderHint(QPainter::SmoothPixmapTransform);
-    // The scale from the resolution asked for, not from the rounded dots per meter.
-    g.scale(scale, scale);
-    producer.drawPage(&g, 0, 0, size.width(), size.height(), page, producer.pageCount());
+    drawPageOn(image, producer, page, dotsPerInch, nullptr);
     return image;
 }
 

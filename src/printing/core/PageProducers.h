@@ -89,6 +89,10 @@ bool renderToPdf(QPdfWriter &writer, const PageProducer &producer);
 // Page `page` of the producer as a picture at dotsPerInch (the preview's picture), white
 // where the page draws nothing. Null when there is no producer or the size is out of range.
 QImage renderPageToImage(const PageProducer &producer, int page, double dotsPerInch);
+// Draws the pixels `part` of such a picture of page `page` anew, the rest of it left as it
+// is: they come out as the same pixels of a whole new picture.
+void renderPagePart(QImage &picture, const PageProducer &producer, int page, double dotsPerInch,
+                    const QRect &part);
 
 } // namespace Printing
 

@@ -3,6 +3,7 @@
 #include "common/PageRecorder.h"
 #include "common/TestMain.h"
 #include "common/TestUtil.h"
+#include "plots/core/PlotFrame.h"
 #include "plots/core/PlotHelpers.h"
 #include "plots/core/PlotPage.h"
 #include "plots/core/PlotTypes.h"
@@ -23,6 +24,35 @@ QImage render(qint32 type, int width = 450, int height = 450)
     drawPlot(type, g, 0, 0, width, height);
     return image;
 }
+
+// The plot drawn directly: on a picture wider than the plot's rectangle no frame is kept.
+QImage renderDirect(qint32 type, int width = 450, int height = 450)
+{
+    QImage image(width + 1, height, QImage::Format_RGB32);
+    image.fill(Qt::gray);
+    {
+        QPainter g(&image);
+        drawPlot(type, g, 0, 0, width, height);
+    }
+    return image.copy(0, 0, width, height);
+}
+
+// The settings a frame is drawn from, each changed by one row of the frame test.
+enum class FrameChange {
+    None,
+    Plan,
+    XRange,
+    XMinorGrid,
+    XMajorStep,
+    YGrid,
+    YRange,
+    YDivisions,
+    GridColour,
+    FontSize,
+    FontName,
+    PlotType,
+    Size
+};
 
 int pixelsOf(const QImage &image, const QColor &colour)
 {
@@ -60,6 +90,10 @@ private slots:
     void degenerateRangesDrawNoCurve();
     void curvesStayInThePlotArea();
     void pageCentresThePlot();
+    void keptFrameGivesTheDirectPixels_data();
+    void keptFrameGivesTheDirectPixels();
+    void keptFrameFollowsWhatItShows_data();
+    void keptFrameFollowsWhatItShows();
     void pageToPdf();
 };
 
@@ -293,6 +327,120 @@ void TestPlotDrawing::curvesStayInThePlotArea()
     for (int y = 0; y < 20; ++y)
         for (int x = 0; x < image.width(); ++x)
             QVERIFY2(image.pixelColor(x, y) != Module1::gAcuteColor, "curve above the plot area");
+}
+
+void TestPlotDrawing::keptFrameGivesTheDirectPixels_data()
+{
+    QTest::addColumn<int>("type");
+    for (int type = 0; type < kPlotTypes; ++type)
+        QTest::newRow(qPrintable(plotNames()[type])) << type;
+}
+
+// A plot painted again, from its kept frame, and after an edit of the plan, has the pixels of
+// the plot drawn directly.
+void TestPlotDrawing::keptFrameGivesTheDirectPixels()
+{
+    QFETCH(int, type);
+    Module1::gPlotDpF = true;
+    Module1::gPlotDRF = true;
+    Module1::gInclProlif = true;
+    const QImage first = render(type);
+    const int draws = keptFrameDraws();
+    const QImage again = render(type);
+    const QImage direct = renderDirect(type);
+    QVERIFY2(first == direct, "the first paint differs from the plot drawn directly");
+    QVERIFY2(again == direct, "the kept frame differs from the plot drawn directly");
+    QVERIFY2(keptFrameDraws() == draws, "the frame was drawn again for an equal plot");
+
+    RegimenClass &c = Module1::gCourse[0];
+    c.numFractions = 25;
+    c.totalDose = 5000;
+    Module1::CalcCourseDays(c);
+    Module1::gAcuteBED = 60;
+    Module1::gLateBED = 83.3;
+    const QImage edited = render(type);
+    QVERIFY2(edited == renderDirect(type), "after the edit the plot differs from the direct one");
+}
+
+void TestPlotDrawing::keptFrameFollowsWhatItShows_data()
+{
+    QTest::addColumn<int>("change");
+    QTest::addColumn<bool>("redrawn");
+    QTest::newRow("nothing") << int(FrameChange::None) << false;
+    QTest::newRow("the plan's totals: curves and legend") << int(FrameChange::Plan) << false;
+    QTest::newRow("fractions range") << int(FrameChange::XRange) << true;
+    QTest::newRow("minor x grid") << int(FrameChange::XMinorGrid) << true;
+    QTest::newRow("x numbering step") << int(FrameChange::XMajorStep) << true;
+    QTest::newRow("y grid") << int(FrameChange::YGrid) << true;
+    QTest::newRow("manual y range") << int(FrameChange::YRange) << true;
+    QTest::newRow("y divisions") << int(FrameChange::YDivisions) << true;
+    QTest::newRow("grid colour") << int(FrameChange::GridColour) << true;
+    QTest::newRow("font size") << int(FrameChange::FontSize) << true;
+    QTest::newRow("font") << int(FrameChange::FontName) << true;
+    QTest::newRow("plot type") << int(FrameChange::PlotType) << true;
+    QTest::newRow("plot size") << int(FrameChange::Size) << true;
+}
+
+// The frame is drawn again exactly when something it shows changed, and the plot then has
+// the pixels of the plot drawn directly.
+void TestPlotDrawing::keptFrameFollowsWhatItShows()
+{
+    QFETCH(int, change);
+    QFETCH(bool, redrawn);
+    // A manual y range: the plan's totals move the curves, not the axis.
+    Module1::gPlotAutoY = false;
+    Module1::gPlotLowY = 0;
+    Module1::gPlotHiY = 1000;
+    Module1::gPlotDivisions = 10;
+    Module1::gPlotXmajorIncr = 10;
+    qint32 type = 0;
+    int size = 450;
+    render(type);
+    const int draws = keptFrameDraws();
+    switch (FrameChange(change)) {
+    case FrameChange::None:
+        break;
+    case FrameChange::Plan:
+        Module1::gAcuteBED = 60;
+        Module1::gLateBED = 90;
+        break;
+    case FrameChange::XRange:
+        Module1::gPlotLastX = 40;
+        break;
+    case FrameChange::XMinorGrid:
+        Module1::gPlotXminor = !Module1::gPlotXminor;
+        break;
+    case FrameChange::XMajorStep:
+        Module1::gPlotXmajorIncr = 5;
+        break;
+    case FrameChange::YGrid:
+        Module1::gPlotYmajor = !Module1::gPlotYmajor;
+        break;
+    case FrameChange::YRange:
+        Module1::gPlotHiY = 800;
+        break;
+    case FrameChange::YDivisions:
+        Module1::gPlotDivisions = 4;
+        break;
+    case FrameChange::GridColour:
+        Module1::gMajorGridColor = QColor(10, 200, 30);
+        break;
+    case FrameChange::FontSize:
+        Module1::gFontSizeIndex = 7;
+        break;
+    case FrameChange::FontName:
+        Module1::gFontName = QStringLiteral("DejaVu Sans");
+        break;
+    case FrameChange::PlotType:
+        type = 6;
+        break;
+    case FrameChange::Size:
+        size = 400;
+        break;
+    }
+    const QImage kept = render(type, size, size);
+    QCOMPARE(keptFrameDraws() != draws, redrawn);
+    QVERIFY2(kept == renderDirect(type, size, size), "the plot differs from the direct one");
 }
 
 void TestPlotDrawing::pageCentresThePlot()

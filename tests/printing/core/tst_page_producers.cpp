@@ -84,6 +84,8 @@ private slots:
     void pdfRendersEveryPageInOneJob();
     void producerMayStartItsOwnPages();
     void pageIsTheSameAtEveryResolution();
+    void partOfAPageIsThatOfTheWholePage_data();
+    void partOfAPageIsThatOfTheWholePage();
     void badImageRequests_data();
     void badImageRequests();
     void refreshFollowsTheDocument_data();
@@ -319,6 +321,39 @@ void TestPageProducers::pageIsTheSameAtEveryResolution()
     QVERIFY(std::abs((at1200[QStringLiteral("Modality")].y() - at1200[QStringLiteral("Title")].y())
                      - QFontMetrics(pageFont(10)).height())
             < 0.5);
+}
+
+void TestPageProducers::partOfAPageIsThatOfTheWholePage_data()
+{
+    QTest::addColumn<QRect>("part");
+    QTest::addColumn<double>("dpi");
+    QTest::newRow("the top, on the screen") << QRect(0, 0, 625, 300) << 72.0;
+    QTest::newRow("a band through the course table") << QRect(0, 180, 612, 61) << 72.0;
+    QTest::newRow("a cell's width, sharp screen") << QRect(200, 100, 75, 500) << 144.0;
+    QTest::newRow("beyond the page") << QRect(500, 700, 400, 400) << 72.0;
+}
+
+// The part of a picture of the plan report drawn anew after an edit has the pixels of a new
+// picture of the whole page; the rest of the picture is left as it was.
+void TestPageProducers::partOfAPageIsThatOfTheWholePage()
+{
+    QFETCH(QRect, part);
+    QFETCH(double, dpi);
+    setUpFiveCoursePlan();
+    const PageProducer report = documentProducer(kPlanReportDocument);
+    QImage picture = renderPageToImage(report, 1, dpi);
+    const QImage before = picture;
+    Module1::gCourse[0].numFractions = 20;
+    PlanCore::HandleTRChanged();
+    const QImage whole = renderPageToImage(report, 1, dpi);
+    QVERIFY(whole != before);
+    renderPagePart(picture, report, 1, dpi, part);
+    const QRect inside = part.intersected(picture.rect());
+    QVERIFY2(picture.copy(inside) == whole.copy(inside), "the part differs from the whole page");
+    for (const QRect &outside :
+         {QRect(0, 0, picture.width(), inside.top()),
+          QRect(0, inside.bottom() + 1, picture.width(), picture.height() - inside.bottom() - 1)})
+        QVERIFY2(picture.copy(outside) == before.copy(outside), "pixels beyond the part changed");
 }
 
 void TestPageProducers::badImageRequests_data()
