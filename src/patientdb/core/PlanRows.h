@@ -93,6 +93,13 @@ struct ListRow
     bool included(int k) const { return course[k].name != QLatin1String(kNotIncluded); }
 };
 
+} // namespace PlanRows
+
+// Kept in lists of thousands: moved as bytes when a list grows.
+Q_DECLARE_TYPEINFO(PlanRows::ListRow, Q_RELOCATABLE_TYPE);
+
+namespace PlanRows {
+
 struct ListFilter
 {
     // Empty: all. Names match without regard to letter case.
@@ -103,7 +110,11 @@ struct ListFilter
     QDate lastDay;
 };
 
-// The patient list's query; nothing when the select failed (reported by the layer).
+// The patient list's query, rows in the order the database returns them; nothing when the
+// select failed (reported by the layer). While the local file is unchanged (by this program or
+// another), the rows read last are kept: the same query, another staff filter, or a date
+// window within the list of every plan is answered from them, with the same rows in the same
+// order, without reading again.
 std::optional<QList<ListRow>> SelectPatients(const ListFilter &filter,
                                              const QString &caller
                                              = QStringLiteral("BuildPatientDBList"));
