@@ -31,7 +31,8 @@ QString courseColumn(int k, const char *what)
 
 QString notIncluded()
 {
-    return QString::fromLatin1(kNotIncluded);
+    static const QString text = QString::fromLatin1(kNotIncluded);
+    return text;
 }
 
 bool deleteKey(const QString &key)
@@ -501,12 +502,17 @@ bool readListRows(const QString &caller, const QString &sql, const QVariantList 
         row.emailOK = rows.value(7).toBool();
         row.emailCC = rows.value(8).toString();
         RowDays rowDays;
+        const int unused = rows.value(9 + 3 * 8).toInt();
         for (int k = 0; k < 8; ++k) {
+            CourseSlot &course = row.course[k];
+            course.planComplete = rows.value(11 + 3 * k).toBool();
+            if (unused & (1 << k)) {
+                course.name = notIncluded();
+                continue; // rowDays[k]: not in use
+            }
             const QVariant name = rows.value(9 + 3 * k);
             const QVariant date = rows.value(10 + 3 * k);
-            CourseSlot &course = row.course[k];
             course.name = name.toString();
-            course.planComplete = rows.value(11 + 3 * k).toBool();
             const std::optional<SlotDay> slot = slotDay(name, date);
             if (slot && slot->day >= 0) {
                 // What readDate makes of it, without reading the text again.
@@ -531,19 +537,42 @@ bool readListRows(const QString &caller, const QString &sql, const QVariantList 
     return true;
 }
 
-QString listStatement()
+// The list's statement without its date window, and the values it binds. A slot without an
+// included course comes without its name and date (the last column marks those slots, bit k
+// for slot k), so the thousands of such slots are not read as texts.
+std::pair<QString, QVariantList> listStatement()
 {
-    return QStringLiteral("SELECT ") + DatabaseLayer::listColumns().join(QStringLiteral(", "))
-        + QStringLiteral(" FROM Patients");
+    QStringList columns = DatabaseLayer::listColumns().mid(0, 9);
+    QStringList unused;
+    QVariantList values;
+    for (int k = 0; k < 8; ++k) {
+        const QString name = courseColumn(k, "Name");
+        const QString empty
+            = QStringLiteral("CASE WHEN ") + name + QStringLiteral(" = ? THEN NULL ELSE ");
+        columns << empty + name + QStringLiteral(" END")
+                << empty + courseColumn(k, "Date") + QStringLiteral(" END")
+                << courseColumn(k, "Plan");
+        values << notIncluded() << notIncluded();
+    }
+    for (int k = 0; k < 8; ++k) {
+        unused << QStringLiteral("CASE WHEN ") + courseColumn(k, "Name")
+                + QStringLiteral(" = ? THEN ") + QString::number(1 << k)
+                + QStringLiteral(" ELSE 0 END");
+        values << notIncluded();
+    }
+    columns << unused.join(QStringLiteral(" + "));
+    return {QStringLiteral("SELECT ") + columns.join(QStringLiteral(", "))
+                + QStringLiteral(" FROM Patients"),
+            values};
 }
 
 } // namespace
 
 std::optional<QList<ListRow>> SelectPatients(const ListFilter &filter, const QString &caller)
 {
-    const QString all = listStatement();
+    const auto [all, allValues] = listStatement();
     QString sql = all;
-    QVariantList values;
+    QVariantList values = allValues;
     if (filter.firstDay) {
         QStringList terms;
         for (int k = 0; k < 8; ++k) {
@@ -588,7 +617,7 @@ std::optional<QList<ListRow>> SelectPatients(const ListFilter &filter, const QSt
 
     // A date window over the kept list of every plan: the same rows, in the same order.
     if (filter.firstDay) {
-        const auto every = keptOf(all, {});
+        const auto every = keptOf(all, allValues);
         const std::optional<qint32> first = boundDay(*filter.firstDay);
         const std::optional<qint32> last = boundDay(filter.lastDay);
         if (every != kept.end() && every->plainDays && first && last) {
@@ -606,7 +635,7 @@ std::optional<QList<ListRow>> SelectPatients(const ListFilter &filter, const QSt
 
     auto found = keptOf(sql, values);
     if (found == kept.end()) {
-        KeptList list {*version, sql, values, {}, {}, values.isEmpty()};
+        KeptList list {*version, sql, values, {}, {}, !filter.firstDay};
         if (!readListRows(caller, sql, values, {}, list.rows, &list.days, &list.plainDays))
             return std::nullopt;
         if (!list.plainDays)

@@ -83,7 +83,8 @@ void setBeforeAutoDeleteForTesting(std::function<void()> step);
 // The cut-off day of the automatic deletion for a number of days.
 QDate cutOffDay(const QDate &today, int days);
 
-// One row of the patient list: the columns it shows, never the image.
+// One row of the patient list: the columns it shows, never the image. A slot without an
+// included course is read without its date (the day of storing plays no part in a list).
 struct ListRow
 {
     QString name, ID, site, revision, doctor, resident, planner, emailCC;
