@@ -110,6 +110,11 @@ void BM_ListPlans(benchmark::State &state)
     }
     size_t rows = 0;
     for (auto _ : state) {
+        // Read from the file each time, as after a store: a write the layer counts changes
+        // the version of the data, so no list read before is kept.
+        state.PauseTiming();
+        DatabaseLayer::MySQLExecute(QStringLiteral("UPDATE Patients SET Misc = Misc WHERE 0 = 1"));
+        state.ResumeTiming();
         const auto list = PlanRows::SelectPatients(filter);
         rows = list ? size_t(list->size()) : 0;
         benchmark::DoNotOptimize(rows);

@@ -15,6 +15,8 @@
 #include <QComboBox>
 #include <QFile>
 #include <QPushButton>
+#include <QSqlDatabase>
+#include <QSqlQuery>
 #include <QTemporaryDir>
 #include <benchmark/benchmark.h>
 
@@ -86,6 +88,36 @@ void BM_UpdateButton(benchmark::State &state)
     state.counters["rows"] = w->PatientDBListBox()->rowCount();
 }
 BENCHMARK(BM_UpdateButton)->Unit(benchmark::kMillisecond);
+
+// The Update button after another program changed the file: the list and the outlook are
+// read from it again.
+void BM_UpdateButtonAfterChange(benchmark::State &state)
+{
+    PatientDatabaseWndw *w = window();
+    const QString other = QStringLiteral("BenchOtherClient");
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), other);
+        db.setDatabaseName(Module1::gPrefs.databaseFile);
+        db.open();
+        QSqlQuery(db).exec(QStringLiteral("PRAGMA synchronous = OFF"));
+    }
+    int i = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        QSqlQuery change(QSqlDatabase::database(other));
+        change.prepare(QStringLiteral("UPDATE Patients SET Misc = ? WHERE Filename = ?"));
+        change.addBindValue(QString::number(i));
+        change.addBindValue(QStringLiteral("Patient %1.klv").arg(i % kPlans));
+        change.exec();
+        ++i;
+        state.ResumeTiming();
+        w->ListBtn()->click();
+        paint(w);
+    }
+    state.counters["rows"] = w->PatientDBListBox()->rowCount();
+    QSqlDatabase::removeDatabase(other);
+}
+BENCHMARK(BM_UpdateButtonAfterChange)->Unit(benchmark::kMillisecond);
 
 void BM_ChooseDoctor(benchmark::State &state)
 {

@@ -4,6 +4,7 @@
 #include <QLocale>
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 
 namespace {
 // Julian day of 1904-01-01.
@@ -137,8 +138,12 @@ QString DateTime::isoDateTime() const
 
 QString DateTime::shortDate() const
 {
-    const QDate d = date();
-    return QStringLiteral("%1/%2/%3").arg(d.month()).arg(d.day()).arg(d.year());
+    int year = 0, month = 0, day = 0;
+    date().getDate(&year, &month, &day);
+    // Written at once: lists show thousands of dates.
+    char text[40];
+    const int size = std::snprintf(text, sizeof text, "%d/%d/%d", month, day, year);
+    return QString::fromLatin1(text, std::clamp(size, 0, int(sizeof text) - 1));
 }
 
 QString DateTime::longDate() const

@@ -976,6 +976,39 @@ private slots:
         QCOMPARE(w()->DayListBox(3)->rowCount(), 1);
     }
 
+    // Plans another client stores, changes or deletes show at the next choice of a filter
+    // and at the next Update, as do the outlook's days.
+    void listFollowsAnotherClient()
+    {
+        USE_ENGINE(m_db, QStringLiteral("local"));
+        storeKnownPlans();
+        QVERIFY(freshWindow());
+        PlanWindowDriver::chooseRowByMouse(w()->DoctorsMenu(), 2); // "Dr Two"
+        QCOMPARE(listedNames(), (QStringList {"Bob", "Dee", "Fay", "Gus"}));
+        {
+            QSqlQuery q(DatabaseFixture::admin());
+            QVERIFY(q.exec(QStringLiteral("DELETE FROM Patients WHERE Name = 'Dee'")));
+            QVERIFY(
+                q.exec(QStringLiteral("UPDATE Patients SET Doctor = 'DR TWO' WHERE Name = 'Ada'")));
+        }
+        PlanWindowDriver::chooseRowByMouse(w()->DoctorsMenu(), 1); // "Dr One"
+        QCOMPARE(listedNames(), QStringList {"Cy"});
+        PlanWindowDriver::chooseRowByMouse(w()->DoctorsMenu(), 2);
+        QCOMPARE(listedNames(), (QStringList {"Ada", "Bob", "Fay", "Gus"}));
+        // Fay's course moves to the day after tomorrow.
+        QSqlQuery q(DatabaseFixture::admin());
+        QVERIFY(
+            q.prepare(QStringLiteral("UPDATE Patients SET Course1Date = ? WHERE Name = 'Fay'")));
+        q.addBindValue(iso(today().addDays(2)));
+        QVERIFY(q.exec());
+        QCOMPARE(w()->DayListBox(2)->rowCount(), 0);
+        update();
+        QCOMPARE(listedNames(), (QStringList {"Ada", "Bob", "Fay", "Gus"}));
+        QCOMPARE(w()->DayListBox(2)->rowCount(), 1);
+        QCOMPARE(w()->DayListBox(2)->text(0, 0), QStringLiteral("Fay Week"));
+        QVERIFY2(m_db.messages.isEmpty(), qPrintable(m_db.messages.join(" | ")));
+    }
+
     // The window's operations that no control calls: the delete question, a list filled from
     // any record set, and the scan of the patients folder.
     void otherOperations()

@@ -28,6 +28,18 @@ const QString kRemoteDriver = QStringLiteral("QPSQL");
 bool s_localFallback = false;
 bool s_remoteTransaction = false; // a Transaction is open on the server connection
 QString s_localPath;
+// For the data version of the local file: its openings, and our statements that may have
+// written to it since (the engine counts only the commits of other connections).
+qint64 s_localOpenings = 0;
+qint64 s_localWrites = 0;
+
+qint64 s_selects = 0;
+
+void noteWrite(Engine engine)
+{
+    if (engine == Engine::Local)
+        ++s_localWrites;
+}
 
 QString connectionName(Engine engine)
 {
@@ -525,6 +537,7 @@ std::optional<Engine> currentEngine()
 
 bool ConnectToLocalDatabase(const Progress &progress)
 {
+    ++s_localOpenings;
     dropConnection(kLocalConnection);
     keyColumnPresent(Engine::Local) = false;
     if (!QSqlDatabase::isDriverAvailable(kLocalDriver)) {
@@ -736,6 +749,7 @@ void ResetDatabaseConnection()
 
 void CloseConnections()
 {
+    ++s_localOpenings;
     dropConnection(kLocalConnection);
     dropConnection(kRemoteConnection);
     Module1::gREALSQLConnected = false;
@@ -750,6 +764,7 @@ bool MySQLSelect(const QString &caller, const QString &sql, const QVariantList &
     const std::optional<Engine> engine = routeFor("MySQLSelect");
     if (!engine || refuseNul("MySQLSelect", valueWithNul(values)))
         return false;
+    ++s_selects;
     result = QSqlQuery(QSqlDatabase::database(connectionName(*engine), false));
     const bool ok = prepareAndRun(result, sql, values) && result.isSelect();
     if (!ok) {
@@ -766,6 +781,7 @@ bool MySQLExecute(const QString &sql, const QVariantList &values, int *rowsAffec
     const std::optional<Engine> engine = routeFor("MySQLExecute");
     if (!engine || refuseNul("MySQLExecute", valueWithNul(values)))
         return false;
+    noteWrite(*engine);
     QSqlQuery query(QSqlDatabase::database(connectionName(*engine), false));
     if (prepareAndRun(query, sql, values)) {
         if (rowsAffected)
@@ -781,6 +797,7 @@ bool MySQLCommit()
     const std::optional<Engine> engine = routeFor("MySQLCommit");
     if (!engine)
         return false;
+    noteWrite(*engine);
     QSqlDatabase db = QSqlDatabase::database(connectionName(*engine), false);
     if (db.commit())
         return true;
@@ -795,6 +812,7 @@ bool MyInsertRecord(Table table, const QList<QPair<QString, QVariant>> &record)
     const std::optional<Engine> engine = routeFor("MyInsertRecord");
     if (!engine || record.isEmpty() || refuseNul("MyInsertRecord", fieldWithNul(record)))
         return false;
+    noteWrite(*engine);
     const QStringList &allowed = columns(table);
     QStringList names;
     QStringList marks;
@@ -825,6 +843,21 @@ bool MyInsertRecord(Table table, const QList<QPair<QString, QVariant>> &record)
         return true;
     failStatement(*engine, QStringLiteral("MyInsertRecord"), query);
     return false;
+}
+
+qint64 selectsRun()
+{
+    return s_selects;
+}
+
+std::optional<DataVersion> CurrentDataVersion()
+{
+    if (currentEngine() != Engine::Local)
+        return std::nullopt;
+    QSqlQuery query(QSqlDatabase::database(kLocalConnection, false));
+    if (!query.exec(QStringLiteral("PRAGMA data_version")) || !query.next())
+        return std::nullopt;
+    return DataVersion {s_localOpenings, s_localWrites, query.value(0).toLongLong()};
 }
 
 QString foldedKey(const QString &key)
@@ -920,6 +953,8 @@ Transaction::~Transaction()
         s_remoteTransaction = false;
     if (!m_active)
         return;
+    if (m_connection == kLocalConnection)
+        noteWrite(Engine::Local);
     if (isOpen(m_connection))
         QSqlDatabase::database(m_connection, false).rollback();
 }

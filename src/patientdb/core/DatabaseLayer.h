@@ -73,6 +73,20 @@ bool MySQLCommit();
 // Inserts one row; every column name must belong to the table.
 bool MyInsertRecord(Table table, const QList<QPair<QString, QVariant>> &record);
 
+// The version of the data the next statement reads: the same value while nothing has been
+// written to it, by this program or another, so a list read from it can be kept meanwhile.
+// Nothing where that cannot be told (the SQL server) or when nothing is connected.
+struct DataVersion
+{
+    qint64 opening = 0; // the opening of the local file
+    qint64 ownWrites = 0; // our statements that may have written since
+    qint64 others = 0; // the engine's count of commits by other connections
+    bool operator==(const DataVersion &) const = default;
+};
+std::optional<DataVersion> CurrentDataVersion();
+// The selects run so far (tests count them).
+qint64 selectsRun();
+
 // The stored keys (Patients.Filename) equal to key when letter case is ignored, as QString
 // compares them; nothing when the select failed (reported under the caller's name). The layer
 // finds them through a key column of its own, kept case-folded and indexed, where the table

@@ -173,21 +173,24 @@ Row RowCells(const PlanRows::ListRow &row)
     cells[kEmailColumn].text = row.emailOK ? QStringLiteral("yes") : QStringLiteral("no");
     cells[kCCColumn].text = row.emailCC;
 
-    QList<PlanRows::CourseSlot> entries;
+    // The slots of the entries.
+    std::array<int, 8> entries {};
+    int count = 0;
     for (int k = 0; k < 8; ++k)
         if (row.included(k) && row.course[k].date.isValid())
-            entries.append(row.course[k]);
+            entries[count++] = k;
     // An exchange sort, not a stable one: dates d2, d2, d1 in slot order A, B, C give C, B, A.
-    for (qsizetype i = 0; i + 1 < entries.size(); ++i)
-        for (qsizetype j = i; j < entries.size(); ++j)
-            if (entries[j].date < entries[i].date)
+    for (int i = 0; i + 1 < count; ++i)
+        for (int j = i; j < count; ++j)
+            if (row.course[entries[j]].date < row.course[entries[i]].date)
                 std::swap(entries[i], entries[j]);
 
-    for (qsizetype k = 0; k < entries.size(); ++k) {
-        const DateTime start = DateTime::fromDate(entries[k].date, 12);
-        Cell &cell = cells[kFirstCourseColumn + int(k)];
-        cell.text = start.shortDate() + QLatin1Char(' ') + entries[k].name;
-        cell.tag = entries[k].planComplete ? -start.TotalSeconds() : start.TotalSeconds();
+    for (int k = 0; k < count; ++k) {
+        const PlanRows::CourseSlot &entry = row.course[entries[k]];
+        const DateTime start = DateTime::fromDate(entry.date, 12);
+        Cell &cell = cells[kFirstCourseColumn + k];
+        cell.text = start.shortDate() + QLatin1Char(' ') + entry.name;
+        cell.tag = entry.planComplete ? -start.TotalSeconds() : start.TotalSeconds();
     }
     return cells;
 }

@@ -31,7 +31,8 @@ QString courseColumn(int k, const char *what)
 
 QString notIncluded()
 {
-    return QString::fromLatin1(kNotIncluded);
+    static const QString text = QString::fromLatin1(kNotIncluded);
+    return text;
 }
 
 bool deleteKey(const QString &key)
@@ -391,12 +392,187 @@ std::optional<int> AutoDeletePatients()
     return int(removed.size());
 }
 
+namespace {
+
+// A course slot as the date window of the list statement sees it.
+struct SlotDay
+{
+    bool inUse = false; // the name is not "not included" (a NULL name is in use)
+    qint32 day = -1; // the date's first ten characters YYYY-MM-DD as YYYYMMDD; -1: NULL
+    bool longer = false; // more text follows them (a time of day)
+};
+using RowDays = std::array<SlotDay, 8>;
+
+// The lists read last, each with the statement it came from and the version of the data it
+// read: while the data is unchanged, the same statement gives the same rows in the same order,
+// so another staff filter or another refresh reads nothing again.
+struct KeptList
+{
+    DatabaseLayer::DataVersion version;
+    QString sql;
+    QVariantList values;
+    QList<ListRow> rows; // every row of the statement, before the staff filter
+    // The slots of every row as stored, when every stored date is text beginning YYYY-MM-DD
+    // (or NULL) and every name text or NULL: a date window is then the same on these as in
+    // the statement, and a list of every plan answers it.
+    QList<RowDays> days;
+    bool plainDays = false;
+};
+constexpr qsizetype kKeptLists = 4; // the list, the outlook, the e-mail's look-ahead
+
+QList<KeptList> &keptLists()
+{
+    static QList<KeptList> lists;
+    return lists;
+}
+
+// YYYYMMDD of a text that begins YYYY-MM-DD; nothing for any other.
+std::optional<qint32> dayOfText(const QString &text)
+{
+    if (text.size() < 10 || text.at(4) != u'-' || text.at(7) != u'-')
+        return std::nullopt;
+    qint32 day = 0;
+    for (int i : {0, 1, 2, 3, 5, 6, 8, 9}) {
+        const char16_t c = text.at(i).unicode();
+        if (c < u'0' || c > u'9')
+            return std::nullopt;
+        day = day * 10 + (c - u'0');
+    }
+    return day;
+}
+
+// A slot as the statement compares it; nothing when its values are not plain.
+std::optional<SlotDay> slotDay(const QVariant &name, const QVariant &date)
+{
+    SlotDay slot;
+    if (name.isNull())
+        slot.inUse = true;
+    else if (name.metaType().id() == QMetaType::QString)
+        slot.inUse = name.toString() != QLatin1String(kNotIncluded);
+    else
+        return std::nullopt;
+    if (date.isNull())
+        return slot;
+    if (date.metaType().id() != QMetaType::QString)
+        return std::nullopt;
+    const QString text = date.toString();
+    const std::optional<qint32> day = dayOfText(text);
+    if (!day)
+        return std::nullopt;
+    slot.day = *day;
+    slot.longer = text.size() > 10;
+    return slot;
+}
+
+// The statement's date window on a slot: in use, date >= first and date <= last as texts
+// compare (the bounds are ten characters: a longer date of the last day lies after it).
+bool inWindow(const SlotDay &slot, qint32 first, qint32 last)
+{
+    return slot.inUse && slot.day >= 0 && slot.day >= first
+        && (slot.day < last || (slot.day == last && !slot.longer));
+}
+
+// A bound as YYYYMMDD, when it is written as ten characters.
+std::optional<qint32> boundDay(const QDate &day)
+{
+    return day.isValid() ? dayOfText(DatabaseLayer::dateValue(day).toString()) : std::nullopt;
+}
+
+// Reads the rows of a list statement in the order the database returns them. Only the rows
+// that pass keep (when given) are read whole; days, when given, gets their slots (and false
+// in plain when a value is not plain).
+bool readListRows(const QString &caller, const QString &sql, const QVariantList &values,
+                  const std::function<bool(const ListRow &)> &keep, QList<ListRow> &list,
+                  QList<RowDays> *days = nullptr, bool *plain = nullptr)
+{
+    QSqlQuery rows;
+    if (!DatabaseLayer::MySQLSelect(caller, sql, values, rows))
+        return false;
+    while (rows.next()) {
+        ListRow row;
+        row.doctor = rows.value(4).toString();
+        row.resident = rows.value(5).toString();
+        row.planner = rows.value(6).toString();
+        if (keep && !keep(row))
+            continue;
+        row.name = rows.value(0).toString();
+        row.ID = rows.value(1).toString();
+        row.site = rows.value(2).toString();
+        row.revision = rows.value(3).toString();
+        row.emailOK = rows.value(7).toBool();
+        row.emailCC = rows.value(8).toString();
+        RowDays rowDays;
+        const int unused = rows.value(9 + 3 * 8).toInt();
+        for (int k = 0; k < 8; ++k) {
+            CourseSlot &course = row.course[k];
+            course.planComplete = rows.value(11 + 3 * k).toBool();
+            if (unused & (1 << k)) {
+                course.name = notIncluded();
+                continue; // rowDays[k]: not in use
+            }
+            const QVariant name = rows.value(9 + 3 * k);
+            const QVariant date = rows.value(10 + 3 * k);
+            course.name = name.toString();
+            const std::optional<SlotDay> slot = slotDay(name, date);
+            if (slot && slot->day >= 0) {
+                // What readDate makes of it, without reading the text again.
+                const qint32 day = slot->day;
+                course.date = slot->longer && date.toString().at(10).isDigit()
+                    ? QDate()
+                    : QDate(day / 10000, day / 100 % 100, day % 100);
+            } else {
+                course.date = DatabaseLayer::readDate(date);
+            }
+            if (days && *plain) {
+                if (slot)
+                    rowDays[k] = *slot;
+                else
+                    *plain = false;
+            }
+        }
+        list.append(std::move(row));
+        if (days && *plain)
+            days->append(rowDays);
+    }
+    return true;
+}
+
+// The list's statement without its date window, and the values it binds. A slot without an
+// included course comes without its name and date (the last column marks those slots, bit k
+// for slot k), so the thousands of such slots are not read as texts.
+std::pair<QString, QVariantList> listStatement()
+{
+    QStringList columns = DatabaseLayer::listColumns().mid(0, 9);
+    QStringList unused;
+    QVariantList values;
+    for (int k = 0; k < 8; ++k) {
+        const QString name = courseColumn(k, "Name");
+        const QString empty
+            = QStringLiteral("CASE WHEN ") + name + QStringLiteral(" = ? THEN NULL ELSE ");
+        columns << empty + name + QStringLiteral(" END")
+                << empty + courseColumn(k, "Date") + QStringLiteral(" END")
+                << courseColumn(k, "Plan");
+        values << notIncluded() << notIncluded();
+    }
+    for (int k = 0; k < 8; ++k) {
+        unused << QStringLiteral("CASE WHEN ") + courseColumn(k, "Name")
+                + QStringLiteral(" = ? THEN ") + QString::number(1 << k)
+                + QStringLiteral(" ELSE 0 END");
+        values << notIncluded();
+    }
+    columns << unused.join(QStringLiteral(" + "));
+    return {QStringLiteral("SELECT ") + columns.join(QStringLiteral(", "))
+                + QStringLiteral(" FROM Patients"),
+            values};
+}
+
+} // namespace
+
 std::optional<QList<ListRow>> SelectPatients(const ListFilter &filter, const QString &caller)
 {
-    QString sql = QStringLiteral("SELECT ")
-        + DatabaseLayer::listColumns().join(QStringLiteral(", "))
-        + QStringLiteral(" FROM Patients");
-    QVariantList values;
+    const auto [all, allValues] = listStatement();
+    QString sql = all;
+    QVariantList values = allValues;
     if (filter.firstDay) {
         QStringList terms;
         for (int k = 0; k < 8; ++k) {
@@ -412,33 +588,69 @@ std::optional<QList<ListRow>> SelectPatients(const ListFilter &filter, const QSt
         sql += QStringLiteral(" WHERE (") + terms.join(QStringLiteral(" OR ")) + QLatin1Char(')');
     }
 
-    QSqlQuery rows;
-    if (!DatabaseLayer::MySQLSelect(caller, sql, values, rows))
-        return std::nullopt;
-    auto matches = [](const QString &wanted, const QString &stored) {
+    const auto matches = [](const QString &wanted, const QString &stored) {
         return wanted.isEmpty() || wanted.compare(stored, Qt::CaseInsensitive) == 0;
     };
-    QList<ListRow> list;
-    while (rows.next()) {
-        ListRow row;
-        row.doctor = rows.value(4).toString();
-        row.resident = rows.value(5).toString();
-        row.planner = rows.value(6).toString();
-        if (!matches(filter.doctor, row.doctor) || !matches(filter.resident, row.resident)
-            || !matches(filter.planner, row.planner))
-            continue;
-        row.name = rows.value(0).toString();
-        row.ID = rows.value(1).toString();
-        row.site = rows.value(2).toString();
-        row.revision = rows.value(3).toString();
-        row.emailOK = rows.value(7).toBool();
-        row.emailCC = rows.value(8).toString();
-        for (int k = 0; k < 8; ++k) {
-            row.course[k].name = rows.value(9 + 3 * k).toString();
-            row.course[k].date = DatabaseLayer::readDate(rows.value(10 + 3 * k));
-            row.course[k].planComplete = rows.value(11 + 3 * k).toBool();
+    const auto keep = [&filter, &matches](const ListRow &row) {
+        return matches(filter.doctor, row.doctor) && matches(filter.resident, row.resident)
+            && matches(filter.planner, row.planner);
+    };
+    const bool anyStaff
+        = !filter.doctor.isEmpty() || !filter.resident.isEmpty() || !filter.planner.isEmpty();
+
+    const std::optional<DatabaseLayer::DataVersion> version = DatabaseLayer::CurrentDataVersion();
+    if (!version) {
+        QList<ListRow> list;
+        if (!readListRows(caller, sql, values, keep, list))
+            return std::nullopt;
+        return list;
+    }
+
+    QList<KeptList> &kept = keptLists();
+    // Lists of another version of the data are of no more use.
+    kept.removeIf([&version](const KeptList &list) { return !(list.version == *version); });
+    const auto keptOf = [&kept](const QString &statement, const QVariantList &bound) {
+        return std::find_if(kept.begin(), kept.end(), [&](const KeptList &list) {
+            return list.sql == statement && list.values == bound;
+        });
+    };
+
+    // A date window over the kept list of every plan: the same rows, in the same order.
+    if (filter.firstDay) {
+        const auto every = keptOf(all, allValues);
+        const std::optional<qint32> first = boundDay(*filter.firstDay);
+        const std::optional<qint32> last = boundDay(filter.lastDay);
+        if (every != kept.end() && every->plainDays && first && last) {
+            QList<ListRow> list;
+            for (qsizetype i = 0; i < every->rows.size(); ++i) {
+                const RowDays &days = every->days.at(i);
+                if (std::any_of(days.begin(), days.end(),
+                                [&](const SlotDay &slot) { return inWindow(slot, *first, *last); })
+                    && keep(every->rows.at(i)))
+                    list.append(every->rows.at(i));
+            }
+            return list;
         }
-        list.append(row);
+    }
+
+    auto found = keptOf(sql, values);
+    if (found == kept.end()) {
+        KeptList list {*version, sql, values, {}, {}, !filter.firstDay};
+        if (!readListRows(caller, sql, values, {}, list.rows, &list.days, &list.plainDays))
+            return std::nullopt;
+        if (!list.plainDays)
+            list.days.clear();
+        if (kept.size() >= kKeptLists)
+            kept.removeFirst();
+        kept.append(std::move(list));
+        found = kept.end() - 1;
+    }
+    if (!anyStaff)
+        return found->rows;
+    QList<ListRow> list;
+    for (const ListRow &row : std::as_const(found->rows)) {
+        if (keep(row))
+            list.append(row);
     }
     return list;
 }

@@ -83,7 +83,8 @@ void setBeforeAutoDeleteForTesting(std::function<void()> step);
 // The cut-off day of the automatic deletion for a number of days.
 QDate cutOffDay(const QDate &today, int days);
 
-// One row of the patient list: the columns it shows, never the image.
+// One row of the patient list: the columns it shows, never the image. A slot without an
+// included course is read without its date (the day of storing plays no part in a list).
 struct ListRow
 {
     QString name, ID, site, revision, doctor, resident, planner, emailCC;
@@ -92,6 +93,13 @@ struct ListRow
     // Slot k holds an included course.
     bool included(int k) const { return course[k].name != QLatin1String(kNotIncluded); }
 };
+
+} // namespace PlanRows
+
+// Kept in lists of thousands: moved as bytes when a list grows.
+Q_DECLARE_TYPEINFO(PlanRows::ListRow, Q_RELOCATABLE_TYPE);
+
+namespace PlanRows {
 
 struct ListFilter
 {
@@ -103,7 +111,11 @@ struct ListFilter
     QDate lastDay;
 };
 
-// The patient list's query; nothing when the select failed (reported by the layer).
+// The patient list's query, rows in the order the database returns them; nothing when the
+// select failed (reported by the layer). While the local file is unchanged (by this program or
+// another), the rows read last are kept: the same query, another staff filter, or a date
+// window within the list of every plan is answered from them, with the same rows in the same
+// order, without reading again.
 std::optional<QList<ListRow>> SelectPatients(const ListFilter &filter,
                                              const QString &caller
                                              = QStringLiteral("BuildPatientDBList"));

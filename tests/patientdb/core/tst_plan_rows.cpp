@@ -57,6 +57,10 @@ private slots:
     void autoDeleteIsLogged();
     void listFiltersByWindowAndStaff_data() { addEngineRows(); }
     void listFiltersByWindowAndStaff();
+    void listFollowsEveryChange_data() { addEngineRows(); }
+    void listFollowsEveryChange();
+    void keptWindowIsTheStatements_data();
+    void keptWindowIsTheStatements();
     void typedDates_data();
     void typedDates();
     void saveLocalFirstWhenAsked();
@@ -816,6 +820,148 @@ void TestPlanRows::listFiltersByWindowAndStaff()
         QCOMPARE(r.emailCC, QStringLiteral("a@example.org,\nb@example.org"));
         QVERIFY(!r.emailOK);
     }
+}
+
+// The rows read last are kept only while nothing changed: a store, a change or a deletion by
+// another client or by this program shows at the next list, under every filter.
+void TestPlanRows::listFollowsEveryChange()
+{
+    QFETCH(QString, engine);
+    USE_ENGINE(m_db, engine);
+    QVERIFY(PlanRows::AddPatientToDatabase());
+    const auto names = [](const PlanRows::ListFilter &filter) {
+        QStringList out;
+        if (const auto rows = PlanRows::SelectPatients(filter))
+            for (const PlanRows::ListRow &r : *rows)
+                out << r.name;
+        else
+            out << QStringLiteral("select failed");
+        out.sort();
+        return out;
+    };
+    PlanRows::ListFilter all;
+    PlanRows::ListFilter doctor;
+    doctor.doctor = QStringLiteral("dr babbage");
+    PlanRows::ListFilter window;
+    window.firstDay = window.lastDay = kStart1;
+    for (const auto *filter : {&all, &doctor, &window})
+        QCOMPARE(names(*filter), QStringList {"Ada Lovelace"});
+
+    PlanRows::PatientRow other = *PlanRows::RowFromPlan(kStart1);
+    other.name = QStringLiteral("Cleo");
+    other.filename = QStringLiteral("Cleo.klv");
+    QVERIFY(storeFromOtherClient(other));
+    QCOMPARE(names(all), (QStringList {"Ada Lovelace", "Cleo"}));
+    QCOMPARE(names(window), (QStringList {"Ada Lovelace", "Cleo"}));
+    {
+        QSqlQuery q(DatabaseFixture::admin());
+        QVERIFY(q.exec(QStringLiteral("UPDATE Patients SET Doctor = 'Dr Other' WHERE Name = "
+                                      "'Ada Lovelace'")));
+    }
+    QCOMPARE(names(doctor), QStringList {});
+    QCOMPARE(names(all), (QStringList {"Ada Lovelace", "Cleo"}));
+    {
+        QSqlQuery q(DatabaseFixture::admin());
+        QVERIFY(q.exec(QStringLiteral("DELETE FROM Patients WHERE Name = 'Cleo'")));
+    }
+    QCOMPARE(names(window), QStringList {"Ada Lovelace"});
+
+    // This program's own store and deletion.
+    other.name = QStringLiteral("Dora");
+    other.filename = QStringLiteral("Dora.klv");
+    other.doctor = QStringLiteral("Dr Babbage");
+    QVERIFY(PlanRows::StoreRow(other));
+    QCOMPARE(names(doctor), QStringList {"Dora"});
+    QCOMPARE(names(window), (QStringList {"Ada Lovelace", "Dora"}));
+    m_db.answer = 0; // Yes
+    QVERIFY(PlanRows::DoDeleteDBPatient(QStringLiteral("Dora.klv")));
+    QCOMPARE(names(doctor), QStringList {});
+    QCOMPARE(names(all), QStringList {"Ada Lovelace"});
+}
+
+// A date window answered from the kept list of every plan gives the rows the statement gives,
+// in its order, also for dates stored with a time of day, impossible days, NULL names and dates,
+// and (read by the statement instead) a date that is no text.
+void TestPlanRows::keptWindowIsTheStatements_data()
+{
+    QTest::addColumn<QDate>("first");
+    QTest::addColumn<QDate>("last");
+    QTest::addColumn<bool>("numberDate");
+    QTest::addColumn<QStringList>("expected");
+    const QDate d(2026, 3, 2);
+    QTest::newRow("one day: its bare date, not its noon") << d << d << false << QStringList {"Amy"};
+    QTest::newRow("four days") << d.addDays(-1) << d.addDays(2) << false
+                               << QStringList {"Amy", "Bea", "Cal", "Dan", "Gil"};
+    QTest::newRow("an impossible day between")
+        << QDate(2026, 2, 28) << QDate(2026, 3, 1) << false << QStringList {"Hal"};
+    QTest::newRow("second slot") << d.addDays(3) << d.addDays(3) << false << QStringList {"Fay"};
+    QTest::newRow("a date that is a number") << d << d << true << QStringList {"Amy"};
+}
+
+void TestPlanRows::keptWindowIsTheStatements()
+{
+    QFETCH(QDate, first);
+    QFETCH(QDate, last);
+    QFETCH(bool, numberDate);
+    QFETCH(QStringList, expected);
+    USE_ENGINE(m_db, QStringLiteral("local"));
+    // Rows as other programs may have written them: name, then slot 1 and 2 (name, date).
+    struct Raw
+    {
+        const char *name;
+        QVariant name1, date1, name2, date2;
+    };
+    const QVariant null;
+    const QString notIncluded = QString::fromLatin1(PlanRows::kNotIncluded);
+    QList<Raw> raws = {
+        {"Gil", notIncluded, "2026-01-01", "x", "2026-03-01T08:00"},
+        {"Amy", "One", "2026-03-02", notIncluded, "2026-03-02"},
+        {"Bea", "Two", "2026-03-02 12:00:00", notIncluded, null},
+        {"Cal", null, "2026-03-03", notIncluded, null},
+        {"Dan", "", "2026-03-04", notIncluded, null},
+        {"Eve", notIncluded, "2026-03-02", notIncluded, "2026-03-03"},
+        {"Fay", "Six", null, "Seven", "2026-03-05"},
+        {"Hal", "Odd", "2026-02-30", notIncluded, null},
+    };
+    if (numberDate)
+        raws.append({"Ivy", "Nine", 20260302, notIncluded, null});
+    QSqlQuery q(DatabaseFixture::admin());
+    QVERIFY(q.prepare(QStringLiteral("INSERT INTO Patients (Filename, Name, Course1Name, "
+                                     "Course1Date, Course2Name, Course2Date) VALUES (?, ?, ?, ?, "
+                                     "?, ?)")));
+    for (const Raw &raw : raws) {
+        const QVariantList values = {QString::fromLatin1(raw.name) + QStringLiteral(".klv"),
+                                     QString::fromLatin1(raw.name),
+                                     raw.name1,
+                                     raw.date1,
+                                     raw.name2,
+                                     raw.date2};
+        for (int i = 0; i < values.size(); ++i)
+            q.bindValue(i, values.at(i));
+        QVERIFY2(q.exec(), qPrintable(q.lastError().text()));
+    }
+    const auto names = [](const std::optional<QList<PlanRows::ListRow>> &rows) {
+        QStringList out;
+        if (rows)
+            for (const PlanRows::ListRow &r : *rows)
+                out << r.name;
+        return out;
+    };
+    PlanRows::ListFilter window;
+    window.firstDay = first;
+    window.lastDay = last;
+    QVERIFY(PlanRows::SelectPatients(PlanRows::ListFilter()));
+    const qint64 selects = DatabaseLayer::selectsRun();
+    const QStringList kept = names(PlanRows::SelectPatients(window));
+    // Answered without a select, unless a stored date is no text.
+    QCOMPARE(DatabaseLayer::selectsRun() - selects, numberDate ? 1 : 0);
+    // Another client's change of a column the list does not show: read by the statement.
+    QVERIFY(q.exec(QStringLiteral("UPDATE Patients SET Misc = 'seen'")));
+    const QStringList read = names(PlanRows::SelectPatients(window));
+    QCOMPARE(DatabaseLayer::selectsRun() - selects, numberDate ? 2 : 1);
+    QCOMPARE(kept, read);
+    QCOMPARE(read, expected);
+    QVERIFY(m_db.messages.isEmpty());
 }
 
 void TestPlanRows::typedDates_data()
