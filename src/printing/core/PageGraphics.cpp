@@ -9,6 +9,8 @@
 #include <QStringList>
 #include <QTextLayout>
 #include <cmath>
+#include <limits>
+#include <memory>
 #include <optional>
 
 namespace Printing {
@@ -85,6 +87,62 @@ QList<Line> wrapParagraph(const QPainter &g, const QString &paragraph, int wrapW
         kept.clear();
     kept.insert(std::move(key), lines);
     return lines;
+}
+
+// One line of text laid out for the painter's font and device, as drawText lays it out.
+struct LineKey
+{
+    QFont font;
+    int devType;
+    int dpiX;
+    int dpiY;
+    Qt::LayoutDirection direction;
+    QString text;
+
+    bool operator==(const LineKey &o) const
+    {
+        return devType == o.devType && dpiX == o.dpiX && dpiY == o.dpiY && direction == o.direction
+            && text == o.text && font == o.font;
+    }
+};
+
+size_t qHash(const LineKey &k, size_t seed = 0)
+{
+    return qHashMulti(seed, k.text, k.font, k.dpiX, k.dpiY, k.devType, int(k.direction));
+}
+
+// Shaping a line is most of the cost of drawing a short text, and a page drawn again draws
+// mostly the same texts: their layouts are kept.
+const QTextLayout &laidOutLine(const QPainter &g, const QString &text)
+{
+    constexpr qsizetype kKeptLines = 4096;
+    static QHash<LineKey, std::shared_ptr<QTextLayout>> kept;
+    const QPaintDevice *device = g.device();
+    LineKey key {g.font(),
+                 device ? device->devType() : 0,
+                 device ? device->logicalDpiX() : 0,
+                 device ? device->logicalDpiY() : 0,
+                 g.layoutDirection(),
+                 text};
+    const auto found = kept.constFind(key);
+    if (found != kept.constEnd())
+        return *found.value();
+    auto layout = std::make_shared<QTextLayout>(text, g.font(), g.device());
+    QTextOption option;
+    option.setWrapMode(QTextOption::NoWrap);
+    option.setTextDirection(g.layoutDirection());
+    option.setAlignment(Qt::AlignLeft | Qt::AlignAbsolute);
+    layout->setTextOption(option);
+    layout->beginLayout();
+    QTextLine line = layout->createLine();
+    if (line.isValid()) {
+        line.setNumColumns(int(qMin<qsizetype>(text.size(), std::numeric_limits<int>::max())));
+        line.setPosition(QPointF(0, 0));
+    }
+    layout->endLayout();
+    if (kept.size() >= kKeptLines)
+        kept.clear();
+    return *kept.insert(std::move(key), std::move(layout)).value();
 }
 
 QList<Line> wrapLines(const QPainter &g, const QString &text, int wrapWidth)
@@ -165,6 +223,24 @@ int stringHeight(const QPainter &g, const QString &text, int wrapWidth)
     return toCoordinate(double(qMax<qsizetype>(1, count)) * lineHeight(g));
 }
 
+void drawLine(QPainter &g, const QString &text, QPoint at)
+{
+    // Printers and PDF files get the text as drawText gives it; a picture the kept layout.
+    if (!g.paintEngine() || g.paintEngine()->type() != QPaintEngine::Raster) {
+        g.drawText(at, text);
+        return;
+    }
+    if (text.isEmpty() || g.pen().style() == Qt::NoPen)
+        return;
+    const QTextLayout &layout = laidOutLine(g, text);
+    if (layout.lineCount() != 1) {
+        g.drawText(at, text);
+        return;
+    }
+    // The layout puts the line's top at the point it is drawn at.
+    layout.draw(&g, QPointF(at.x(), at.y() - layout.lineAt(0).ascent()));
+}
+
 void drawString(QPainter &g, const QString &text, int x, int y, int wrapWidth)
 {
     const int step = lineHeight(g);
@@ -179,7 +255,7 @@ void drawString(QPainter &g, const QString &text, int x, int y, int wrapWidth)
             && (baseline + 2.0 * step < drawn->top() || baseline - 2.0 * step > drawn->bottom());
         const QString part = text.mid(line.start, line.length);
         if (!outside && !part.trimmed().isEmpty())
-            g.drawText(QPoint(x, toCoordinate(baseline)), part);
+            drawLine(g, part, QPoint(x, toCoordinate(baseline)));
         baseline += step;
     }
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QFont>
+#include <QPoint>
 #include <QString>
 
 class QPainter;
@@ -31,6 +32,9 @@ int stringWidth(const QPainter &g, const QString &text); // fraction dropped
 // Height of the text wrapped to wrapWidth (0 or less: no wrapping): its line count times
 // the line height. An empty text takes one line.
 int stringHeight(const QPainter &g, const QString &text, int wrapWidth);
+
+// Draws one line of text with its baseline starting at `at`, as QPainter::drawText does.
+void drawLine(QPainter &g, const QString &text, QPoint at);
 
 // Draws the text with its first baseline at (x, y), wrapped to wrapWidth (0 or less: one
 // line per paragraph); later lines are one line height apart.

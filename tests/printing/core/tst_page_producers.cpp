@@ -84,6 +84,8 @@ private slots:
     void pdfRendersEveryPageInOneJob();
     void producerMayStartItsOwnPages();
     void pageIsTheSameAtEveryResolution();
+    void keptLineLayoutDrawsAsDrawText_data();
+    void keptLineLayoutDrawsAsDrawText();
     void partOfAPageIsThatOfTheWholePage_data();
     void partOfAPageIsThatOfTheWholePage();
     void badImageRequests_data();
@@ -321,6 +323,57 @@ void TestPageProducers::pageIsTheSameAtEveryResolution()
     QVERIFY(std::abs((at1200[QStringLiteral("Modality")].y() - at1200[QStringLiteral("Title")].y())
                      - QFontMetrics(pageFont(10)).height())
             < 0.5);
+}
+
+void TestPageProducers::keptLineLayoutDrawsAsDrawText_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<int>("points");
+    QTest::addColumn<bool>("bold");
+    QTest::addColumn<bool>("italic");
+    QTest::addColumn<double>("scale");
+    QTest::addColumn<QColor>("colour");
+    // clang-format off
+    QTest::newRow("label")                 << "Total Dose (cGy):"          << 10 << false << false << 1.0 << QColor(Qt::black);
+    QTest::newRow("number, bold")          << "6,000.00"                   << 10 << true  << false << 1.0 << QColor(Qt::black);
+    QTest::newRow("kerning pairs, italic") << "AVATAR Tyre WAVE"           << 12 << false << true  << 1.0 << QColor(Qt::black);
+    QTest::newRow("sharp screen")          << "BED = 72.00 Gy10"           << 9  << false << false << 2.0 << QColor(192, 64, 64);
+    QTest::newRow("printer resolution")    << "Course 1: 25 x 200 cGy"     << 8  << false << false << 300.0 / 72 << QColor(Qt::black);
+    QTest::newRow("odd scale")             << "Dr. Müller, Zoë Ångström"   << 11 << false << false << 1.37 << QColor(0, 0, 160);
+    QTest::newRow("spaces and a tab")      << "a  b\tc   "                << 10 << false << false << 1.0 << QColor(Qt::black);
+    QTest::newRow("right to left")         << "שלום 123"                   << 10 << false << false << 1.0 << QColor(Qt::black);
+    QTest::newRow("mixed directions")      << "Patient: محمد (12)"         << 10 << false << false << 1.0 << QColor(Qt::black);
+    QTest::newRow("symbols")               << "≥ 5 fx, α/β = 3 ± 0.5 °C"   << 10 << false << false << 1.0 << QColor(Qt::black);
+    // clang-format on
+}
+
+// A line drawn from its kept layout, first and again, has the pixels drawText gives it.
+void TestPageProducers::keptLineLayoutDrawsAsDrawText()
+{
+    QFETCH(QString, text);
+    QFETCH(int, points);
+    QFETCH(bool, bold);
+    QFETCH(bool, italic);
+    QFETCH(double, scale);
+    QFETCH(QColor, colour);
+    const auto draw = [&](bool kept) {
+        QImage image(int(400 * scale), int(40 * scale), QImage::Format_RGB32);
+        image.fill(Qt::white);
+        QPainter g(&image);
+        g.setRenderHint(QPainter::Antialiasing);
+        g.setRenderHint(QPainter::TextAntialiasing);
+        g.scale(scale, scale);
+        setPageFont(g, points, bold, italic);
+        g.setPen(colour);
+        if (kept)
+            drawLine(g, text, QPoint(7, 25));
+        else
+            g.drawText(QPoint(7, 25), text);
+        return image;
+    };
+    const QImage direct = draw(false);
+    QVERIFY2(draw(true) == direct, "the first drawing differs from drawText");
+    QVERIFY2(draw(true) == direct, "the kept layout differs from drawText");
 }
 
 void TestPageProducers::partOfAPageIsThatOfTheWholePage_data()
