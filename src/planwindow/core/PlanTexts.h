@@ -20,6 +20,8 @@ struct BEDReadoutTexts
     QString mainText, mainSubscript;
     QString secondText, secondSubscript;
     QColor valueColour {0, 0, 0}; // of the main text and its subscript
+
+    bool operator==(const BEDReadoutTexts &) const = default;
 };
 BEDReadoutTexts GetBEDReadout();
 
