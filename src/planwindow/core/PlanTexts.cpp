@@ -6,6 +6,8 @@
 #include "radiobiology/FractionatedBED.h"
 #include "radiobiology/ModelParameters.h"
 
+#include <algorithm>
+
 namespace {
 
 const QColor kBlack(0, 0, 0);
@@ -260,7 +262,12 @@ std::array<ListCell, kCourseListColumns> BuildCourseTotals()
     t[4].text = Format(gTotalDose, QStringLiteral("#####.0"));
     t[5].text = Format(gTotalNumFractions, QStringLiteral("###"));
     t[7].text = gMinStartDate.shortDate();
-    t[8].text = gMaxEndDate.shortDate();
+    // With no counting course the last end date is that of second 0, no date of the plan.
+    const bool anyCounts = std::any_of(gCourse.begin(), gCourse.end(), [](const RegimenClass &c) {
+        return c.include && !c.simulation;
+    });
+    if (anyCounts)
+        t[8].text = gMaxEndDate.shortDate();
     t[9].text = Format(gTotalDays, QStringLiteral("###"));
     t[10].text = Format(gAcuteBED, QStringLiteral("####.00"));
     t[11].text = Format(gLateBED, QStringLiteral("####.00"));
