@@ -188,6 +188,7 @@ KLVWndw::KLVWndw()
     setAttribute(Qt::WA_DeleteOnClose);
     Layout();
     CreateControls();
+    findControls();
     bindEvents();
     AddMenuHandlers();
     InstallFileDialogs();
@@ -211,13 +212,14 @@ KLVWndw::~KLVWndw()
     gInstance = nullptr;
 }
 
-#define KLV_ACCESSOR_DEF(name, type)                                                               \
-    type *KLVWndw::name() const                                                                    \
-    {                                                                                              \
-        return m_content->findChild<type *>(QStringLiteral(#name));                                \
-    }
-KLV_CONTROLS(KLV_ACCESSOR_DEF)
-#undef KLV_ACCESSOR_DEF
+void KLVWndw::findControls()
+{
+#define KLV_FIND(name, type)                                                                       \
+    m_##name = m_content->findChild<type *>(QStringLiteral(#name));                                \
+    Q_ASSERT(m_##name);
+    KLV_CONTROLS(KLV_FIND)
+#undef KLV_FIND
+}
 
 // ---- events --------------------------------------------------------------------------------
 
@@ -245,31 +247,27 @@ void KLVWndw::bindEvents()
 #define KLV_BIND_PAINT(name) name()->paint = [this](QPainter &g) { name##_Paint(g); };
     KLV_CANVASES(KLV_BIND_PAINT)
 #undef KLV_BIND_PAINT
-    for (QComboBox *menu : {ABMenu(), BioModelMenu(), LQModeMenu(), CourseTypeMenu(),
-                            CourseIsotopeMenu(), CourseTxDaysPerWkMenu()}) {
-        const QString name = menu->objectName();
-        connect(menu, &QComboBox::currentIndexChanged, this, [this, name] {
-            if (name == QLatin1String("ABMenu"))
-                ABMenu_Change();
-            else if (name == QLatin1String("BioModelMenu"))
-                BioModelMenu_Change();
-            else if (name == QLatin1String("LQModeMenu"))
-                LQModeMenu_Change();
-            else if (name == QLatin1String("CourseTypeMenu"))
-                CourseTypeMenu_Change();
-            else if (name == QLatin1String("CourseIsotopeMenu"))
-                CourseIsotopeMenu_Change();
-            else
-                CourseTxDaysPerWkMenu_Change();
-        });
-    }
+    // The read-out's backdrop covers it whole: when it repaints, nothing beneath it need be.
+    if (!BEDCanvas()->backdrop.isNull() && !BEDCanvas()->backdrop.hasAlphaChannel())
+        BEDCanvas()->setAttribute(Qt::WA_OpaquePaintEvent);
+#define KLV_BIND_CHANGE(name)                                                                      \
+    connect(name(), &QComboBox::currentIndexChanged, this, [this] { name##_Change(); });
+    KLV_BIND_CHANGE(ABMenu)
+    KLV_BIND_CHANGE(BioModelMenu)
+    KLV_BIND_CHANGE(LQModeMenu)
+    KLV_BIND_CHANGE(CourseTypeMenu)
+    KLV_BIND_CHANGE(CourseIsotopeMenu)
+    KLV_BIND_CHANGE(CourseTxDaysPerWkMenu)
+#undef KLV_BIND_CHANGE
     connect(CourseListBox(), &QTreeWidget::itemSelectionChanged, this,
             [this] { CourseListBox_Change(); });
-    // The up/down arrows and pop-up arrows take the press before their own signals.
+    // The up/down arrows and pop-up arrows take the press before their own signals. The
+    // bindings are found by name once; the event filter looks them up by control.
     for (QObject *o : m_content->findChildren<QObject *>()) {
         const FlagBinding *b = UserActionFlags::bindingFor(kFlagBindings, o);
         if (!b)
             continue;
+        m_flagBindings.insert(o, int(b - kFlagBindings));
         auto setFlag = [this, b] {
             this->*(b->flag) = true;
             if (b->second)
@@ -298,8 +296,15 @@ bool KLVWndw::eventFilter(QObject *watched, QEvent *event)
     // The second press of a quick pair comes as a double click.
     if (type == QEvent::MouseButtonPress || type == QEvent::MouseButtonDblClick
         || type == QEvent::KeyPress) {
+        // A list's clicks arrive on its viewport, bound through the list.
         QObject *control = watched;
-        if (const FlagBinding *b = UserActionFlags::targetBinding(kFlagBindings, control)) {
+        int index = m_flagBindings.value(control, -1);
+        if (index < 0 && control->parent()) {
+            control = control->parent();
+            index = m_flagBindings.value(control, -1);
+        }
+        if (index >= 0) {
+            const FlagBinding *b = &kFlagBindings[index];
             if (qobject_cast<UpDownArrows *>(control) || qobject_cast<PopupArrow *>(control))
                 return false; // their press signals set the flag
             // Every key sets the flag, also one the field's filter swallows. A key on a check

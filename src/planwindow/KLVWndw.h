@@ -2,7 +2,9 @@
 
 #include "app/MenuHandler.h"
 #include "planwindow/KLVWndw_Controls.h"
+#include "planwindow/core/PlanTexts.h"
 
+#include <QHash>
 #include <QMainWindow>
 
 namespace ControlTable {
@@ -44,8 +46,13 @@ public:
     // The content area all control positions are measured from.
     QWidget *content() const { return m_content; }
 
-    // Accessors, one per control, named as the control.
-#define KLV_ACCESSOR(name, type) type *name() const;
+    // Accessors, one per control, named as the control; the controls are found once, when the
+    // window is built.
+#define KLV_ACCESSOR(name, type)                                                                   \
+    type *name() const                                                                             \
+    {                                                                                              \
+        return m_##name;                                                                           \
+    }
     KLV_CONTROLS(KLV_ACCESSOR)
 #undef KLV_ACCESSOR
 
@@ -250,6 +257,7 @@ private:
     void _CreateControls3();
     void _CreateControls4();
     void create(const ControlTable::ControlDef *defs, int count);
+    void findControls();
     void bindEvents();
     void applyTabOrder();
 
@@ -258,7 +266,16 @@ private:
     QString m_droppedSetName[2];
     // The formula the formula line shows.
     QString m_shownFormula;
+    // What the BED read-out showed when it was last painted.
+    PlanCore::BEDReadoutTexts m_shownReadout;
+    // The text of InclText, as last written.
+    QString m_shownInclText;
 
     QWidget *m_content = nullptr;
     QList<QPair<int, QWidget *>> m_tabs;
+    // The entry of the user-action flag table of each bound control.
+    QHash<const QObject *, int> m_flagBindings;
+#define KLV_CONTROL_MEMBER(name, type) type *m_##name = nullptr;
+    KLV_CONTROLS(KLV_CONTROL_MEMBER)
+#undef KLV_CONTROL_MEMBER
 };

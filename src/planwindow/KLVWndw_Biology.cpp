@@ -604,7 +604,9 @@ void KLVWndw::LQModeMenu_Change()
 
 void KLVWndw::UpdateBED()
 {
-    BEDCanvas()->update();
+    // Only a read-out that changed is repainted.
+    if (PlanCore::GetBEDReadout() != m_shownReadout)
+        BEDCanvas()->update();
     UpdateFormula();
     BuildCourseList();
     AbsDoseInNumDays()->setText(PlanCore::GetAbsDoseText());
@@ -623,6 +625,7 @@ void KLVWndw::UpdateFormula()
 void KLVWndw::UpdateBED2(QPainter &g)
 {
     const PlanCore::BEDReadoutTexts t = PlanCore::GetBEDReadout();
+    m_shownReadout = t;
     const int w = BEDCanvas()->width();
     const int h = BEDCanvas()->height();
     const int m = h / 2;

@@ -10,6 +10,8 @@
 #include <QStyledItemDelegate>
 #include <QTreeWidget>
 
+#include <optional>
+
 // The course list and the totals row beneath it.
 
 namespace {
@@ -34,11 +36,22 @@ double leadingNumber(const QString &text)
     return ok ? v : 0;
 }
 
-// Course list rows sort through the window's row comparison.
-class CourseListItem : public QTreeWidgetItem
+using Cells = std::array<PlanCore::ListCell, PlanCore::kCourseListColumns>;
+
+// A row that keeps the cells it was last filled with, so a refill compares with them instead of
+// reading each attribute back from the item.
+class ShownRowItem : public QTreeWidgetItem
 {
 public:
     using QTreeWidgetItem::QTreeWidgetItem;
+    std::optional<Cells> shown;
+};
+
+// Course list rows sort through the window's row comparison.
+class CourseListItem : public ShownRowItem
+{
+public:
+    using ShownRowItem::ShownRowItem;
 
     bool operator<(const QTreeWidgetItem &other) const override
     {
@@ -112,11 +125,12 @@ private:
         // A text wider than its cell is condensed to fit (down to 60 %), and shortened only
         // beyond that: a BED with its model name must stay readable in its narrow column.
         const int natural = QFontMetrics(f).horizontalAdvance(text);
-        if (natural > r.width() && natural > 0)
+        if (natural > r.width() && natural > 0) {
             shown.setStretch(std::max(60, r.width() * 100 / natural));
-        const QFontMetrics fm(shown);
-        if (fm.horizontalAdvance(text) > r.width())
-            text = fm.elidedText(text, Qt::ElideRight, r.width());
+            const QFontMetrics fm(shown);
+            if (fm.horizontalAdvance(text) > r.width())
+                text = fm.elidedText(text, Qt::ElideRight, r.width());
+        }
         const QVariant align = index.data(Qt::TextAlignmentRole);
         const Qt::Alignment h = align.isValid()
             ? Qt::Alignment(align.toInt()) & Qt::AlignHorizontal_Mask
@@ -193,11 +207,38 @@ private:
     bool m_swallowRelease = false;
 };
 
-void fillRow(QTreeWidgetItem *item,
-             const std::array<PlanCore::ListCell, PlanCore::kCourseListColumns> &cells)
+void setFont(QTreeWidgetItem *item, int column, const PlanCore::ListCell &cell)
 {
-    // Each attribute is written only when it changes: a write is a model change the view
-    // handles, and most cells stay the same from one recalculation to the next.
+    QFont font = item->font(column);
+    font.setBold(cell.bold);
+    font.setUnderline(cell.underline);
+    item->setFont(column, font);
+}
+
+// Each attribute is written only when it changes: a write is a model change the view handles
+// (and repaints), and most cells stay the same from one recalculation to the next.
+void fillRow(QTreeWidgetItem *item, const Cells &cells)
+{
+    auto *row = dynamic_cast<ShownRowItem *>(item);
+    if (row && row->shown) {
+        const Cells &shown = *row->shown;
+        for (int c = 0; c < PlanCore::kCourseListColumns; ++c) {
+            const PlanCore::ListCell &was = shown[size_t(c)];
+            const PlanCore::ListCell &cell = cells[size_t(c)];
+            if (was.text != cell.text)
+                item->setText(c, cell.text);
+            if (was.background != cell.background)
+                item->setBackground(c, cell.background);
+            if (was.textColour != cell.textColour)
+                item->setForeground(c, cell.textColour);
+            if (was.bold != cell.bold || was.underline != cell.underline)
+                setFont(item, c, cell);
+            if (was.framed != cell.framed)
+                item->setData(c, kFramedRole, cell.framed);
+        }
+        row->shown = cells;
+        return;
+    }
     for (int c = 0; c < PlanCore::kCourseListColumns; ++c) {
         const PlanCore::ListCell &cell = cells[size_t(c)];
         if (item->text(c) != cell.text)
@@ -208,17 +249,16 @@ void fillRow(QTreeWidgetItem *item,
         if (item->foreground(c).color() != cell.textColour
             || item->foreground(c).style() != Qt::SolidPattern)
             item->setForeground(c, cell.textColour);
-        QFont font = item->font(c);
+        const QFont font = item->font(c);
         if (font.bold() != cell.bold || font.underline() != cell.underline
-            || !item->data(c, Qt::FontRole).isValid()) {
-            font.setBold(cell.bold);
-            font.setUnderline(cell.underline);
-            item->setFont(c, font);
-        }
+            || !item->data(c, Qt::FontRole).isValid())
+            setFont(item, c, cell);
         if (item->data(c, kFramedRole).toBool() != cell.framed
             || !item->data(c, kFramedRole).isValid())
             item->setData(c, kFramedRole, cell.framed);
     }
+    if (row)
+        row->shown = cells;
 }
 
 } // namespace
@@ -283,7 +323,7 @@ void KLVWndw::BuildCourseTotals()
     list->setUniformRowHeights(true); // one row: a changed cell need not measure it
     if (list->topLevelItemCount() != 1) {
         list->clear();
-        new QTreeWidgetItem(list);
+        new ShownRowItem(list);
     }
     fillRow(list->topLevelItem(0), PlanCore::BuildCourseTotals());
 }

@@ -6,6 +6,7 @@
 #include "app/widgets/WindowFrame.h"
 #include "model/Module1.h"
 #include "model/WindowHooks.h"
+#include "planwindow/ChangedOnly.h"
 #include "planwindow/core/PlanCore.h"
 #include "radiobiology/ContinuousBED.h"
 #include "radiobiology/FractionatedBED.h"
@@ -39,11 +40,8 @@ bool activeCourseValid()
 
 void setBaseColour(QWidget *w, const QColor &colour)
 {
-    if (!w || w->palette().color(QPalette::Base) == colour)
-        return;
-    QPalette p = w->palette();
-    p.setColor(QPalette::Base, colour);
-    w->setPalette(p);
+    if (w)
+        ChangedOnly::setColour(w, QPalette::Base, colour);
 }
 
 } // namespace
@@ -164,8 +162,10 @@ void KLVWndw::UpdateCourseBtns()
         incl = label
             + QStringLiteral(" is currently NOT included in scheduling or the calculation of "
                              "total BED. To include this course click the 'include' checkbox.");
-    if (InclText()->toPlainText() != incl)
+    if (incl != m_shownInclText) {
         InclText()->setPlainText(incl);
+        m_shownInclText = incl;
+    }
 
     const QColor colour = Module1::gCourseColor[size_t(Module1::gCourseNum)];
     for (QWidget *field : std::initializer_list<QWidget *> {
@@ -181,9 +181,8 @@ void KLVWndw::UpdateCourseBtns()
     CourseBIDCheckBox()->setChecked(course.BID);
 
     CourseSequence()->setText(Module1::GetCourseSequence(course.sequence));
-    QPalette p = CourseSequence()->palette();
-    p.setColor(QPalette::WindowText, Module1::GetCourseSequenceColor(course.sequence));
-    CourseSequence()->setPalette(p);
+    ChangedOnly::setColour(CourseSequence(), QPalette::WindowText,
+                           Module1::GetCourseSequenceColor(course.sequence));
 
     CourseSimCheckBox()->setChecked(course.simulation);
     CourseIncludeCheckBox()->setChecked(course.include);

@@ -5,6 +5,7 @@
 #include "model/Format.h"
 #include "model/Module1.h"
 #include "model/Msg.h"
+#include "planwindow/ChangedOnly.h"
 #include "planwindow/core/CourseEdit.h"
 #include "planwindow/core/PlanCore.h"
 #include "radiobiology/FractionatedBED.h"
@@ -19,6 +20,9 @@
 #include <QMenu>
 #include <QPainter>
 #include <QRadioButton>
+#include <QScopeGuard>
+
+#include <optional>
 
 // The active course's value fields: entry, lock rule, displays and arrows.
 
@@ -34,18 +38,14 @@ bool controlHeld()
 
 void setText(QLineEdit *field, double value, const char *mask)
 {
-    field->setText(Format(value, QLatin1String(mask)));
+    ChangedOnly::setText(field, Format(value, QLatin1String(mask)));
 }
 
 // Also while disabled: a locked field shows the value held constant, which the style's pale
 // grey would leave illegible on the darker course colours.
 void setTextColour(QWidget *w, const QColor &colour)
 {
-    QPalette p = w->palette();
-    for (QPalette::ColorGroup group : {QPalette::Active, QPalette::Inactive, QPalette::Disabled})
-        p.setColor(group, QPalette::Text, colour);
-    if (p != w->palette())
-        w->setPalette(p);
+    ChangedOnly::setColour(w, QPalette::Text, colour);
 }
 
 // The dose per fraction against the transition dose DT.
@@ -152,11 +152,60 @@ void arrowReal(KLVWndw *w, bool up, Member member, double step, double largeStep
     });
 }
 
+// The enabled and visible states of the value rows' controls while UpdateLockBtns decides
+// them: the last state given to a control wins and is applied once at the end. A control
+// enabled for its row and then disabled for the lock would otherwise change twice, and be
+// repainted, on every recalculation.
+struct RowStates
+{
+    struct State
+    {
+        QWidget *control;
+        std::optional<bool> enabled, visible;
+    };
+    QList<State> states;
+
+    State &of(QWidget *control)
+    {
+        for (State &s : states)
+            if (s.control == control)
+                return s;
+        states.append({control, {}, {}});
+        return states.last();
+    }
+    void apply() const
+    {
+        for (const State &s : states) {
+            if (s.enabled)
+                s.control->setEnabled(*s.enabled);
+            if (s.visible)
+                s.control->setVisible(*s.visible);
+        }
+    }
+};
+RowStates *gPendingStates = nullptr;
+
+void setRowEnabled(QWidget *control, bool enable)
+{
+    if (gPendingStates)
+        gPendingStates->of(control).enabled = enable;
+    else
+        control->setEnabled(enable);
+}
+
+void setRowVisible(QWidget *control, bool visible)
+{
+    if (gPendingStates)
+        gPendingStates->of(control).visible = visible;
+    else
+        control->setVisible(visible);
+}
+
 void enableRow(std::initializer_list<QWidget *> controls, bool enable)
 {
     for (QWidget *c : controls) {
-        c->setEnabled(enable);
-        c->setVisible(enable);
+        setRowEnabled(c, enable);
+        setRowVisible(c, enable);
     }
 }
 
@@ -479,7 +528,7 @@ void KLVWndw::UpdateThalf()
 void KLVWndw::UpdateCourseTitle()
 {
     if (const RegimenClass *c = PlanCore::ActiveCourse())
-        CourseTitle()->setText(c->name);
+        ChangedOnly::setText(CourseTitle(), c->name);
 }
 
 void KLVWndw::UpdateCourseEBRTTotalDose()
@@ -507,7 +556,7 @@ void KLVWndw::EnableCourseTD(bool enable)
 {
     // The label and the field stay visible.
     CourseTD()->setReadOnly(!enable);
-    CourseTD()->setEnabled(enable);
+    setRowEnabled(CourseTD(), enable);
     enableRow({CourseTDArrows(), CourseTDLock()}, enable);
 }
 
@@ -540,6 +589,12 @@ void KLVWndw::UpdateLockBtns()
     CourseEdit::Rows rows;
     if (!c || !CourseEdit::RowsFor(c->type, rows))
         return;
+    RowStates states;
+    gPendingStates = &states;
+    const auto applyStates = qScopeGuard([&states] {
+        gPendingStates = nullptr;
+        states.apply();
+    });
     for (QWidget *w :
          {static_cast<QWidget *>(CourseRadionuclideLabel()),
           static_cast<QWidget *>(CourseIsotopeMenu()), static_cast<QWidget *>(CourseThalfText())})
@@ -554,10 +609,9 @@ void KLVWndw::UpdateLockBtns()
     CourseTxDaysPerWkMenu()->setVisible(rows.schedule);
 
     const bool warn = CourseEdit::FractionsWarning(*c);
-    QPalette p = CourseNumF()->palette();
-    p.setColor(QPalette::Base,
-               warn ? Module1::gLightRedC : Module1::gCourseColor[size_t(Module1::gCourseNum)]);
-    CourseNumF()->setPalette(p);
+    ChangedOnly::setColour(CourseNumF(), QPalette::Base,
+                           warn ? Module1::gLightRedC
+                                : Module1::gCourseColor[size_t(Module1::gCourseNum)]);
     setTextColour(CourseNumF(), warn ? Module1::gWhiteC : Module1::gBlackC);
     // The fields that have no colour of their own, locked or showing a computed total.
     for (QLineEdit *field : {CourseTD(), CourseDoseRate(), CourseTime()})
@@ -584,7 +638,7 @@ void KLVWndw::UpdateLockBtns()
     for (const LockRow &row : family[ldr ? 1 : 0]) {
         // The buttons form one exclusive group: checking the locked one clears the others.
         row.lock->setChecked(row.code == locked);
-        row.field->setEnabled(row.code != locked);
-        row.arrows->setEnabled(row.code != locked);
+        setRowEnabled(row.field, row.code != locked);
+        setRowEnabled(row.arrows, row.code != locked);
     }
 }

@@ -4,6 +4,7 @@
 #include "app/widgets/ControlTable.h"
 #include "app/widgets/SmallControls.h"
 #include "app/widgets/WindowFrame.h"
+#include "planwindow/FixedRowList.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -338,7 +339,8 @@ void KLVWndw::create(const ControlDef *defs, int count)
     const auto ownKind = [](const ControlDef &s, QWidget *parent, const QString &) -> QWidget * {
         switch (s.kind) {
         case K::List: {
-            QTreeWidget *list = makeFixedList(parent, kListColumnCount);
+            QTreeWidget *list = new FixedRowList(parent);
+            setUpFixedList(list, kListColumnCount);
             if (QLatin1String(s.name) == QLatin1String("CourseListBox")) {
                 QStringList headings;
                 for (const auto &column : kListColumns)

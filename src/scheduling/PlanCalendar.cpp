@@ -29,7 +29,7 @@ namespace Module1 {
 
 double CalcMinStartDay(qint32 leaveOut)
 {
-    DateTime date = DateTime::now();
+    DateTime date;
     const auto pass = [&](bool needInclude) {
         bool found = false;
         for (int i = 0; i < int(gCourse.size()); ++i) {
@@ -42,8 +42,10 @@ double CalcMinStartDay(qint32 leaveOut)
         }
         return found;
     };
-    if (!pass(true))
-        pass(false);
+    // Today only when no course qualifies: reading the clock and time zone costs more than the
+    // whole search.
+    if (!pass(true) && !pass(false))
+        date = DateTime::now();
     date.setNoon();
     return date.TotalSeconds();
 }

@@ -56,6 +56,8 @@ private slots:
     void intendedMarks_data();
     void intendedMarks();
     void listPainting();
+    void totalsEndDateNeedsACountingCourse_data();
+    void totalsEndDateNeedsACountingCourse();
     void compareRows_data();
     void compareRows();
     void titleMenuHoldsTheBuiltInTitles();
@@ -610,6 +612,47 @@ void TestCourseSelection::listPainting()
         QCOMPARE(totals->background(col).color(), white);
         QCOMPARE(totals->foreground(col).color(), black);
     }
+}
+
+void TestCourseSelection::totalsEndDateNeedsACountingCourse_data()
+{
+    QTest::addColumn<bool>("include");
+    QTest::addColumn<bool>("simulation");
+    QTest::addColumn<bool>("shown");
+    // A new plan includes course 1.
+    QTest::newRow("new plan") << true << false << true;
+    QTest::newRow("no course included") << false << false << false;
+    QTest::newRow("only a simulation included") << true << true << false;
+}
+
+void TestCourseSelection::totalsEndDateNeedsACountingCourse()
+{
+    QFETCH(bool, include);
+    QFETCH(bool, simulation);
+    QFETCH(bool, shown);
+    w()->FileNew()->trigger();
+    QCOMPARE(Module1::gCourseNum, 0);
+    QVERIFY(Module1::gCourse[0].include);
+    if (!include)
+        clickCell(0, 2);
+    if (simulation)
+        QTest::mouseClick(w()->CourseSimCheckBox(), Qt::LeftButton);
+    QCOMPARE(Module1::gCourse[0].include, include);
+    QCOMPARE(Module1::gCourse[0].simulation, simulation);
+    const QTreeWidgetItem *totals = w()->TotalsListBox()->topLevelItem(0);
+    QVERIFY(totals);
+    if (shown) {
+        QCOMPARE(totals->text(8), Module1::gCourse[0].endDate.shortDate());
+    } else {
+        QCOMPARE(totals->text(8), QString());
+        // Only the cell is left empty: the plan keeps the end date of second 0.
+        DateTime second0 = DateTime::fromTotalSeconds(0);
+        second0.setNoon();
+        QCOMPARE(Module1::gMaxEndDate.TotalSeconds(), second0.TotalSeconds());
+    }
+    // The start date is shown either way.
+    QVERIFY(!totals->text(7).isEmpty());
+    QCOMPARE(totals->text(7), Module1::gMinStartDate.shortDate());
 }
 
 void TestCourseSelection::compareRows_data()

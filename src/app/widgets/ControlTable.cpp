@@ -122,6 +122,12 @@ QWidget *makeControl(const ControlDef &s, QWidget *content, QObject *filter, con
 QTreeWidget *makeFixedList(QWidget *parent, int columns)
 {
     auto *list = new QTreeWidget(parent);
+    setUpFixedList(list, columns);
+    return list;
+}
+
+void setUpFixedList(QTreeWidget *list, int columns)
+{
     list->setColumnCount(columns);
     list->setRootIsDecorated(false);
     list->setUniformRowHeights(true);
@@ -135,7 +141,6 @@ QTreeWidget *makeFixedList(QWidget *parent, int columns)
     list->header()->setMinimumSectionSize(1);
     list->setIndentation(0);
     list->setStyleSheet(QStringLiteral("QTreeView::item { height: 15px; padding: 0px; }"));
-    return list;
 }
 
 void applyTabOrder(const QList<QPair<int, QWidget *>> &tabs)

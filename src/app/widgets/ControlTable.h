@@ -94,6 +94,8 @@ QWidget *makeControl(const ControlDef &def, QWidget *content, QObject *filter,
 
 // A list of fixed columns in rows of 15 pixels, without scroll bars, one row selectable.
 QTreeWidget *makeFixedList(QWidget *parent, int columns);
+// The same set-up on a list made by the caller (a list class of its own).
+void setUpFixedList(QTreeWidget *list, int columns);
 
 // Focus follows the widgets in the order given.
 void chainTabOrder(const QList<QWidget *> &widgets);

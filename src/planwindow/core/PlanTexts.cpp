@@ -7,6 +7,8 @@
 #include "radiobiology/FractionatedBED.h"
 #include "radiobiology/ModelParameters.h"
 
+#include <algorithm>
+
 namespace {
 
 const QColor kBlack(0, 0, 0);

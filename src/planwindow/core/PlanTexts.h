@@ -20,6 +20,8 @@ struct BEDReadoutTexts
     QString mainText, mainSubscript;
     QString secondText, secondSubscript;
     QColor valueColour {0, 0, 0}; // of the main text and its subscript
+
+    bool operator==(const BEDReadoutTexts &) const = default;
 };
 BEDReadoutTexts GetBEDReadout();
 
@@ -66,7 +68,8 @@ QStringList CourseListHeadings();
 CourseListRow BuildCourseRow(qint32 index);
 // All eight rows in course order.
 std::array<CourseListRow, 8> BuildCourseList();
-// The totals row. Columns 0, 2, 3, 6 and 13 stay empty.
+// The totals row. Columns 0, 2, 3, 6 and 13 stay empty, and so does column 8 (the last end
+// date) while no course counts for the plan (included, not simulation).
 std::array<ListCell, kCourseListColumns> BuildCourseTotals();
 
 } // namespace PlanCore

@@ -361,6 +361,10 @@ void TestPlanCore::noCourseCounts()
     QCOMPARE(Module1::gTotalDays, 0);
     QCOMPARE(Module1::gMaxEndDate.TotalSeconds(), 43200.0); // second 0 at 12:00
     QCOMPARE(Module1::gMinStartDate.TotalSeconds(), Module1::CalcMinStartDay(-1));
+    // The totals row shows no last end date then, but keeps the first start date.
+    const auto totals = PlanCore::BuildCourseTotals();
+    QCOMPARE(totals[8].text, QString());
+    QCOMPARE(totals[7].text, Module1::gMinStartDate.shortDate());
     QCOMPARE(PlanCore::GetAbsDoseText(), QStringLiteral("0 cGy in 0 day"));
     const PlanCore::BEDReadoutTexts r = PlanCore::GetBEDReadout();
     QCOMPARE(r.mainText, QStringLiteral("Acute BED = 0.00 Gy"));
