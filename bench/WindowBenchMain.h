@@ -7,7 +7,19 @@
 
 #include <QStandardPaths>
 #include <QTemporaryDir>
+#include <algorithm>
 #include <benchmark/benchmark.h>
+#include <vector>
+
+// The p-quantile (0..1) of measured times, nearest rank.
+inline double percentile(std::vector<double> v, double p)
+{
+    if (v.empty())
+        return 0;
+    std::sort(v.begin(), v.end());
+    const size_t i = std::min(v.size() - 1, size_t(p * double(v.size() - 1) + 0.5));
+    return v[i];
+}
 
 // The main of a benchmark that drives the real windows: offscreen, the program's own
 // application object, settings and the restore document in a throw-away home, every message

@@ -15,19 +15,6 @@
 #include <chrono>
 #include <vector>
 
-namespace {
-
-double percentile(std::vector<double> v, double p)
-{
-    if (v.empty())
-        return 0;
-    std::sort(v.begin(), v.end());
-    const size_t i = std::min(v.size() - 1, size_t(p * double(v.size() - 1) + 0.5));
-    return v[i];
-}
-
-} // namespace
-
 // One accepted edit of the number of fractions, typed into the plan window's field: the
 // lock rule, the whole recalculation chain and the window's displays, painted (painted:1) or
 // only written (painted:0). Reports the median and the 99th percentile of one edit in

@@ -18,15 +18,6 @@
 
 namespace {
 
-double percentile(std::vector<double> v, double p)
-{
-    if (v.empty())
-        return 0;
-    std::sort(v.begin(), v.end());
-    const size_t i = std::min(v.size() - 1, size_t(p * double(v.size() - 1) + 0.5));
-    return v[i];
-}
-
 // The preview of page 1 of the eight-course plan report, shown at 640 x 480.
 PreviewWndw *showPreview()
 {

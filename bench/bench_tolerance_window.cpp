@@ -13,19 +13,6 @@
 #include <chrono>
 #include <vector>
 
-namespace {
-
-double percentile(std::vector<double> v, double p)
-{
-    if (v.empty())
-        return 0;
-    std::sort(v.begin(), v.end());
-    const size_t i = std::min(v.size() - 1, size_t(p * double(v.size() - 1) + 0.5));
-    return v[i];
-}
-
-} // namespace
-
 // The NTCP table of the tolerance window for a changed course: the twenty rows computed for the
 // selected entry and written into the table, painted (painted:1) or only written (painted:0).
 // Reports the median and the 99th percentile of one refresh in milliseconds.
