@@ -651,23 +651,19 @@ void KLVWndw::UpdateBED2(QPainter &g)
 
     const QFont mainFont = sized(20, true), mainSubFont = sized(18, true);
     const QFontMetrics mainM(mainFont), mainSubM(mainSubFont);
-    const int x1
-        = (w - mainM.horizontalAdvance(t.mainText) - mainSubM.horizontalAdvance(t.mainSubscript))
-        / 2;
+    const int mainWidth = mainM.horizontalAdvance(t.mainText);
+    const int x1 = (w - mainWidth - mainSubM.horizontalAdvance(t.mainSubscript)) / 2;
     draw(mainFont, t.valueColour, x1, m + mainM.ascent() / 2, t.mainText);
-    draw(mainSubFont, t.valueColour, x1 + mainM.horizontalAdvance(t.mainText),
-         m + mainSubM.ascent(), t.mainSubscript);
+    draw(mainSubFont, t.valueColour, x1 + mainWidth, m + mainSubM.ascent(), t.mainSubscript);
 
     if (!t.secondText.isEmpty() || !t.secondSubscript.isEmpty()) {
         const QFont secondFont = sized(12, false), secondSubFont = sized(10, false);
         const QFontMetrics secondM(secondFont), secondSubM(secondSubFont);
         const int b = h - 8 - secondSubM.height() + secondSubM.ascent();
-        const int x2 = (w - secondM.horizontalAdvance(t.secondText)
-                        - secondSubM.horizontalAdvance(t.secondSubscript))
-            / 2;
+        const int secondWidth = secondM.horizontalAdvance(t.secondText);
+        const int x2 = (w - secondWidth - secondSubM.horizontalAdvance(t.secondSubscript)) / 2;
         draw(secondFont, Qt::black, x2, b - secondM.height() + secondM.ascent(), t.secondText);
-        draw(secondSubFont, Qt::black, x2 + secondM.horizontalAdvance(t.secondText), b,
-             t.secondSubscript);
+        draw(secondSubFont, Qt::black, x2 + secondWidth, b, t.secondSubscript);
     }
     g.setFont(base);
 }
