@@ -13,6 +13,7 @@
 #include "scheduling/PlanCalendar.h"
 #include "scheduling/TreatmentDays.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QGroupBox>
@@ -23,6 +24,8 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSignalBlocker>
+#include <QStyle>
+#include <QStyledItemDelegate>
 #include <QTreeWidget>
 
 // The course band (buttons, check boxes, fractions, treatment week) and the course list.
@@ -63,6 +66,58 @@ void setTextColour(QLabel *label, const QColor &colour)
     p.setColor(role, colour);
     label->setPalette(p);
 }
+
+// The course list's cells as the default delegate draws them. Their sizes are kept by what the
+// style measures: the list measures a whole row again for every cell of its first row that
+// changes, and most cells of that row are the same from one edit to the next.
+class CalendarListDelegate : public QStyledItemDelegate
+{
+public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+
+    QSize sizeHint(const QStyleOptionViewItem &option, const QModelIndex &index) const override
+    {
+        if (index.data(Qt::SizeHintRole).isValid())
+            return QStyledItemDelegate::sizeHint(option, index);
+        QStyleOptionViewItem opt = option;
+        initStyleOption(&opt, index);
+        const QWidget *widget = opt.widget;
+        QStyle *style = widget ? widget->style() : QApplication::style();
+        const Measured key {opt.text,
+                            opt.font,
+                            opt.rect.size(),
+                            opt.decorationSize,
+                            int(opt.displayAlignment),
+                            int(opt.decorationAlignment),
+                            int(opt.features),
+                            int(opt.checkState),
+                            int(opt.textElideMode),
+                            int(opt.decorationPosition),
+                            opt.icon.isNull(),
+                            style};
+        for (const auto &[measured, size] : m_sizes)
+            if (measured == key)
+                return size;
+        const QSize size = style->sizeFromContents(QStyle::CT_ItemViewItem, &opt, QSize(), widget);
+        if (m_sizes.size() >= 256)
+            m_sizes.clear();
+        m_sizes.append({key, size});
+        return size;
+    }
+
+private:
+    struct Measured
+    {
+        QString text;
+        QFont font;
+        QSize rect, decoration;
+        int alignment, decorationAlignment, features, checkState, elide, decorationPosition;
+        bool noIcon;
+        const QStyle *style;
+        bool operator==(const Measured &) const = default;
+    };
+    mutable QList<QPair<Measured, QSize>> m_sizes;
+};
 
 } // namespace
 
@@ -355,6 +410,7 @@ void CalendarWndw::InitCourseList()
     CourseListBox()->setSortingEnabled(false);
     // Every row has the same fonts' height, so a changed cell need not measure its row.
     CourseListBox()->setUniformRowHeights(true);
+    CourseListBox()->setItemDelegate(new CalendarListDelegate(CourseListBox()));
 }
 
 void CalendarWndw::BuildCalendarCourseList()

@@ -34,6 +34,7 @@
 #include <QProcess>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QStyledItemDelegate>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTreeWidget>
@@ -570,6 +571,35 @@ private slots:
         QCoreApplication::processEvents();
         for (QWidget *c : drawn)
             QVERIFY2(paints.of(c) == 0, qPrintable(c->objectName() + " repainted for no change"));
+    }
+
+    // The course list measures its cells as the default delegate does, also after an edit
+    // changed their texts.
+    void courseListMeasuresItsCellsAsTheDefault()
+    {
+        QTreeWidget *list = w()->CourseListBox();
+        const QStyledItemDelegate plain;
+        const auto sameSizes = [&] {
+            for (int row = 0; row < list->topLevelItemCount(); ++row)
+                for (int column = 0; column < list->columnCount(); ++column) {
+                    const QModelIndex index = list->model()->index(row, column);
+                    QStyleOptionViewItem option;
+                    option.initFrom(list->viewport());
+                    option.widget = list;
+                    option.rect = list->visualRect(index);
+                    if (list->itemDelegate()->sizeHint(option, index)
+                        != plain.sizeHint(option, index))
+                        return false;
+                }
+            return true;
+        };
+        QVERIFY(sameSizes());
+        Module1::SetNumFractions(Module1::gCourse[0], 12);
+        Module1::gCourse[1].name = QStringLiteral("A much longer name of the boost course");
+        PlanCore::HandleTRChanged();
+        QCoreApplication::processEvents();
+        QVERIFY(sameSizes());
+        QVERIFY(sameSizes());
     }
 
     // A hidden calendar paints nothing on a recalculation; shown again, its grids show the

@@ -11,6 +11,7 @@
 #include <QTextLayout>
 #include <algorithm>
 #include <cmath>
+#include <string>
 
 namespace CalendarCore {
 
@@ -173,17 +174,17 @@ void DrawCalendar(QPainter &g, const DayCells &cells, int x, int y, int width, i
 QByteArray drawnGridKey(const DayCells &cells, int width, int k, qint32 month, qint32 year,
                         bool showClicked, const DateTime &clickedDay, const DateTime &now)
 {
-    QByteArray key;
     if (k < 0 || k > 3)
-        return key;
-    key.reserve(4096);
+        return QByteArray();
     // Raw values side by side: the key is only ever compared with another one of this run.
+    std::string key;
+    key.reserve(4096);
     const auto put = [&key](const auto &value) {
         key.append(reinterpret_cast<const char *>(&value), sizeof value);
     };
     const auto putText = [&key, &put](const QString &text) {
         put(text.size());
-        key.append(reinterpret_cast<const char *>(text.utf16()), text.size() * 2);
+        key.append(reinterpret_cast<const char *>(text.utf16()), size_t(text.size()) * 2);
     };
     const auto putColour = [&put](const QColor &c) { put(c.rgba64()); };
     const int size = Module1::GetCalendarLabelSize();
@@ -222,7 +223,7 @@ QByteArray drawnGridKey(const DayCells &cells, int width, int k, qint32 month, q
         for (const QColor &c : cell.cColor)
             putColour(c);
     }
-    return key;
+    return QByteArray(key.data(), qsizetype(key.size()));
 }
 
 void DrawHolidays(QPainter &g, const QString &text, int x, int y, int width)

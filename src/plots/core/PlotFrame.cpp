@@ -11,6 +11,7 @@
 #include <QPainter>
 #include <algorithm>
 #include <cmath>
+#include <string>
 #include <type_traits>
 
 namespace PlotCore {
@@ -79,7 +80,7 @@ public:
     Key &operator<<(const QString &text)
     {
         *this << text.size();
-        m_bytes.append(reinterpret_cast<const char *>(text.utf16()), text.size() * 2);
+        m_bytes.append(reinterpret_cast<const char *>(text.utf16()), size_t(text.size()) * 2);
         return *this;
     }
     Key &operator<<(const QColor &colour) { return *this << colour.rgba64(); }
@@ -87,10 +88,10 @@ public:
     {
         return *this << font.key() << int(font.hintingPreference());
     }
-    const QByteArray &bytes() const { return m_bytes; }
+    QByteArray bytes() const { return QByteArray(m_bytes.data(), qsizetype(m_bytes.size())); }
 
 private:
-    QByteArray m_bytes;
+    std::string m_bytes;
 };
 
 // The frame last drawn through a kept picture: its key, its pixels and the pen its steps left.

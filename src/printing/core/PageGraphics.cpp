@@ -115,7 +115,7 @@ size_t qHash(const LineKey &k, size_t seed = 0)
 // mostly the same texts: their layouts are kept.
 const QTextLayout &laidOutLine(const QPainter &g, const QString &text)
 {
-    constexpr qsizetype kKeptLines = 4096;
+    constexpr qsizetype kKeptLines = 2048;
     static QHash<LineKey, std::shared_ptr<QTextLayout>> kept;
     const QPaintDevice *device = g.device();
     LineKey key {g.font(),
@@ -128,6 +128,7 @@ const QTextLayout &laidOutLine(const QPainter &g, const QString &text)
     if (found != kept.constEnd())
         return *found.value();
     auto layout = std::make_shared<QTextLayout>(text, g.font(), g.device());
+    layout->setCacheEnabled(true); // else the shaped glyphs go after each drawing
     QTextOption option;
     option.setWrapMode(QTextOption::NoWrap);
     option.setTextDirection(g.layoutDirection());
