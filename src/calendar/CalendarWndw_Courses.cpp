@@ -20,6 +20,7 @@
 #include <QGuiApplication>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPaintEngine>
 #include <QPainter>
 #include <QPushButton>
 #include <QRadioButton>
@@ -74,6 +75,19 @@ class CalendarListDelegate : public QStyledItemDelegate
 {
 public:
     using QStyledItemDelegate::QStyledItemDelegate;
+
+    void paint(QPainter *painter, const QStyleOptionViewItem &option,
+               const QModelIndex &index) const override
+    {
+        // The list draws every cell of a row it repaints; a cell outside the region being
+        // repainted would leave no pixel (the style clips each cell to its rectangle).
+        const QPaintEngine *engine = painter->paintEngine();
+        const QRegion repainted = engine ? engine->systemClip() : QRegion();
+        if (!repainted.isEmpty() && !painter->hasClipping()
+            && !repainted.intersects(painter->deviceTransform().mapRect(option.rect)))
+            return;
+        QStyledItemDelegate::paint(painter, option, index);
+    }
 
     QSize sizeHint(const QStyleOptionViewItem &option, const QModelIndex &index) const override
     {
