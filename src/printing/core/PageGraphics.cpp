@@ -211,11 +211,30 @@ int ascent(const QPainter &g)
     return metrics(g).ascent();
 }
 
+double textAdvance(const QFont &font, const QPaintDevice *device, const QString &text)
+{
+    constexpr qsizetype kKeptWidths = 4096;
+    static QHash<LineKey, double> kept;
+    LineKey key {font,
+                 device ? device->devType() : 0,
+                 device ? device->logicalDpiX() : 0,
+                 device ? device->logicalDpiY() : 0,
+                 Qt::LeftToRight,
+                 text};
+    const auto found = kept.constFind(key);
+    if (found != kept.constEnd())
+        return found.value();
+    const double advance
+        = (device ? QFontMetricsF(font, device) : QFontMetricsF(font)).horizontalAdvance(text);
+    if (kept.size() >= kKeptWidths)
+        kept.clear();
+    kept.insert(std::move(key), advance);
+    return advance;
+}
+
 int stringWidth(const QPainter &g, const QString &text)
 {
-    const QFontMetricsF fm
-        = g.device() ? QFontMetricsF(g.font(), g.device()) : QFontMetricsF(g.font());
-    return toCoordinate(fm.horizontalAdvance(text));
+    return toCoordinate(textAdvance(g.font(), g.device(), text));
 }
 
 int stringHeight(const QPainter &g, const QString &text, int wrapWidth)
