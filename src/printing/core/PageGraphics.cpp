@@ -282,9 +282,23 @@ void drawString(QPainter &g, const QString &text, int x, int y, int wrapWidth)
 
 void drawCondensedString(QPainter &g, const QString &text, int x, int y, int width)
 {
-    const QString shown = metrics(g).elidedText(text, Qt::ElideRight, qMax(0, width));
-    if (!shown.isEmpty())
-        g.drawText(QPoint(x, y), shown);
+    constexpr qsizetype kKeptTexts = 2048;
+    static QHash<WrapKey, QString> kept;
+    const QPaintDevice *device = g.device();
+    WrapKey key {g.font(),
+                 device ? device->devType() : 0,
+                 device ? device->logicalDpiX() : 0,
+                 device ? device->logicalDpiY() : 0,
+                 qMax(0, width),
+                 text};
+    auto found = kept.constFind(key);
+    if (found == kept.constEnd()) {
+        if (kept.size() >= kKeptTexts)
+            kept.clear();
+        found = kept.insert(key, metrics(g).elidedText(text, Qt::ElideRight, qMax(0, width)));
+    }
+    if (!found.value().isEmpty())
+        drawLine(g, found.value(), QPoint(x, y));
 }
 
 } // namespace Printing
