@@ -18,8 +18,10 @@
 #include <QComboBox>
 #include <QGroupBox>
 #include <QGuiApplication>
+#include <QHash>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPaintEngine>
 #include <QPainter>
 #include <QPushButton>
 #include <QRadioButton>
@@ -75,6 +77,19 @@ class CalendarListDelegate : public QStyledItemDelegate
 public:
     using QStyledItemDelegate::QStyledItemDelegate;
 
+    void paint(QPainter *painter, const QStyleOptionViewItem &option,
+               const QModelIndex &index) const override
+    {
+        // The list draws every cell of a row it repaints; a cell outside the region being
+        // repainted would leave no pixel (the style clips each cell to its rectangle).
+        const QPaintEngine *engine = painter->paintEngine();
+        const QRegion repainted = engine ? engine->systemClip() : QRegion();
+        if (!repainted.isEmpty() && !painter->hasClipping()
+            && !repainted.intersects(painter->deviceTransform().mapRect(option.rect)))
+            return;
+        QStyledItemDelegate::paint(painter, option, index);
+    }
+
     QSize sizeHint(const QStyleOptionViewItem &option, const QModelIndex &index) const override
     {
         if (index.data(Qt::SizeHintRole).isValid())
@@ -95,13 +110,13 @@ public:
                             int(opt.decorationPosition),
                             opt.icon.isNull(),
                             style};
-        for (const auto &[measured, size] : m_sizes)
-            if (measured == key)
-                return size;
+        const auto found = m_sizes.constFind(key);
+        if (found != m_sizes.constEnd())
+            return found.value();
         const QSize size = style->sizeFromContents(QStyle::CT_ItemViewItem, &opt, QSize(), widget);
-        if (m_sizes.size() >= 256)
+        if (m_sizes.size() >= 1024)
             m_sizes.clear();
-        m_sizes.append({key, size});
+        m_sizes.insert(key, size);
         return size;
     }
 
@@ -115,8 +130,13 @@ private:
         bool noIcon;
         const QStyle *style;
         bool operator==(const Measured &) const = default;
+        friend size_t qHash(const Measured &m, size_t seed = 0)
+        {
+            return qHashMulti(seed, m.text, m.font, m.rect.width(), m.rect.height(), m.features,
+                              m.checkState, m.alignment);
+        }
     };
-    mutable QList<QPair<Measured, QSize>> m_sizes;
+    mutable QHash<Measured, QSize> m_sizes;
 };
 
 } // namespace

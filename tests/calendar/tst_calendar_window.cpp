@@ -34,6 +34,7 @@
 #include <QProcess>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScreen>
 #include <QStyledItemDelegate>
 #include <QTemporaryDir>
 #include <QTest>
@@ -600,6 +601,35 @@ private slots:
         QCoreApplication::processEvents();
         QVERIFY(sameSizes());
         QVERIFY(sameSizes());
+    }
+
+    // After an edit the window shows the course list as the default delegate draws all of it:
+    // the cells repainted and those left as they were.
+    void editedCourseListShowsAsRepaintedWhole()
+    {
+        QCoreApplication::processEvents();
+        QWidget *viewport = w()->CourseListBox()->viewport();
+        const QRect area(viewport->mapTo(w(), QPoint()), viewport->size());
+        const auto onScreen = [&] {
+            return w()
+                ->screen()
+                ->grabWindow(w()->winId(), area.x(), area.y(), area.width(), area.height())
+                .toImage()
+                .convertToFormat(QImage::Format_RGB32);
+        };
+        const QImage before = onScreen();
+        Module1::SetNumFractions(Module1::gCourse[0], 9);
+        PlanCore::HandleTRChanged();
+        QCoreApplication::processEvents();
+        const QImage after = onScreen();
+        QVERIFY(after != before);
+        QTreeWidget *list = w()->CourseListBox();
+        QAbstractItemDelegate *own = list->itemDelegate();
+        QStyledItemDelegate plain;
+        list->setItemDelegate(&plain);
+        const QImage whole = viewport->grab().toImage().convertToFormat(QImage::Format_RGB32);
+        list->setItemDelegate(own);
+        QCOMPARE(after, whole);
     }
 
     // A hidden calendar paints nothing on a recalculation; shown again, its grids show the

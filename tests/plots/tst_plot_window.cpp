@@ -11,6 +11,7 @@
 #include "model/WindowHooks.h"
 #include "planwindow/PlanWindowDriver.h"
 #include "plots/PlotWndw.h"
+#include "plots/core/PlotFrame.h"
 #include "plots/core/PlotPictures.h"
 #include "plots/core/PlotRefresh.h"
 #include "plots/core/PlotTypes.h"
@@ -201,6 +202,7 @@ private slots:
     void everyPlotOnTheCanvas();
     void editKeepsThePixelsOfEveryPlot_data();
     void editKeepsThePixelsOfEveryPlot();
+    void repaintKeepsTheFrame();
     void hiddenWindowPaintsNothingAndCatchesUp();
 };
 
@@ -681,6 +683,28 @@ void TestPlotWindow::editKeepsThePixelsOfEveryPlot()
     Module1::UpdatePlots();
     QCoreApplication::processEvents();
     QVERIFY2(shownPlot() == drawnDirectly(type, size), "the plot differs after the edit");
+}
+
+// The canvas painted again on the screen puts down its kept frame rather than drawing it.
+void TestPlotWindow::repaintKeepsTheFrame()
+{
+    Module1::gWhichPlot = PlotCore::kSingleCourses;
+    // A fixed dose axis: the plan's totals move the curves only.
+    Module1::gPlotAutoY = false;
+    Module1::gPlotLowY = 0;
+    Module1::gPlotHiY = 1000;
+    Module1::gPlotDivisions = 10;
+    w()->show();
+    QVERIFY(QTest::qWaitForWindowExposed(w()));
+    QCoreApplication::processEvents();
+    const int before = PlotCore::keptFrameDraws();
+    Module1::gPlotHiY = 900; // a new axis: the frame is drawn and kept
+    w()->Canvas1()->repaint();
+    const int draws = PlotCore::keptFrameDraws();
+    QCOMPARE(draws, before + 1);
+    Module1::gAcuteBED = 65;
+    w()->Canvas1()->repaint();
+    QCOMPARE(PlotCore::keptFrameDraws(), draws);
 }
 
 // A hidden plot window paints nothing on a refresh; shown again it shows the plan as it is.

@@ -502,7 +502,8 @@ void TestPreviewWindow::planEditRepaintsOnlyThePage()
     QCoreApplication::processEvents();
     PreviewWndw *w = preview();
     const int renders = w->pageRenders();
-    const PaintCounts paints {w->Canvas1(), w->PrintBtn(), w->PageMenu(), w->DocumentMenu()};
+    const PaintCounts paints {w->Canvas1(), w->PrintBtn(), w->PageMenu(), w->DocumentMenu(),
+                              w->NumPagesText()};
     plan()->courseNFDirty = true;
     plan()->CourseNumF()->setText(QStringLiteral("30"));
     QCOMPARE(Module1::gCourse[Module1::gCourseNum].numFractions, 30);
@@ -512,6 +513,7 @@ void TestPreviewWindow::planEditRepaintsOnlyThePage()
     QCOMPARE(paints.of(w->PrintBtn()), 0);
     QCOMPARE(paints.of(w->PageMenu()), 0);
     QCOMPARE(paints.of(w->DocumentMenu()), 0);
+    QCOMPARE(paints.of(w->NumPagesText()), 0);
 }
 
 // A hidden preview renders and paints nothing on an edit; shown again it shows the page of

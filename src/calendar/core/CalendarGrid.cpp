@@ -119,6 +119,30 @@ void BuildCalendar(DayCells &cells, int k, qint32 month, qint32 year, bool imr,
     }
     const RegimenClass &shown
         = imr ? Module1::gCourse[std::clamp(Module1::gCourseNum, 0, 7)] : Module1::gAlt;
+    // The span of each course's fraction days, so a day outside it needs no search.
+    struct Span
+    {
+        double first = 0, last = -1;
+    };
+    const auto spanOf = [](const RegimenClass &c) {
+        Span span;
+        const qint32 last
+            = std::min<qint32>(Module1::GetNumFractions(c), qint32(c.fractionDate.size()) - 1);
+        for (qint32 f = 0; f <= last; ++f) {
+            const double d = c.fractionDate[f];
+            if (span.last < span.first) {
+                span.first = span.last = d;
+            } else {
+                span.first = std::min(span.first, d);
+                span.last = std::max(span.last, d);
+            }
+        }
+        return span;
+    };
+    std::array<Span, 8> spans;
+    for (int i = 0; i < 8; ++i)
+        spans[i] = spanOf(Module1::gCourse[i]);
+    const Span shownSpan = spanOf(shown);
     const qint32 first = key % 7;
     const qint32 len = daysInMonth(year, month);
     int column = 0, row = 0;
@@ -149,7 +173,9 @@ void BuildCalendar(DayCells &cells, int k, qint32 month, qint32 year, bool imr,
             for (int s = 0; s < 8; ++s)
                 colours[s] = grey;
             const double seconds = cell.d.TotalSeconds();
-            const auto treats = [seconds](const RegimenClass &c) {
+            const auto treats = [seconds](const RegimenClass &c, const Span &span) {
+                if (seconds < span.first || seconds > span.last)
+                    return false;
                 const qint32 last = std::min<qint32>(Module1::GetNumFractions(c),
                                                      qint32(c.fractionDate.size()) - 1);
                 for (qint32 f = 0; f <= last; ++f)
@@ -159,8 +185,9 @@ void BuildCalendar(DayCells &cells, int k, qint32 month, qint32 year, bool imr,
             };
             qint32 count = 0;
             if (imr) {
-                for (const RegimenClass &c : Module1::gCourse) {
-                    if (!c.include || !treats(c))
+                for (int i = 0; i < 8; ++i) {
+                    const RegimenClass &c = Module1::gCourse[i];
+                    if (!c.include || !treats(c, spans[i]))
                         continue;
                     colours[count] = c.bColor;
                     if (count < 7)
@@ -168,7 +195,7 @@ void BuildCalendar(DayCells &cells, int k, qint32 month, qint32 year, bool imr,
                 }
             } else {
                 count = 1;
-                if (treats(shown))
+                if (treats(shown, shownSpan))
                     for (int s = 0; s < 8; ++s)
                         colours[s] = shown.bColor;
             }

@@ -119,6 +119,12 @@ bool canKeepFrame(const QPainter &g, const QRect &rect)
     if (!engine || !device || engine->type() != QPaintEngine::Raster || !engine->paintDevice()
         || engine->paintDevice()->depth() != 32)
         return false;
+    if (engine->paintDevice()->devType() == QInternal::Image) {
+        const QImage::Format format = static_cast<const QImage *>(engine->paintDevice())->format();
+        if (format != QImage::Format_RGB32 && format != QImage::Format_ARGB32
+            && format != QImage::Format_ARGB32_Premultiplied)
+            return false;
+    }
     const QTransform t = g.worldTransform();
     if (t.type() > QTransform::TxTranslate || t.dx() != std::round(t.dx())
         || t.dy() != std::round(t.dy()))

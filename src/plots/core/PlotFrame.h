@@ -41,14 +41,14 @@ struct YLevel
     bool numbered = true;
 };
 
-// On a screen painter that the rectangle fills, the frame (everything its steps draw before the
-// first curve, text or legend line) is kept as a picture keyed by all it was drawn from, and
-// the next paint with the same key puts the picture down instead of drawing the texts again.
-// The pen a step leaves on the painter is the one it would leave when drawn directly; the
-// routine sets its own pen and font before it draws on the painter itself.
 // Times a frame was drawn into the kept picture since the program started.
 int keptFrameDraws();
 
+// On a screen painter that the rectangle fills, the frame (everything its steps draw before the
+// first curve, text or legend line) is kept as a picture keyed by all it was drawn from, and
+// the next paint with the same key puts the picture down instead of drawing the texts again.
+// Once the frame is down the painter holds the fonts and the pen its steps would have left;
+// a routine sets its own pen before it draws on the painter itself.
 class PlotFrame
 {
 public:

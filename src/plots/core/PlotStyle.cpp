@@ -2,6 +2,7 @@
 
 #include "model/Format.h"
 #include "model/Module1.h"
+#include "printing/core/PageGraphics.h"
 
 #include <QFontMetrics>
 #include <QFontMetricsF>
@@ -14,7 +15,7 @@ namespace {
 
 int wholeWidth(const QFont &font, const QPaintDevice *device, const QString &text)
 {
-    const double w = QFontMetricsF(font, device).horizontalAdvance(text);
+    const double w = Printing::textAdvance(font, device, text);
     return std::isfinite(w) ? int(w) : 0;
 }
 
@@ -53,7 +54,7 @@ void DrawSubscriptedString(QPainter &g, const QString &text, int x, int y)
     while (!rest.isEmpty()) {
         const qsizetype openAt = rest.indexOf(open, 0, Qt::CaseInsensitive);
         if (openAt < 0) {
-            g.drawText(QPoint(left, y), rest);
+            Printing::drawLine(g, rest, QPoint(left, y));
             break;
         }
         const qsizetype subAt = openAt + open.size();
@@ -64,13 +65,13 @@ void DrawSubscriptedString(QPainter &g, const QString &text, int x, int y)
         rest = closeAt < 0 ? QString() : rest.mid(closeAt + close.size());
 
         if (!head.isEmpty())
-            g.drawText(QPoint(left, y), head);
+            Printing::drawLine(g, head, QPoint(left, y));
         left += wholeWidth(entryFont, device, head);
 
         const QFont subFont = size >= 12 ? withSize(entryFont, size - 2) : entryFont;
         g.setFont(subFont);
         if (!sub.isEmpty())
-            g.drawText(QPoint(left, y + drop), sub);
+            Printing::drawLine(g, sub, QPoint(left, y + drop));
         left += wholeWidth(subFont, device, sub);
         g.setFont(entryFont);
     }

@@ -211,11 +211,30 @@ int ascent(const QPainter &g)
     return metrics(g).ascent();
 }
 
+double textAdvance(const QFont &font, const QPaintDevice *device, const QString &text)
+{
+    constexpr qsizetype kKeptWidths = 4096;
+    static QHash<LineKey, double> kept;
+    LineKey key {font,
+                 device ? device->devType() : 0,
+                 device ? device->logicalDpiX() : 0,
+                 device ? device->logicalDpiY() : 0,
+                 Qt::LeftToRight,
+                 text};
+    const auto found = kept.constFind(key);
+    if (found != kept.constEnd())
+        return found.value();
+    const double advance
+        = (device ? QFontMetricsF(font, device) : QFontMetricsF(font)).horizontalAdvance(text);
+    if (kept.size() >= kKeptWidths)
+        kept.clear();
+    kept.insert(std::move(key), advance);
+    return advance;
+}
+
 int stringWidth(const QPainter &g, const QString &text)
 {
-    const QFontMetricsF fm
-        = g.device() ? QFontMetricsF(g.font(), g.device()) : QFontMetricsF(g.font());
-    return toCoordinate(fm.horizontalAdvance(text));
+    return toCoordinate(textAdvance(g.font(), g.device(), text));
 }
 
 int stringHeight(const QPainter &g, const QString &text, int wrapWidth)
@@ -263,9 +282,23 @@ void drawString(QPainter &g, const QString &text, int x, int y, int wrapWidth)
 
 void drawCondensedString(QPainter &g, const QString &text, int x, int y, int width)
 {
-    const QString shown = metrics(g).elidedText(text, Qt::ElideRight, qMax(0, width));
-    if (!shown.isEmpty())
-        g.drawText(QPoint(x, y), shown);
+    constexpr qsizetype kKeptTexts = 2048;
+    static QHash<WrapKey, QString> kept;
+    const QPaintDevice *device = g.device();
+    WrapKey key {g.font(),
+                 device ? device->devType() : 0,
+                 device ? device->logicalDpiX() : 0,
+                 device ? device->logicalDpiY() : 0,
+                 qMax(0, width),
+                 text};
+    auto found = kept.constFind(key);
+    if (found == kept.constEnd()) {
+        if (kept.size() >= kKeptTexts)
+            kept.clear();
+        found = kept.insert(key, metrics(g).elidedText(text, Qt::ElideRight, qMax(0, width)));
+    }
+    if (!found.value().isEmpty())
+        drawLine(g, found.value(), QPoint(x, y));
 }
 
 } // namespace Printing

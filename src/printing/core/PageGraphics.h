@@ -4,6 +4,7 @@
 #include <QPoint>
 #include <QString>
 
+class QPaintDevice;
 class QPainter;
 
 // Text on a printed page. Pages are drawn in 72 units per inch, so a font of n points is n
@@ -28,6 +29,8 @@ void setPageFont(QPainter &g, int points, bool bold = false, bool italic = false
 int lineHeight(const QPainter &g); // text height: ascent + descent
 int ascent(const QPainter &g);
 int stringWidth(const QPainter &g, const QString &text); // fraction dropped
+// QFontMetricsF(font, device).horizontalAdvance(text), kept for the texts measured before.
+double textAdvance(const QFont &font, const QPaintDevice *device, const QString &text);
 
 // Height of the text wrapped to wrapWidth (0 or less: no wrapping): its line count times
 // the line height. An empty text takes one line.

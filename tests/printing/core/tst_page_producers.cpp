@@ -86,6 +86,7 @@ private slots:
     void pageIsTheSameAtEveryResolution();
     void keptLineLayoutDrawsAsDrawText_data();
     void keptLineLayoutDrawsAsDrawText();
+    void keptAdvancesAreThoseOfTheMetrics();
     void partOfAPageIsThatOfTheWholePage_data();
     void partOfAPageIsThatOfTheWholePage();
     void badImageRequests_data();
@@ -374,6 +375,28 @@ void TestPageProducers::keptLineLayoutDrawsAsDrawText()
     const QImage direct = draw(false);
     QVERIFY2(draw(true) == direct, "the first drawing differs from drawText");
     QVERIFY2(draw(true) == direct, "the kept layout differs from drawText");
+}
+
+// The kept advance of a text is that of the font's metrics on the device, for each font and
+// device it was measured with.
+void TestPageProducers::keptAdvancesAreThoseOfTheMetrics()
+{
+    QImage screen(10, 10, QImage::Format_RGB32);
+    QImage printer(10, 10, QImage::Format_RGB32);
+    printer.setDotsPerMeterX(int(std::lround(300 / 0.0254)));
+    printer.setDotsPerMeterY(int(std::lround(300 / 0.0254)));
+    const QFont sized = pageFont(10);
+    QFont pointSized = sized;
+    pointSized.setPointSize(10);
+    const QStringList texts {QStringLiteral("Total Dose (cGy):"), QStringLiteral("AVATAR"),
+                             QStringLiteral("72.00 "), QString()};
+    for (int pass = 0; pass < 2; ++pass)
+        for (const QFont &font : {sized, pageFont(10, true), pageFont(14, false, true), pointSized})
+            for (const QPaintDevice *device : {static_cast<const QPaintDevice *>(&screen),
+                                               static_cast<const QPaintDevice *>(&printer)})
+                for (const QString &text : texts)
+                    QCOMPARE(textAdvance(font, device, text),
+                             QFontMetricsF(font, device).horizontalAdvance(text));
 }
 
 void TestPageProducers::partOfAPageIsThatOfTheWholePage_data()
