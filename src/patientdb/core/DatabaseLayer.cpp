@@ -320,7 +320,42 @@ std::optional<QStringList> patientsColumns(Engine engine)
     return names;
 }
 
-// Writes the key column of the rows that have none, in one transaction.
+// Whether the key column's index is there; nothing when that cannot be read.
+std::optional<bool> keyIndexPresent(Engine engine)
+{
+    QSqlQuery query(QSqlDatabase::database(connectionName(engine), false));
+    const bool ok = engine == Engine::Local
+        ? query.exec(QStringLiteral("SELECT name FROM sqlite_master WHERE type = 'index' AND "
+                                    "lower(name) = 'patientskey'"))
+        : query.exec(QStringLiteral("SELECT indexname FROM pg_indexes WHERE schemaname = "
+                                    "current_schema() AND indexname = 'patientskey'"));
+    if (!ok)
+        return std::nullopt;
+    return query.next();
+}
+
+// Runs statements in one transaction. On the server it waits a few seconds at most for the
+// locks other clients hold, so a busy server never holds up the connection.
+bool inTransaction(Engine engine, const std::function<bool(QSqlError *)> &statements,
+                   QSqlError *error)
+{
+    QSqlDatabase db = QSqlDatabase::database(connectionName(engine), false);
+    if (!db.transaction()) {
+        *error = db.lastError();
+        return false;
+    }
+    const bool ok = (engine == Engine::Local
+                     || runOn(engine, QStringLiteral("SET LOCAL lock_timeout = '5s'"), error))
+        && statements(error);
+    if (ok && db.commit())
+        return true;
+    if (ok)
+        *error = db.lastError();
+    db.rollback();
+    return false;
+}
+
+// Writes the key column of the rows that have none.
 bool fillKeyColumn(Engine engine, QSqlError *error)
 {
     QSqlDatabase db = QSqlDatabase::database(connectionName(engine), false);
@@ -338,31 +373,22 @@ bool fillKeyColumn(Engine engine, QSqlError *error)
     }
     if (keys.isEmpty())
         return true;
-    if (!db.transaction()) {
-        *error = db.lastError();
-        return false;
-    }
-    {
-        QSqlQuery update(db);
-        bool ok = update.prepare(QStringLiteral("UPDATE Patients SET ") + kKeyColumn
-                                 + QStringLiteral(" = ? WHERE Filename = ?"));
-        for (qsizetype i = 0; ok && i < keys.size(); ++i) {
-            update.bindValue(0, foldedKey(keys.at(i)));
-            update.bindValue(1, keys.at(i));
-            ok = update.exec();
-        }
-        if (!ok) {
-            *error = update.lastError();
-            update = QSqlQuery();
-            db.rollback();
-            return false;
-        }
-    }
-    if (db.commit())
-        return true;
-    *error = db.lastError();
-    db.rollback();
-    return false;
+    return inTransaction(
+        engine,
+        [&db, &keys](QSqlError *failure) {
+            QSqlQuery update(db);
+            bool ok = update.prepare(QStringLiteral("UPDATE Patients SET ") + kKeyColumn
+                                     + QStringLiteral(" = ? WHERE Filename = ?"));
+            for (qsizetype i = 0; ok && i < keys.size(); ++i) {
+                update.bindValue(0, foldedKey(keys.at(i)));
+                update.bindValue(1, keys.at(i));
+                ok = update.exec();
+            }
+            if (!ok)
+                *failure = update.lastError();
+            return ok;
+        },
+        error);
 }
 
 // Adds the key column and its index when they are missing and fills in the rows without a
@@ -376,19 +402,23 @@ void prepareKeyColumn(Engine engine)
     if (!columns || columns->isEmpty())
         return;
     QSqlError error;
+    const auto run = [engine](const QString &sql) {
+        return [engine, sql](QSqlError *failure) { return runOn(engine, sql, failure); };
+    };
     if (!columns->contains(kKeyColumn.toLower())
-        && !runOn(engine,
-                  QStringLiteral("ALTER TABLE Patients ADD COLUMN ") + kKeyColumn
-                      + QStringLiteral(" varchar"),
-                  &error)) {
+        && !inTransaction(engine,
+                          run(QStringLiteral("ALTER TABLE Patients ADD COLUMN ") + kKeyColumn
+                              + QStringLiteral(" varchar")),
+                          &error)) {
         qInfo().noquote() << "Kalvora: the patients table takes no key column:" << error.text();
         return;
     }
     present = true;
-    if (!runOn(engine,
-               QStringLiteral("CREATE INDEX IF NOT EXISTS PatientsKey ON Patients (") + kKeyColumn
-                   + QLatin1Char(')'),
-               &error))
+    if (keyIndexPresent(engine) == false
+        && !inTransaction(engine,
+                          run(QStringLiteral("CREATE INDEX PatientsKey ON Patients (") + kKeyColumn
+                              + QLatin1Char(')')),
+                          &error))
         qInfo().noquote() << "Kalvora: the patients' key index was not made:" << error.text();
     if (!fillKeyColumn(engine, &error))
         qInfo().noquote() << "Kalvora: the key column of older rows was not filled in:"

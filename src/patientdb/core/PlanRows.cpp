@@ -441,26 +441,27 @@ std::optional<qint32> dayOfText(const QString &text)
     return day;
 }
 
-// A slot as the statement compares it; nothing when its values are not plain.
-std::optional<SlotDay> slotDay(const QVariant &name, const QVariant &date)
+// A slot as the statement compares it, from its name and date values and their texts;
+// nothing when its values are not plain.
+std::optional<SlotDay> slotDay(const QVariant &name, const QString &nameText, const QVariant &date,
+                               const QString &dateText)
 {
     SlotDay slot;
     if (name.isNull())
         slot.inUse = true;
     else if (name.metaType().id() == QMetaType::QString)
-        slot.inUse = name.toString() != QLatin1String(kNotIncluded);
+        slot.inUse = nameText != QLatin1String(kNotIncluded);
     else
         return std::nullopt;
     if (date.isNull())
         return slot;
     if (date.metaType().id() != QMetaType::QString)
         return std::nullopt;
-    const QString text = date.toString();
-    const std::optional<qint32> day = dayOfText(text);
+    const std::optional<qint32> day = dayOfText(dateText);
     if (!day)
         return std::nullopt;
     slot.day = *day;
-    slot.longer = text.size() > 10;
+    slot.longer = dateText.size() > 10;
     return slot;
 }
 
@@ -488,6 +489,7 @@ bool readListRows(const QString &caller, const QString &sql, const QVariantList 
     QSqlQuery rows;
     if (!DatabaseLayer::MySQLSelect(caller, sql, values, rows))
         return false;
+    const QString notIncludedText = notIncluded();
     while (rows.next()) {
         ListRow row;
         row.doctor = rows.value(4).toString();
@@ -505,19 +507,21 @@ bool readListRows(const QString &caller, const QString &sql, const QVariantList 
         const int unused = rows.value(9 + 3 * 8).toInt();
         for (int k = 0; k < 8; ++k) {
             CourseSlot &course = row.course[k];
-            course.planComplete = rows.value(11 + 3 * k).toBool();
             if (unused & (1 << k)) {
-                course.name = notIncluded();
+                course.name = notIncludedText;
                 continue; // rowDays[k]: not in use
             }
+            course.planComplete = rows.value(11 + 3 * k).toBool();
             const QVariant name = rows.value(9 + 3 * k);
             const QVariant date = rows.value(10 + 3 * k);
             course.name = name.toString();
-            const std::optional<SlotDay> slot = slotDay(name, date);
+            const QString dateText
+                = date.metaType().id() == QMetaType::QString ? date.toString() : QString();
+            const std::optional<SlotDay> slot = slotDay(name, course.name, date, dateText);
             if (slot && slot->day >= 0) {
                 // What readDate makes of it, without reading the text again.
                 const qint32 day = slot->day;
-                course.date = slot->longer && date.toString().at(10).isDigit()
+                course.date = slot->longer && dateText.at(10).isDigit()
                     ? QDate()
                     : QDate(day / 10000, day / 100 % 100, day % 100);
             } else {
@@ -609,46 +613,56 @@ std::optional<QList<ListRow>> SelectPatients(const ListFilter &filter, const QSt
     QList<KeptList> &kept = keptLists();
     // Lists of another version of the data are of no more use.
     kept.removeIf([&version](const KeptList &list) { return !(list.version == *version); });
-    const auto keptOf = [&kept](const QString &statement, const QVariantList &bound) {
-        return std::find_if(kept.begin(), kept.end(), [&](const KeptList &list) {
+    // The kept list of a statement, read (and kept) when there is none; nothing when the
+    // select failed.
+    const auto keptOf = [&](const QString &statement,
+                            const QVariantList &bound) -> std::optional<const KeptList *> {
+        const auto found = std::find_if(kept.cbegin(), kept.cend(), [&](const KeptList &list) {
             return list.sql == statement && list.values == bound;
         });
-    };
-
-    // A date window over the kept list of every plan: the same rows, in the same order.
-    if (filter.firstDay) {
-        const auto every = keptOf(all, allValues);
-        const std::optional<qint32> first = boundDay(*filter.firstDay);
-        const std::optional<qint32> last = boundDay(filter.lastDay);
-        if (every != kept.end() && every->plainDays && first && last) {
-            QList<ListRow> list;
-            for (qsizetype i = 0; i < every->rows.size(); ++i) {
-                const RowDays &days = every->days.at(i);
-                if (std::any_of(days.begin(), days.end(),
-                                [&](const SlotDay &slot) { return inWindow(slot, *first, *last); })
-                    && keep(every->rows.at(i)))
-                    list.append(every->rows.at(i));
-            }
-            return list;
-        }
-    }
-
-    auto found = keptOf(sql, values);
-    if (found == kept.end()) {
-        KeptList list {*version, sql, values, {}, {}, !filter.firstDay};
-        if (!readListRows(caller, sql, values, {}, list.rows, &list.days, &list.plainDays))
+        if (found != kept.cend())
+            return &*found;
+        // The slots are gathered for the list of every plan only.
+        KeptList list {*version, statement, bound, {}, {}, statement == all && bound == allValues};
+        if (!readListRows(caller, statement, bound, {}, list.rows, &list.days, &list.plainDays))
             return std::nullopt;
         if (!list.plainDays)
             list.days.clear();
         if (kept.size() >= kKeptLists)
             kept.removeFirst();
         kept.append(std::move(list));
-        found = kept.end() - 1;
+        return &kept.constLast();
+    };
+
+    // A date window over the kept list of every plan: the same rows, in the same order. With
+    // none kept, the list of every plan is read for it: the window's list and outlook, and the
+    // e-mail's look-aheads, then read the file once.
+    const std::optional<qint32> first = filter.firstDay ? boundDay(*filter.firstDay) : std::nullopt;
+    const std::optional<qint32> last = boundDay(filter.lastDay);
+    if (first && last) {
+        const std::optional<const KeptList *> every = keptOf(all, allValues);
+        if (!every)
+            return std::nullopt;
+        if ((*every)->plainDays) {
+            QList<ListRow> list;
+            for (qsizetype i = 0; i < (*every)->rows.size(); ++i) {
+                const RowDays &days = (*every)->days.at(i);
+                if (std::any_of(days.begin(), days.end(),
+                                [&](const SlotDay &slot) { return inWindow(slot, *first, *last); })
+                    && keep((*every)->rows.at(i)))
+                    list.append((*every)->rows.at(i));
+            }
+            return list;
+        }
     }
+
+    const std::optional<const KeptList *> found = keptOf(sql, values);
+    if (!found)
+        return std::nullopt;
     if (!anyStaff)
-        return found->rows;
+        return (*found)->rows;
     QList<ListRow> list;
-    for (const ListRow &row : std::as_const(found->rows)) {
+    for (const ListRow &row : std::as_const((*found)->rows)) {
         if (keep(row))
             list.append(row);
     }

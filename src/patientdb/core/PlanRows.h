@@ -84,7 +84,7 @@ void setBeforeAutoDeleteForTesting(std::function<void()> step);
 QDate cutOffDay(const QDate &today, int days);
 
 // One row of the patient list: the columns it shows, never the image. A slot without an
-// included course is read without its date (the day of storing plays no part in a list).
+// included course is read without its date and plan flag (no list shows them).
 struct ListRow
 {
     QString name, ID, site, revision, doctor, resident, planner, emailCC;

@@ -268,28 +268,34 @@ void TestDatabaseLayer::olderTableGetsTheKeyColumn()
         slot.date = QDate(2026, 1, 5);
     }
     QVERIFY(PlanRows::StoreRow(row));
-    {
-        QSqlQuery q(DatabaseFixture::admin());
-        QVERIFY2(q.exec(QStringLiteral("DROP INDEX PatientsKey")),
-                 qPrintable(q.lastError().text()));
-        QVERIFY2(q.exec(QStringLiteral("ALTER TABLE Patients DROP COLUMN FilenameKey")),
-                 qPrintable(q.lastError().text()));
-    }
-    if (local)
-        Module1::gREALSQLConnected = DatabaseLayer::ConnectToLocalDatabase();
-    else
-        Module1::gREALSQLServerConnected = DatabaseLayer::ConnectToRemoteDatabase();
-    QVERIFY(local ? Module1::gREALSQLConnected : Module1::gREALSQLServerConnected);
+    const auto reopen = [local] {
+        if (local)
+            Module1::gREALSQLConnected = DatabaseLayer::ConnectToLocalDatabase();
+        else
+            Module1::gREALSQLServerConnected = DatabaseLayer::ConnectToRemoteDatabase();
+        return local ? Module1::gREALSQLConnected : Module1::gREALSQLServerConnected;
+    };
+    const QString indexes = local
+        ? QStringLiteral("SELECT COUNT(*) FROM sqlite_master WHERE name = 'PatientsKey'")
+        : QStringLiteral("SELECT COUNT(*) FROM pg_indexes WHERE indexname = 'patientskey'");
+    QSqlQuery q(DatabaseFixture::admin());
+    // The index alone missing, then the column with it.
+    QVERIFY2(q.exec(QStringLiteral("DROP INDEX PatientsKey")), qPrintable(q.lastError().text()));
+    QCOMPARE(DatabaseFixture::count(indexes), 0);
+    QVERIFY(reopen());
+    QCOMPARE(DatabaseFixture::count(indexes), 1);
+    QVERIFY2(q.exec(QStringLiteral("DROP INDEX PatientsKey")), qPrintable(q.lastError().text()));
+    QVERIFY2(q.exec(QStringLiteral("ALTER TABLE Patients DROP COLUMN FilenameKey")),
+             qPrintable(q.lastError().text()));
+    QVERIFY(reopen());
+    QCOMPARE(DatabaseFixture::count(indexes), 1);
     QVERIFY2(m_db.messages.isEmpty(), qPrintable(m_db.messages.join(" | ")));
     QCOMPARE(DatabaseFixture::value(QStringLiteral("SELECT FilenameKey FROM Patients")).toString(),
              QStringLiteral("émile müller_7.klv"));
 
     // A row another client wrote without the key column: found all the same.
-    {
-        QSqlQuery q(DatabaseFixture::admin());
-        QVERIFY(q.exec(QStringLiteral("INSERT INTO Patients (Filename, Name) VALUES "
-                                      "('ÉMILE MÜLLER_8.klv', 'ÉMILE MÜLLER')")));
-    }
+    QVERIFY(q.exec(QStringLiteral("INSERT INTO Patients (Filename, Name) VALUES "
+                                  "('ÉMILE MÜLLER_8.klv', 'ÉMILE MÜLLER')")));
     QCOMPARE(
         DatabaseLayer::MatchingKeys(QStringLiteral("test"), QStringLiteral("émile müller_8.KLV")),
         QStringList {"ÉMILE MÜLLER_8.klv"});

@@ -955,12 +955,30 @@ void TestPlanRows::keptWindowIsTheStatements()
     const QStringList kept = names(PlanRows::SelectPatients(window));
     // Answered without a select, unless a stored date is no text.
     QCOMPARE(DatabaseLayer::selectsRun() - selects, numberDate ? 1 : 0);
-    // Another client's change of a column the list does not show: read by the statement.
+
+    // The window as a statement of the engine's own (the rows use slots 1 and 2 only).
+    QStringList statement;
+    QVERIFY(q.prepare(QStringLiteral(
+        "SELECT Name FROM Patients WHERE ((Course1Name IS NULL OR Course1Name <> ?) AND "
+        "Course1Date >= ? AND Course1Date <= ?) OR ((Course2Name IS NULL OR Course2Name <> ?) "
+        "AND Course2Date >= ? AND Course2Date <= ?) ORDER BY Name")));
+    for (int slot = 0; slot < 2; ++slot) {
+        q.addBindValue(notIncluded);
+        q.addBindValue(DatabaseLayer::dateValue(first));
+        q.addBindValue(DatabaseLayer::dateValue(last));
+    }
+    QVERIFY2(q.exec(), qPrintable(q.lastError().text()));
+    while (q.next())
+        statement << q.value(0).toString();
+    QCOMPARE(statement, expected);
+    // In the list's order, that of its index: by name first.
+    QCOMPARE(kept, statement);
+
+    // After another client's change of a column the list does not show: read again, the list
+    // of every plan (and the window's own statement when a date is no text).
     QVERIFY(q.exec(QStringLiteral("UPDATE Patients SET Misc = 'seen'")));
-    const QStringList read = names(PlanRows::SelectPatients(window));
-    QCOMPARE(DatabaseLayer::selectsRun() - selects, numberDate ? 2 : 1);
-    QCOMPARE(kept, read);
-    QCOMPARE(read, expected);
+    QCOMPARE(names(PlanRows::SelectPatients(window)), statement);
+    QCOMPARE(DatabaseLayer::selectsRun() - selects, numberDate ? 3 : 1);
     QVERIFY(m_db.messages.isEmpty());
 }
 
