@@ -2,11 +2,11 @@
 #include "WindowBenchMain.h"
 
 #include "app/App.h"
-#include "app/WindowRegistry.h"
 #include "model/Module1.h"
 #include "model/Msg.h"
 #include "planwindow/KLVWndw.h"
 #include "radiobiology/ModelParameters.h"
+#include "widgets/Shell.h"
 
 #include <QApplication>
 #include <QLineEdit>
@@ -57,9 +57,9 @@ static void BM_EditWithEveryWindowShown(benchmark::State &state)
     setUpEightCoursePlan();
     w->UpdateAllTreatment();
     w->HandleTRChanged();
-    using WindowRegistry::Window;
+    using Shell::Window;
     for (Window other : {Window::Calculator, Window::Calendar, Window::Preview, Window::Plots})
-        WindowRegistry::showInFront(other);
+        Shell::showInFront(other);
     w->activateWindow();
     QCoreApplication::processEvents();
     QLineEdit *field = w->CourseNumF();

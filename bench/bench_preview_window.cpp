@@ -2,11 +2,11 @@
 #include "WindowBenchMain.h"
 
 #include "app/App.h"
-#include "app/widgets/SmallControls.h"
 #include "model/Module1.h"
 #include "model/Msg.h"
 #include "planwindow/KLVWndw.h"
 #include "printing/PreviewWndw.h"
+#include "widgets/SmallControls.h"
 
 #include <QAbstractSlider>
 #include <QApplication>

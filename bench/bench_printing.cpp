@@ -1,6 +1,5 @@
 #include "EightCoursePlan.h"
 
-#include "app/core/Pictures.h"
 #include "model/Module1.h"
 #include "model/Paths.h"
 #include "model/WindowHooks.h"
@@ -8,6 +7,7 @@
 #include "planwindow/core/PlanReport.h"
 #include "printing/core/PageProducers.h"
 #include "scheduling/PlanCalendar.h"
+#include "widgets/core/Pictures.h"
 
 #include <QBuffer>
 #include <QFont>

@@ -2,11 +2,7 @@
 
 #include "app/AppModule.h"
 #include "app/LaunchWndw.h"
-#include "app/MenuBar.h"
-#include "app/MessageBoxes.h"
-#include "app/Printing.h"
-#include "app/core/Pictures.h"
-#include "app/widgets/WindowFrame.h"
+#include "app/WindowRegistry.h"
 #include "calendar/CalendarWndw.h"
 #include "esc/ESCWndw.h"
 #include "files/BiologyFile.h"
@@ -24,6 +20,12 @@
 #include "plots/PlotWndw.h"
 #include "printing/PreviewWndw.h"
 #include "scheduling/HolidayFiles.h"
+#include "widgets/MenuBar.h"
+#include "widgets/MessageBoxes.h"
+#include "widgets/Printing.h"
+#include "widgets/Shell.h"
+#include "widgets/WindowFrame.h"
+#include "widgets/core/Pictures.h"
 
 #include <QFileOpenEvent>
 #include <QFont>
@@ -44,6 +46,11 @@ App::App(int &argc, char **argv) : QApplication(argc, argv)
     // Metric-compatible with Arial and Helvetica, so the pixel layouts fit.
     setFont(QFont(QStringLiteral("Liberation Sans"), 10));
     MenuBar::setRouter(&App::RouteMenuItem);
+    Shell::install({.make = &WindowRegistry::make,
+                    .quitting = [this] { return m_quitting; },
+                    .setQuitting = [this](bool quitting) { m_quitting = quitting; },
+                    .quit = [] { QApplication::quit(); },
+                    .help = [] { Module1::DoHelp(); }});
     // The File menu's Print command prints the window most recently in front.
     Printing::trackWindowOrder();
 }
@@ -51,6 +58,7 @@ App::App(int &argc, char **argv) : QApplication(argc, argv)
 App::~App()
 {
     MenuBar::setRouter(nullptr);
+    Shell::install({});
 }
 
 void App::Open()

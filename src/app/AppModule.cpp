@@ -8,7 +8,6 @@
 #include "model/Msg.h"
 #include "model/Paths.h"
 
-#include <QAbstractButton>
 #include <QDir>
 #include <QFileInfo>
 #include <QGuiApplication>
@@ -26,16 +25,6 @@ struct WaitCursor
 } // namespace
 
 namespace Module1 {
-
-void Update1CourseBtn(QAbstractButton *button, qint32 course)
-{
-    if (!button)
-        return;
-    if (button->isChecked() && course != gCourseNum)
-        button->setChecked(false);
-    else if (!button->isChecked() && course == gCourseNum)
-        button->setChecked(true);
-}
 
 void DoHelp()
 {

@@ -2,14 +2,8 @@
 
 #include <QtGlobal>
 
-class QAbstractButton;
-
 // Shared functions of the application shell that need windows.
 namespace Module1 {
-
-// Presses the course selector button of course exactly when it is the current course
-// (gCourseNum); the button is written only when its state changes.
-void Update1CourseBtn(QAbstractButton *button, qint32 course);
 
 // Opens the local user guide "KLVUserGuide/Index.htm" beside the application in the web
 // browser; when it is missing, says so and shows the read-me window. When no browser or

@@ -3,11 +3,7 @@
 #include "app/AppModule.h"
 #include "app/HelpWndw.h"
 #include "app/KLVAboutWndw.h"
-#include "app/MenuBar.h"
-#include "app/MenuHandler.h"
 #include "app/NorvantWndw.h"
-#include "app/Printing.h"
-#include "app/widgets/WindowFrame.h"
 #include "calendar/CalendarWndw.h"
 #include "esc/ESCWndw.h"
 #include "model/Module1.h"
@@ -16,6 +12,10 @@
 #include "plots/PlotWndw.h"
 #include "preferences/KLVPrefsWndw1.h"
 #include "printing/PreviewWndw.h"
+#include "widgets/MenuBar.h"
+#include "widgets/MenuHandler.h"
+#include "widgets/Printing.h"
+#include "widgets/WindowFrame.h"
 
 #include <QAbstractSpinBox>
 #include <QAction>

@@ -1,12 +1,12 @@
 #include "app/HelpWndw.h"
 
 #include "app/AppModule.h"
-#include "app/MenuBar.h"
-#include "app/widgets/LayoutFont.h"
-#include "app/widgets/WindowFrame.h"
 #include "model/Module1.h"
 #include "printing/core/PageFrame.h"
 #include "printing/core/PageProducers.h"
+#include "widgets/LayoutFont.h"
+#include "widgets/MenuBar.h"
+#include "widgets/WindowFrame.h"
 
 #include <QAbstractTextDocumentLayout>
 #include <QCoreApplication>

@@ -1,17 +1,17 @@
 #include "app/KLVAboutWndw.h"
 
-#include "app/MenuBar.h"
 #include "app/core/ClockGeometry.h"
 #include "app/core/MakerInfo.h"
-#include "app/core/Pictures.h"
 #include "app/core/VersionCheck.h"
-#include "app/widgets/CentredLabel.h"
-#include "app/widgets/LayoutFont.h"
-#include "app/widgets/ProgressWheel.h"
-#include "app/widgets/WindowFrame.h"
 #include "model/DateTime.h"
 #include "model/Module1.h"
 #include "model/Version.h"
+#include "widgets/CentredLabel.h"
+#include "widgets/LayoutFont.h"
+#include "widgets/MenuBar.h"
+#include "widgets/ProgressWheel.h"
+#include "widgets/WindowFrame.h"
+#include "widgets/core/Pictures.h"
 
 #include <QCloseEvent>
 #include <QDesktopServices>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/widgets/SingleInstance.h"
+#include "widgets/SingleInstance.h"
 
 #include <QMainWindow>
 #include <QTimer>

@@ -1,7 +1,7 @@
 #include "app/LaunchWndw.h"
 
-#include "app/core/Pictures.h"
-#include "app/widgets/LayoutFont.h"
+#include "widgets/LayoutFont.h"
+#include "widgets/core/Pictures.h"
 
 #include <QCoreApplication>
 #include <QGuiApplication>

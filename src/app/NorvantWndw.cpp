@@ -1,11 +1,11 @@
 #include "app/NorvantWndw.h"
 
-#include "app/MenuBar.h"
 #include "app/core/MakerInfo.h"
-#include "app/core/Pictures.h"
-#include "app/widgets/CentredLabel.h"
-#include "app/widgets/LayoutFont.h"
-#include "app/widgets/WindowFrame.h"
+#include "widgets/CentredLabel.h"
+#include "widgets/LayoutFont.h"
+#include "widgets/MenuBar.h"
+#include "widgets/WindowFrame.h"
+#include "widgets/core/Pictures.h"
 
 #include <QDesktopServices>
 #include <QLabel>

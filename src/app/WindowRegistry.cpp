@@ -1,6 +1,5 @@
 #include "app/WindowRegistry.h"
 
-#include "app/widgets/WindowFrame.h"
 #include "calendar/CalendarWndw.h"
 #include "esc/ESCWndw.h"
 #include "patientdb/PatientDatabaseWndw.h"
@@ -10,8 +9,9 @@
 
 namespace WindowRegistry {
 
-QWidget *make(Window window)
+QWidget *make(Shell::Window window)
 {
+    using Shell::Window;
     switch (window) {
     case Window::Plan:
         return KLVWndw::instance();
@@ -27,11 +27,6 @@ QWidget *make(Window window)
         return PatientDatabaseWndw::instance();
     }
     return nullptr;
-}
-
-void showInFront(Window window)
-{
-    WindowFrame::showInFront(make(window));
 }
 
 } // namespace WindowRegistry

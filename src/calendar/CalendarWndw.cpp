@@ -1,11 +1,5 @@
 #include "calendar/CalendarWndw.h"
 
-#include "app/MenuBar.h"
-#include "app/WindowRegistry.h"
-#include "app/core/NumericInput.h"
-#include "app/widgets/SmallControls.h"
-#include "app/widgets/UserActionFlags.h"
-#include "app/widgets/WindowFrame.h"
 #include "calendar/core/CalendarDrawing.h"
 #include "calendar/core/CalendarPage.h"
 #include "calendar/core/CalendarTexts.h"
@@ -14,6 +8,12 @@
 #include "planwindow/core/PlanCore.h"
 #include "planwindow/core/PlanDocuments.h"
 #include "printing/core/PageProducers.h"
+#include "widgets/MenuBar.h"
+#include "widgets/Shell.h"
+#include "widgets/SmallControls.h"
+#include "widgets/UserActionFlags.h"
+#include "widgets/WindowFrame.h"
+#include "widgets/core/NumericInput.h"
 
 #include <QActionGroup>
 #include <QCheckBox>
@@ -399,7 +399,7 @@ void CalendarWndw::OKButton_Action()
 
 void CalendarWndw::KLVWndwBtn_Action()
 {
-    WindowRegistry::showInFront(WindowRegistry::Window::Plan);
+    Shell::showInFront(Shell::Window::Plan);
 }
 
 void CalendarWndw::SaveBtn_Action()

@@ -1,9 +1,9 @@
 #pragma once
 
-#include "app/widgets/SingleInstance.h"
+#include "widgets/SingleInstance.h"
 
-#include "app/MenuHandler.h"
 #include "calendar/core/CalendarGrid.h"
+#include "widgets/MenuHandler.h"
 
 #include <QByteArray>
 #include <QMainWindow>

@@ -1,7 +1,5 @@
 #include "calendar/CalendarWndw.h"
 
-#include "app/widgets/LayoutFont.h"
-#include "app/widgets/SmallControls.h"
 #include "calendar/core/CalendarTexts.h"
 #include "model/Format.h"
 #include "model/Module1.h"
@@ -12,6 +10,8 @@
 #include "scheduling/HolidayFiles.h"
 #include "scheduling/PlanCalendar.h"
 #include "scheduling/TreatmentDays.h"
+#include "widgets/LayoutFont.h"
+#include "widgets/SmallControls.h"
 
 #include <QApplication>
 #include <QCheckBox>

@@ -1,10 +1,5 @@
 #include "calendar/CalendarWndw.h"
 
-#include "app/Printing.h"
-#include "app/WindowRegistry.h"
-#include "app/core/NumericInput.h"
-#include "app/widgets/SmallControls.h"
-#include "app/widgets/WindowFrame.h"
 #include "calendar/core/CalendarDrawing.h"
 #include "calendar/core/CalendarPage.h"
 #include "calendar/core/CalendarTexts.h"
@@ -14,6 +9,11 @@
 #include "model/WindowHooks.h"
 #include "planwindow/core/PlanCore.h"
 #include "printing/core/PageProducers.h"
+#include "widgets/Printing.h"
+#include "widgets/Shell.h"
+#include "widgets/SmallControls.h"
+#include "widgets/WindowFrame.h"
+#include "widgets/core/NumericInput.h"
 
 #include <QLineEdit>
 #include <QPainter>
@@ -222,7 +222,7 @@ void CalendarWndw::PrintTRBtn_Action()
 
 void CalendarWndw::PreviewBtn_Action()
 {
-    WindowRegistry::showInFront(WindowRegistry::Window::Preview);
+    Shell::showInFront(Shell::Window::Preview);
     if (Module1::gWhichPreview != Printing::kCalendarDocument) {
         Module1::gWhichPreview = Printing::kCalendarDocument;
         WindowHooks::call(WindowHooks::preview().validate);

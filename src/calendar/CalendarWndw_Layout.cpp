@@ -1,10 +1,10 @@
 #include "calendar/CalendarWndw.h"
 
-#include "app/MenuBar.h"
-#include "app/widgets/ControlTable.h"
-#include "app/widgets/SmallControls.h"
-#include "app/widgets/WindowFrame.h"
 #include "calendar/core/CalendarTexts.h"
+#include "widgets/ControlTable.h"
+#include "widgets/MenuBar.h"
+#include "widgets/SmallControls.h"
+#include "widgets/WindowFrame.h"
 
 #include <QApplication>
 #include <QCheckBox>

@@ -1,11 +1,11 @@
 #include "calendar/CalendarWndw.h"
 
-#include "app/MenuBar.h"
 #include "calendar/core/CalendarTexts.h"
 #include "model/Module1.h"
 #include "model/Msg.h"
 #include "planwindow/core/PlanCore.h"
 #include "scheduling/HolidayFiles.h"
+#include "widgets/MenuBar.h"
 
 #include <QAction>
 #include <QActionGroup>

@@ -1,12 +1,12 @@
 #include "dialogs/BiologyWndw.h"
 
-#include "app/core/NumericInput.h"
-#include "app/widgets/LayoutFont.h"
-#include "app/widgets/WindowFrame.h"
 #include "model/Module1.h"
 #include "model/Msg.h"
 #include "planwindow/core/PlanCalc.h"
 #include "radiobiology/ModelParameters.h"
+#include "widgets/LayoutFont.h"
+#include "widgets/WindowFrame.h"
+#include "widgets/core/NumericInput.h"
 
 #include <QCheckBox>
 #include <QEvent>

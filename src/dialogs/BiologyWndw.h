@@ -1,7 +1,7 @@
 #pragma once
 
-#include "app/widgets/SingleInstance.h"
 #include "dialogs/core/BiologyCore.h"
+#include "widgets/SingleInstance.h"
 
 #include <QDialog>
 #include <QHash>

@@ -1,13 +1,13 @@
 #include "dialogs/MakeupWndw.h"
 
-#include "app/WindowRegistry.h"
-#include "app/core/NumericInput.h"
-#include "app/widgets/LayoutFont.h"
-#include "app/widgets/SmallControls.h"
-#include "app/widgets/UserActionFlags.h"
 #include "model/Format.h"
 #include "model/Msg.h"
 #include "model/WindowHooks.h"
+#include "widgets/LayoutFont.h"
+#include "widgets/Shell.h"
+#include "widgets/SmallControls.h"
+#include "widgets/UserActionFlags.h"
+#include "widgets/core/NumericInput.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -323,7 +323,7 @@ void MakeupWndw::DefaultBtn_Action()
 void MakeupWndw::OKBtn_Action()
 {
     // The calculator's window installs its solve when it is made.
-    WindowRegistry::make(WindowRegistry::Window::Calculator);
+    Shell::make(Shell::Window::Calculator);
     const MakeupCore::Result result = MakeupCore::CalculateMakeup(
         m_choices, [] { WindowHooks::call(WindowHooks::esc().updateAltCourseBtns); });
     switch (result) {

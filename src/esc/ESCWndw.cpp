@@ -1,10 +1,5 @@
 #include "esc/ESCWndw.h"
 
-#include "app/WindowRegistry.h"
-#include "app/core/NumericInput.h"
-#include "app/widgets/SmallControls.h"
-#include "app/widgets/UserActionFlags.h"
-#include "app/widgets/WindowFrame.h"
 #include "esc/core/ESCBanner.h"
 #include "esc/core/ESCPage.h"
 #include "esc/core/ESCSolver.h"
@@ -14,6 +9,11 @@
 #include "model/WindowHooks.h"
 #include "planwindow/core/CourseEdit.h"
 #include "radiobiology/Radiobiology.h"
+#include "widgets/Shell.h"
+#include "widgets/SmallControls.h"
+#include "widgets/UserActionFlags.h"
+#include "widgets/WindowFrame.h"
+#include "widgets/core/NumericInput.h"
 
 #include <QCheckBox>
 #include <QCloseEvent>
@@ -406,7 +406,7 @@ void ESCWndw::UpdateAltCourseBtns()
     showText(AltTitle(), alt.name);
     AltCourseTypemenu()->setCurrentIndex(Module1::gCourseTypeToMenu.value(alt.type, 0));
     // The plan window numbers the isotope menu; it is made when there is none.
-    WindowRegistry::make(WindowRegistry::Window::Plan);
+    Shell::make(Shell::Window::Plan);
     const auto isotopeMenuIndex = WindowHooks::plan().isotopeMenuIndex;
     AltIsotopeMenu()->setCurrentIndex(isotopeMenuIndex ? isotopeMenuIndex(alt.isotope) : 0);
     // A count outside 1..7 selects no row rather than a wrong one.

@@ -1,10 +1,5 @@
 #include "esc/ESCWndw.h"
 
-#include "app/Printing.h"
-#include "app/WindowRegistry.h"
-#include "app/core/NumericInput.h"
-#include "app/widgets/SmallControls.h"
-#include "app/widgets/WindowFrame.h"
 #include "dialogs/BiologyWndw.h"
 #include "esc/core/ESCPresets.h"
 #include "esc/core/ESCSolver.h"
@@ -15,6 +10,11 @@
 #include "printing/core/PageProducers.h"
 #include "radiobiology/Radiobiology.h"
 #include "scheduling/PlanCalendar.h"
+#include "widgets/Printing.h"
+#include "widgets/Shell.h"
+#include "widgets/SmallControls.h"
+#include "widgets/WindowFrame.h"
+#include "widgets/core/NumericInput.h"
 
 #include <QAction>
 #include <QCheckBox>
@@ -267,7 +267,7 @@ void ESCWndw::AltIsotopeMenu_Change()
     if (m_refreshing || !altIsotopeDirty || row < 0)
         return;
     altIsotopeDirty = false;
-    WindowRegistry::make(WindowRegistry::Window::Plan);
+    Shell::make(Shell::Window::Plan);
     if (const auto setCourseIsotope = WindowHooks::plan().setCourseIsotope)
         setCourseIsotope(Module1::gAlt, row);
     InvalidatePreset();
@@ -353,7 +353,7 @@ void ESCWndw::PrintBtn_Action()
 
 void ESCWndw::KLVWndwBtn_Action()
 {
-    WindowRegistry::showInFront(WindowRegistry::Window::Plan);
+    Shell::showInFront(Shell::Window::Plan);
 }
 
 void ESCWndw::OKButton_Action()
@@ -363,7 +363,7 @@ void ESCWndw::OKButton_Action()
 
 void ESCWndw::PreviewBtn_Action()
 {
-    WindowRegistry::showInFront(WindowRegistry::Window::Preview);
+    Shell::showInFront(Shell::Window::Preview);
     if (Module1::gWhichPreview != Printing::kESCDocument) {
         Module1::gWhichPreview = Printing::kESCDocument;
         WindowHooks::call(WindowHooks::preview().validate);

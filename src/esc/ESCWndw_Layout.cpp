@@ -1,9 +1,9 @@
 #include "esc/ESCWndw.h"
 
-#include "app/MenuBar.h"
-#include "app/widgets/ControlTable.h"
-#include "app/widgets/SmallControls.h"
-#include "app/widgets/WindowFrame.h"
+#include "widgets/ControlTable.h"
+#include "widgets/MenuBar.h"
+#include "widgets/SmallControls.h"
+#include "widgets/WindowFrame.h"
 
 #include <QApplication>
 #include <QCheckBox>

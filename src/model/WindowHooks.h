@@ -97,6 +97,7 @@ struct PreviewWindow
     std::function<void()> update; // repaint the page shown
     std::function<void()> updateWindow; // UpdateWindow: the page repainted now
     std::function<void()> repaint; // the whole window repainted now
+    std::function<void()> adjustToPrinter; // AdjustToPrinter: window sized to the page set up
     Position position; // window positions record
 };
 

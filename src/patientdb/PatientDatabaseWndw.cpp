@@ -1,9 +1,5 @@
 #include "patientdb/PatientDatabaseWndw.h"
 
-#include "app/MenuBar.h"
-#include "app/widgets/SmallControls.h"
-#include "app/widgets/UserActionFlags.h"
-#include "app/widgets/WindowFrame.h"
 #include "email/core/SmtpClient.h"
 #include "model/DateTime.h"
 #include "model/Module1.h"
@@ -12,6 +8,10 @@
 #include "patientdb/core/DatabaseLayer.h"
 #include "patientdb/core/PatientListPage.h"
 #include "patientdb/core/PlanRows.h"
+#include "widgets/MenuBar.h"
+#include "widgets/SmallControls.h"
+#include "widgets/UserActionFlags.h"
+#include "widgets/WindowFrame.h"
 
 #include <QCloseEvent>
 #include <QComboBox>

@@ -1,10 +1,10 @@
 #pragma once
 
-#include "app/widgets/SingleInstance.h"
+#include "widgets/SingleInstance.h"
 
-#include "app/MenuHandler.h"
 #include "email/core/StaffEmail.h"
 #include "patientdb/core/PatientList.h"
+#include "widgets/MenuHandler.h"
 
 #include <functional>
 #include <QMainWindow>

@@ -1,9 +1,5 @@
 #include "patientdb/PatientDatabaseWndw.h"
 
-#include "app/Printing.h"
-#include "app/WindowRegistry.h"
-#include "app/widgets/SmallControls.h"
-#include "app/widgets/WindowFrame.h"
 #include "files/PlanFiles.h"
 #include "model/Module1.h"
 #include "model/Msg.h"
@@ -11,6 +7,10 @@
 #include "patientdb/TaggedList.h"
 #include "patientdb/core/PlanRows.h"
 #include "printing/core/PageProducers.h"
+#include "widgets/Printing.h"
+#include "widgets/Shell.h"
+#include "widgets/SmallControls.h"
+#include "widgets/WindowFrame.h"
 
 #include <QPushButton>
 
@@ -47,7 +47,7 @@ bool PatientDatabaseWndw::DoOpenDBPatient()
     // A missing row is reported there ("Could not get ..."), a document that cannot be read by
     // the reader, which names it: nothing more is said here.
     return PlanRows::OpenPatientFromDatabase(key, [](const QString &path) {
-        WindowRegistry::make(WindowRegistry::Window::Plan);
+        Shell::make(Shell::Window::Plan);
         const auto openFile = WindowHooks::plan().openFile;
         return openFile && openFile(path);
     });
@@ -89,7 +89,7 @@ void PatientDatabaseWndw::PrintBtn_Action()
 
 void PatientDatabaseWndw::KLVWndwBtn_Action()
 {
-    WindowRegistry::showInFront(WindowRegistry::Window::Plan);
+    Shell::showInFront(Shell::Window::Plan);
 }
 
 void PatientDatabaseWndw::OKButton_Action()
@@ -99,7 +99,7 @@ void PatientDatabaseWndw::OKButton_Action()
 
 void PatientDatabaseWndw::PreviewBtn_Action()
 {
-    WindowRegistry::showInFront(WindowRegistry::Window::Preview);
+    Shell::showInFront(Shell::Window::Preview);
     if (Module1::gWhichPreview != Printing::kPatientDatabaseDocument) {
         Module1::gWhichPreview = Printing::kPatientDatabaseDocument;
         WindowHooks::call(WindowHooks::preview().validate);

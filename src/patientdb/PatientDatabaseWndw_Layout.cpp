@@ -1,12 +1,12 @@
 #include "patientdb/PatientDatabaseWndw.h"
 
-#include "app/MenuBar.h"
-#include "app/widgets/ControlTable.h"
-#include "app/widgets/SmallControls.h"
-#include "app/widgets/WindowFrame.h"
 #include "email/core/SmtpClient.h"
 #include "model/DateTime.h"
 #include "patientdb/TaggedList.h"
+#include "widgets/ControlTable.h"
+#include "widgets/MenuBar.h"
+#include "widgets/SmallControls.h"
+#include "widgets/WindowFrame.h"
 
 #include <QComboBox>
 #include <QHeaderView>

@@ -1,6 +1,5 @@
 #include "patientdb/PatientDatabaseWndw.h"
 
-#include "app/Printing.h"
 #include "files/PlanFiles.h"
 #include "model/DateTime.h"
 #include "model/FileIO.h"
@@ -8,6 +7,7 @@
 #include "patientdb/TaggedList.h"
 #include "planwindow/core/PlanDocuments.h"
 #include "plots/core/PlotRefresh.h"
+#include "widgets/Printing.h"
 
 #include <QComboBox>
 #include <QDataStream>

@@ -1,8 +1,8 @@
 #include "patientdb/PatientDatabaseWndw.h"
 
-#include "app/MenuBar.h"
 #include "model/Module1.h"
 #include "model/Msg.h"
+#include "widgets/MenuBar.h"
 
 #include <QAction>
 #include <QMenu>

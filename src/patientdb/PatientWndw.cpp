@@ -1,9 +1,9 @@
 #include "patientdb/PatientWndw.h"
 
-#include "app/widgets/ControlTable.h"
-#include "app/widgets/WindowFrame.h"
 #include "model/Module1.h"
 #include "printing/core/PageProducers.h"
+#include "widgets/ControlTable.h"
+#include "widgets/WindowFrame.h"
 
 #include <QCheckBox>
 #include <QEvent>

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "app/widgets/SingleInstance.h"
 #include "model/PatientClass.h"
+#include "widgets/SingleInstance.h"
 
 #include <QDialog>
 

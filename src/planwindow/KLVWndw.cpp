@@ -1,12 +1,5 @@
 #include "planwindow/KLVWndw.h"
 
-#include "app/App.h"
-#include "app/MenuBar.h"
-#include "app/WindowRegistry.h"
-#include "app/core/NumericInput.h"
-#include "app/widgets/SmallControls.h"
-#include "app/widgets/UserActionFlags.h"
-#include "app/widgets/WindowFrame.h"
 #include "files/PlanFiles.h"
 #include "model/Module1.h"
 #include "model/Msg.h"
@@ -16,6 +9,12 @@
 #include "planwindow/core/PlanReport.h"
 #include "plots/core/PlotRefresh.h"
 #include "printing/core/PageProducers.h"
+#include "widgets/MenuBar.h"
+#include "widgets/Shell.h"
+#include "widgets/SmallControls.h"
+#include "widgets/UserActionFlags.h"
+#include "widgets/WindowFrame.h"
+#include "widgets/core/NumericInput.h"
 
 #include <QAction>
 #include <QCheckBox>
@@ -34,23 +33,6 @@
 
 namespace {
 KLVWndw *gInstance = nullptr;
-// Without the application object (tests) the quitting state is kept here.
-bool gQuittingFallback = false;
-
-bool appQuitting()
-{
-    if (App *app = App::instance())
-        return app->quitting();
-    return gQuittingFallback;
-}
-
-void setAppQuitting(bool quitting)
-{
-    if (App *app = App::instance())
-        app->setQuitting(quitting);
-    else
-        gQuittingFallback = quitting;
-}
 
 enum class Filter { None, Numeric, Integer };
 
@@ -337,7 +319,7 @@ void KLVWndw::Init()
 
 void KLVWndw::Event_Open()
 {
-    if (appQuitting())
+    if (Shell::quitting())
         return;
     Init();
     InstallEditorHooks();
@@ -356,7 +338,7 @@ void KLVWndw::Event_Open()
 
 void KLVWndw::RefreshEquivalentCourse()
 {
-    WindowRegistry::make(WindowRegistry::Window::Calculator);
+    Shell::make(Shell::Window::Calculator);
     const WindowHooks::ESCWindow esc = WindowHooks::esc();
     WindowHooks::call(esc.updateAltPresetMenu);
     WindowHooks::call(esc.calcAltRegimen);
@@ -379,16 +361,15 @@ void KLVWndw::Event_Close()
     Module1::gWindowsStates.KLVWndwTop = g.top();
     Module1::gWindowsStates.KLVWndwLeft = g.left();
     Module1::SaveRestore();
-    if (appQuitting()) {
-        if (App *app = App::instance())
-            app->quit();
+    if (Shell::quitting()) {
+        Shell::quit();
     }
 }
 
 bool KLVWndw::Event_CancelClose(bool quittingApp)
 {
     auto closeOthers = [this] {
-        setAppQuitting(true);
+        Shell::setQuitting(true);
         const QList<QWidget *> windows = QApplication::topLevelWidgets();
         for (QWidget *w : windows)
             if (w != this && w->isVisible())
@@ -409,7 +390,7 @@ bool KLVWndw::Event_CancelClose(bool quittingApp)
         closeOthers();
         return false;
     }
-    setAppQuitting(false);
+    Shell::setQuitting(false);
     return true;
 }
 
@@ -420,7 +401,7 @@ void KLVWndw::UpdateWindow()
 
 void KLVWndw::closeEvent(QCloseEvent *event)
 {
-    if (Event_CancelClose(appQuitting())) {
+    if (Event_CancelClose(Shell::quitting())) {
         event->ignore();
         return;
     }

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "app/MenuHandler.h"
 #include "planwindow/KLVWndw_Controls.h"
 #include "planwindow/core/PlanTexts.h"
+#include "widgets/MenuHandler.h"
 
 #include <QHash>
 #include <QMainWindow>

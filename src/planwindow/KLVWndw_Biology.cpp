@@ -1,8 +1,5 @@
 #include "planwindow/KLVWndw.h"
 
-#include "app/core/NumericInput.h"
-#include "app/widgets/SmallControls.h"
-#include "app/widgets/WindowFrame.h"
 #include "dialogs/BiologyWndw.h"
 #include "model/Format.h"
 #include "model/KLVClass.h"
@@ -11,6 +8,9 @@
 #include "model/WindowHooks.h"
 #include "planwindow/core/PlanCore.h"
 #include "radiobiology/ModelParameters.h"
+#include "widgets/SmallControls.h"
+#include "widgets/WindowFrame.h"
+#include "widgets/core/NumericInput.h"
 
 #include <QAction>
 #include <QCheckBox>

@@ -1,9 +1,5 @@
 #include "planwindow/KLVWndw.h"
 
-#include "app/AppModule.h"
-#include "app/MenuBar.h"
-#include "app/widgets/SmallControls.h"
-#include "app/widgets/WindowFrame.h"
 #include "model/Module1.h"
 #include "model/WindowHooks.h"
 #include "planwindow/ChangedOnly.h"
@@ -12,6 +8,9 @@
 #include "radiobiology/FractionatedBED.h"
 #include "scheduling/PlanCalendar.h"
 #include "scheduling/TreatmentDays.h"
+#include "widgets/MenuBar.h"
+#include "widgets/SmallControls.h"
+#include "widgets/WindowFrame.h"
 
 #include <QAction>
 #include <QCheckBox>

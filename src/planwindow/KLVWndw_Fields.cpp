@@ -1,7 +1,5 @@
 #include "planwindow/KLVWndw.h"
 
-#include "app/core/NumericInput.h"
-#include "app/widgets/SmallControls.h"
 #include "model/Format.h"
 #include "model/Module1.h"
 #include "model/Msg.h"
@@ -10,6 +8,8 @@
 #include "planwindow/core/PlanCore.h"
 #include "radiobiology/FractionatedBED.h"
 #include "radiobiology/ModelParameters.h"
+#include "widgets/SmallControls.h"
+#include "widgets/core/NumericInput.h"
 
 #include <QAction>
 #include <QCheckBox>

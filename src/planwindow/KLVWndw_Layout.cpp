@@ -1,10 +1,10 @@
 #include "planwindow/KLVWndw.h"
 
-#include "app/MenuBar.h"
-#include "app/widgets/ControlTable.h"
-#include "app/widgets/SmallControls.h"
-#include "app/widgets/WindowFrame.h"
 #include "planwindow/FixedRowList.h"
+#include "widgets/ControlTable.h"
+#include "widgets/MenuBar.h"
+#include "widgets/SmallControls.h"
+#include "widgets/WindowFrame.h"
 
 #include <QApplication>
 #include <QCheckBox>

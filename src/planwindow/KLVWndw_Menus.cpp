@@ -1,9 +1,9 @@
 #include "planwindow/KLVWndw.h"
 
-#include "app/MenuBar.h"
 #include "files/PlanFiles.h"
 #include "model/Format.h"
 #include "model/Module1.h"
+#include "widgets/MenuBar.h"
 
 #include <QAction>
 #include <QMenu>

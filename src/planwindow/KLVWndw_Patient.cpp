@@ -1,10 +1,5 @@
 #include "planwindow/KLVWndw.h"
 
-#include "app/AppModule.h"
-#include "app/MenuBar.h"
-#include "app/Printing.h"
-#include "app/WindowRegistry.h"
-#include "app/widgets/WindowFrame.h"
 #include "dialogs/MakeupWndw.h"
 #include "files/FileTypes.h"
 #include "files/PlanFiles.h"
@@ -16,6 +11,10 @@
 #include "planwindow/core/PlanDocuments.h"
 #include "plots/core/PlotRefresh.h"
 #include "tolerance/ToleranceWndw.h"
+#include "widgets/MenuBar.h"
+#include "widgets/Printing.h"
+#include "widgets/Shell.h"
+#include "widgets/WindowFrame.h"
 
 #include <QAction>
 #include <QFileDialog>
@@ -33,12 +32,12 @@ struct SiteGroup
     QStringList sites; // empty: the title itself is the choice
 };
 
-using WindowRegistry::Window;
+using Shell::Window;
 
 // The calendar's patient lines, the calendar made first when there is none.
 void updateCalendarPatientInfo()
 {
-    WindowRegistry::make(Window::Calendar);
+    Shell::make(Window::Calendar);
     WindowHooks::call(WindowHooks::calendar().updatePatientInfo);
 }
 
@@ -359,12 +358,12 @@ void KLVWndw::UpdatePlannerName()
 
 void KLVWndw::ESCBtn_Action()
 {
-    WindowRegistry::showInFront(Window::Calculator);
+    Shell::showInFront(Window::Calculator);
 }
 
 void KLVWndw::GraphBtn_Action()
 {
-    WindowRegistry::showInFront(Window::Plots);
+    Shell::showInFront(Window::Plots);
 }
 
 void KLVWndw::ToleranceBtn_Action()
@@ -379,7 +378,7 @@ void KLVWndw::MakeupBtn_Action()
 
 void KLVWndw::HelpBtn_Action()
 {
-    Module1::DoHelp();
+    Shell::help();
 }
 
 void KLVWndw::PrintBtn_Action()
@@ -390,12 +389,12 @@ void KLVWndw::PrintBtn_Action()
 void KLVWndw::CalendarBtn_Action()
 {
     Module1::gCalendarChanged = false;
-    WindowRegistry::showInFront(Window::Calendar);
+    Shell::showInFront(Window::Calendar);
 }
 
 void KLVWndw::PreviewBtn_Action()
 {
-    WindowRegistry::showInFront(Window::Preview);
+    Shell::showInFront(Window::Preview);
     if (Module1::gWhichPreview != 0) {
         Module1::gWhichPreview = 0;
         WindowHooks::call(WindowHooks::preview().validate);
@@ -405,7 +404,7 @@ void KLVWndw::PreviewBtn_Action()
 
 void KLVWndw::PatientDatabaseBtn_Action()
 {
-    WindowRegistry::showInFront(Window::PatientDatabase);
+    Shell::showInFront(Window::PatientDatabase);
 }
 
 // ---- plan documents ------------------------------------------------------------------------
@@ -441,12 +440,12 @@ void KLVWndw::DoNew()
     UpdateAllTreatment();
     // Made before the recalculation, which then solves and shows the equivalent course too; it
     // also refreshes the calendar, the preview and the plots.
-    WindowRegistry::make(Window::Calculator);
+    Shell::make(Window::Calculator);
     HandleTRChanged();
 
     WindowHooks::call(WindowHooks::esc().updateAltPresetMenu);
     WindowHooks::call(WindowHooks::esc().updateAltCourseBtns);
-    WindowRegistry::make(Window::PatientDatabase);
+    Shell::make(Window::PatientDatabase);
     WindowHooks::call(WindowHooks::database().updateWeekLists);
 }
 

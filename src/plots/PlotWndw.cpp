@@ -1,9 +1,5 @@
 #include "plots/PlotWndw.h"
 
-#include "app/MenuBar.h"
-#include "app/Printing.h"
-#include "app/widgets/LayoutFont.h"
-#include "app/widgets/WindowFrame.h"
 #include "model/Module1.h"
 #include "model/WindowHooks.h"
 #include "plots/core/PlotFileActions.h"
@@ -11,6 +7,10 @@
 #include "plots/core/PlotTypes.h"
 #include "plotsettings/PlotSettingsWndw.h"
 #include "printing/core/PageProducers.h"
+#include "widgets/LayoutFont.h"
+#include "widgets/MenuBar.h"
+#include "widgets/Printing.h"
+#include "widgets/WindowFrame.h"
 
 #include <QAction>
 #include <QActionGroup>

@@ -1,8 +1,5 @@
 #include "plotsettings/PlotSettingsWndw.h"
 
-#include "app/core/NumericInput.h"
-#include "app/widgets/SmallControls.h"
-#include "app/widgets/UserActionFlags.h"
 #include "model/Format.h"
 #include "model/IsoEffectClass.h"
 #include "model/Module1.h"
@@ -12,6 +9,9 @@
 #include "plots/core/PlotRefresh.h"
 #include "plotsettings/ColourSwatch.h"
 #include "radiobiology/ModelParameters.h"
+#include "widgets/SmallControls.h"
+#include "widgets/UserActionFlags.h"
+#include "widgets/core/NumericInput.h"
 
 #include <QAbstractButton>
 #include <QCheckBox>

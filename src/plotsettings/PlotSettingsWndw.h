@@ -1,7 +1,7 @@
 #pragma once
 
-#include "app/widgets/SingleInstance.h"
 #include "plotsettings/core/PlotSettingsCore.h"
+#include "widgets/SingleInstance.h"
 
 #include <QColor>
 #include <QDialog>

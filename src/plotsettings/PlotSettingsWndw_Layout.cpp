@@ -1,10 +1,10 @@
 #include "plotsettings/PlotSettingsWndw.h"
 
-#include "app/widgets/ControlTable.h"
-#include "app/widgets/LayoutFont.h"
-#include "app/widgets/SmallControls.h"
-#include "app/widgets/WindowFrame.h"
 #include "plotsettings/ColourSwatch.h"
+#include "widgets/ControlTable.h"
+#include "widgets/LayoutFont.h"
+#include "widgets/SmallControls.h"
+#include "widgets/WindowFrame.h"
 
 #include <QCheckBox>
 #include <QLabel>

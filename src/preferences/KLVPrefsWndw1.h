@@ -1,7 +1,7 @@
 #pragma once
 
-#include "app/widgets/SingleInstance.h"
 #include "model/PrefsClass.h"
+#include "widgets/SingleInstance.h"
 
 #include <QDialog>
 #include <QList>

@@ -1,13 +1,13 @@
 #include "preferences/KLVPrefsWndw1.h"
 
-#include "app/core/NumericInput.h"
-#include "app/core/Pictures.h"
-#include "app/widgets/ControlTable.h"
-#include "app/widgets/LayoutFont.h"
-#include "app/widgets/UserActionFlags.h"
-#include "app/widgets/WindowFrame.h"
 #include "preferences/StaffListPage.h"
 #include "preferences/core/PrefsText.h"
+#include "widgets/ControlTable.h"
+#include "widgets/LayoutFont.h"
+#include "widgets/UserActionFlags.h"
+#include "widgets/WindowFrame.h"
+#include "widgets/core/NumericInput.h"
+#include "widgets/core/Pictures.h"
 
 #include <QCheckBox>
 #include <QComboBox>

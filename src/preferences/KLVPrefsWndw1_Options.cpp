@@ -1,10 +1,10 @@
 #include "preferences/KLVPrefsWndw1.h"
 
-#include "app/core/NumericInput.h"
 #include "model/Module1.h"
 #include "model/Msg.h"
 #include "preferences/core/PrefsText.h"
 #include "scheduling/HolidayFiles.h"
+#include "widgets/core/NumericInput.h"
 
 #include <QCheckBox>
 #include <QComboBox>

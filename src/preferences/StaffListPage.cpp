@@ -1,8 +1,8 @@
 #include "preferences/StaffListPage.h"
 
-#include "app/widgets/ControlTable.h"
 #include "model/Msg.h"
 #include "preferences/core/StaffRows.h"
+#include "widgets/ControlTable.h"
 
 #include <QCheckBox>
 #include <QEvent>

@@ -1,14 +1,14 @@
 #include "printing/PreviewWndw.h"
 
-#include "app/MenuBar.h"
-#include "app/Printing.h"
-#include "app/widgets/LayoutFont.h"
-#include "app/widgets/SmallControls.h"
-#include "app/widgets/UserActionFlags.h"
-#include "app/widgets/WindowFrame.h"
 #include "model/Module1.h"
 #include "model/WindowHooks.h"
 #include "printing/core/PageProducers.h"
+#include "widgets/LayoutFont.h"
+#include "widgets/MenuBar.h"
+#include "widgets/Printing.h"
+#include "widgets/SmallControls.h"
+#include "widgets/UserActionFlags.h"
+#include "widgets/WindowFrame.h"
 
 #include <QAction>
 #include <QComboBox>
@@ -84,6 +84,7 @@ PreviewWndw::PreviewWndw()
     hooks.update = WindowFrame::hook(this, &PreviewWndw::refreshPage);
     hooks.updateWindow = WindowFrame::hook(this, &PreviewWndw::UpdateWindow);
     hooks.repaint = WindowFrame::hook<QWidget>(this, &QWidget::repaint);
+    hooks.adjustToPrinter = WindowFrame::hook(this, &PreviewWndw::AdjustToPrinter);
     hooks.position = WindowFrame::positionHooks(this, false);
 
     Event_Open();

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "app/widgets/SingleInstance.h"
+#include "widgets/SingleInstance.h"
 
-#include "app/MenuHandler.h"
+#include "widgets/MenuHandler.h"
 
 #include <QImage>
 #include <QMainWindow>

@@ -1,12 +1,5 @@
 #include "tolerance/ToleranceWndw.h"
 
-#include "app/WindowRegistry.h"
-#include "app/core/NumericInput.h"
-#include "app/widgets/ControlTable.h"
-#include "app/widgets/LayoutFont.h"
-#include "app/widgets/SmallControls.h"
-#include "app/widgets/UserActionFlags.h"
-#include "app/widgets/WindowFrame.h"
 #include "model/Format.h"
 #include "model/Module1.h"
 #include "model/Msg.h"
@@ -14,6 +7,13 @@
 #include "planwindow/core/PlanCalc.h"
 #include "radiobiology/ToleranceAlpha.h"
 #include "tolerance/core/ToleranceCore.h"
+#include "widgets/ControlTable.h"
+#include "widgets/LayoutFont.h"
+#include "widgets/Shell.h"
+#include "widgets/SmallControls.h"
+#include "widgets/UserActionFlags.h"
+#include "widgets/WindowFrame.h"
+#include "widgets/core/NumericInput.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -449,7 +449,7 @@ void ToleranceWndw::GraphBtn_Action()
     Module1::gPlotAutoX = true;
     Module1::gPlotAutoY = true;
     Module1::gWhichPlot = kPlotNTCP;
-    WindowRegistry::showInFront(WindowRegistry::Window::Plots);
+    Shell::showInFront(Shell::Window::Plots);
     WindowHooks::call(WindowHooks::plot().updatePlots);
 }
 

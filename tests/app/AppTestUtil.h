@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/MenuBar.h"
+#include "widgets/MenuBar.h"
 
 // The bars load their icons once, from the data root beside the program: build them before a
 // test points the data root at a folder of its own.

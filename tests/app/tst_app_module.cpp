@@ -1,10 +1,10 @@
 #include "common/TestMain.h"
 #include "common/TestUtil.h"
 
-#include "app/AppModule.h"
 #include "model/Module1.h"
 #include "plots/PlotWndw.h"
 #include "plots/core/PlotRefresh.h"
+#include "widgets/SmallControls.h"
 
 #include <QToolButton>
 

@@ -4,11 +4,11 @@
 #include "AppTestUtil.h"
 #include "app/AppModule.h"
 #include "app/HelpWndw.h"
-#include "app/core/Pictures.h"
 #include "model/Module1.h"
 #include "model/Msg.h"
 #include "model/Paths.h"
 #include "model/Version.h"
+#include "widgets/core/Pictures.h"
 
 #include <QDesktopServices>
 #include <QDir>

@@ -4,8 +4,6 @@
 
 #include "app/App.h"
 #include "app/HelpWndw.h"
-#include "app/MenuBar.h"
-#include "app/MenuHandler.h"
 #include "calendar/CalendarWndw.h"
 #include "esc/ESCWndw.h"
 #include "model/Module1.h"
@@ -14,6 +12,8 @@
 #include "planwindow/KLVWndw.h"
 #include "plots/PlotWndw.h"
 #include "printing/PreviewWndw.h"
+#include "widgets/MenuBar.h"
+#include "widgets/MenuHandler.h"
 
 #include <QAction>
 #include <QActionGroup>

@@ -5,7 +5,6 @@
 #include "AppTestUtil.h"
 #include "app/App.h"
 #include "app/LaunchWndw.h"
-#include "app/core/Pictures.h"
 #include "app/core/VersionCheck.h"
 #include "calendar/CalendarWndw.h"
 #include "esc/ESCWndw.h"
@@ -17,6 +16,7 @@
 #include "planwindow/KLVWndw.h"
 #include "plots/PlotWndw.h"
 #include "printing/PreviewWndw.h"
+#include "widgets/core/Pictures.h"
 
 #include <QDir>
 #include <QFile>

@@ -6,10 +6,10 @@
 #include "app/KLVAboutWndw.h"
 #include "app/core/MakerInfo.h"
 #include "app/core/VersionCheck.h"
-#include "app/widgets/ProgressWheel.h"
 #include "model/Module1.h"
 #include "model/Msg.h"
 #include "model/Version.h"
+#include "widgets/ProgressWheel.h"
 
 #include <QGuiApplication>
 #include <QTimer>

@@ -3,9 +3,6 @@
 #include "common/TestMain.h"
 #include "common/TestUtil.h"
 
-#include "app/MenuBar.h"
-#include "app/Printing.h"
-#include "app/widgets/SmallControls.h"
 #include "calendar/CalendarWndw.h"
 #include "esc/ESCWndw.h"
 #include "files/KLVDocument.h"
@@ -22,6 +19,9 @@
 #include "scheduling/HolidayRules.h"
 #include "scheduling/PlanCalendar.h"
 #include "scheduling/TreatmentDays.h"
+#include "widgets/MenuBar.h"
+#include "widgets/Printing.h"
+#include "widgets/SmallControls.h"
 
 #include <QCheckBox>
 #include <QComboBox>

@@ -1,4 +1,3 @@
-#include "app/widgets/SmallControls.h"
 #include "common/TestMain.h"
 #include "common/TestUtil.h"
 #include "dialogs/BiologyWndw.h"
@@ -13,6 +12,7 @@
 #include "planwindow/core/PlanCalc.h"
 #include "radiobiology/ContinuousBED.h"
 #include "radiobiology/ModelParameters.h"
+#include "widgets/SmallControls.h"
 
 #include <QApplication>
 #include <QCheckBox>

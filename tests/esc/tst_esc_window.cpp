@@ -4,8 +4,6 @@
 #include "common/TestUtil.h"
 
 #include "app/App.h"
-#include "app/MenuBar.h"
-#include "app/widgets/SmallControls.h"
 #include "dialogs/BiologyWndw.h"
 #include "esc/ESCWndw.h"
 #include "esc/core/ESCTexts.h"
@@ -17,6 +15,8 @@
 #include "planwindow/core/PlanCore.h"
 #include "printing/core/PageProducers.h"
 #include "radiobiology/Radiobiology.h"
+#include "widgets/MenuBar.h"
+#include "widgets/SmallControls.h"
 
 #include <QAbstractItemView>
 #include <QApplication>

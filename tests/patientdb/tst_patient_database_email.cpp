@@ -1,7 +1,6 @@
 #include "common/TestMain.h"
 #include "common/TestUtil.h"
 
-#include "app/MenuBar.h"
 #include "email/core/MailRecorder.h"
 #include "email/core/SmtpFixture.h"
 #include "files/PlanFiles.h"
@@ -14,6 +13,7 @@
 #include "patientdb/core/PlanRows.h"
 #include "planwindow/PlanWindowDriver.h"
 #include "printing/PrintingGuiFixtures.h"
+#include "widgets/MenuBar.h"
 
 #include <QAction>
 #include <QComboBox>

@@ -2,8 +2,6 @@
 #include "common/TestMain.h"
 #include "common/TestUtil.h"
 
-#include "app/MenuBar.h"
-#include "app/widgets/SmallControls.h"
 #include "calendar/CalendarWndw.h"
 #include "email/core/SmtpClient.h"
 #include "files/PlanFiles.h"
@@ -21,6 +19,8 @@
 #include "printing/PreviewWndw.h"
 #include "printing/PrintingGuiFixtures.h"
 #include "printing/core/PageProducers.h"
+#include "widgets/MenuBar.h"
+#include "widgets/SmallControls.h"
 
 #include <QAction>
 #include <QComboBox>

@@ -2,7 +2,6 @@
 #include "common/TestMain.h"
 #include "common/TestUtil.h"
 
-#include "app/widgets/SmallControls.h"
 #include "calendar/CalendarWndw.h"
 #include "files/KLVDocument.h"
 #include "model/Module1.h"
@@ -14,6 +13,7 @@
 #include "planwindow/PlanWindowDriver.h"
 #include "printing/PreviewWndw.h"
 #include "printing/core/PageProducers.h"
+#include "widgets/SmallControls.h"
 
 #include <QApplication>
 #include <QCheckBox>

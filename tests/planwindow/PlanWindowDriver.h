@@ -4,12 +4,12 @@
 // clicking arrows, choosing menu rows, and counting the plan's recalculations.
 
 #include "app/App.h"
-#include "app/widgets/SmallControls.h"
 #include "model/Module1.h"
 #include "model/Msg.h"
 #include "model/WindowHooks.h"
 #include "planwindow/KLVWndw.h"
 #include "planwindow/core/PlanCore.h"
+#include "widgets/SmallControls.h"
 
 #include <QAbstractItemView>
 #include <QApplication>

@@ -2,7 +2,6 @@
 #include "common/TestUtil.h"
 
 #include "app/App.h"
-#include "app/widgets/SmallControls.h"
 #include "dialogs/BiologyWndw.h"
 #include "model/KLVClass.h"
 #include "model/Module1.h"
@@ -11,6 +10,7 @@
 #include "planwindow/PlanWindowDriver.h"
 #include "planwindow/core/PlanCore.h"
 #include "radiobiology/ModelParameters.h"
+#include "widgets/SmallControls.h"
 
 #include <QCheckBox>
 #include <QComboBox>

@@ -2,12 +2,12 @@
 #include "common/TestUtil.h"
 
 #include "app/App.h"
-#include "app/widgets/SmallControls.h"
 #include "model/Module1.h"
 #include "model/Msg.h"
 #include "planwindow/KLVWndw.h"
 #include "planwindow/PlanWindowDriver.h"
 #include "planwindow/core/PlanCore.h"
+#include "widgets/SmallControls.h"
 
 #include <QCheckBox>
 #include <QComboBox>

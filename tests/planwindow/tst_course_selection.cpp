@@ -3,7 +3,6 @@
 #include "common/TestUtil.h"
 
 #include "app/App.h"
-#include "app/widgets/SmallControls.h"
 #include "model/Module1.h"
 #include "model/Msg.h"
 #include "model/WindowHooks.h"
@@ -12,6 +11,7 @@
 #include "planwindow/core/PlanCore.h"
 #include "radiobiology/ModelParameters.h"
 #include "scheduling/TreatmentDays.h"
+#include "widgets/SmallControls.h"
 
 #include <QAction>
 #include <QApplication>

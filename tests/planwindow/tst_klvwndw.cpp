@@ -2,14 +2,14 @@
 #include "common/TestUtil.h"
 
 #include "app/App.h"
-#include "app/MenuBar.h"
-#include "app/widgets/SmallControls.h"
 #include "esc/ESCWndw.h"
 #include "files/PlanFiles.h"
 #include "model/Module1.h"
 #include "model/Msg.h"
 #include "model/Paths.h"
 #include "planwindow/KLVWndw.h"
+#include "widgets/MenuBar.h"
+#include "widgets/SmallControls.h"
 
 #include <QAction>
 #include <QApplication>

@@ -3,7 +3,6 @@
 
 #include "app/App.h"
 #include "app/core/UrlOpener.h"
-#include "app/widgets/SmallControls.h"
 #include "calendar/CalendarWndw.h"
 #include "esc/ESCWndw.h"
 #include "files/KLVDocument.h"
@@ -21,6 +20,7 @@
 #include "printing/PreviewWndw.h"
 #include "radiobiology/ModelParameters.h"
 #include "tolerance/ToleranceWndw.h"
+#include "widgets/SmallControls.h"
 
 #include <QAction>
 #include <QApplication>

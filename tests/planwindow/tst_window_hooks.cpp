@@ -95,6 +95,7 @@ const HookRow kHooks[] = {
     {"preview: update",                  [] { return bool(WindowHooks::preview().update); }},
     {"preview: updateWindow",            [] { return bool(WindowHooks::preview().updateWindow); }},
     {"preview: repaint",                 [] { return bool(WindowHooks::preview().repaint); }},
+    {"preview: adjustToPrinter",         [] { return bool(WindowHooks::preview().adjustToPrinter); }},
     {"preview: position",                [] { return positionSet(WindowHooks::preview().position); }},
     {"plots: visible",                   [] { return bool(WindowHooks::plot().visible); }},
     {"plots: updateMenu",                [] { return bool(WindowHooks::plot().updateMenu); }},
@@ -135,7 +136,7 @@ bool cleared(const WindowHooks::CalendarWindow &h)
 bool cleared(const WindowHooks::PreviewWindow &h)
 {
     return !h.visible && !h.validate && !h.update && !h.updateWindow && !h.repaint
-        && !h.position.geometry;
+        && !h.adjustToPrinter && !h.position.geometry;
 }
 bool cleared(const WindowHooks::PlotWindow &h)
 {

@@ -2,9 +2,6 @@
 #include "common/TestMain.h"
 #include "common/TestUtil.h"
 
-#include "app/MenuBar.h"
-#include "app/Printing.h"
-#include "app/WindowRegistry.h"
 #include "files/PlanFiles.h"
 #include "model/Module1.h"
 #include "model/Msg.h"
@@ -17,6 +14,9 @@
 #include "plots/core/PlotTypes.h"
 #include "printing/core/PageProducers.h"
 #include "scheduling/TreatmentDays.h"
+#include "widgets/MenuBar.h"
+#include "widgets/Printing.h"
+#include "widgets/Shell.h"
 
 #include <QAbstractItemView>
 #include <QAccessible>
@@ -326,7 +326,7 @@ void TestPlotWindow::menuNamesThePlotDrawn()
     Module1::gPlotAutoX = Module1::gPlotAutoY = true;
     Module1::gWhichPlot = PlotCore::kNtcp;
     if (how.startsWith(QLatin1String("button")))
-        WindowRegistry::showInFront(WindowRegistry::Window::Plots);
+        Shell::showInFront(Shell::Window::Plots);
     WindowHooks::call(WindowHooks::plot().updatePlots);
     QCOMPARE(w()->DocumentMenu()->currentIndex(), int(PlotCore::kNtcp));
     QCOMPARE(w()->DocumentMenu()->currentText(),

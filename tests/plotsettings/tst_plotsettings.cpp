@@ -1,4 +1,3 @@
-#include "app/widgets/SmallControls.h"
 #include "common/TestMain.h"
 #include "common/TestUtil.h"
 #include "model/IsoEffectClass.h"
@@ -9,6 +8,7 @@
 #include "plotsettings/ColourSwatch.h"
 #include "plotsettings/PlotSettingsWndw.h"
 #include "radiobiology/ModelParameters.h"
+#include "widgets/SmallControls.h"
 
 #include <QApplication>
 #include <QCheckBox>

@@ -3,9 +3,9 @@
 // Printing from the real windows: answers for the print and page-setup dialogs (a PDF file in
 // a temporary folder in place of a printer), and plans of n included courses.
 
-#include "app/Printing.h"
 #include "planwindow/PlanWindowDriver.h"
 #include "printing/core/PrintingFixtures.h"
+#include "widgets/Printing.h"
 
 #include <QApplication>
 #include <QDir>

@@ -2,11 +2,11 @@
 #include "common/PaintCounts.h"
 #include "common/TestMain.h"
 
-#include "app/MenuBar.h"
-#include "app/widgets/SmallControls.h"
 #include "plots/PlotWndw.h"
 #include "printing/PreviewWndw.h"
 #include "printing/core/PageProducers.h"
+#include "widgets/MenuBar.h"
+#include "widgets/SmallControls.h"
 
 #include <QAction>
 #include <QComboBox>

@@ -2,10 +2,10 @@
 #include "common/TestMain.h"
 
 #include "app/HelpWndw.h"
-#include "app/MenuBar.h"
 #include "esc/ESCWndw.h"
 #include "plots/PlotWndw.h"
 #include "printing/PreviewWndw.h"
+#include "widgets/MenuBar.h"
 
 #include <QAction>
 #include <QDialog>

@@ -1,4 +1,3 @@
-#include "app/widgets/SmallControls.h"
 #include "common/QuickClicks.h"
 #include "common/TestMain.h"
 #include "common/TestUtil.h"
@@ -9,6 +8,7 @@
 #include "tolerance/ToleranceWndw.h"
 #include "tolerance/core/ToleranceCore.h"
 #include "tolerance/core/ToleranceFixtures.h"
+#include "widgets/SmallControls.h"
 
 #include <QApplication>
 #include <QCheckBox>

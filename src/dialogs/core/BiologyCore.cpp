@@ -1,9 +1,9 @@
 #include "dialogs/core/BiologyCore.h"
 
-#include "app/core/NumericInput.h"
 #include "model/Format.h"
 #include "model/Module1.h"
 #include "radiobiology/ModelParameters.h"
+#include "widgets/core/NumericInput.h"
 
 #include <iterator>
 

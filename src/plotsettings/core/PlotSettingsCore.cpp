@@ -1,6 +1,5 @@
 #include "plotsettings/core/PlotSettingsCore.h"
 
-#include "app/core/NumericInput.h"
 #include "model/Format.h"
 #include "model/IsoEffectClass.h"
 #include "model/Module1.h"
@@ -9,6 +8,7 @@
 #include "model/RegimenClass.h"
 #include "radiobiology/CourseBED.h"
 #include "radiobiology/ModelParameters.h"
+#include "widgets/core/NumericInput.h"
 
 #include <cmath>
 #include <limits>

@@ -1,9 +1,9 @@
 #include "printing/core/PageFrame.h"
 
-#include "app/core/Pictures.h"
 #include "model/DateTime.h"
 #include "model/Module1.h"
 #include "printing/core/PageGraphics.h"
+#include "widgets/core/Pictures.h"
 
 #include <QPainter>
 

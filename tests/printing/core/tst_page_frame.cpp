@@ -4,8 +4,8 @@
 #include "printing/core/PageFrame.h"
 #include "printing/core/PageGraphics.h"
 
-#include "app/core/Pictures.h"
 #include "model/Paths.h"
+#include "widgets/core/Pictures.h"
 
 using namespace PrintingFixtures;
 

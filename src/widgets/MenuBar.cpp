@@ -1,7 +1,7 @@
-#include "app/MenuBar.h"
+#include "widgets/MenuBar.h"
 
-#include "app/MenuHandler.h"
-#include "app/core/Pictures.h"
+#include "widgets/MenuHandler.h"
+#include "widgets/core/Pictures.h"
 
 #include <QAction>
 #include <QActionGroup>

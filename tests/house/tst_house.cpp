@@ -8,9 +8,11 @@
 #include <QTest>
 #include <QTextStream>
 
-// Each window folder builds and tests alone: it reaches another window through that window's
-// hooks or the application shell's registry, never through its header. It may include the
-// headers of the dialogs it opens, the shell's own headers (src/app) and any folder's core.
+// The folders call downwards only. The application shell (src/app) knows every window and is
+// included by main.cpp (and the tests) alone. Each window folder builds and tests alone: it
+// reaches another window through that window's hooks or Shell, never through its header; it
+// may include the headers of the dialogs it opens, the shared folder (src/widgets) and any
+// folder's core. The shared folder includes no window and nothing of the shell.
 
 namespace {
 
@@ -45,31 +47,55 @@ QString sourceTree()
     return fromEnvironment.isEmpty() ? QStringLiteral(KALVORA_SOURCE_TREE) : fromEnvironment;
 }
 
-// Whether a file of folder may include path (as written between the quotes).
-bool allowedInclude(const QString &folder, const QString &path)
+const QString kShell = QStringLiteral("app");
+const QString kShared = QStringLiteral("widgets");
+
+// The folder of an include path (as written between the quotes), empty for a bare name.
+QString targetFolder(const QString &path)
 {
     const qsizetype slash = path.indexOf(QLatin1Char('/'));
-    if (slash < 0)
+    return slash < 0 ? QString() : path.left(slash);
+}
+
+// Whether the header lies in a window folder and is a window's, not its folder's core.
+bool isWindowHeader(const QString &path)
+{
+    const QString target = targetFolder(path);
+    return kWindowFolders.contains(target)
+        && !path.mid(target.size() + 1).startsWith(QLatin1String("core/"));
+}
+
+// Whether a file of folder may include path.
+bool allowedInclude(const QString &folder, const QString &path)
+{
+    const QString target = targetFolder(path);
+    if (target.isEmpty() || target == folder)
         return true;
-    const QString target = path.left(slash);
-    if (target == folder || !kWindowFolders.contains(target))
-        return true;
-    if (path.mid(slash + 1).startsWith(QLatin1String("core/")))
+    if (target == kShell)
+        return folder == QLatin1String("main.cpp");
+    if (folder == kShared)
+        return !isWindowHeader(path);
+    if (!kWindowFolders.contains(folder) || !isWindowHeader(path))
         return true;
     return kOpenedDialogs.value(folder).contains(path);
 }
 
-// "file:line: text" of every include in src/<folder> of root that reaches another window.
+// "file:line: text" of every include in src/<folder> of root (or in the file src/<folder>)
+// that breaks the rules above.
 QStringList crossWindowIncludes(const QString &root, const QString &folder)
 {
     static const QRegularExpression include(QStringLiteral("^\\s*#\\s*include\\s*\"([^\"]+)\""));
     QStringList found;
     const QDir src(root + QStringLiteral("/src"));
-    QDirIterator it(src.filePath(folder), {QStringLiteral("*.h"), QStringLiteral("*.cpp")},
-                    QDir::Files, QDirIterator::Subdirectories);
     QStringList files;
-    while (it.hasNext())
-        files << it.next();
+    if (QFileInfo(src.filePath(folder)).isFile()) {
+        files << src.filePath(folder);
+    } else {
+        QDirIterator it(src.filePath(folder), {QStringLiteral("*.h"), QStringLiteral("*.cpp")},
+                        QDir::Files, QDirIterator::Subdirectories);
+        while (it.hasNext())
+            files << it.next();
+    }
     files.sort();
     for (const QString &file : std::as_const(files)) {
         QFile f(file);
@@ -102,17 +128,17 @@ bool writeFile(const QString &path, const QByteArray &text)
 
 } // namespace
 
-class TestWindowIncludes : public QObject
+class TestHouse : public QObject
 {
     Q_OBJECT
 private slots:
     void checkTellsWindowHeadersFromTheRest_data();
     void checkTellsWindowHeadersFromTheRest();
-    void noWindowIncludesAnotherWindow_data();
-    void noWindowIncludesAnotherWindow();
+    void everyFolderCallsDownwards_data();
+    void everyFolderCallsDownwards();
 };
 
-void TestWindowIncludes::checkTellsWindowHeadersFromTheRest_data()
+void TestHouse::checkTellsWindowHeadersFromTheRest_data()
 {
     QTest::addColumn<QString>("file"); // under src/
     QTest::addColumn<QString>("line");
@@ -128,7 +154,17 @@ void TestWindowIncludes::checkTellsWindowHeadersFromTheRest_data()
     QTest::newRow("the preview")               << "patientdb/A.cpp"     << "#include \"printing/PreviewWndw.h\""      << true;
     QTest::newRow("a dialog it opens")         << "planwindow/A.cpp"    << "#include \"dialogs/MakeupWndw.h\""        << false;
     QTest::newRow("another folder's core")     << "calendar/A.cpp"      << "#include \"planwindow/core/PlanCore.h\""  << false;
-    QTest::newRow("the application shell")     << "calendar/A.cpp"      << "#include \"app/WindowRegistry.h\""        << false;
+    QTest::newRow("the shell from a window")   << "calendar/A.cpp"      << "#include \"app/App.h\""                   << true;
+    QTest::newRow("the shell from the model")  << "model/A.cpp"         << "#include \"app/AppModule.h\""             << true;
+    QTest::newRow("the shell from shared")     << "widgets/A.cpp"       << "#include \"app/App.h\""                   << true;
+    QTest::newRow("the shell from a core")     << "printing/core/A.cpp" << "#include \"app/core/MakerInfo.h\""        << true;
+    QTest::newRow("the shell from main")       << "main.cpp"            << "#include \"app/App.h\""                   << false;
+    QTest::newRow("the shell from itself")     << "app/A.cpp"           << "#include \"app/core/MakerInfo.h\""        << false;
+    QTest::newRow("a window from shared")      << "widgets/A.cpp"       << "#include \"printing/PreviewWndw.h\""      << true;
+    QTest::newRow("a dialog from shared")      << "widgets/A.cpp"       << "#include \"dialogs/BiologyWndw.h\""       << true;
+    QTest::newRow("a core from shared")        << "widgets/A.cpp"       << "#include \"printing/core/PageProducers.h\"" << false;
+    QTest::newRow("shared from a window")      << "calendar/A.cpp"      << "#include \"widgets/Shell.h\""             << false;
+    QTest::newRow("a window from the model")   << "model/A.cpp"         << "#include \"calendar/CalendarWndw.h\""     << false;
     QTest::newRow("its own folder")            << "calendar/core/A.cpp" << "#include \"calendar/CalendarWndw.h\""     << false;
     QTest::newRow("the model")                 << "calendar/A.cpp"      << "#include \"model/WindowHooks.h\""         << false;
     QTest::newRow("a Qt header")               << "calendar/A.cpp"      << "#include <QWidget>"                       << false;
@@ -136,7 +172,7 @@ void TestWindowIncludes::checkTellsWindowHeadersFromTheRest_data()
     // clang-format on
 }
 
-void TestWindowIncludes::checkTellsWindowHeadersFromTheRest()
+void TestHouse::checkTellsWindowHeadersFromTheRest()
 {
     QFETCH(QString, file);
     QFETCH(QString, line);
@@ -152,25 +188,30 @@ void TestWindowIncludes::checkTellsWindowHeadersFromTheRest()
         QCOMPARE(found.first(), file + QStringLiteral(":3: ") + line.trimmed());
 }
 
-void TestWindowIncludes::noWindowIncludesAnotherWindow_data()
+void TestHouse::everyFolderCallsDownwards_data()
 {
     QTest::addColumn<QString>("folder");
-    for (const QString &folder : kWindowFolders)
-        QTest::newRow(qPrintable(folder)) << folder;
+    const QDir src(sourceTree() + QStringLiteral("/src"));
+    const QStringList entries
+        = src.entryList(QDir::Dirs | QDir::Files | QDir::NoDotAndDotDot, QDir::Name);
+    // Every window folder, the shared folder and main.cpp are there to be checked.
+    for (const QString &expected : kWindowFolders + QStringList {kShared, kShell, "main.cpp"})
+        QVERIFY2(entries.contains(expected), qPrintable(src.filePath(expected) + " is missing"));
+    for (const QString &entry : entries)
+        QTest::newRow(qPrintable(entry)) << entry;
 }
 
-void TestWindowIncludes::noWindowIncludesAnotherWindow()
+void TestHouse::everyFolderCallsDownwards()
 {
     QFETCH(QString, folder);
-    const QDir dir(sourceTree() + QStringLiteral("/src/") + folder);
-    QVERIFY2(dir.exists(), qPrintable(dir.path() + QStringLiteral(" is missing")));
     const QStringList found = crossWindowIncludes(sourceTree(), folder);
     QVERIFY2(found.isEmpty(),
-             qPrintable(QStringLiteral("window headers included from src/%1 (reach the window "
-                                       "through its WindowHooks group or WindowRegistry):\n")
+             qPrintable(QStringLiteral("includes against the folders' order from src/%1 (reach "
+                                       "a window through its WindowHooks group or Shell; only "
+                                       "main.cpp includes the shell):\n")
                             .arg(folder)
                         + found.join(QLatin1Char('\n'))));
 }
 
-KALVORA_TEST(TestWindowIncludes)
-#include "tst_window_includes.moc"
+KALVORA_TEST(TestHouse)
+#include "tst_house.moc"

@@ -1,8 +1,8 @@
-#include "app/Printing.h"
+#include "widgets/Printing.h"
 
 #include "model/Module1.h"
 #include "model/Msg.h"
-#include "printing/PreviewWndw.h"
+#include "model/WindowHooks.h"
 #include "printing/core/PageProducers.h"
 
 #include <QApplication>
@@ -152,10 +152,14 @@ void ValidatePrinter()
 void DoPageSetup()
 {
     runPageSetupOnPageLayout();
-    PreviewWndw *preview = PreviewWndw::instance();
-    preview->AdjustToPrinter();
-    preview->Validate();
-    preview->UpdateWindow();
+    // A preview not made yet adjusts itself to the page when it opens.
+    const WindowHooks::PreviewWindow &preview = WindowHooks::preview();
+    if (preview.adjustToPrinter)
+        preview.adjustToPrinter();
+    if (preview.validate)
+        preview.validate();
+    if (preview.updateWindow)
+        preview.updateWindow();
 }
 
 void DoPrint(QWidget *window)

@@ -1,8 +1,8 @@
 #include "common/TestMain.h"
 #include "common/TestUtil.h"
 
-#include "app/core/NumericInput.h"
 #include "model/Msg.h"
+#include "widgets/core/NumericInput.h"
 
 #include <QKeyEvent>
 #include <cmath>

@@ -1,6 +1,6 @@
-#include "app/widgets/CentredLabel.h"
+#include "widgets/CentredLabel.h"
 
-#include "app/widgets/LayoutFont.h"
+#include "widgets/LayoutFont.h"
 
 #include <QLabel>
 

@@ -1,4 +1,4 @@
-#include "app/core/NumericInput.h"
+#include "widgets/core/NumericInput.h"
 
 #include "model/Msg.h"
 

@@ -1,4 +1,6 @@
-#include "app/widgets/SmallControls.h"
+#include "widgets/SmallControls.h"
+
+#include "model/Module1.h"
 
 #include <QMenu>
 #include <QMouseEvent>
@@ -143,3 +145,17 @@ void Canvas::paintEvent(QPaintEvent *)
     if (paint)
         paint(p);
 }
+
+namespace Module1 {
+
+void Update1CourseBtn(QAbstractButton *button, qint32 course)
+{
+    if (!button)
+        return;
+    if (button->isChecked() && course != gCourseNum)
+        button->setChecked(false);
+    else if (!button->isChecked() && course == gCourseNum)
+        button->setChecked(true);
+}
+
+} // namespace Module1

@@ -1,4 +1,4 @@
-#include "app/widgets/UserActionFlags.h"
+#include "widgets/UserActionFlags.h"
 
 #include <QComboBox>
 #include <QEvent>

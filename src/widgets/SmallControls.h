@@ -4,6 +4,7 @@
 #include <QWidget>
 #include <functional>
 
+class QAbstractButton;
 class QMenu;
 
 // A pair of small arrow buttons beside a numeric field. Never takes the keyboard focus.
@@ -79,3 +80,9 @@ public:
 protected:
     void paintEvent(QPaintEvent *event) override;
 };
+
+namespace Module1 {
+// Presses the course selector button of course exactly when it is the current course
+// (gCourseNum); the button is written only when its state changes.
+void Update1CourseBtn(QAbstractButton *button, qint32 course);
+} // namespace Module1

@@ -1,8 +1,8 @@
-#include "app/widgets/ControlTable.h"
+#include "widgets/ControlTable.h"
 
-#include "app/core/Pictures.h"
-#include "app/widgets/LayoutFont.h"
-#include "app/widgets/SmallControls.h"
+#include "widgets/LayoutFont.h"
+#include "widgets/SmallControls.h"
+#include "widgets/core/Pictures.h"
 
 #include <QAbstractItemView>
 #include <QApplication>

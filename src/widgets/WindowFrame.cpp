@@ -1,4 +1,4 @@
-#include "app/widgets/WindowFrame.h"
+#include "widgets/WindowFrame.h"
 
 #include <QLayout>
 #include <QMainWindow>

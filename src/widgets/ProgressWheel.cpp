@@ -1,4 +1,4 @@
-#include "app/widgets/ProgressWheel.h"
+#include "widgets/ProgressWheel.h"
 
 #include <QPainter>
 #include <cmath>

@@ -1,4 +1,4 @@
-#include "app/core/Pictures.h"
+#include "widgets/core/Pictures.h"
 
 #include "model/Paths.h"
 
