@@ -3,6 +3,7 @@
 #include "patientdb/core/DatabaseFixture.h"
 
 #include "email/core/EmailCompose.h"
+#include "email/core/MailFormat.h"
 #include "email/core/StaffEmail.h"
 #include "model/Module1.h"
 #include "model/PersonsListClass.h"
@@ -31,6 +32,7 @@ private slots:
     void copyListSplit_data();
     void copyListSplit();
     void noLineBreakInAnyHeader();
+    void composedLineBreaksStillGoOut();
     void sendToOnePerson();
     void sendToAllEntry_data();
     void sendToAllEntry();
@@ -410,6 +412,29 @@ void TestStaffEmail::noLineBreakInAnyHeader()
                      qPrintable(field));
     }
     QCOMPARE(m_mail.sent.first().subject, QStringLiteral("Upcoming  Bcc: evil@x.org"));
+}
+
+// Line breaks typed into the preferences or a staff address are blanked when composing, so
+// the client, which refuses them, still sends the schedule and the copy.
+void TestStaffEmail::composedLineBreaksStillGoOut()
+{
+    Module1::gPrefs.emailSubject = QStringLiteral("Upcoming\r\nPatients");
+    Module1::gPrefs.emailFromAddress = QStringLiteral("KLV\nClinic <klv@clinic.org>\r\n");
+    setStaff(Module1::gDoctors,
+             {person(QStringLiteral("Dr A"), QStringLiteral("Dr\nA <a@x.org>"))});
+    m_patients = {listRow(QStringLiteral("P1"), QStringLiteral("Dr A"), {}, {}, true,
+                          QStringLiteral("c1@x.org"))};
+    mail().SendDailyNow();
+    QCOMPARE(describeAll(m_mail.sent, {"P1"}),
+             (QStringList {"html Dr A <a@x.org> for Dr A: P1", "copy Dr A <a@x.org> cc c1@x.org"}));
+    for (const EmailMessage &m : m_mail.sent) {
+        const MailFormat::Prepared p = MailFormat::prepare(m);
+        QVERIFY2(p.refusal.isEmpty(), qPrintable(p.refusal));
+        QVERIFY2(p.dropped.isEmpty(), qPrintable(p.dropped.value(0)));
+        QVERIFY(p.headers.contains("Subject: Upcoming  Patients"));
+        QVERIFY(p.headers.contains("From: \"KLV Clinic\" <klv@clinic.org>"));
+        QCOMPARE(p.envelopeTo.first(), QByteArray("a@x.org"));
+    }
 }
 
 void TestStaffEmail::sendToOnePerson()
