@@ -256,8 +256,7 @@ void StaffEmail::DoSendDBPatient(const PatientList::Table &visible, int row)
     if (!PatientList::RowAllowsEmail(cells))
         return;
     const QString patient = cellText(cells, 0);
-    const QString copyList = cellText(cells, PatientList::kCCColumn);
-    const QStringList copies = EmailCompose::SplitCopyList(copyList);
+    const QStringList copies = EmailCompose::SplitCopyList(cellText(cells, PatientList::kCCColumn));
     const Kind kinds[] = {Kind::Doctor, Kind::Resident, Kind::Planner};
 
     QString recipients;
@@ -298,7 +297,7 @@ void StaffEmail::DoSendDBPatient(const PatientList::Table &visible, int row)
     }
     if (doctorTakesEmail && !copies.isEmpty())
         SendCCMessageTo(
-            doctorAddress, copyList,
+            doctorAddress, copies,
             EmailCompose::noticeCopyText(patient, cellText(cells, 4), doctorAddress, now()));
 }
 
@@ -320,7 +319,11 @@ void StaffEmail::SendPatientEmailTo(const PatientList::Table &table, int row, co
 
 void StaffEmail::SendCCMessageTo(const QString &to, const QString &copyList, const QString &text)
 {
-    const QStringList copies = EmailCompose::SplitCopyList(copyList);
+    SendCCMessageTo(to, EmailCompose::SplitCopyList(copyList), text);
+}
+
+void StaffEmail::SendCCMessageTo(const QString &to, const QStringList &copies, const QString &text)
+{
     if (copies.isEmpty())
         return;
     send(EmailCompose::copyMessage(to, copies, text));

@@ -556,6 +556,10 @@ void TestStaffEmail::patientNotice_data()
         << 0 << true << "unlisted" << false << true << cc << 0
         << QStringList {"Email the course schedule of Ada to Plan Q at q@x?"}
         << QStringList {"html q@x for Plan Q: Ada"};
+    QTest::newRow("copy list with blanks and empty pieces: asked and sent the same")
+        << 0 << true << "on" << false << false << QStringLiteral(" c1@x ,,\r\n\r\n c2@x ,") << 0
+        << QStringList {"Email the course schedule of Ada to Dr A at a@x and cc c1@x, c2@x?"}
+        << QStringList {"html a@x for Dr A: Ada", "copy a@x cc c1@x|c2@x"};
     QTest::newRow("copy list of separators only: the notice alone")
         << 0 << true << "on" << false << false << QStringLiteral(" ,\r\n") << 0
         << QStringList {"Email the course schedule of Ada to Dr A at a@x?"}
