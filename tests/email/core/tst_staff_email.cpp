@@ -472,6 +472,7 @@ void TestStaffEmail::sendToAllEntry_data()
     QTest::addColumn<QStringList>("sent");
 
     const int doctor = int(StaffEmail::Kind::Doctor);
+    const int resident = int(StaffEmail::Kind::Resident);
     const int planner = int(StaffEmail::Kind::Planner);
     QTest::newRow("doctors: yes to each, each gets only their own patients")
         << doctor << QList<int> {0, 0}
@@ -483,6 +484,9 @@ void TestStaffEmail::sendToAllEntry_data()
         << QStringList {"Email a patient schedule to Dr A at a@x?",
                         "Email a patient schedule to Dr B at b@x?"}
         << QStringList {"html b@x for Dr B: B1"};
+    QTest::newRow("residents: by the resident column")
+        << resident << QList<int> {0} << QStringList {"Email a patient schedule to Res R at r@x?"}
+        << QStringList {"html r@x for Res R: A2 O1"};
     QTest::newRow("planners: by the planner column")
         << planner << QList<int> {0} << QStringList {"Email a patient schedule to Plan Q at q@x?"}
         << QStringList {"html q@x for Plan Q: A1 B1"};
@@ -502,14 +506,18 @@ void TestStaffEmail::sendToAllEntry()
               person(QStringLiteral("Dr B"), QStringLiteral("b@x")),
               person(QStringLiteral("Dr Off"), QStringLiteral("off@x"), false),
               person(QStringLiteral("Dr C"), QStringLiteral("c@x"))});
+    setStaff(Module1::gResidents,
+             {person(QStringLiteral("Res R"), QStringLiteral("r@x")),
+              person(QStringLiteral("Res Off"), QStringLiteral("roff@x"), false)});
     setStaff(Module1::gPlanners,
              {person(QStringLiteral("Plan Q"), QStringLiteral("q@x")),
               person(QStringLiteral("Plan Z"), QStringLiteral("z@x"))});
     const PatientList::Table visible = listTable({
-        listRow(QStringLiteral("A1"), QStringLiteral("Dr A"), {}, QStringLiteral("Plan Q")),
+        listRow(QStringLiteral("A1"), QStringLiteral("Dr A"), QStringLiteral("Res Off"),
+                QStringLiteral("Plan Q")),
         listRow(QStringLiteral("B1"), QStringLiteral("Dr B"), {}, QStringLiteral("plan q")),
-        listRow(QStringLiteral("A2"), QStringLiteral("dr a"), {}, {}),
-        listRow(QStringLiteral("O1"), QStringLiteral("Dr Off"), {}, {}),
+        listRow(QStringLiteral("A2"), QStringLiteral("dr a"), QStringLiteral("Res R"), {}),
+        listRow(QStringLiteral("O1"), QStringLiteral("Dr Off"), QStringLiteral("res r"), {}),
     });
     m_mail.answers = answers;
     const auto k = StaffEmail::Kind(kind);
