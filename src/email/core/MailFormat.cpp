@@ -430,12 +430,18 @@ Prepared prepare(const EmailMessage &m)
     return p;
 }
 
-QByteArray plainMessage(const Prepared &p, const EmailMessage &m, const QByteArray &date,
-                        const QByteArray &id)
+QList<QByteArray> headerLines(const Prepared &p, const QByteArray &date, const QByteArray &id)
 {
     QList<QByteArray> lines;
     lines << "Date: " + date << "Message-ID: " + id;
     lines += p.headers;
+    return lines;
+}
+
+QByteArray plainMessage(const Prepared &p, const EmailMessage &m, const QByteArray &date,
+                        const QByteArray &id)
+{
+    QList<QByteArray> lines = headerLines(p, date, id);
     lines << "MIME-Version: 1.0"
           << "Content-Type: text/plain; charset=UTF-8"
           << "Content-Transfer-Encoding: quoted-printable";

@@ -58,6 +58,9 @@ struct Prepared
 };
 Prepared prepare(const EmailMessage &m);
 
+// The header lines both message forms begin with: Date, Message-ID, the prepared headers.
+QList<QByteArray> headerLines(const Prepared &p, const QByteArray &date, const QByteArray &id);
+
 // The whole plain-text message (headers, blank line, quoted-printable body).
 QByteArray plainMessage(const Prepared &p, const EmailMessage &m, const QByteArray &date,
                         const QByteArray &id);
