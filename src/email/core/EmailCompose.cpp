@@ -1,5 +1,6 @@
 #include "email/core/EmailCompose.h"
 
+#include "email/core/MailFormat.h"
 #include "model/DateTime.h"
 #include "model/Module1.h"
 #include "model/PrefsClass.h"
@@ -13,8 +14,8 @@ namespace {
 EmailMessage newMessage()
 {
     EmailMessage message;
-    message.fromAddress = headerText(Module1::gPrefs.emailFromAddress);
-    message.subject = headerText(Module1::gPrefs.emailSubject);
+    message.fromAddress = MailFormat::oneLine(Module1::gPrefs.emailFromAddress);
+    message.subject = MailFormat::oneLine(Module1::gPrefs.emailSubject);
     message.headers.append({QStringLiteral("X-Mailer"), QStringLiteral("KLV SMTP")});
     return message;
 }
@@ -28,16 +29,6 @@ QString contactDoctor(const QString &doctor, const QString &doctorAddress)
 
 } // namespace
 
-QString headerText(const QString &text)
-{
-    QString line = text;
-    for (QChar &ch : line)
-        if (ch.unicode() < 0x20 || ch.unicode() == 0x7f || ch == QChar::LineSeparator
-            || ch == QChar::ParagraphSeparator)
-            ch = QLatin1Char(' ');
-    return line;
-}
-
 QStringList SplitCopyList(const QString &copyList)
 {
     static const QRegularExpression separators(QStringLiteral("[\\r\\n,]"));
@@ -45,7 +36,7 @@ QStringList SplitCopyList(const QString &copyList)
     for (const QString &piece : copyList.split(separators, Qt::SkipEmptyParts)) {
         const QString address = piece.trimmed();
         if (!address.isEmpty())
-            addresses.append(headerText(address));
+            addresses.append(MailFormat::oneLine(address));
     }
     return addresses;
 }
@@ -55,7 +46,7 @@ EmailMessage htmlMessage(const QString &address, const QString &html)
     EmailMessage message = newMessage();
     message.plainBody = kHtmlAlternative;
     message.htmlBody = html;
-    message.to.append(headerText(address));
+    message.to.append(MailFormat::oneLine(address));
     return message;
 }
 
@@ -63,9 +54,9 @@ EmailMessage copyMessage(const QString &to, const QStringList &cc, const QString
 {
     EmailMessage message = newMessage();
     message.plainBody = text;
-    message.to.append(headerText(to));
+    message.to.append(MailFormat::oneLine(to));
     for (const QString &address : cc)
-        message.cc.append(headerText(address));
+        message.cc.append(MailFormat::oneLine(address));
     return message;
 }
 

@@ -8,17 +8,16 @@
 class DateTime;
 
 // The messages of the staff e-mail and their texts. Sender and subject come from the
-// preferences at the moment of composing; no CR or LF reaches a header.
+// preferences at the moment of composing. Every header text is made one line
+// (MailFormat::oneLine), so a subject or name with a line break still goes out; the SMTP
+// client refuses any header that holds one all the same.
 namespace EmailCompose {
 
 // The plain-text alternative of every HTML message.
 inline const QString kHtmlAlternative = QStringLiteral("This is an HTML email");
 
-// A text fit for one header line: every CR, LF and other control character becomes a blank.
-QString headerText(const QString &text);
-
-// The addresses of a copy list: split on CR, LF and commas, each trimmed, empty pieces left
-// out, in the list's order.
+// The addresses of a copy list: split on CR, LF and commas, each trimmed and made one line,
+// empty pieces left out, in the list's order.
 QStringList SplitCopyList(const QString &copyList);
 
 // An HTML message (schedule or notice) to one address.

@@ -51,6 +51,11 @@ bool isValidDomain(const QString &domain)
     return true;
 }
 
+bool isControl(QChar c)
+{
+    return c.unicode() < 0x20 || c.unicode() == 0x7f;
+}
+
 bool isPlainAscii(const QString &text)
 {
     for (QChar c : text) {
@@ -154,7 +159,7 @@ QString shown(const QString &text)
 {
     QString s;
     for (QChar c : text)
-        s += (c.unicode() < 0x20 || c.unicode() == 0x7f) ? QChar(u' ') : c;
+        s += isControl(c) ? QChar(u' ') : c;
     s = s.trimmed();
     if (s.size() > 100)
         s = s.left(100) + QStringLiteral("...");
@@ -223,7 +228,7 @@ std::optional<Address> parseAddress(const QString &text)
         if (name.contains(u'<') || name.contains(u'>'))
             return std::nullopt;
         for (QChar c : name) {
-            if (c.unicode() < 0x20 || c.unicode() == 0x7f)
+            if (isControl(c))
                 return std::nullopt;
         }
         a.name = name;
@@ -258,6 +263,15 @@ QByteArray formatAddress(const Address &address)
 bool hasLineBreak(const QString &text)
 {
     return text.contains(u'\r') || text.contains(u'\n') || text.contains(QChar(u'\0'));
+}
+
+QString oneLine(const QString &text)
+{
+    QString line = text;
+    for (QChar &c : line)
+        if (isControl(c) || c == QChar::LineSeparator || c == QChar::ParagraphSeparator)
+            c = u' ';
+    return line;
 }
 
 QByteArray encodeText(const QString &text)
@@ -416,12 +430,18 @@ Prepared prepare(const EmailMessage &m)
     return p;
 }
 
-QByteArray plainMessage(const Prepared &p, const EmailMessage &m, const QByteArray &date,
-                        const QByteArray &id)
+QList<QByteArray> headerLines(const Prepared &p, const QByteArray &date, const QByteArray &id)
 {
     QList<QByteArray> lines;
     lines << "Date: " + date << "Message-ID: " + id;
     lines += p.headers;
+    return lines;
+}
+
+QByteArray plainMessage(const Prepared &p, const EmailMessage &m, const QByteArray &date,
+                        const QByteArray &id)
+{
+    QList<QByteArray> lines = headerLines(p, date, id);
     lines << "MIME-Version: 1.0"
           << "Content-Type: text/plain; charset=UTF-8"
           << "Content-Transfer-Encoding: quoted-printable";

@@ -30,8 +30,11 @@ QByteArray formatAddress(const Address &address);
 // Unstructured header text (Subject, extra headers): as it is when plain ASCII, else UTF-8
 // encoded words, folded between words.
 QByteArray encodeText(const QString &text);
-// True when text holds CR, LF or NUL.
+// True when text holds CR, LF or NUL: prepare() refuses a header that does.
 bool hasLineBreak(const QString &text);
+// Text fit for one header line: CR, LF, every other control character and the Unicode line
+// and paragraph separators become blanks, so hasLineBreak() never holds for the result.
+QString oneLine(const QString &text);
 
 // The Date header's value, e.g. "14 Mar 2025 09:30:00 +0100".
 QByteArray dateValue(const QDateTime &when);
@@ -54,6 +57,9 @@ struct Prepared
     bool html = false; // multipart/alternative, else plain text
 };
 Prepared prepare(const EmailMessage &m);
+
+// The header lines both message forms begin with: Date, Message-ID, the prepared headers.
+QList<QByteArray> headerLines(const Prepared &p, const QByteArray &date, const QByteArray &id);
 
 // The whole plain-text message (headers, blank line, quoted-printable body).
 QByteArray plainMessage(const Prepared &p, const EmailMessage &m, const QByteArray &date,

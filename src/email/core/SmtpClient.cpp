@@ -401,9 +401,7 @@ struct SmtpClient::Private
         const QByteArray id = MailFormat::messageId(m.fromAddress);
         if (p.html) {
             t->headers = curl_slist_append(t->headers, "Content-Type: multipart/alternative");
-            t->headers = curl_slist_append(t->headers, ("Date: " + date).constData());
-            t->headers = curl_slist_append(t->headers, ("Message-ID: " + id).constData());
-            for (const QByteArray &h : p.headers)
+            for (const QByteArray &h : MailFormat::headerLines(p, date, id))
                 t->headers = curl_slist_append(t->headers, h.constData());
             curl_easy_setopt(e, CURLOPT_HTTPHEADER, t->headers);
             t->mime = curl_mime_init(e);

@@ -61,19 +61,23 @@ struct KindEntry
     PersonsListClass &staff;
     const QString &allEntry;
     int roleColumn;
+    bool (*wantsEmail)(const QString &name, QString *address); // true for the all-entry
 };
 
 KindEntry kindEntry(StaffEmail::Kind kind)
 {
     switch (kind) {
     case StaffEmail::Kind::Resident:
-        return {Module1::gResidents, PatientList::kAllResidents, 5};
+        return {Module1::gResidents, PatientList::kAllResidents, PatientList::kResidentColumn,
+                PatientList::ResidentWantsEmail};
     case StaffEmail::Kind::Planner:
-        return {Module1::gPlanners, PatientList::kAllPlanners, 6};
+        return {Module1::gPlanners, PatientList::kAllPlanners, PatientList::kPlannerColumn,
+                PatientList::PlannerWantsEmail};
     case StaffEmail::Kind::Doctor:
         break;
     }
-    return {Module1::gDoctors, PatientList::kAllDoctors, 4};
+    return {Module1::gDoctors, PatientList::kAllDoctors, PatientList::kDoctorColumn,
+            PatientList::DoctorWantsEmail};
 }
 
 } // namespace
@@ -100,7 +104,7 @@ bool StaffEmail::personWantsEmail(Kind kind, const QString &name, QString *addre
             address->clear();
         return false;
     }
-    return PatientList::WantsEmail(staff(kind), allEntry(kind), name, address);
+    return kindEntry(kind).wantsEmail(name, address);
 }
 
 // ---- the hourly tick and the daily run -----------------------------------------------------
@@ -207,7 +211,7 @@ void StaffEmail::runList(Kind kind, const QString &weekdayDigit, const DateTime 
 void StaffEmail::DoSendEmailTo(Kind kind, const QString &choice, const PatientList::Table &visible)
 {
     QString address;
-    if (!PatientList::WantsEmail(staff(kind), allEntry(kind), choice, &address))
+    if (!kindEntry(kind).wantsEmail(choice, &address))
         return;
     if (!sameName(choice, allEntry(kind))) {
         if (confirm(EmailCompose::scheduleQuestion(choice, address)))
@@ -256,8 +260,7 @@ void StaffEmail::DoSendDBPatient(const PatientList::Table &visible, int row)
     if (!PatientList::RowAllowsEmail(cells))
         return;
     const QString patient = cellText(cells, 0);
-    const QString copyList = cellText(cells, PatientList::kCCColumn);
-    const QStringList copies = EmailCompose::SplitCopyList(copyList);
+    const QStringList copies = EmailCompose::SplitCopyList(cellText(cells, PatientList::kCCColumn));
     const Kind kinds[] = {Kind::Doctor, Kind::Resident, Kind::Planner};
 
     QString recipients;
@@ -297,9 +300,10 @@ void StaffEmail::DoSendDBPatient(const PatientList::Table &visible, int row)
         }
     }
     if (doctorTakesEmail && !copies.isEmpty())
-        SendCCMessageTo(
-            doctorAddress, copyList,
-            EmailCompose::noticeCopyText(patient, cellText(cells, 4), doctorAddress, now()));
+        SendCCMessageTo(doctorAddress, copies,
+                        EmailCompose::noticeCopyText(patient,
+                                                     cellText(cells, PatientList::kDoctorColumn),
+                                                     doctorAddress, now()));
 }
 
 // ---- single messages -----------------------------------------------------------------------
@@ -320,7 +324,11 @@ void StaffEmail::SendPatientEmailTo(const PatientList::Table &table, int row, co
 
 void StaffEmail::SendCCMessageTo(const QString &to, const QString &copyList, const QString &text)
 {
-    const QStringList copies = EmailCompose::SplitCopyList(copyList);
+    SendCCMessageTo(to, EmailCompose::SplitCopyList(copyList), text);
+}
+
+void StaffEmail::SendCCMessageTo(const QString &to, const QStringList &copies, const QString &text)
+{
     if (copies.isEmpty())
         return;
     send(EmailCompose::copyMessage(to, copies, text));

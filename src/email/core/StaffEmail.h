@@ -83,6 +83,8 @@ public:
                             const QString &address);
     // One plain-text copy message; nothing when the copy list holds no address.
     void SendCCMessageTo(const QString &to, const QString &copyList, const QString &text);
+    // The same with the copy list already split (EmailCompose::SplitCopyList).
+    void SendCCMessageTo(const QString &to, const QStringList &copies, const QString &text);
 
     // The staff list, all-entry and list column of a kind.
     static PersonsListClass &staff(Kind kind);

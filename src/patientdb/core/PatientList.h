@@ -29,6 +29,9 @@ inline const QString kAllDays = QStringLiteral("All Days");
 // The list's columns: 0..6 patient, ID, site, version, doctor, resident, planner; 7..14 the
 // course entries in date order; 15 "Email"; 16 "cc".
 inline constexpr int kColumns = 17;
+inline constexpr int kDoctorColumn = 4;
+inline constexpr int kResidentColumn = 5;
+inline constexpr int kPlannerColumn = 6;
 inline constexpr int kFirstCourseColumn = 7;
 inline constexpr int kEmailColumn = kColumns - 2;
 inline constexpr int kCCColumn = kColumns - 1;

@@ -27,6 +27,8 @@ private slots:
     void quotedPrintableLongLine();
     void lineEndsBecomeCrLf();
     void headersInOrderAndRecipientsOnce();
+    void oneLineTextIsNeverRefused_data();
+    void oneLineTextIsNeverRefused();
 };
 
 void TestMailFormat::parseAddress_data()
@@ -297,6 +299,51 @@ void TestMailFormat::headersInOrderAndRecipientsOnce()
     QVERIFY(mailer > 0);
     QCOMPARE(p.headers.value(mailer + 1), QByteArray("X-Second: two"));
     QVERIFY(!p.html);
+}
+
+void TestMailFormat::oneLineTextIsNeverRefused_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("line");
+    QTest::addColumn<bool>("refusedAsIs"); // as a subject
+
+    const QString nul(1, QChar(u'\0'));
+    // clang-format off
+    QTest::newRow("CR LF")               << "Upcoming\r\nBcc: e@f.org" << "Upcoming  Bcc: e@f.org" << true;
+    QTest::newRow("LF alone")            << "Ada\nLovelace"            << "Ada Lovelace"           << true;
+    QTest::newRow("CR alone")            << "Ada\rLovelace"            << "Ada Lovelace"           << true;
+    QTest::newRow("NUL")                 << "Ada" + nul + "Lovelace"    << "Ada Lovelace"           << true;
+    QTest::newRow("tab")                 << "Ada\tLovelace"            << "Ada Lovelace"           << false;
+    QTest::newRow("DEL")                 << "Ada\x7fLovelace"          << "Ada Lovelace"           << false;
+    QTest::newRow("line separator")      << "Ada\u2028Lovelace"        << "Ada Lovelace"           << false;
+    QTest::newRow("paragraph separator") << "Ada\u2029Lovelace"        << "Ada Lovelace"           << false;
+    QTest::newRow("plain, not ASCII")    << "Zoë Ångström"              << "Zoë Ångström"           << false;
+    // clang-format on
+}
+
+// What the composer makes one line goes out: as subject and as display name.
+void TestMailFormat::oneLineTextIsNeverRefused()
+{
+    QFETCH(QString, text);
+    QFETCH(QString, line);
+    QFETCH(bool, refusedAsIs);
+    QCOMPARE(oneLine(text), line);
+    QCOMPARE(hasLineBreak(text), refusedAsIs);
+
+    EmailMessage m;
+    m.fromAddress = QStringLiteral("kalvora@kalvora.test");
+    m.plainBody = QStringLiteral("text");
+    m.to << QStringLiteral("dr@kalvora.test");
+    m.subject = text;
+    QCOMPARE(prepare(m).refusal.isEmpty(), !refusedAsIs);
+
+    m.subject = oneLine(text);
+    m.to = QStringList {oneLine(text) + QStringLiteral(" <dr@kalvora.test>")};
+    const Prepared p = prepare(m);
+    QVERIFY2(p.refusal.isEmpty(), qPrintable(p.refusal));
+    QVERIFY2(p.dropped.isEmpty(), qPrintable(p.dropped.value(0)));
+    QVERIFY(p.headers.contains("Subject: " + encodeText(line)));
+    QCOMPARE(p.envelopeTo, QList<QByteArray> {"dr@kalvora.test"});
 }
 
 KALVORA_TEST(TestMailFormat)

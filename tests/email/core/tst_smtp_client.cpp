@@ -2,6 +2,7 @@
 #include "common/TestMain.h"
 #include "email/core/SmtpClient.h"
 
+#include <QRegularExpression>
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QTimer>
@@ -22,6 +23,8 @@ private slots:
     void recipientsAndCopies();
     void longDisplayNameArrivesWhole_data();
     void longDisplayNameArrivesWhole();
+    void dateAndMessageIdOnceInBothForms_data();
+    void dateAndMessageIdOnceInBothForms();
     void twoAppendsGiveTwoMessagesOverOneConnection();
     void loginOverStartTls();
     void wrongPasswordIsServerError();
@@ -193,6 +196,42 @@ void TestSmtpClient::longDisplayNameArrivesWhole()
         }
     }
     QVERIFY2(toLines > 1, "the To header was not folded");
+}
+
+void TestSmtpClient::dateAndMessageIdOnceInBothForms_data()
+{
+    QTest::addColumn<bool>("html");
+    QTest::newRow("HTML message") << true;
+    QTest::newRow("plain-text message") << false;
+}
+
+void TestSmtpClient::dateAndMessageIdOnceInBothForms()
+{
+    QFETCH(bool, html);
+    Session s;
+    EmailMessage m = s.mail(QStringLiteral("dr.babbage@kalvora.test"));
+    if (!html)
+        m.htmlBody.clear();
+    s.client.append(m);
+    SMTP_SEND_CLEANLY(s);
+
+    const QList<QJsonObject> mails = s.received();
+    QCOMPARE(mails.size(), 1);
+    QStringList dates;
+    QStringList ids;
+    for (const QJsonValue &h : mails.first().value("headers").toArray()) {
+        const QString name = h.toArray().at(0).toString().toLower();
+        if (name == QLatin1String("date"))
+            dates << h.toArray().at(1).toString();
+        else if (name == QLatin1String("message-id"))
+            ids << h.toArray().at(1).toString();
+    }
+    QCOMPARE(dates.size(), 1);
+    QVERIFY2(QDateTime::fromString(dates.first(), Qt::RFC2822Date).isValid(),
+             qPrintable(dates.first()));
+    QCOMPARE(ids.size(), 1);
+    static const QRegularExpression id(QStringLiteral("^<[0-9a-f]{32}@kalvora\\.test>$"));
+    QVERIFY2(id.match(ids.first()).hasMatch(), qPrintable(ids.first()));
 }
 
 void TestSmtpClient::twoAppendsGiveTwoMessagesOverOneConnection()

@@ -3,6 +3,7 @@
 #include "patientdb/core/DatabaseFixture.h"
 
 #include "email/core/EmailCompose.h"
+#include "email/core/MailFormat.h"
 #include "email/core/StaffEmail.h"
 #include "model/Module1.h"
 #include "model/PersonsListClass.h"
@@ -31,6 +32,7 @@ private slots:
     void copyListSplit_data();
     void copyListSplit();
     void noLineBreakInAnyHeader();
+    void composedLineBreaksStillGoOut();
     void sendToOnePerson();
     void sendToAllEntry_data();
     void sendToAllEntry();
@@ -412,6 +414,29 @@ void TestStaffEmail::noLineBreakInAnyHeader()
     QCOMPARE(m_mail.sent.first().subject, QStringLiteral("Upcoming  Bcc: evil@x.org"));
 }
 
+// Line breaks typed into the preferences or a staff address are blanked when composing, so
+// the client, which refuses them, still sends the schedule and the copy.
+void TestStaffEmail::composedLineBreaksStillGoOut()
+{
+    Module1::gPrefs.emailSubject = QStringLiteral("Upcoming\r\nPatients");
+    Module1::gPrefs.emailFromAddress = QStringLiteral("KLV\nClinic <klv@clinic.org>\r\n");
+    setStaff(Module1::gDoctors,
+             {person(QStringLiteral("Dr A"), QStringLiteral("Dr\nA <a@x.org>"))});
+    m_patients = {listRow(QStringLiteral("P1"), QStringLiteral("Dr A"), {}, {}, true,
+                          QStringLiteral("c1@x.org"))};
+    mail().SendDailyNow();
+    QCOMPARE(describeAll(m_mail.sent, {"P1"}),
+             (QStringList {"html Dr A <a@x.org> for Dr A: P1", "copy Dr A <a@x.org> cc c1@x.org"}));
+    for (const EmailMessage &m : m_mail.sent) {
+        const MailFormat::Prepared p = MailFormat::prepare(m);
+        QVERIFY2(p.refusal.isEmpty(), qPrintable(p.refusal));
+        QVERIFY2(p.dropped.isEmpty(), qPrintable(p.dropped.value(0)));
+        QVERIFY(p.headers.contains("Subject: Upcoming  Patients"));
+        QVERIFY(p.headers.contains("From: \"KLV Clinic\" <klv@clinic.org>"));
+        QCOMPARE(p.envelopeTo.first(), QByteArray("a@x.org"));
+    }
+}
+
 void TestStaffEmail::sendToOnePerson()
 {
     setStaff(Module1::gDoctors,
@@ -447,6 +472,7 @@ void TestStaffEmail::sendToAllEntry_data()
     QTest::addColumn<QStringList>("sent");
 
     const int doctor = int(StaffEmail::Kind::Doctor);
+    const int resident = int(StaffEmail::Kind::Resident);
     const int planner = int(StaffEmail::Kind::Planner);
     QTest::newRow("doctors: yes to each, each gets only their own patients")
         << doctor << QList<int> {0, 0}
@@ -458,6 +484,9 @@ void TestStaffEmail::sendToAllEntry_data()
         << QStringList {"Email a patient schedule to Dr A at a@x?",
                         "Email a patient schedule to Dr B at b@x?"}
         << QStringList {"html b@x for Dr B: B1"};
+    QTest::newRow("residents: by the resident column")
+        << resident << QList<int> {0} << QStringList {"Email a patient schedule to Res R at r@x?"}
+        << QStringList {"html r@x for Res R: A2 O1"};
     QTest::newRow("planners: by the planner column")
         << planner << QList<int> {0} << QStringList {"Email a patient schedule to Plan Q at q@x?"}
         << QStringList {"html q@x for Plan Q: A1 B1"};
@@ -477,14 +506,18 @@ void TestStaffEmail::sendToAllEntry()
               person(QStringLiteral("Dr B"), QStringLiteral("b@x")),
               person(QStringLiteral("Dr Off"), QStringLiteral("off@x"), false),
               person(QStringLiteral("Dr C"), QStringLiteral("c@x"))});
+    setStaff(Module1::gResidents,
+             {person(QStringLiteral("Res R"), QStringLiteral("r@x")),
+              person(QStringLiteral("Res Off"), QStringLiteral("roff@x"), false)});
     setStaff(Module1::gPlanners,
              {person(QStringLiteral("Plan Q"), QStringLiteral("q@x")),
               person(QStringLiteral("Plan Z"), QStringLiteral("z@x"))});
     const PatientList::Table visible = listTable({
-        listRow(QStringLiteral("A1"), QStringLiteral("Dr A"), {}, QStringLiteral("Plan Q")),
+        listRow(QStringLiteral("A1"), QStringLiteral("Dr A"), QStringLiteral("Res Off"),
+                QStringLiteral("Plan Q")),
         listRow(QStringLiteral("B1"), QStringLiteral("Dr B"), {}, QStringLiteral("plan q")),
-        listRow(QStringLiteral("A2"), QStringLiteral("dr a"), {}, {}),
-        listRow(QStringLiteral("O1"), QStringLiteral("Dr Off"), {}, {}),
+        listRow(QStringLiteral("A2"), QStringLiteral("dr a"), QStringLiteral("Res R"), {}),
+        listRow(QStringLiteral("O1"), QStringLiteral("Dr Off"), QStringLiteral("res r"), {}),
     });
     m_mail.answers = answers;
     const auto k = StaffEmail::Kind(kind);
@@ -531,6 +564,10 @@ void TestStaffEmail::patientNotice_data()
         << 0 << true << "unlisted" << false << true << cc << 0
         << QStringList {"Email the course schedule of Ada to Plan Q at q@x?"}
         << QStringList {"html q@x for Plan Q: Ada"};
+    QTest::newRow("copy list with blanks and empty pieces: asked and sent the same")
+        << 0 << true << "on" << false << false << QStringLiteral(" c1@x ,,\r\n\r\n c2@x ,") << 0
+        << QStringList {"Email the course schedule of Ada to Dr A at a@x and cc c1@x, c2@x?"}
+        << QStringList {"html a@x for Dr A: Ada", "copy a@x cc c1@x|c2@x"};
     QTest::newRow("copy list of separators only: the notice alone")
         << 0 << true << "on" << false << false << QStringLiteral(" ,\r\n") << 0
         << QStringList {"Email the course schedule of Ada to Dr A at a@x?"}

@@ -308,6 +308,14 @@ void TestPatientList::cellsOfStoredRow()
              (QStringList {"Ada", "A-1", "Cervix", "2", "Dr B", "Res", "Herschel",
                            "2/1/2024 Pelvis", "3/1/2024 Boost", "", "", "", "", "", "", "no",
                            "a@example.org, b@example.org"}));
+    // The role columns by name, as the e-mail reads them.
+    const QStringList &headings = PatientList::Headings();
+    QCOMPARE(headings.at(PatientList::kDoctorColumn), QStringLiteral("Doctor"));
+    QCOMPARE(headings.at(PatientList::kResidentColumn), QStringLiteral("Resident"));
+    QCOMPARE(headings.at(PatientList::kPlannerColumn), QStringLiteral("Planner"));
+    QCOMPARE(cells[PatientList::kDoctorColumn].text, plan.doctor);
+    QCOMPARE(cells[PatientList::kResidentColumn].text, plan.resident);
+    QCOMPARE(cells[PatientList::kPlannerColumn].text, plan.planner);
     QCOMPARE(cells[7].tag, tagOf(QDate(2024, 2, 1), false));
     QCOMPARE(cells[8].tag, tagOf(QDate(2024, 3, 1), true));
     for (int j = 0; j < PatientList::kColumns; ++j)
