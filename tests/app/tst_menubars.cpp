@@ -312,10 +312,10 @@ void TestMenuBars::fontAndSizeChecksFollowTheSettings()
     bar->clearFamily("FontFontName");
     bar->clearFamily("SizeFontSize");
     int i = 0;
-    for (const QString &font : {"Arial", "Times & Roman"})
+    for (const char *font : {"Arial", "Times & Roman"})
         bar->addFamilyMember("FontFontName", font, i++);
     i = 0;
-    for (const QString &size : {"Standard", "12", "14"})
+    for (const char *size : {"Standard", "12", "14"})
         bar->addFamilyMember("SizeFontSize", size, i++);
 
     bar->checkFontAndSizeMenus(fontName, sizeIndex, {0, 12, 14});
