@@ -122,10 +122,7 @@ void installPartnerHooks(KLVWndw *window)
 {
     WindowHooks::PlanWindow &hooks = WindowHooks::plan();
     const QPointer<KLVWndw> w(window);
-    hooks.imrTitle = [w] { return w ? w->IMRGroupBox()->title() : QString(); };
     hooks.numFractionsText = [w] { return w ? w->CourseNumF()->text() : QString(); };
-    hooks.numFractionsEnabled = [w] { return w && w->CourseNumF()->isEnabled(); };
-    hooks.numFractionsArrowsEnabled = [w] { return w && w->CourseNumFArrows()->isEnabled(); };
     hooks.typeNumFractions = [w](const QString &text) {
         if (!w)
             return;
@@ -138,12 +135,6 @@ void installPartnerHooks(KLVWndw *window)
         if (w)
             w->SetSimulation(course, on);
     };
-    hooks.setCourseIsotope = [w](RegimenClass &course, qint32 row) {
-        if (w)
-            w->SetCourseIsotope(course, row);
-    };
-    hooks.isotopeMenuIndex
-        = [w](qint32 isotope) { return w ? w->GetIsotopeMenuIndex(isotope) : 0; };
     hooks.openFile = [w](const QString &path) { return w && w->OpenFile(path); };
 }
 
