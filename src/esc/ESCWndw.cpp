@@ -110,11 +110,8 @@ ESCWndw::ESCWndw()
         return w->AltNumFractions()->text();
     };
     hooks.typeNumFractions = [w = QPointer<ESCWndw>(this)](const QString &text) {
-        if (!w)
-            return;
-        w->altNFDirty = true;
-        w->AltNumFractions()->setText(text);
-        w->altNFDirty = false; // a flag the handler did not take stays off
+        if (w)
+            UserActionFlags::typeInto(w->AltNumFractions(), w->altNFDirty, text);
     };
     hooks.position = WindowFrame::positionHooks(this, false);
     ESCCore::RegisterESCPage();

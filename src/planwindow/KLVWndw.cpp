@@ -124,12 +124,8 @@ void installPartnerHooks(KLVWndw *window)
     const QPointer<KLVWndw> w(window);
     hooks.numFractionsText = [w] { return w ? w->CourseNumF()->text() : QString(); };
     hooks.typeNumFractions = [w](const QString &text) {
-        if (!w)
-            return;
-        w->courseNFDirty = true;
-        w->CourseNumF()->setText(text);
-        // A flag the handler did not take must not make a later refill look like an edit.
-        w->courseNFDirty = false;
+        if (w)
+            UserActionFlags::typeInto(w->CourseNumF(), w->courseNFDirty, text);
     };
     hooks.setSimulation = [w](RegimenClass &course, bool on) {
         if (w)
