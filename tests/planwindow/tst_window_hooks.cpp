@@ -400,13 +400,35 @@ void TestWindowHooks::calendarShowsTheCalculatorsTitle()
 
 void TestWindowHooks::planWindowRefreshesTheCalendarsPatientLine()
 {
+    CalendarWndw *calendar = CalendarWndw::instance();
     const QString name = Module1::gPatient.name;
-    Module1::gPatient.name = QStringLiteral("Hook Patient");
+    const QString doctor = Module1::gDoctorName;
+    const auto restore = qScopeGuard([&] {
+        PlanWindowDriver::typeInto(w()->PatientName(),
+                                   name.isEmpty() ? QStringLiteral("\b") : name);
+        PlanWindowDriver::typeInto(w()->DoctorName(),
+                                   doctor.isEmpty() ? QStringLiteral("\b") : doctor);
+        calendar->hide();
+    });
+    // Shown, the calendar follows the plan window's patient fields as they are typed.
+    calendar->show();
+    QVERIFY(QTest::qWaitForWindowExposed(calendar));
+    PlanWindowDriver::typeInto(w()->PatientName(), QStringLiteral("Hook Patient"));
+    QVERIFY2(calendar->PatientNameText()->text().contains(QStringLiteral("Hook Patient")),
+             qPrintable(calendar->PatientNameText()->text()));
+
+    // Hidden, it is passed by and catches up when it is shown again.
+    calendar->hide();
+    PlanWindowDriver::typeInto(w()->PatientName(), QStringLiteral("Later Patient"));
+    PlanWindowDriver::typeInto(w()->DoctorName(), QStringLiteral("Dr Later"));
     QTest::mouseClick(w()->PatientFemaleBtn(), Qt::LeftButton);
-    const QString line = CalendarWndw::instance()->PatientNameText()->text();
-    Module1::gPatient.name = name;
-    CalendarWndw::instance()->UpdatePatientInfo();
-    QVERIFY2(line.contains(QStringLiteral("Hook Patient")), qPrintable(line));
+    PlanWindowDriver::typeInto(w()->ResidentName(), QStringLiteral("Resident"));
+    calendar->show();
+    QVERIFY(QTest::qWaitForWindowExposed(calendar));
+    const QString line = calendar->PatientNameText()->text();
+    QVERIFY2(line.contains(QStringLiteral("Later Patient"))
+                 && line.contains(QStringLiteral("Dr Later")),
+             qPrintable(line));
 }
 
 void TestWindowHooks::calculatorShowsThePlanWindowsIsotopeRow()
@@ -525,6 +547,12 @@ void TestWindowHooks::destroyedWindowClearsItsHooks()
     // nothing creates it again behind the user's back.
     editFractions(QStringLiteral("5"));
     QCOMPARE(Module1::gCourse[0].numFractions, 5);
+    QTest::mouseClick(w()->PatientMaleBtn(), Qt::LeftButton);
+    QTest::mouseClick(w()->PatientFemaleBtn(), Qt::LeftButton);
+    QCOMPARE(Module1::gPatient.gender, QStringLiteral("F"));
+    PlanWindowDriver::typeInto(w()->ResidentName(), QStringLiteral("R"));
+    PlanWindowDriver::typeInto(w()->PlannerName(), QStringLiteral("P"));
+    QCOMPARE(Module1::gPlannerName, QStringLiteral("P"));
     QTest::mouseClick(w()->SaveBtn(), Qt::LeftButton);
     Module1::gWindowsStates.UpdateAll();
     Module1::gWindowsStates.Install();
