@@ -8,6 +8,7 @@
 #include "planwindow/core/PlanCore.h"
 #include "planwindow/core/PlanDocuments.h"
 #include "printing/core/PageProducers.h"
+#include "scheduling/PlanCalendar.h"
 #include "widgets/MenuBar.h"
 #include "widgets/Shell.h"
 #include "widgets/SmallControls.h"
@@ -284,11 +285,8 @@ void CalendarWndw::showEvent(QShowEvent *event)
     QMainWindow::showEvent(event);
     if (event->spontaneous())
         return;
-    // The recalculations made while the window was hidden passed it by.
-    Module1::gCalendarListDirty = true;
-    BuildCalendarCourseList();
-    UpdateMenus();
-    UpdateControls();
+    // The recalculations and patient edits made while the window was hidden passed it by.
+    Module1::UpdateCalendarWndw();
 }
 
 void CalendarWndw::closeEvent(QCloseEvent *event)

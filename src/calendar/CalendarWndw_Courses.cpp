@@ -1,9 +1,11 @@
 #include "calendar/CalendarWndw.h"
 
 #include "calendar/core/CalendarTexts.h"
+#include "esc/core/ESCTexts.h"
 #include "model/Format.h"
 #include "model/Module1.h"
 #include "model/WindowHooks.h"
+#include "planwindow/core/CourseEdit.h"
 #include "planwindow/core/PlanCore.h"
 #include "plots/core/PlotRefresh.h"
 #include "radiobiology/FractionatedBED.h"
@@ -33,14 +35,6 @@
 // The course band (buttons, check boxes, fractions, treatment week) and the course list.
 
 namespace {
-
-QString escTitle()
-{
-    const QString title = WindowHooks::esc().title ? WindowHooks::esc().title() : QString();
-    if (!title.isEmpty())
-        return title;
-    return QStringLiteral("Equivalent Single Course (ESC)");
-}
 
 // Sets a check box or radio from code without running its handler's work (its flag is clear).
 void setChecked(QAbstractButton *b, bool on)
@@ -159,15 +153,12 @@ void CalendarWndw::UpdateButtons()
     setChecked(ERButton(), !TRCalendar);
     UpdateDayBoxes();
 
-    const WindowHooks::PlanWindow &plan = WindowHooks::plan();
     if (TRCalendar) {
-        const QString caption = plan.imrTitle
-            ? plan.imrTitle()
-            : QStringLiteral("Integrated Multicourse Regimen (IMR)");
-        setWindowTitle(caption + QStringLiteral(" Calendar"));
-        CourseNumF()->setEnabled(!plan.numFractionsEnabled || plan.numFractionsEnabled());
-        CourseNumFArrows()->setEnabled(!plan.numFractionsArrowsEnabled
-                                       || plan.numFractionsArrowsEnabled());
+        setWindowTitle(QString::fromLatin1(PlanCore::kIMRTitle) + QStringLiteral(" Calendar"));
+        // The course editor's rules, as the plan window's own fractions field follows them.
+        const bool fractions = CourseEdit::NumFractionsEnabled(*pCourse);
+        CourseNumF()->setEnabled(fractions);
+        CourseNumFArrows()->setEnabled(fractions);
         setChecked(CourseIncludeCheckBox(), pCourse->include);
         CourseIncludeCheckBox()->setEnabled(true);
         setChecked(CourseSimCheckBox(), pCourse->simulation);
@@ -175,7 +166,7 @@ void CalendarWndw::UpdateButtons()
         showText(CourseSequence(), Module1::GetCourseSequence(pCourse->sequence));
         setTextColour(CourseSequence(), Module1::GetCourseSequenceColor(pCourse->sequence));
     } else {
-        setWindowTitle(escTitle() + QStringLiteral(" Calendar"));
+        setWindowTitle(QString::fromLatin1(ESCCore::kWindowTitle) + QStringLiteral(" Calendar"));
         CourseNumF()->setEnabled(true);
         CourseNumFArrows()->setEnabled(true);
         setChecked(CourseIncludeCheckBox(), true);

@@ -9,7 +9,6 @@
 #include "model/WindowHooks.h"
 #include "planwindow/core/CourseEdit.h"
 #include "radiobiology/Radiobiology.h"
-#include "widgets/Shell.h"
 #include "widgets/SmallControls.h"
 #include "widgets/UserActionFlags.h"
 #include "widgets/WindowFrame.h"
@@ -101,7 +100,6 @@ ESCWndw::ESCWndw()
             w->UpdateAlt(true, true, true, true, true, true);
     };
     hooks.visible = WindowFrame::visibleHook(this);
-    hooks.title = [w = QPointer<ESCWndw>(this)] { return w ? w->windowTitle() : QString(); };
     hooks.updateAltPresetMenu = WindowFrame::hook(this, &ESCWndw::UpdateAltPresetMenu);
     hooks.updateAltCourseBtns = WindowFrame::hook(this, &ESCWndw::UpdateAltCourseBtns);
     hooks.invalidatePreset = WindowFrame::hook(this, &ESCWndw::InvalidatePreset);
@@ -112,11 +110,8 @@ ESCWndw::ESCWndw()
         return w->AltNumFractions()->text();
     };
     hooks.typeNumFractions = [w = QPointer<ESCWndw>(this)](const QString &text) {
-        if (!w)
-            return;
-        w->altNFDirty = true;
-        w->AltNumFractions()->setText(text);
-        w->altNFDirty = false; // a flag the handler did not take stays off
+        if (w)
+            UserActionFlags::typeInto(w->AltNumFractions(), w->altNFDirty, text);
     };
     hooks.position = WindowFrame::positionHooks(this, false);
     ESCCore::RegisterESCPage();
@@ -405,10 +400,7 @@ void ESCWndw::UpdateAltCourseBtns()
     const RegimenClass &alt = Module1::gAlt;
     showText(AltTitle(), alt.name);
     AltCourseTypemenu()->setCurrentIndex(Module1::gCourseTypeToMenu.value(alt.type, 0));
-    // The plan window numbers the isotope menu; it is made when there is none.
-    Shell::make(Shell::Window::Plan);
-    const auto isotopeMenuIndex = WindowHooks::plan().isotopeMenuIndex;
-    AltIsotopeMenu()->setCurrentIndex(isotopeMenuIndex ? isotopeMenuIndex(alt.isotope) : 0);
+    AltIsotopeMenu()->setCurrentIndex(CourseEdit::GetIsotopeMenuIndex(alt.isotope));
     // A count outside 1..7 selects no row rather than a wrong one.
     const int daysRow = alt.TxDaysPerWk - 1;
     AltTxDaysPerWkMenu()->setCurrentIndex(daysRow >= 0 && daysRow < 7 ? daysRow : -1);

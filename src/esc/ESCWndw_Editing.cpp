@@ -6,6 +6,7 @@
 #include "model/Module1.h"
 #include "model/Msg.h"
 #include "model/WindowHooks.h"
+#include "planwindow/core/CourseEdit.h"
 #include "planwindow/core/PlanCore.h"
 #include "printing/core/PageProducers.h"
 #include "radiobiology/Radiobiology.h"
@@ -267,9 +268,7 @@ void ESCWndw::AltIsotopeMenu_Change()
     if (m_refreshing || !altIsotopeDirty || row < 0)
         return;
     altIsotopeDirty = false;
-    Shell::make(Shell::Window::Plan);
-    if (const auto setCourseIsotope = WindowHooks::plan().setCourseIsotope)
-        setCourseIsotope(Module1::gAlt, row);
+    CourseEdit::SetCourseIsotope(Module1::gAlt, row);
     InvalidatePreset();
     CalcAltRegimen();
     UpdateAlt(true, true, true, true, true, true);

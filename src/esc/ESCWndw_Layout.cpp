@@ -1,4 +1,5 @@
 #include "esc/ESCWndw.h"
+#include "esc/core/ESCTexts.h"
 
 #include "widgets/ControlTable.h"
 #include "widgets/MenuBar.h"
@@ -76,7 +77,7 @@ using K = Kind;
 
 void ESCWndw::Layout()
 {
-    setWindowTitle(QStringLiteral("Equivalent Single Course (ESC)"));
+    setWindowTitle(QString::fromLatin1(ESCCore::kWindowTitle));
     ESCMenuBar::instance()->install(this);
     m_content = WindowFrame::setContent(this, 466, 680, true);
     // Close and minimise buttons, no maximise.

@@ -41,15 +41,10 @@ struct PlanWindow
     std::function<QString(const SaveDialogRequest &)> saveDialog; // save dialog
     std::function<QString(const SaveDialogRequest &)> openDialog; // open dialog
     // What the other windows read from or hand to this one.
-    std::function<QString()> imrTitle; // the IMR group's caption
     std::function<QString()> numFractionsText; // the fractions field's text
-    std::function<bool()> numFractionsEnabled; // the fractions field is enabled
-    std::function<bool()> numFractionsArrowsEnabled; // its arrows are enabled
     // The fractions field set to text as if typed there: its handler applies the count.
     std::function<void(const QString &text)> typeNumFractions;
     std::function<void(RegimenClass &course, bool on)> setSimulation; // SetSimulation
-    std::function<void(RegimenClass &course, qint32 row)> setCourseIsotope; // SetCourseIsotope
-    std::function<qint32(qint32 isotope)> isotopeMenuIndex; // GetIsotopeMenuIndex
     std::function<bool(const QString &path)> openFile; // OpenFile: a klv document into the plan
     // The biology panel after another window changed the shown tissue's parameters.
     std::function<void()> updateAB; // UpdateAB: the alpha/beta field
@@ -64,7 +59,6 @@ struct ESCWindow
     std::function<void()> calcAltRegimen; // CalcAltRegimen: solve gAlt against the plan totals
     std::function<void()> updateAlt; // UpdateAlt with all six field flags true
     std::function<bool()> visible; // the window is shown
-    std::function<QString()> title; // the window's title
     std::function<void()> updateAltPresetMenu; // UpdateAltPresetMenu
     std::function<void()> updateAltCourseBtns; // UpdateAltCourseBtns
     std::function<void()> invalidatePreset; // InvalidatePreset: the preset no longer applies

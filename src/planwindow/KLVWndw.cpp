@@ -122,28 +122,15 @@ void installPartnerHooks(KLVWndw *window)
 {
     WindowHooks::PlanWindow &hooks = WindowHooks::plan();
     const QPointer<KLVWndw> w(window);
-    hooks.imrTitle = [w] { return w ? w->IMRGroupBox()->title() : QString(); };
     hooks.numFractionsText = [w] { return w ? w->CourseNumF()->text() : QString(); };
-    hooks.numFractionsEnabled = [w] { return w && w->CourseNumF()->isEnabled(); };
-    hooks.numFractionsArrowsEnabled = [w] { return w && w->CourseNumFArrows()->isEnabled(); };
     hooks.typeNumFractions = [w](const QString &text) {
-        if (!w)
-            return;
-        w->courseNFDirty = true;
-        w->CourseNumF()->setText(text);
-        // A flag the handler did not take must not make a later refill look like an edit.
-        w->courseNFDirty = false;
+        if (w)
+            UserActionFlags::typeInto(w->CourseNumF(), w->courseNFDirty, text);
     };
     hooks.setSimulation = [w](RegimenClass &course, bool on) {
         if (w)
             w->SetSimulation(course, on);
     };
-    hooks.setCourseIsotope = [w](RegimenClass &course, qint32 row) {
-        if (w)
-            w->SetCourseIsotope(course, row);
-    };
-    hooks.isotopeMenuIndex
-        = [w](qint32 isotope) { return w ? w->GetIsotopeMenuIndex(isotope) : 0; };
     hooks.openFile = [w](const QString &path) { return w && w->OpenFile(path); };
 }
 

@@ -3,6 +3,7 @@
 #include "model/Module1.h"
 #include "model/WindowHooks.h"
 #include "planwindow/ChangedOnly.h"
+#include "planwindow/core/CourseEdit.h"
 #include "planwindow/core/PlanCore.h"
 #include "radiobiology/ContinuousBED.h"
 #include "radiobiology/FractionatedBED.h"
@@ -229,33 +230,12 @@ void KLVWndw::SetCourseIsotope(qint32 menuIndex)
 
 void KLVWndw::SetCourseIsotope(RegimenClass &course, qint32 menuIndex)
 {
-    const auto &table = Module1::gIsotope;
-    course.isotope = menuIndex >= 0 && menuIndex < table.size() ? table[menuIndex] : 0;
-    course.RBE = Module1::GetIsotopeRBE(course.isotope);
+    CourseEdit::SetCourseIsotope(course, menuIndex);
 }
 
 qint32 KLVWndw::GetIsotopeMenuIndex(qint32 isotope) const
 {
-    switch (isotope) {
-    case 60:
-        return 0;
-    case 103:
-        return 1;
-    case 125:
-        return 2;
-    case 137:
-        return 3;
-    case 192:
-        return 4;
-    case 198:
-        return 5;
-    case 222:
-        return 6;
-    case 226:
-        return 7;
-    default:
-        return 0;
-    }
+    return CourseEdit::GetIsotopeMenuIndex(isotope);
 }
 
 void KLVWndw::SetSimulation(bool simulation)

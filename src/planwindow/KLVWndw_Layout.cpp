@@ -1,6 +1,7 @@
 #include "planwindow/KLVWndw.h"
 
 #include "planwindow/FixedRowList.h"
+#include "planwindow/core/PlanTexts.h"
 #include "widgets/ControlTable.h"
 #include "widgets/MenuBar.h"
 #include "widgets/SmallControls.h"
@@ -230,7 +231,7 @@ void KLVWndw::_CreateControls1()
         {"GARatioArrows", K::Arrows, "GroupBox6", 392, 186, 13, 23, 25, "", 0, 0, nullptr},
         {"GARatioCanvas", K::Canvas, "GroupBox6", 306, 186, 30, 20, 26, "", 0, 0, "gammaAlpha.tif"},
         {"Separator2", K::Separator, "GroupBox6", 299, 128, 5, 85, 27, "", 0, 0, nullptr},
-        {"IMRGroupBox", K::GroupBox, nullptr, 20, 235, 960, 400, 3, "Integrated Multicourse Regimen (IMR)", 12, 0, nullptr},
+        {"IMRGroupBox", K::GroupBox, nullptr, 20, 235, 960, 400, 3, PlanCore::kIMRTitle, 12, 0, nullptr},
         {"AbsDoseInNumDays", K::Label, "IMRGroupBox", 129, 258, 201, 22, 0, "0000 cGy", 12, 0, nullptr},
         {"StaticText12", K::Label, "IMRGroupBox", 32, 543, 130, 20, 1, "Total dose (cGy):", 12, 0, nullptr},
         {"CourseNumFLabel", K::Label, "IMRGroupBox", 32, 573, 81, 20, 2, "# Fractions:", 12, 0, nullptr},

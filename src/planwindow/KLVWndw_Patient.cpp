@@ -34,13 +34,6 @@ struct SiteGroup
 
 using Shell::Window;
 
-// The calendar's patient lines, the calendar made first when there is none.
-void updateCalendarPatientInfo()
-{
-    Shell::make(Window::Calendar);
-    WindowHooks::call(WindowHooks::calendar().updatePatientInfo);
-}
-
 const QList<SiteGroup> &siteGroups()
 {
     static const QList<SiteGroup> groups = {
@@ -176,7 +169,7 @@ void KLVWndw::PatientMaleBtn_Action()
     maleDirty = false;
     Module1::gPatient.gender = QStringLiteral("M");
     UpdateGender();
-    updateCalendarPatientInfo();
+    UpdateCalendarPatientInfo();
     PlanCore::UpdateDocuments();
 }
 
@@ -187,7 +180,7 @@ void KLVWndw::PatientFemaleBtn_Action()
     femaleDirty = false;
     Module1::gPatient.gender = QStringLiteral("F");
     UpdateGender();
-    updateCalendarPatientInfo();
+    UpdateCalendarPatientInfo();
     PlanCore::UpdateDocuments();
 }
 
@@ -225,6 +218,7 @@ void KLVWndw::UpdateGender()
     PatientFemaleBtn()->setChecked(!male);
 }
 
+// A hidden calendar is passed by: it rebuilds the line when it is shown.
 void KLVWndw::UpdateCalendarPatientInfo()
 {
     if (WindowHooks::ask(WindowHooks::calendar().visible))
@@ -292,7 +286,7 @@ void KLVWndw::ResidentName_TextChange()
         return;
     residentDirty = false;
     Module1::gResidentName = ResidentName()->text();
-    updateCalendarPatientInfo();
+    UpdateCalendarPatientInfo();
     PlanCore::UpdateDocuments();
 }
 
@@ -302,7 +296,7 @@ void KLVWndw::PlannerName_TextChange()
         return;
     plannerNameDirty = false;
     Module1::gPlannerName = PlannerName()->text();
-    updateCalendarPatientInfo();
+    UpdateCalendarPatientInfo();
     PlanCore::UpdateDocuments();
 }
 

@@ -5,6 +5,7 @@
 #include "radiobiology/FractionatedBED.h"
 #include "scheduling/HolidayRules.h"
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 #include <optional>
@@ -197,6 +198,18 @@ double GetNextTxDay(const RegimenClass &course, double date, qint32 perWeek)
     const std::optional<Day> next
         = nextTxDay(course, HolidayLookup(), Day::of(from), perWeek, limit);
     return (next ? next->date : limit).TotalSeconds();
+}
+
+DateTime lastCourseDay(const RegimenClass &course)
+{
+    return course.startDate.addDays(qint64(course.numDays) - 1);
+}
+
+DateTime nextCourseStart(const RegimenClass &previous, const RegimenClass &course)
+{
+    const qint32 perWeek = std::max<qint32>(previous.TxDaysPerWk, 5);
+    return DateTime::fromTotalSeconds(
+        GetNextTxDay(course, lastCourseDay(previous).TotalSeconds(), perWeek));
 }
 
 qint32 CalcNumDays(RegimenClass &course)

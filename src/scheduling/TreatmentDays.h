@@ -18,6 +18,12 @@ qint32 TxDaysPerWeek(qint32 perWeek);
 // within kMaxScheduleDays, the date that many days on.
 double GetNextTxDay(const RegimenClass &course, double date, qint32 perWeek);
 
+// The course's last day: its start plus numDays - 1, at the start's time of day.
+DateTime lastCourseDay(const RegimenClass &course);
+// Where course starts when it follows previous back to back: its first treatment day after
+// previous's last day, under previous's days a week (at least 5); the time of day is kept.
+DateTime nextCourseStart(const RegimenClass &previous, const RegimenClass &course);
+
 // Lays the course's fractions from its start date into fractionDate (entries 1..199) and
 // returns the days from the start to the last fraction day, both included. A course that
 // finds no further treatment day within kMaxScheduleDays of its start ends there.

@@ -3,6 +3,7 @@
 #include <QComboBox>
 #include <QEvent>
 #include <QKeyEvent>
+#include <QLineEdit>
 #include <QRadioButton>
 
 namespace UserActionFlags {
@@ -22,6 +23,13 @@ bool changesWithoutFlag(QObject *watched, QEvent *event)
     default:
         return false;
     }
+}
+
+void typeInto(QLineEdit *field, bool &flag, const QString &text)
+{
+    flag = true;
+    field->setText(text);
+    flag = false;
 }
 
 } // namespace UserActionFlags

@@ -6,6 +6,7 @@
 #include <cstddef>
 
 class QEvent;
+class QLineEdit;
 
 namespace UserActionFlags {
 
@@ -51,5 +52,10 @@ const Binding *targetBinding(const Binding (&table)[N], QObject *&control)
 // an arrow key on a radio button (it moves the check to a neighbour whose flag was never
 // set). Either would leave the control showing a choice the data does not hold.
 bool changesWithoutFlag(QObject *watched, QEvent *event);
+
+// Writes text into the field as if typed there: its change handler runs with the field's flag
+// set and applies the text as an edit. The flag is cleared afterwards, so one the handler did
+// not take (the text was already there) cannot make a later write from code look like an edit.
+void typeInto(QLineEdit *field, bool &flag, const QString &text);
 
 } // namespace UserActionFlags

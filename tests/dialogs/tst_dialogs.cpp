@@ -24,6 +24,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScopeGuard>
 #include <QTest>
 #include <cmath>
 #include <functional>
@@ -295,6 +296,10 @@ void TestDialogs::makeupWithTheRealCalculator()
     Module1::gAcuteEffects = acute;
     PlanCore::HandleTRChanged();
     const double intended = acute ? Module1::gCourse[0].AcuteBED : Module1::gCourse[0].LateBED;
+    ESCWndw *calculator = ESCWndw::instance();
+    calculator->show();
+    const auto hide = qScopeGuard([calculator] { calculator->hide(); });
+    const int refreshes = calculator->updateAltRuns();
     MakeupWndw *w = MakeupWndw::instance();
     w->show();
     QTest::mouseClick(w->control<QPushButton>("OKBtn"), Qt::LeftButton);
@@ -305,6 +310,13 @@ void TestDialogs::makeupWithTheRealCalculator()
     QCOMPARE(made.numFractions, 12);
     QVERIFY2(made.RxFrac > 1, qPrintable(QString::number(made.RxFrac)));
     QCOMPARE_NEAR(acute ? Module1::gAcuteBED : Module1::gLateBED, intended, 1e-6);
+    // The plan's recalculation shows the solved course in the calculator, its course buttons
+    // included; the make-up adds no refresh of its own.
+    QCOMPARE(calculator->updateAltRuns() - refreshes, 1);
+    QCOMPARE(calculator->AltTitle()->text(),
+             QStringLiteral("Makeup for ") + Module1::gCourse[0].name);
+    QCOMPARE(made.name, calculator->AltTitle()->text());
+    QCOMPARE(calculator->AltNumFractions()->text(), QStringLiteral("12"));
 }
 
 void TestDialogs::makeupArrowKeysLeaveTheReactionButtons()

@@ -116,6 +116,7 @@ private slots:
     void warningColoursResetOnModalityChange();
     void modalityShowsItsControls_data();
     void modalityShowsItsControls();
+    void radionuclideMenuNeedsNoPlanWindow();
     void matchBoxFollowsPlan();
     void quickPairOnACheckBoxIsTwoClicks();
     void presetsInstalledAndForgotten();
@@ -351,6 +352,22 @@ void TestESCWindow::modalityShowsItsControls()
     QCOMPARE(w()->AltDoseRate()->isVisible(), rate);
     QCOMPARE(w()->AltDosePerFraction()->isVisible(), type != kPerm);
     QCOMPARE(w()->AltTxDaysPerWkMenu()->isVisible(), type != kLDR && type != kPerm);
+}
+
+void TestESCWindow::radionuclideMenuNeedsNoPlanWindow()
+{
+    chooseRowByMouse(w()->AltCourseTypemenu(), modalityRow(kHDR));
+    delete static_cast<QWidget *>(KLVWndw::instance());
+    QVERIFY(!KLVWndw::exists());
+    // Cs-137, then Au-198: one of them is a change of the menu, whatever it showed.
+    for (const auto &[row, code] : {std::pair {3, 137}, std::pair {5, 198}}) {
+        chooseRowByMouse(w()->AltIsotopeMenu(), row);
+        QCOMPARE(Module1::gAlt.isotope, code);
+        QCOMPARE(Module1::gAlt.RBE, Module1::GetIsotopeRBE(code));
+        w()->UpdateAltCourseBtns();
+        QCOMPARE(w()->AltIsotopeMenu()->currentIndex(), row);
+    }
+    QVERIFY2(!KLVWndw::exists(), "the calculator made a plan window to number its menu");
 }
 
 void TestESCWindow::matchBoxFollowsPlan()

@@ -23,6 +23,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
@@ -57,15 +58,9 @@ const HookRow kHooks[] = {
     {"plan window: setTitle",            [] { return bool(WindowHooks::plan().setTitle); }},
     {"plan window: saveDialog",          [] { return bool(WindowHooks::plan().saveDialog); }},
     {"plan window: openDialog",          [] { return bool(WindowHooks::plan().openDialog); }},
-    {"plan window: imrTitle",            [] { return bool(WindowHooks::plan().imrTitle); }},
     {"plan window: numFractionsText",    [] { return bool(WindowHooks::plan().numFractionsText); }},
-    {"plan window: numFractionsEnabled", [] { return bool(WindowHooks::plan().numFractionsEnabled); }},
-    {"plan window: numFractionsArrowsEnabled",
-                                         [] { return bool(WindowHooks::plan().numFractionsArrowsEnabled); }},
     {"plan window: typeNumFractions",    [] { return bool(WindowHooks::plan().typeNumFractions); }},
     {"plan window: setSimulation",       [] { return bool(WindowHooks::plan().setSimulation); }},
-    {"plan window: setCourseIsotope",    [] { return bool(WindowHooks::plan().setCourseIsotope); }},
-    {"plan window: isotopeMenuIndex",    [] { return bool(WindowHooks::plan().isotopeMenuIndex); }},
     {"plan window: openFile",            [] { return bool(WindowHooks::plan().openFile); }},
     {"plan window: updateAB",            [] { return bool(WindowHooks::plan().updateAB); }},
     {"plan window: updateDT",            [] { return bool(WindowHooks::plan().updateDT); }},
@@ -74,7 +69,6 @@ const HookRow kHooks[] = {
     {"calculator: calcAltRegimen",       [] { return bool(WindowHooks::esc().calcAltRegimen); }},
     {"calculator: updateAlt",            [] { return bool(WindowHooks::esc().updateAlt); }},
     {"calculator: visible",              [] { return bool(WindowHooks::esc().visible); }},
-    {"calculator: title",                [] { return bool(WindowHooks::esc().title); }},
     {"calculator: updateAltPresetMenu",  [] { return bool(WindowHooks::esc().updateAltPresetMenu); }},
     {"calculator: updateAltCourseBtns",  [] { return bool(WindowHooks::esc().updateAltCourseBtns); }},
     {"calculator: invalidatePreset",     [] { return bool(WindowHooks::esc().invalidatePreset); }},
@@ -116,15 +110,14 @@ const HookRow kHooks[] = {
 bool cleared(const WindowHooks::PlanWindow &h)
 {
     return !h.updateDpF2 && !h.updateBtns && !h.updateGARatio && !h.updateCourseDays && !h.updateBED
-        && !h.updateAllTreatment && !h.setTitle && !h.saveDialog && !h.openDialog && !h.imrTitle
-        && !h.numFractionsText && !h.numFractionsEnabled && !h.numFractionsArrowsEnabled
-        && !h.typeNumFractions && !h.setSimulation && !h.setCourseIsotope && !h.isotopeMenuIndex
-        && !h.openFile && !h.updateAB && !h.updateDT && !h.validateABRatio && !h.position.geometry
+        && !h.updateAllTreatment && !h.setTitle && !h.saveDialog && !h.openDialog
+        && !h.numFractionsText && !h.typeNumFractions && !h.setSimulation && !h.openFile
+        && !h.updateAB && !h.updateDT && !h.validateABRatio && !h.position.geometry
         && !h.position.setTopLeft;
 }
 bool cleared(const WindowHooks::ESCWindow &h)
 {
-    return !h.calcAltRegimen && !h.updateAlt && !h.visible && !h.title && !h.updateAltPresetMenu
+    return !h.calcAltRegimen && !h.updateAlt && !h.visible && !h.updateAltPresetMenu
         && !h.updateAltCourseBtns && !h.invalidatePreset && !h.numFractionsText
         && !h.typeNumFractions && !h.position.geometry && !h.position.setTopLeft;
 }
@@ -200,10 +193,11 @@ private slots:
     void newAndOpenRefreshEachWindowOnce_data();
     void newAndOpenRefreshEachWindowOnce();
     void previewButtonValidatesThePreview();
-    void calendarReadsThePlanWindow();
+    void calendarFollowsThePlanWindowsFractionsField_data();
+    void calendarFollowsThePlanWindowsFractionsField();
     void calendarShowsTheCalculatorsTitle();
     void planWindowRefreshesTheCalendarsPatientLine();
-    void calculatorAsksThePlanWindowForTheIsotopeRow();
+    void calculatorShowsThePlanWindowsIsotopeRow();
     void toleranceOkShowsTheCourseInThePlanWindow();
     void dialogsOpenWithinThePlanWindow_data();
     void dialogsOpenWithinThePlanWindow();
@@ -347,50 +341,97 @@ void TestWindowHooks::previewButtonValidatesThePreview()
     QCOMPARE(PreviewWndw::instance()->validateRuns(), before + 1);
 }
 
-void TestWindowHooks::calendarReadsThePlanWindow()
+void TestWindowHooks::calendarFollowsThePlanWindowsFractionsField_data()
 {
+    QTest::addColumn<int>("modalityRow"); // of the plan window's modality menu
+    QTest::addColumn<QString>("lock"); // the lock radio clicked, none when empty
+    QTest::addColumn<bool>("enabled");
+    QTest::newRow("EBRT, total dose locked") << 0 << "CourseTDLock" << true;
+    QTest::newRow("EBRT, fractions locked") << 0 << "CourseNumFLock" << false;
+    QTest::newRow("SRS, dose per fraction locked") << 2 << "CourseRxFLock" << true;
+    QTest::newRow("HDR, fractions locked") << 3 << "CourseNumFLock" << false;
+    QTest::newRow("LDR, time locked") << 4 << "CourseTimeLock" << true;
+    QTest::newRow("permanent implant") << 5 << "" << false;
+}
+
+void TestWindowHooks::calendarFollowsThePlanWindowsFractionsField()
+{
+    QFETCH(int, modalityRow);
+    QFETCH(QString, lock);
+    QFETCH(bool, enabled);
+    QVERIFY(PlanCore::ActiveCourse());
+    const qint32 active = Module1::gCourseNum;
+    const RegimenClass saved = *PlanCore::ActiveCourse();
+    const auto restore = qScopeGuard([&] {
+        Module1::gCourse[size_t(active)] = saved;
+        PlanCore::SetActiveCourse(active);
+    });
     CalendarWndw *calendar = CalendarWndw::instance();
     QVERIFY(calendar->TRCalendar);
-    const QString caption = w()->IMRGroupBox()->title();
-    w()->IMRGroupBox()->setTitle(QStringLiteral("Plan Courses"));
-    w()->CourseNumF()->setEnabled(false);
+
+    PlanWindowDriver::chooseRowByMouse(w()->CourseTypeMenu(), modalityRow);
+    if (!lock.isEmpty()) {
+        auto *radio = w()->content()->findChild<QRadioButton *>(lock);
+        QVERIFY(radio && radio->isVisible() && radio->isEnabled());
+        QTest::mouseClick(radio, Qt::LeftButton, Qt::NoModifier, QPoint(6, radio->height() / 2));
+        QVERIFY(radio->isChecked());
+    }
     calendar->UpdateButtons();
-    const QString title = calendar->windowTitle();
-    const bool fractionsEnabled = calendar->CourseNumF()->isEnabled();
-    w()->IMRGroupBox()->setTitle(caption);
-    w()->CourseNumF()->setEnabled(true);
-    calendar->UpdateButtons();
-    QCOMPARE(title, QStringLiteral("Plan Courses Calendar"));
-    QVERIFY2(!fractionsEnabled, "the calendar's fractions field ignored the plan window's");
-    QVERIFY(calendar->CourseNumF()->isEnabled());
+    QCOMPARE(w()->CourseNumF()->isEnabled(), enabled);
+    QCOMPARE(w()->CourseNumFArrows()->isEnabled(), enabled);
+    QCOMPARE(calendar->CourseNumF()->isEnabled(), enabled);
+    QCOMPARE(calendar->CourseNumFArrows()->isEnabled(), enabled);
+    QCOMPARE(calendar->windowTitle(), w()->IMRGroupBox()->title() + QStringLiteral(" Calendar"));
+    QCOMPARE(calendar->windowTitle(),
+             QStringLiteral("Integrated Multicourse Regimen (IMR) Calendar"));
 }
 
 void TestWindowHooks::calendarShowsTheCalculatorsTitle()
 {
     CalendarWndw *calendar = CalendarWndw::instance();
-    const QString before = ESCWndw::instance()->windowTitle();
-    ESCWndw::instance()->setWindowTitle(QStringLiteral("Single Course"));
     calendar->TRCalendar = false;
     calendar->UpdateButtons();
     const QString title = calendar->windowTitle();
     calendar->TRCalendar = true;
-    ESCWndw::instance()->setWindowTitle(before);
     calendar->UpdateButtons();
-    QCOMPARE(title, QStringLiteral("Single Course Calendar"));
+    QCOMPARE(title, ESCWndw::instance()->windowTitle() + QStringLiteral(" Calendar"));
+    QCOMPARE(title, QStringLiteral("Equivalent Single Course (ESC) Calendar"));
 }
 
 void TestWindowHooks::planWindowRefreshesTheCalendarsPatientLine()
 {
+    CalendarWndw *calendar = CalendarWndw::instance();
     const QString name = Module1::gPatient.name;
-    Module1::gPatient.name = QStringLiteral("Hook Patient");
+    const QString doctor = Module1::gDoctorName;
+    const auto restore = qScopeGuard([&] {
+        PlanWindowDriver::typeInto(w()->PatientName(),
+                                   name.isEmpty() ? QStringLiteral("\b") : name);
+        PlanWindowDriver::typeInto(w()->DoctorName(),
+                                   doctor.isEmpty() ? QStringLiteral("\b") : doctor);
+        calendar->hide();
+    });
+    // Shown, the calendar follows the plan window's patient fields as they are typed.
+    calendar->show();
+    QVERIFY(QTest::qWaitForWindowExposed(calendar));
+    PlanWindowDriver::typeInto(w()->PatientName(), QStringLiteral("Hook Patient"));
+    QVERIFY2(calendar->PatientNameText()->text().contains(QStringLiteral("Hook Patient")),
+             qPrintable(calendar->PatientNameText()->text()));
+
+    // Hidden, it is passed by and catches up when it is shown again.
+    calendar->hide();
+    PlanWindowDriver::typeInto(w()->PatientName(), QStringLiteral("Later Patient"));
+    PlanWindowDriver::typeInto(w()->DoctorName(), QStringLiteral("Dr Later"));
     QTest::mouseClick(w()->PatientFemaleBtn(), Qt::LeftButton);
-    const QString line = CalendarWndw::instance()->PatientNameText()->text();
-    Module1::gPatient.name = name;
-    CalendarWndw::instance()->UpdatePatientInfo();
-    QVERIFY2(line.contains(QStringLiteral("Hook Patient")), qPrintable(line));
+    PlanWindowDriver::typeInto(w()->ResidentName(), QStringLiteral("Resident"));
+    calendar->show();
+    QVERIFY(QTest::qWaitForWindowExposed(calendar));
+    const QString line = calendar->PatientNameText()->text();
+    QVERIFY2(line.contains(QStringLiteral("Later Patient"))
+                 && line.contains(QStringLiteral("Dr Later")),
+             qPrintable(line));
 }
 
-void TestWindowHooks::calculatorAsksThePlanWindowForTheIsotopeRow()
+void TestWindowHooks::calculatorShowsThePlanWindowsIsotopeRow()
 {
     const qint32 isotope = Module1::gAlt.isotope;
     Module1::gAlt.isotope = 125; // the third row of the plan window's isotope menu
@@ -506,6 +547,12 @@ void TestWindowHooks::destroyedWindowClearsItsHooks()
     // nothing creates it again behind the user's back.
     editFractions(QStringLiteral("5"));
     QCOMPARE(Module1::gCourse[0].numFractions, 5);
+    QTest::mouseClick(w()->PatientMaleBtn(), Qt::LeftButton);
+    QTest::mouseClick(w()->PatientFemaleBtn(), Qt::LeftButton);
+    QCOMPARE(Module1::gPatient.gender, QStringLiteral("F"));
+    PlanWindowDriver::typeInto(w()->ResidentName(), QStringLiteral("R"));
+    PlanWindowDriver::typeInto(w()->PlannerName(), QStringLiteral("P"));
+    QCOMPARE(Module1::gPlannerName, QStringLiteral("P"));
     QTest::mouseClick(w()->SaveBtn(), Qt::LeftButton);
     Module1::gWindowsStates.UpdateAll();
     Module1::gWindowsStates.Install();
@@ -535,6 +582,20 @@ void TestWindowHooks::closedPlanWindowClearsItsHooks()
     QCOMPARE(course.numDays, Module1::CalcNumDays(course));
     QVERIFY(course.numDays >= 10);
     QVERIFY(Module1::ShowSaveDialog(SaveDialogRequest()).isEmpty());
+    // The calendar's course band follows the course itself, not the plan window's controls.
+    Module1::gCourseNum = 0;
+    course.type = kEBRT;
+    course.EBRTLockedField = kLockNumFractions;
+    CalendarWndw *calendar = CalendarWndw::instance();
+    calendar->TRCalendar = true;
+    calendar->UpdateButtons();
+    QVERIFY2(!calendar->CourseNumF()->isEnabled() && !calendar->CourseNumFArrows()->isEnabled(),
+             "the calendar offers a locked fraction count");
+    QCOMPARE(calendar->windowTitle(),
+             QStringLiteral("Integrated Multicourse Regimen (IMR) Calendar"));
+    course.EBRTLockedField = kLockTotalDose;
+    calendar->UpdateButtons();
+    QVERIFY(calendar->CourseNumF()->isEnabled() && calendar->CourseNumFArrows()->isEnabled());
     QVERIFY(!KLVWndw::exists());
     m_recalcs.install();
 }

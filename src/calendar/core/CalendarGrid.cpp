@@ -303,12 +303,8 @@ void autoSequence(std::array<RegimenClass, 8> &courses)
         if (!takesPart(courses[j]))
             continue;
         if (previous >= 0) {
-            const RegimenClass &p = courses[previous];
-            const DateTime lastDay = p.startDate.addDays(qint64(p.numDays) - 1);
-            const qint32 perWeek = std::max<qint32>(p.TxDaysPerWk, 5);
             RegimenClass &c = courses[j];
-            c.startDate = DateTime::fromTotalSeconds(
-                Module1::GetNextTxDay(c, lastDay.TotalSeconds(), perWeek));
+            c.startDate = Module1::nextCourseStart(courses[previous], c);
             // The length by type, as the plan's recalculation counts it (LDR, implants).
             Module1::CalcCourseDays(c);
             if (c.type != kEBRT && c.type != kSRS && c.type != kHDR && c.type != kSBRT)

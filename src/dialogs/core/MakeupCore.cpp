@@ -91,26 +91,15 @@ double solvedDose(const RegimenClass &c)
 
 // The first treatment day of the course after the last day of the delivered courses (those
 // that count for the plan, the destination left out), as the calendar lays one course after
-// another; `otherwise` when none is delivered.
+// another, at 12:00; `otherwise` when none is delivered.
 DateTime makeupStart(const RegimenClass &c, qint32 destination, const DateTime &otherwise)
 {
-    const RegimenClass *last = nullptr;
-    DateTime lastDay;
-    for (qint32 j = 0; j <= kLast; ++j) {
-        const RegimenClass &d = Module1::gCourse[size_t(j)];
-        if (j == destination || !d.include || d.simulation)
-            continue;
-        const DateTime day = d.startDate.addDays(qint64(d.numDays) - 1);
-        if (!last || day > lastDay) {
-            last = &d;
-            lastDay = day;
-        }
-    }
+    const RegimenClass *last = PlanCore::latestEndingCourse(destination);
     if (!last)
         return otherwise;
-    lastDay.setNoon();
-    const qint32 perWeek = std::max<qint32>(last->TxDaysPerWk, 5);
-    return DateTime::fromTotalSeconds(Module1::GetNextTxDay(c, lastDay.TotalSeconds(), perWeek));
+    DateTime start = Module1::nextCourseStart(*last, c);
+    start.setNoon();
+    return start;
 }
 
 // The plan's calendar and BED pass, without the windows' refreshes.
@@ -257,7 +246,7 @@ Result CalculateMakeup(const Choices &choices, const std::function<void()> &afte
     // reaches the intended BED.
     const RegimenClass before = M;
     bool written = false;
-    // The calculator shows its course, solved or not; a failed make-up leaves the plan alone.
+    // A failed make-up leaves the plan alone and the calculator shows its course as solved.
     const auto showSolved = [&] {
         WindowHooks::call(esc.updateAlt);
         if (afterSolve)
@@ -307,12 +296,14 @@ Result CalculateMakeup(const Choices &choices, const std::function<void()> &afte
     }
     if (!reached)
         return fail();
-    showSolved();
 
     M.name = E.name;
     M.EBRTLockedField = kLockNumFractions;
     Module1::gCalendarListDirty = true;
+    // The plan's recalculation solves and shows the calculator's course once more.
     PlanCore::SetActiveCourse(mn);
+    if (afterSolve)
+        afterSolve();
     return Result::Done;
 }
 

@@ -57,8 +57,9 @@ enum class Result {
 // after the last delivered course, its target corrected until the plan's BED with the make-up
 // equals the intended course's; every field that enters the BED then goes into the
 // destination course, which is included and placed there; the delivered courses keep their
-// dates. afterSolve runs after the calculator's refresh (its course buttons). The plan is
-// recalculated through PlanCore::SetActiveCourse. An included destination course, or the
+// dates. The plan is recalculated through PlanCore::SetActiveCourse, which also refreshes the
+// calculator (a failed make-up refreshes it itself); afterSolve runs after that refresh (its
+// course buttons). An included destination course, or the
 // intended course itself, is overwritten only after the user agrees (Msg).
 Result CalculateMakeup(const Choices &choices, const std::function<void()> &afterSolve);
 

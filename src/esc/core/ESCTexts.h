@@ -8,6 +8,9 @@
 // The texts and colours the calculator shows for its course, without widgets.
 namespace ESCCore {
 
+// The calculator window's title, which nothing changes.
+inline constexpr char kWindowTitle[] = "Equivalent Single Course (ESC)";
+
 // The warning red of a value that needs attention.
 inline const QColor kWarningRed {192, 64, 64};
 

@@ -1,6 +1,7 @@
 #include "planwindow/core/CourseEdit.h"
 
 #include "model/Format.h"
+#include "model/Module1.h"
 #include "radiobiology/ContinuousBED.h"
 #include "radiobiology/FractionatedBED.h"
 #include "radiobiology/ModelMath.h"
@@ -307,6 +308,46 @@ qint32 LockInUse(const RegimenClass &course)
 bool FractionsWarning(const RegimenClass &course)
 {
     return (course.type == kSRS || course.type == kSBRT) && course.numFractions > 5;
+}
+
+bool NumFractionsEnabled(const RegimenClass &course)
+{
+    Rows rows;
+    if (!RowsFor(course.type, rows))
+        return true;
+    // Only the fractionated family locks the count (LDR courses lock rate, time or dose).
+    return rows.numFractions && LockInUse(course) != kLockNumFractions;
+}
+
+void SetCourseIsotope(RegimenClass &course, qint32 menuIndex)
+{
+    const auto &table = Module1::gIsotope;
+    course.isotope = menuIndex >= 0 && menuIndex < table.size() ? table[menuIndex] : 0;
+    course.RBE = Module1::GetIsotopeRBE(course.isotope);
+}
+
+qint32 GetIsotopeMenuIndex(qint32 isotope)
+{
+    switch (isotope) {
+    case 60:
+        return 0;
+    case 103:
+        return 1;
+    case 125:
+        return 2;
+    case 137:
+        return 3;
+    case 192:
+        return 4;
+    case 198:
+        return 5;
+    case 222:
+        return 6;
+    case 226:
+        return 7;
+    default:
+        return 0;
+    }
 }
 
 DoseColour RxFracColour(const RegimenClass &course, double dtGy)

@@ -62,6 +62,16 @@ bool RowsFor(qint32 type, Rows &rows);
 qint32 LockInUse(const RegimenClass &course);
 // SRS and SBRT courses of 6 fractions or more show the count as a warning.
 bool FractionsWarning(const RegimenClass &course);
+// The fractions field and its arrows take input: the modality has the row and the count is
+// not the locked field. True for a type outside 0..5.
+bool NumFractionsEnabled(const RegimenClass &course);
+
+// The radionuclide menu (Co-60, Pd-103, I-125, Cs-137, Ir-192, Au-198, Rn-222, Ra-226), as the
+// plan window and the calculator show it. SetCourseIsotope gives the course the row's isotope
+// (0 for a row past the table) and its RBE; GetIsotopeMenuIndex is the row of an isotope code,
+// row 0 for a code not in the menu.
+void SetCourseIsotope(RegimenClass &course, qint32 menuIndex);
+qint32 GetIsotopeMenuIndex(qint32 isotope);
 
 // Colour of the prescribed dose per fraction against the transition dose DT (Gy).
 enum class DoseColour { Unchanged, Normal, Warning };

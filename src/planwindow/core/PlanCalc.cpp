@@ -181,18 +181,27 @@ bool AnyCourseCounts()
     return std::any_of(Module1::gCourse.cbegin(), Module1::gCourse.cend(), CourseCounts);
 }
 
-double CalcMaxEndDay(qint32 leaveOut)
+const RegimenClass *latestEndingCourse(qint32 leaveOut)
 {
-    std::optional<DateTime> latest;
+    const RegimenClass *latest = nullptr;
+    DateTime latestEnd;
     for (int j = 0; j < int(Module1::gCourse.size()); ++j) {
         const RegimenClass &c = Module1::gCourse[j];
         if (j == leaveOut || !counts(c))
             continue;
-        const DateTime end = c.startDate.addDays(qint64(c.numDays) - 1);
-        if (!latest || end > *latest)
-            latest = end;
+        const DateTime end = Module1::lastCourseDay(c);
+        if (!latest || end > latestEnd) {
+            latest = &c;
+            latestEnd = end;
+        }
     }
-    DateTime value = latest ? *latest : DateTime::fromTotalSeconds(0);
+    return latest;
+}
+
+double CalcMaxEndDay(qint32 leaveOut)
+{
+    const RegimenClass *latest = latestEndingCourse(leaveOut);
+    DateTime value = latest ? Module1::lastCourseDay(*latest) : DateTime::fromTotalSeconds(0);
     value.setNoon();
     return value.TotalSeconds();
 }

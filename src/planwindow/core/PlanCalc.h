@@ -49,6 +49,9 @@ bool AnyCourseCounts();
 // The latest end date of the counting courses other than leaveOut (-1 for none), at 12:00,
 // in seconds; the date of second 0 at 12:00 when none counts.
 double CalcMaxEndDay(qint32 leaveOut);
+// The counting course other than leaveOut (-1 for none) whose last day (start + numDays - 1)
+// is the latest, the lowest index of equal ones; null when none counts.
+const RegimenClass *latestEndingCourse(qint32 leaveOut);
 
 // The plan-wide totals of the read-out: CalcTotalDays, then gTotalDose, gTotalAcutePC,
 // gTotalLatePC and gTotalNumFractions over the counting courses; then the plan window's

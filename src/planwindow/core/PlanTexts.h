@@ -13,6 +13,9 @@
 // Everything is built afresh from the Module1 globals and courses on each call.
 namespace PlanCore {
 
+// The caption of the plan window's course band (IMRGroupBox), which nothing changes.
+inline constexpr char kIMRTitle[] = "Integrated Multicourse Regimen (IMR)";
+
 // The BED read-out (BEDCanvas). The title and the second line are always black.
 struct BEDReadoutTexts
 {

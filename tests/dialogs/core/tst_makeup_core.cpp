@@ -32,6 +32,8 @@ private slots:
     void makeupAfterInterruptionRestoresIntendedBED();
     void overwritingIncludedCourseAsksFirst_data();
     void overwritingIncludedCourseAsksFirst();
+    void makeupStartsAfterTheLastDeliveredCourse_data();
+    void makeupStartsAfterTheLastDeliveredCourse();
     void unsolvedCourseLeavesPlanAlone();
     void solveWithoutDoseFails_data();
     void solveWithoutDoseFails();
@@ -281,6 +283,59 @@ void TestMakeupCore::makeupAfterInterruptionRestoresIntendedBED()
     QVERIFY(!Module1::gAlt.matchTR);
     QCOMPARE_NEAR(acute ? Module1::gAcuteBED : Module1::gLateBED, intended, 1e-6);
     QVERIFY(Msg::history().isEmpty());
+}
+
+void TestMakeupCore::makeupStartsAfterTheLastDeliveredCourse_data()
+{
+    // Courses 1 and 2: fractions, first day (days after Monday 2 March 2026); course 1's
+    // treatment days a week, course 2 a simulation.
+    QTest::addColumn<int>("fractions1");
+    QTest::addColumn<int>("day1");
+    QTest::addColumn<int>("perWeek1");
+    QTest::addColumn<int>("fractions2");
+    QTest::addColumn<int>("day2");
+    QTest::addColumn<bool>("simulation2");
+    QTest::addColumn<int>("destination");
+    QTest::addColumn<QDate>("start");
+    // 10 fractions from 2 March end on Friday 13 March; 5 from 16 March on Friday 20 March.
+    QTest::newRow("after the later course")
+        << 10 << 0 << 5 << 5 << 14 << false << 3 << QDate(2026, 3, 23);
+    QTest::newRow("the later course has the lower number")
+        << 5 << 14 << 5 << 10 << 0 << false << 3 << QDate(2026, 3, 23);
+    QTest::newRow("a later simulation is not delivered")
+        << 10 << 0 << 5 << 5 << 14 << true << 3 << QDate(2026, 3, 16);
+    QTest::newRow("the destination is not delivered")
+        << 10 << 0 << 5 << 5 << 14 << false << 2 << QDate(2026, 3, 16);
+    // Four fractions at four a week end on Thursday 5 March; the next day is a treatment day
+    // of the standard week.
+    QTest::newRow("a shorter week counts as the standard week")
+        << 4 << 0 << 4 << 0 << 0 << false << 3 << QDate(2026, 3, 6);
+}
+
+void TestMakeupCore::makeupStartsAfterTheLastDeliveredCourse()
+{
+    QFETCH(int, fractions1);
+    QFETCH(int, day1);
+    QFETCH(int, perWeek1);
+    QFETCH(int, fractions2);
+    QFETCH(int, day2);
+    QFETCH(bool, simulation2);
+    QFETCH(int, destination);
+    QFETCH(QDate, start);
+    setCourse(0, 30, 200, false);
+    Module1::gCourse[0].AcuteIntended = true;
+    setCourse(1, fractions1, 200, true, day1);
+    Module1::gCourse[1].TxDaysPerWk = perWeek1;
+    setCourse(2, fractions2, 200, fractions2 > 0, day2);
+    Module1::gCourse[2].simulation = simulation2;
+    PlanCore::HandleTRChanged();
+
+    MakeupCore::Choices c = MakeupCore::Init();
+    c.makeupAcute = true;
+    c.makeupCourseNum = destination;
+    c.makeupFractions = 5;
+    QCOMPARE(MakeupCore::CalculateMakeup(c, {}), MakeupCore::Result::Done);
+    QCOMPARE(Module1::gCourse[size_t(destination)].startDate, DateTime::fromDate(start, 12));
 }
 
 void TestMakeupCore::overwritingIncludedCourseAsksFirst_data()
