@@ -3,6 +3,7 @@
 // Goals: composing every message under 1 s, and the event loop never blocked for more than
 // 50 ms at a time (max_tick_gap_ms) while the run composes and sends. The sending half needs
 // the loopback SMTP sink (KALVORA_TEST_SMTP_*, started by scripts/bench) and skips without it.
+#include "StoredPlans.h"
 #include "WindowBenchMain.h"
 
 #include "email/core/SmtpClient.h"
@@ -39,9 +40,7 @@ PatientDatabaseWndw *window()
     static QTemporaryDir dir;
     static PatientDatabaseWndw *w = [] {
         DatabaseLayer::Init();
-        Module1::gPrefs.databaseLocation = kLocalDatabase;
-        Module1::gPrefs.databaseFile = dir.filePath(QStringLiteral("bench.rsd"));
-        Module1::gREALSQLConnected = DatabaseLayer::ConnectToLocalDatabase();
+        openLocalFile(dir.filePath(QStringLiteral("bench.rsd")));
         Module1::gPrefs.numDays = 7;
         Module1::gPrefs.emailFromAddress = QStringLiteral("kalvora@kalvora.test");
         Module1::gPrefs.emailSubject = QStringLiteral("Upcoming Patients");
@@ -51,25 +50,17 @@ PatientDatabaseWndw *window()
             Module1::gResidents.persons.append(staffMember("Resident", i));
             Module1::gPlanners.persons.append(staffMember("Planner", i));
         }
-        for (int k = 0; k < 3; ++k) {
-            Module1::gCourse[k].include = true;
-            Module1::gCourse[k].name = QStringLiteral("Course");
-            Module1::gCourse[k].startDate = DateTime::today12().addDays(7 * k);
-        }
-        PlanRows::PatientRow row = *PlanRows::RowFromPlan(QDate::currentDate());
-        for (int i = 0; i < kPlans; ++i) {
-            row.name = QStringLiteral("Patient %1").arg(i);
-            row.filename = row.name + QStringLiteral(".klv");
-            row.doctor = Module1::gDoctors.persons[i % kStaffPerKind].name;
-            row.resident = Module1::gResidents.persons[(i / 3) % kStaffPerKind].name;
-            row.planner = Module1::gPlanners.persons[(i / 7) % kStaffPerKind].name;
-            row.emailOK = i % 4 != 0;
-            row.emailCC = i % 5 == 0 ? QStringLiteral("family%1@kalvora.test").arg(i) : QString();
-            // Starts spread over two years around today, as a clinic's store holds them.
-            for (int k = 0; k < 3; ++k)
-                row.course[k].date = QDate::currentDate().addDays((i * 7) % 730 - 365 + 7 * k);
-            PlanRows::StoreRow(row);
-        }
+        setUpThreeCourses();
+        withoutDiskWaits([] {
+            storePatients(kPlans, spreadOverTwoYears, [](PlanRows::PatientRow &row, int i) {
+                row.doctor = Module1::gDoctors.persons[i % kStaffPerKind].name;
+                row.resident = Module1::gResidents.persons[(i / 3) % kStaffPerKind].name;
+                row.planner = Module1::gPlanners.persons[(i / 7) % kStaffPerKind].name;
+                row.emailOK = i % 4 != 0;
+                row.emailCC
+                    = i % 5 == 0 ? QStringLiteral("family%1@kalvora.test").arg(i) : QString();
+            });
+        });
         PatientDatabaseWndw *created = PatientDatabaseWndw::instance();
         created->show();
         QCoreApplication::processEvents();

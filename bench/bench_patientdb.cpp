@@ -1,6 +1,8 @@
 // Storing plans in the local patient database file and listing them with the patient list's
 // query (goal: the list of 10,000 plans under 200 ms; a store as fast into 20,000 plans as
 // into 1,000).
+#include "StoredPlans.h"
+
 #include "model/Module1.h"
 #include "model/Msg.h"
 #include "model/SecretStore.h"
@@ -32,34 +34,20 @@ void openFreshFile()
     DatabaseLayer::CloseConnections();
     const QString path = folder().filePath(QStringLiteral("bench.rsd"));
     QFile::remove(path);
-    Module1::gPrefs.databaseLocation = kLocalDatabase;
-    Module1::gPrefs.databaseFile = path;
-    Module1::gREALSQLConnected = DatabaseLayer::ConnectToLocalDatabase();
+    openLocalFile(path);
 }
 
 void setUpPlan()
 {
     Module1::InitGlobals();
     Module1::gDoctorName = QStringLiteral("Dr Babbage");
-    for (int k = 0; k < 3; ++k) {
-        Module1::gCourse[k].include = true;
-        Module1::gCourse[k].name = QStringLiteral("Course");
-        Module1::gCourse[k].startDate = DateTime::today12().addDays(7 * k);
-    }
+    setUpThreeCourses();
 }
 
 // Rows of kPlans patients, each with its own key, stored one transaction each.
 void storePlans(int count)
 {
-    const std::optional<PlanRows::PatientRow> base = PlanRows::RowFromPlan(QDate::currentDate());
-    PlanRows::PatientRow row = *base;
-    for (int i = 0; i < count; ++i) {
-        row.name = QStringLiteral("Patient %1").arg(i);
-        row.filename = row.name + QStringLiteral(".klv");
-        for (int k = 0; k < 3; ++k)
-            row.course[k].date = QDate::currentDate().addDays((i % 60) + 7 * k);
-        PlanRows::StoreRow(row);
-    }
+    storePatients(count, [](int i) { return i % 60; });
     s_storedPlans = count;
 }
 
@@ -70,17 +58,7 @@ void fileOfPlans(int count)
         return;
     setUpPlan();
     openFreshFile();
-    // Made without waiting for the disk at every store; what is timed stores as usual.
-    QSqlQuery mode;
-    const bool read = DatabaseLayer::MySQLSelect(QStringLiteral("bench"),
-                                                 QStringLiteral("PRAGMA synchronous"), {}, mode)
-        && mode.next();
-    const QVariant synchronous = read ? mode.value(0) : QVariant(2);
-    mode = QSqlQuery();
-    DatabaseLayer::MySQLExecute(QStringLiteral("PRAGMA synchronous = OFF"));
-    storePlans(count);
-    DatabaseLayer::MySQLExecute(QStringLiteral("PRAGMA synchronous = ")
-                                + QString::number(synchronous.toInt()));
+    withoutDiskWaits([count] { storePlans(count); });
 }
 
 void BM_StorePlans(benchmark::State &state)

@@ -2,6 +2,7 @@
 // file): the Update button (status lines, menus, outlook and list), a doctor chosen in the
 // doctors menu and a look-ahead chosen with the first day "Today", each painted. Goal: under
 // 200 ms.
+#include "StoredPlans.h"
 #include "WindowBenchMain.h"
 
 #include "model/DateTime.h"
@@ -31,32 +32,18 @@ PatientDatabaseWndw *window()
     static QTemporaryDir dir;
     static PatientDatabaseWndw *w = [] {
         DatabaseLayer::Init();
-        Module1::gPrefs.databaseLocation = kLocalDatabase;
-        Module1::gPrefs.databaseFile = dir.filePath(QStringLiteral("bench.rsd"));
-        Module1::gREALSQLConnected = DatabaseLayer::ConnectToLocalDatabase();
+        openLocalFile(dir.filePath(QStringLiteral("bench.rsd")));
         for (const char *name : kDoctors) {
             PersonClass p;
             p.name = QString::fromLatin1(name);
             Module1::gDoctors.persons.append(p);
         }
-        for (int k = 0; k < 3; ++k) {
-            Module1::gCourse[k].include = true;
-            Module1::gCourse[k].name = QStringLiteral("Course");
-            Module1::gCourse[k].startDate = DateTime::today12().addDays(7 * k);
-        }
-        PlanRows::PatientRow row = *PlanRows::RowFromPlan(QDate::currentDate());
-        // Made without waiting for the disk at every store.
-        DatabaseLayer::MySQLExecute(QStringLiteral("PRAGMA synchronous = OFF"));
-        for (int i = 0; i < kPlans; ++i) {
-            row.name = QStringLiteral("Patient %1").arg(i);
-            row.filename = row.name + QStringLiteral(".klv");
-            row.doctor = QString::fromLatin1(kDoctors[i % 5]);
-            // Starts spread over two years around today, as a clinic's store holds them.
-            for (int k = 0; k < 3; ++k)
-                row.course[k].date = QDate::currentDate().addDays((i * 7) % 730 - 365 + 7 * k);
-            PlanRows::StoreRow(row);
-        }
-        DatabaseLayer::MySQLExecute(QStringLiteral("PRAGMA synchronous = FULL"));
+        setUpThreeCourses();
+        withoutDiskWaits([] {
+            storePatients(kPlans, spreadOverTwoYears, [](PlanRows::PatientRow &row, int i) {
+                row.doctor = QString::fromLatin1(kDoctors[i % 5]);
+            });
+        });
         PatientDatabaseWndw *created = PatientDatabaseWndw::instance();
         created->show();
         QCoreApplication::processEvents();

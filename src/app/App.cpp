@@ -206,7 +206,7 @@ void App::Event_Open()
     RunStep(QStringLiteral("holidays"), [this] {
         ShowMessage(QStringLiteral("Loading holidays"));
         if (Module1::gHolidays.dateList.isEmpty())
-            Module1::LoadHolidays(Module1::gHolidaysFileName);
+            Module1::UseHolidays(Module1::gHolidaysFileName);
     });
     RunStep(QStringLiteral("doctors"), [this] {
         ShowMessage(QStringLiteral("Loading doctors"));

@@ -76,8 +76,7 @@ void CalendarWndw::HolidaysMenu_Change()
     if (!holidaysMenuDirty)
         return;
     holidaysMenuDirty = false;
-    Module1::gHolidaysFileName = HolidaysMenu()->currentText();
-    Module1::LoadHolidays(Module1::gHolidaysFileName);
+    Module1::UseHolidays(HolidaysMenu()->currentText());
     UpdateCalendars();
     UpdateWindow();
 }
@@ -96,7 +95,7 @@ void CalendarWndw::UpdateHolidaysMenu()
     // not the one read last (the menu fell back to "none"), so a damaged file is reported once.
     if (Module1::LoadedHolidaysName().compare(Module1::gHolidaysFileName, Qt::CaseInsensitive) == 0)
         return;
-    Module1::LoadHolidays(Module1::gHolidaysFileName);
+    Module1::UseHolidays(Module1::gHolidaysFileName);
     // This refresh ends a recalculation made under the old rules: recalculate once more.
     QTimer::singleShot(0, this, [this] { UpdateCalendars(); });
 }
@@ -108,7 +107,7 @@ void CalendarWndw::HandleHolidayChange()
 
 bool CalendarWndw::_FileOpenHolidays_Action()
 {
-    Module1::LoadHolidays(Module1::gHolidaysFileName, true);
+    Module1::UseHolidays(Module1::gHolidaysFileName, true);
     UpdateCalendars();
     return true;
 }

@@ -106,7 +106,7 @@ void KeywordFile::warnNotLoaded(const QString &missingWarning, const QString &un
         Msg::show(missingWarning, QString(), Msg::Icon::Warning);
         return;
     }
-    Msg::show(unreadableWarning, unreadable + QLatin1Char(' ') + goingOn, Msg::Icon::Warning);
+    FileIO::reportUnreadable(unreadableWarning, unreadable, goingOn);
 }
 
 void KeywordFile::setBufferBounds() const

@@ -3,7 +3,6 @@
 #include "files/KeywordFile.h"
 #include "model/FileIO.h"
 #include "model/Module1.h"
-#include "model/Msg.h"
 #include "model/Version.h"
 
 #include <QStringConverter>
@@ -160,10 +159,10 @@ bool LoadTolerance()
                             &unreadable)) {
         // A copy in the user's folder that cannot be read also hides the shipped table.
         if (!unreadable.isEmpty())
-            Msg::show(QStringLiteral("The tolerance file \"%1\" could not be read.")
-                          .arg(ToleranceFileName()),
-                      unreadable + QStringLiteral(" The tolerance table was left as it was."),
-                      Msg::Icon::Warning);
+            FileIO::reportUnreadable(QStringLiteral("The tolerance file \"%1\" could not be read.")
+                                         .arg(ToleranceFileName()),
+                                     unreadable,
+                                     QStringLiteral("The tolerance table was left as it was."));
         return false;
     }
     file.setBufferBounds();

@@ -322,11 +322,15 @@ void reportSettingsDamaged(const QString &name)
               Msg::Icon::Warning);
 }
 
+void reportUnreadable(const QString &text, const QString &reason, const QString &goingOn)
+{
+    Msg::show(text, reason + QLatin1Char(' ') + goingOn, Msg::Icon::Warning);
+}
+
 void reportSettingsUnreadable(const QString &name, const QString &reason)
 {
-    Msg::show(QStringLiteral("The %1 file could not be read.").arg(name),
-              reason + QStringLiteral(" Kalvora goes on with the default settings."),
-              Msg::Icon::Warning);
+    reportUnreadable(QStringLiteral("The %1 file could not be read.").arg(name), reason,
+                     QStringLiteral("Kalvora goes on with the default settings."));
 }
 
 void reportSettingsNotSaved(const QString &name, const QString &reason)

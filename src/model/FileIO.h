@@ -73,6 +73,10 @@ bool copyAtomically(const QString &source, const QString &target, QString *error
 // choose from skip these. A name ending in ".txt" or ".klv" never has this form.
 bool isSaveTemporary(const QString &fileName);
 
+// The warning for a file that is there but cannot be read (a folder, a FIFO, no permission):
+// text, then the reason and goingOn (how the program goes on without it) as its details.
+void reportUnreadable(const QString &text, const QString &reason, const QString &goingOn);
+
 // The settings records (preferences, record-and-verify preferences, window positions) share
 // the tail below; name is the record's name in its messages ("KLV Preferences").
 void reportSettingsDamaged(const QString &name);

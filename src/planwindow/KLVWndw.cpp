@@ -17,6 +17,7 @@
 #include "widgets/core/NumericInput.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QComboBox>

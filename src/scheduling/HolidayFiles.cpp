@@ -115,6 +115,12 @@ QString HolidaysSaveFolder()
     return folder;
 }
 
+void UseHolidays(const QString &name, bool reportAgain)
+{
+    gHolidaysFileName = name;
+    LoadHolidays(gHolidaysFileName, reportAgain);
+}
+
 QString LoadedHolidaysName()
 {
     return loadedName();

@@ -33,6 +33,9 @@ QString HolidaysSaveFolder();
 // same unchanged file again stays quiet unless reportAgain is set (the user's own Open
 // command).
 void LoadHolidays(const QString &name, bool reportAgain = false);
+// The holiday rules a plan or the user chose: name becomes gHolidaysFileName, then its rule
+// file is read (LoadHolidays, with reportAgain as there).
+void UseHolidays(const QString &name, bool reportAgain = false);
 // The name LoadHolidays was last given, whether or not its file was there: the rules in force
 // are that name's. Empty before the first load.
 QString LoadedHolidaysName();

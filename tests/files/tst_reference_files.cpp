@@ -536,7 +536,10 @@ void TestReferenceFiles::notLoadedSaysWhatIsWrong()
         QCOMPARE(shown.text,
                  biology ? Module1::BiologyUnreadableWarning()
                          : Module1::PresetsUnreadableWarning());
-        QVERIFY2(shown.informative.startsWith(reason), qPrintable(shown.informative));
+        const QString goingOn = biology
+            ? QStringLiteral("Kalvora goes on without its tissue biology sets.")
+            : QStringLiteral("Kalvora goes on without its preset courses.");
+        QCOMPARE(shown.informative, reason + QLatin1Char(' ') + goingOn);
     }
 }
 

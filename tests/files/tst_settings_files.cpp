@@ -320,6 +320,10 @@ void TestSettingsFiles::unopenableFileIsLeftAlone()
     QCOMPARE(Msg::history().size(), 1);
     QCOMPARE(Msg::history().at(0).text,
              QStringLiteral("The KLV Preferences file could not be read."));
+    QCOMPARE(Msg::history().at(0).informative,
+             QStringLiteral("It is not a regular file. Kalvora goes on with the default "
+                            "settings."));
+    QCOMPARE(Msg::history().at(0).icon, Msg::Icon::Warning);
     QVERIFY(!SavePreferences());
     QVERIFY(QFileInfo(PreferencesPath()).isDir());
     QCOMPARE(Msg::history().size(), 1);

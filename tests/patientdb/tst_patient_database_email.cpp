@@ -7,6 +7,7 @@
 #include "model/DateTime.h"
 #include "model/Module1.h"
 #include "model/SecretStore.h"
+#include "patientdb/DatabaseWindowFixture.h"
 #include "patientdb/PatientDatabaseWndw.h"
 #include "patientdb/TaggedList.h"
 #include "patientdb/core/DatabaseFixture.h"
@@ -33,56 +34,17 @@
 // loopback test server: the daily run, the send buttons, the patient notices, refusals and a
 // server that is down, and the hourly tick with a fake clock.
 
+using namespace DatabaseWindowFixture;
+
 namespace {
 
 constexpr int kMailWaitMs = 60000; // generous: the programs run side by side
 
-QDate today()
+// A staff member who takes mail on every day, whatever today is.
+PersonClass mailer(const QString &name, bool email, const QString &address)
 {
-    return DateTime::now().date();
-}
-
-struct Course
-{
-    int day; // from today
-    QString name;
-};
-
-PlanRows::PatientRow plan(const QString &name, const QString &doctor, const QString &resident,
-                          const QString &planner, const QList<Course> &courses, bool emailOK,
-                          const QString &copyList)
-{
-    static const QByteArray image = PlanRows::PlanImage().value_or(QByteArray("image"));
-    PlanRows::PatientRow row;
-    row.name = name;
-    row.ID = QStringLiteral("ID-") + name;
-    row.site = QStringLiteral("Lung");
-    row.revision = QStringLiteral("1");
-    row.filename = Module1::BuildFileName(row.name, row.ID, row.site, row.revision);
-    row.doctor = doctor;
-    row.resident = resident;
-    row.planner = planner;
-    row.emailOK = emailOK;
-    row.emailCC = copyList;
-    row.image = image;
-    for (PlanRows::CourseSlot &slot : row.course) {
-        slot.name = QString::fromLatin1(PlanRows::kNotIncluded);
-        slot.date = today().addDays(-400);
-    }
-    for (int k = 0; k < courses.size(); ++k) {
-        row.course[k].name = courses[k].name;
-        row.course[k].date = today().addDays(courses[k].day);
-    }
-    return row;
-}
-
-PersonClass person(const QString &name, bool email, const QString &address)
-{
-    PersonClass p;
-    p.name = name;
-    p.email = email;
-    p.address = address;
-    p.mailDays = QStringLiteral("1234567"); // every day, whatever today is
+    PersonClass p = person(name, email, address);
+    p.mailDays = QStringLiteral("1234567");
     return p;
 }
 
@@ -110,14 +72,11 @@ const QStringList kPatients = {"Ada", "Bea", "Cal", "Old", "Nix", "Zed"};
 
 } // namespace
 
-class TestPatientDatabaseEmail : public QObject
+class TestPatientDatabaseEmail : public QObject, private DatabaseWindowFixture::WindowDriver
 {
     Q_OBJECT
 private:
-    DatabaseFixture m_db;
     QString m_token; // in every address of a test, so it finds its own mail in the sink
-
-    PatientDatabaseWndw *w() { return PatientDatabaseWndw::instance(); }
 
     QString address(const char *who) const
     {
@@ -128,23 +87,23 @@ private:
     void staffLists()
     {
         Module1::gDoctors.persons
-            = {person("Dr One", true, address("one")), person("Dr Two", true, address("two")),
-               person("Dr Off", false, address("off"))};
-        Module1::gResidents.persons = {person("Res A", true, address("resa"))};
+            = {mailer("Dr One", true, address("one")), mailer("Dr Two", true, address("two")),
+               mailer("Dr Off", false, address("off"))};
+        Module1::gResidents.persons = {mailer("Res A", true, address("resa"))};
         Module1::gPlanners.persons
-            = {person("Pl X", true, address("plx")), person("Pl Idle", true, address("idle"))};
+            = {mailer("Pl X", true, address("plx")), mailer("Pl Idle", true, address("idle"))};
     }
     // Look-ahead today .. today + 8 (numDays 7).
     void storePlans(const QString &adaCopies)
     {
         const QList<PlanRows::PatientRow> rows = {
-            plan("Ada", "Dr One", "Res A", "Pl X", {{0, "Primary"}, {10, "Boost"}}, true,
-                 adaCopies),
-            plan("Bea", "Dr One", "Res A", "", {{3, "Primary"}}, true, QString()),
-            plan("Cal", "Dr Two", "", "Pl X", {{5, "Primary"}}, true, QString()),
-            plan("Old", "Dr Two", "Res A", "Pl X", {{-40, "Old"}}, true, address("old")),
-            plan("Nix", "Dr Off", "", "", {{1, "Primary"}}, true, address("nix")),
-            plan("Zed", "Dr One", "", "", {{2, "Primary"}}, false, address("zed")),
+            storedRow("Ada", "Dr One", "Res A", "Pl X", {{0, "Primary"}, {10, "Boost"}}, true,
+                      adaCopies),
+            storedRow("Bea", "Dr One", "Res A", "", {{3, "Primary"}}, true, QString()),
+            storedRow("Cal", "Dr Two", "", "Pl X", {{5, "Primary"}}, true, QString()),
+            storedRow("Old", "Dr Two", "Res A", "Pl X", {{-40, "Old"}}, true, address("old")),
+            storedRow("Nix", "Dr Off", "", "", {{1, "Primary"}}, true, address("nix")),
+            storedRow("Zed", "Dr One", "", "", {{2, "Primary"}}, false, address("zed")),
         };
         for (const PlanRows::PatientRow &row : rows)
             QVERIFY(PlanRows::StoreRow(row));
@@ -174,35 +133,10 @@ private:
     }
     bool freshWindow()
     {
-        delete static_cast<QObject *>(PatientDatabaseWndw::instance());
-        if (!PrintingGuiFixtures::bringToFront(w()))
+        if (!WindowDriver::freshWindow())
             return false;
         w()->socket1()->setCaFile(SmtpFixture::env("KALVORA_TEST_SMTP_CAFILE"));
         return true;
-    }
-    QStringList listedNames()
-    {
-        QStringList names;
-        for (int r = 0; r < w()->PatientDBListBox()->rowCount(); ++r)
-            names << w()->PatientDBListBox()->text(r, 0);
-        return names;
-    }
-    int rowOf(const QString &name) { return listedNames().indexOf(name); }
-    void clickRow(int row)
-    {
-        TaggedList *list = w()->PatientDBListBox();
-        QVERIFY(row >= 0);
-        list->scrollTo(list->model()->index(row, 0));
-        QTest::mouseClick(list->viewport(), Qt::LeftButton, Qt::NoModifier,
-                          QPoint(10, list->rowRect(row).center().y()));
-    }
-    void chooseMenuItem(const char *name)
-    {
-        QAction *item = PatientDatabaseMenuBar::instance()->item(QLatin1String(name));
-        QVERIFY2(item, name);
-        w()->updateMenus();
-        QVERIFY2(item->isEnabled(), name);
-        item->trigger();
     }
     // Waits until the client has finished and the sink holds count messages of this test.
     QList<QJsonObject> waitForMail(int count)
@@ -233,19 +167,8 @@ private:
     }
 
 private slots:
-    void initTestCase()
-    {
-        QVERIFY(PlanWindowDriver::openWindow());
-        m_db.installMessages();
-        Msg::setBeepHandler([] {});
-    }
-    void cleanupTestCase()
-    {
-        delete static_cast<QObject *>(PatientDatabaseWndw::instance());
-        m_db.finish();
-        QVERIFY(PlanWindowDriver::closeWindow());
-        Msg::setBeepHandler(nullptr);
-    }
+    void initTestCase() { QVERIFY(openPlanWindow()); }
+    void cleanupTestCase() { QVERIFY(closeWindows()); }
     void init()
     {
         m_token = SmtpFixture::newToken().left(8);

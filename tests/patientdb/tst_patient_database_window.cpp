@@ -9,6 +9,7 @@
 #include "model/FileIO.h"
 #include "model/Module1.h"
 #include "model/WindowHooks.h"
+#include "patientdb/DatabaseWindowFixture.h"
 #include "patientdb/PatientDatabaseWndw.h"
 #include "patientdb/TaggedList.h"
 #include "patientdb/core/DatabaseFixture.h"
@@ -37,62 +38,22 @@
 #include <QTest>
 #include <QTimer>
 
-namespace {
+using namespace DatabaseWindowFixture;
 
-QDate today()
-{
-    return DateTime::now().date();
-}
+namespace {
 
 QString iso(const QDate &d)
 {
     return DateTime::fromDate(d, 12).isoDate();
 }
 
-struct Course
-{
-    int day; // from today
-    QString name;
-    bool complete = false;
-};
-
-// A stored row of the known database; the image is the plan open when it was made.
+// A stored row of the known database; the copy list only where e-mail is allowed.
 PlanRows::PatientRow knownRow(const QString &name, const QString &doctor, const QString &resident,
                               const QString &planner, const QList<Course> &courses,
                               bool emailOK = true)
 {
-    static const QByteArray image = PlanRows::PlanImage().value_or(QByteArray("image"));
-    PlanRows::PatientRow row;
-    row.name = name;
-    row.ID = QStringLiteral("ID-") + name.left(3);
-    row.site = QStringLiteral("Lung");
-    row.revision = QStringLiteral("1");
-    row.filename = Module1::BuildFileName(row.name, row.ID, row.site, row.revision);
-    row.doctor = doctor;
-    row.resident = resident;
-    row.planner = planner;
-    row.emailOK = emailOK;
-    row.emailCC = emailOK ? QStringLiteral("family@example.org") : QString();
-    row.image = image;
-    for (int k = 0; k < 8; ++k) {
-        row.course[k].name = QString::fromLatin1(PlanRows::kNotIncluded);
-        row.course[k].date = today().addDays(-400); // the day of storing, long ago
-    }
-    for (int k = 0; k < courses.size(); ++k) {
-        row.course[k].name = courses[k].name;
-        row.course[k].date = today().addDays(courses[k].day);
-        row.course[k].planComplete = courses[k].complete;
-    }
-    return row;
-}
-
-PersonClass person(const QString &name, bool email, const QString &address = QString())
-{
-    PersonClass p;
-    p.name = name;
-    p.email = email;
-    p.address = address;
-    return p;
+    return storedRow(name, doctor, resident, planner, courses, emailOK,
+                     emailOK ? QStringLiteral("family@example.org") : QString());
 }
 
 // The day of the month's first day from today (0 on the 1st).
@@ -103,14 +64,10 @@ int firstOfMonth()
 
 } // namespace
 
-class TestPatientDatabaseWindow : public QObject
+class TestPatientDatabaseWindow : public QObject, private DatabaseWindowFixture::WindowDriver
 {
     Q_OBJECT
 private:
-    DatabaseFixture m_db;
-
-    PatientDatabaseWndw *w() { return PatientDatabaseWndw::instance(); }
-
     // The known plans; the names say what each one tests.
     void storeKnownPlans()
     {
@@ -133,45 +90,12 @@ private:
         Module1::gResidents.persons = {person("Res A", true), person("Res B", false)};
         Module1::gPlanners.persons = {person("Pl X", true), person("Pl Y", true)};
     }
-    // A fresh window on a clean database of that engine, shown and in front.
-    bool freshWindow()
+    // The listed names in alphabetical order.
+    QStringList sortedNames()
     {
-        delete static_cast<QObject *>(PatientDatabaseWndw::instance());
-        return PrintingGuiFixtures::bringToFront(w());
-    }
-    QStringList listedNames()
-    {
-        QStringList names;
-        for (int r = 0; r < w()->PatientDBListBox()->rowCount(); ++r)
-            names << w()->PatientDBListBox()->text(r, 0);
+        QStringList names = listedNames();
         names.sort();
         return names;
-    }
-    // The row of a patient in the list, -1 when it is not listed.
-    int rowOf(const QString &name)
-    {
-        TaggedList *list = w()->PatientDBListBox();
-        for (int r = 0; r < list->rowCount(); ++r)
-            if (list->text(r, 0) == name)
-                return r;
-        return -1;
-    }
-    void clickRow(TaggedList *list, int row)
-    {
-        QVERIFY(row >= 0);
-        list->scrollTo(list->model()->index(row, 0));
-        // In the first column: the row is wider than the list.
-        QTest::mouseClick(list->viewport(), Qt::LeftButton, Qt::NoModifier,
-                          QPoint(10, list->rowRect(row).center().y()));
-    }
-    void chooseMenuItem(const QString &name)
-    {
-        QAction *item = PatientDatabaseMenuBar::instance()->item(name);
-        QVERIFY2(item, qPrintable(name));
-        // The refresh that runs before a menu opens, then the choice.
-        w()->updateMenus();
-        QVERIFY2(item->isEnabled(), qPrintable(name));
-        item->trigger();
     }
     // Opens the Email menu as the user does (its refresh runs) and closes it again.
     void openEmailMenu()
@@ -189,19 +113,8 @@ private:
     void update() { QTest::mouseClick(w()->ListBtn(), Qt::LeftButton); }
 
 private slots:
-    void initTestCase()
-    {
-        QVERIFY(PlanWindowDriver::openWindow());
-        m_db.installMessages();
-        Msg::setBeepHandler([] {});
-    }
-    void cleanupTestCase()
-    {
-        delete static_cast<QObject *>(PatientDatabaseWndw::instance());
-        m_db.finish();
-        QVERIFY(PlanWindowDriver::closeWindow());
-        Msg::setBeepHandler(nullptr);
-    }
+    void initTestCase() { QVERIFY(openPlanWindow()); }
+    void cleanupTestCase() { QVERIFY(closeWindows()); }
     void init()
     {
         Module1::gAuto2WeekOutlook = true;
@@ -351,7 +264,7 @@ private slots:
         }
         if (!typedFirst.isEmpty() || !typedDoctor.isEmpty())
             update();
-        QCOMPARE(listedNames(), expected);
+        QCOMPARE(sortedNames(), expected);
         QVERIFY2(m_db.messages.isEmpty(), qPrintable(m_db.messages.join(" | ")));
     }
 
@@ -400,7 +313,7 @@ private slots:
         QVERIFY2(m_db.messages[0].contains(QStringLiteral("2026-13-45'")),
                  qPrintable(m_db.messages[0]));
         // The list was not rebuilt.
-        QCOMPARE(listedNames().size(), 7);
+        QCOMPARE(sortedNames().size(), 7);
     }
 
     void lookAheadControls()
@@ -608,7 +521,7 @@ private slots:
         QCOMPARE(Module1::gPatient.name, QString());
         QVERIFY(freshWindow());
 
-        clickRow(w()->PatientDBListBox(), rowOf("Stored Patient"));
+        clickRow(rowOf("Stored Patient"));
         QVERIFY(w()->OpenPatientBtn()->isEnabled());
         QTest::mouseClick(w()->OpenPatientBtn(), Qt::LeftButton);
         QVERIFY2(m_db.messages.isEmpty(), qPrintable(m_db.messages.join(" | ")));
@@ -621,7 +534,7 @@ private slots:
         QVERIFY(DatabaseFixture::count(QStringLiteral("SELECT COUNT(*) FROM Patients")) == 2);
         QSqlQuery q(DatabaseFixture::admin());
         QVERIFY(q.exec(QStringLiteral("DELETE FROM Patients WHERE Name = 'Gone'")));
-        clickRow(w()->PatientDBListBox(), rowOf("Gone"));
+        clickRow(rowOf("Gone"));
         QTest::mouseClick(w()->OpenPatientBtn(), Qt::LeftButton);
         QCOMPARE(m_db.messages, QStringList {"Could not get Gone_ID-Gon_Lung_1.klv from database"});
         QCOMPARE(Module1::gPatient.name, QStringLiteral("Stored Patient"));
@@ -647,7 +560,7 @@ private slots:
         storeKnownPlans();
         QVERIFY(freshWindow());
         QCOMPARE(w()->DayListBox(1)->rowCount(), 1); // O'Hara tomorrow
-        clickRow(w()->PatientDBListBox(), rowOf("O'Hara"));
+        clickRow(rowOf("O'Hara"));
         QVERIFY(w()->DeleteBtn()->isEnabled());
         m_db.answer = answer;
         QTest::mouseClick(w()->DeleteBtn(), Qt::LeftButton);
@@ -782,15 +695,15 @@ private slots:
         QVERIFY(freshWindow());
         QVERIFY(!w()->OpenPatientBtn()->isEnabled() && !w()->DeleteBtn()->isEnabled());
         QVERIFY(!w()->SendEmailBtn()->isEnabled());
-        clickRow(w()->PatientDBListBox(), rowOf("Ada"));
+        clickRow(rowOf("Ada"));
         QVERIFY(w()->OpenPatientBtn()->isEnabled() && w()->DeleteBtn()->isEnabled());
         QVERIFY(w()->SendEmailBtn()->isEnabled());
-        clickRow(w()->PatientDBListBox(), rowOf("Bob")); // EmailOK false
+        clickRow(rowOf("Bob")); // EmailOK false
         QVERIFY(w()->OpenPatientBtn()->isEnabled() && !w()->SendEmailBtn()->isEnabled());
         w()->PatientDBListBox()->clearSelection();
         QVERIFY(!w()->OpenPatientBtn()->isEnabled() && !w()->DeleteBtn()->isEnabled());
         // A rebuild empties the selection.
-        clickRow(w()->PatientDBListBox(), rowOf("Ada"));
+        clickRow(rowOf("Ada"));
         update();
         QVERIFY(!w()->OpenPatientBtn()->isEnabled() && !w()->SendEmailBtn()->isEnabled());
     }
@@ -891,14 +804,14 @@ private slots:
         storeKnownPlans();
         QVERIFY(freshWindow());
         PlanWindowDriver::chooseRowByMouse(w()->DoctorsMenu(), 1);
-        clickRow(w()->PatientDBListBox(), rowOf("Cy"));
+        clickRow(rowOf("Cy"));
         QTest::mouseClick(w()->OKButton(), Qt::LeftButton);
         QVERIFY(!w()->isVisible());
         chooseMenuItem(QStringLiteral("WindowPatientDatabase"));
         QVERIFY(w()->isVisible());
         QCOMPARE(w()->filters.doctorIndex, 1);
         QCOMPARE(w()->DoctorField()->text(), QStringLiteral("Dr One"));
-        QCOMPARE(listedNames(), (QStringList {"Ada", "Cy"}));
+        QCOMPARE(sortedNames(), (QStringList {"Ada", "Cy"}));
         QCOMPARE(w()->selectedRow() >= 0, true);
         // The close box hides it too, storing its place; moving it alone stores nothing.
         QPointer<PatientDatabaseWndw> window(w());
@@ -950,14 +863,14 @@ private slots:
         storeKnownPlans();
         QVERIFY(freshWindow());
         PlanWindowDriver::chooseRowByMouse(w()->DoctorsMenu(), 3); // Dr O'Neil
-        QCOMPARE(listedNames(), QStringList {"O'Hara"});
+        QCOMPARE(sortedNames(), QStringList {"O'Hara"});
         Module1::gDoctors.persons.removeLast();
         update();
         // No row past the end is shown; the field keeps its name and nothing is restricted.
         QCOMPARE(w()->DoctorsMenu()->count(), 3);
         QCOMPARE(w()->DoctorsMenu()->currentIndex(), -1);
         QCOMPARE(w()->DoctorField()->text(), QStringLiteral("Dr O'Neil"));
-        QCOMPARE(listedNames().size(), 7);
+        QCOMPARE(sortedNames().size(), 7);
         QVERIFY(m_db.messages.isEmpty());
     }
 
@@ -972,7 +885,7 @@ private slots:
         Module1::gCourse[0].startDate = DateTime::today12().addDays(3);
         Module1::gPrefs.saveLocalPatient = false;
         PlanDocuments::SavePatientToDatabase();
-        QCOMPARE(listedNames(), QStringList {"Saved Now"});
+        QCOMPARE(sortedNames(), QStringList {"Saved Now"});
         QCOMPARE(w()->DayListBox(3)->rowCount(), 1);
     }
 
@@ -984,7 +897,7 @@ private slots:
         storeKnownPlans();
         QVERIFY(freshWindow());
         PlanWindowDriver::chooseRowByMouse(w()->DoctorsMenu(), 2); // "Dr Two"
-        QCOMPARE(listedNames(), (QStringList {"Bob", "Dee", "Fay", "Gus"}));
+        QCOMPARE(sortedNames(), (QStringList {"Bob", "Dee", "Fay", "Gus"}));
         {
             QSqlQuery q(DatabaseFixture::admin());
             QVERIFY(q.exec(QStringLiteral("DELETE FROM Patients WHERE Name = 'Dee'")));
@@ -992,9 +905,9 @@ private slots:
                 q.exec(QStringLiteral("UPDATE Patients SET Doctor = 'DR TWO' WHERE Name = 'Ada'")));
         }
         PlanWindowDriver::chooseRowByMouse(w()->DoctorsMenu(), 1); // "Dr One"
-        QCOMPARE(listedNames(), QStringList {"Cy"});
+        QCOMPARE(sortedNames(), QStringList {"Cy"});
         PlanWindowDriver::chooseRowByMouse(w()->DoctorsMenu(), 2);
-        QCOMPARE(listedNames(), (QStringList {"Ada", "Bob", "Fay", "Gus"}));
+        QCOMPARE(sortedNames(), (QStringList {"Ada", "Bob", "Fay", "Gus"}));
         // Fay's course moves to the day after tomorrow.
         QSqlQuery q(DatabaseFixture::admin());
         QVERIFY(
@@ -1003,7 +916,7 @@ private slots:
         QVERIFY(q.exec());
         QCOMPARE(w()->DayListBox(2)->rowCount(), 0);
         update();
-        QCOMPARE(listedNames(), (QStringList {"Ada", "Bob", "Fay", "Gus"}));
+        QCOMPARE(sortedNames(), (QStringList {"Ada", "Bob", "Fay", "Gus"}));
         QCOMPARE(w()->DayListBox(2)->rowCount(), 1);
         QCOMPARE(w()->DayListBox(2)->text(0, 0), QStringLiteral("Fay Week"));
         QVERIFY2(m_db.messages.isEmpty(), qPrintable(m_db.messages.join(" | ")));
@@ -1107,7 +1020,7 @@ private slots:
         QVERIFY(freshWindow());
         PlanWindowDriver::chooseRowByMouse(w()->FirstDayMenu(), 1);
         PlanWindowDriver::chooseRowByMouse(w()->LastDayMenu(), 15); // "14"
-        clickRow(w()->PatientDBListBox(), 2);
+        clickRow(2);
         const QImage shot = w()->grab().toImage();
         QVERIFY(!shot.isNull());
         shot.save(QDir::temp().filePath(QStringLiteral("kalvora_patient_database.png")));

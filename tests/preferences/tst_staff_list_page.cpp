@@ -81,13 +81,9 @@ int selectedRow(const QTableWidget *list)
 // Types into the cell editor that is open, replacing its text, and ends with Return.
 bool typeIntoEditor(QTableWidget *list, const QString &text)
 {
-    QLineEdit *editor = openEditor(list);
-    if (!editor)
+    if (!typeAndLeaveOpen(list, text))
         return false;
-    QTest::keyClick(editor, Qt::Key_A, Qt::ControlModifier);
-    QTest::keyClick(editor, Qt::Key_Backspace);
-    QTest::keyClicks(editor, text);
-    QTest::keyClick(editor, Qt::Key_Return);
+    QTest::keyClick(openEditor(list), Qt::Key_Return);
     // The delegate commits a Return through the event queue.
     QCoreApplication::sendPostedEvents();
     return !openEditor(list);

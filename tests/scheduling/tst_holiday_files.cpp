@@ -69,6 +69,9 @@ private slots:
     void loadByName_data();
     void loadByName();
     void loadReplacesEarlierRules();
+    void useSetsTheNameAndLoads_data();
+    void useSetsTheNameAndLoads();
+    void useReportsAgainWhenAsked();
     void refusesNamesOutsideTheFolder_data();
     void refusesNamesOutsideTheFolder();
     void damagedFileReportedOnce();
@@ -134,6 +137,44 @@ void TestHolidayFiles::loadReplacesEarlierRules()
     QCOMPARE(names(Module1::gHolidays),
              (QStringList {"New Year's Day", "Thanksgiving", "Christmas"}));
     QCOMPARE(Module1::gHolidays.monthName[2], QStringLiteral("February"));
+}
+
+void TestHolidayFiles::useSetsTheNameAndLoads_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<int>("entries");
+    QTest::newRow("rule set") << "USA" << 3;
+    QTest::newRow("none") << "none" << 0;
+    QTest::newRow("no such file") << "Atlantis" << 0;
+    QTest::newRow("outside the folder") << "../USA" << 0;
+}
+
+// New, Open, the calendar's menu and start-up all go through UseHolidays: the name is the
+// plan's from then on, and its rules are the ones in force.
+void TestHolidayFiles::useSetsTheNameAndLoads()
+{
+    QFETCH(QString, name);
+    QFETCH(int, entries);
+    Module1::LoadHolidays(QStringLiteral("USA"));
+    Module1::gHolidaysFileName = QStringLiteral("before");
+    Module1::UseHolidays(name);
+    QCOMPARE(Module1::gHolidaysFileName, name);
+    QCOMPARE(Module1::LoadedHolidaysName(), name);
+    QCOMPARE(Module1::gHolidays.dateList.size(), entries);
+    QVERIFY(Msg::history().isEmpty());
+}
+
+void TestHolidayFiles::useReportsAgainWhenAsked()
+{
+    QVERIFY(writeFile(m_folder + QStringLiteral("/Bad.txt"), "No header\n"));
+    Module1::UseHolidays(QStringLiteral("Bad"));
+    // The plan's own name, read again: quiet for an unchanged file...
+    Module1::UseHolidays(Module1::gHolidaysFileName);
+    QCOMPARE(Msg::history().size(), 1);
+    // ...unless the user's Open command asks.
+    Module1::UseHolidays(Module1::gHolidaysFileName, true);
+    QCOMPARE(Msg::history().size(), 2);
+    QCOMPARE(Module1::gHolidaysFileName, QStringLiteral("Bad"));
 }
 
 void TestHolidayFiles::refusesNamesOutsideTheFolder_data()

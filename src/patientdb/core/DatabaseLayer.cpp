@@ -174,27 +174,27 @@ bool holdsNul(const QVariant &value)
     return value.metaType().id() == QMetaType::QString && value.toString().contains(QChar(0));
 }
 
-// Refuses a statement whose text value holds a NUL character: the server would take the text
-// as ending there and fail the statement (closing our connection).
-bool refuseNul(const char *operation, const QString &field)
+// A statement's refusal of a text holding a NUL character: the server would take the text as
+// ending there and fail the statement (closing our connection).
+NulRefusal statementRefusal(const char *operation)
 {
-    if (field.isEmpty())
-        return false;
-    Msg::show(QString::fromLatin1(operation) + QStringLiteral(" error: the text of ") + field
-                  + QStringLiteral(" holds a NUL character; the statement was not run."),
-              QStringLiteral("Remove the character (it can come in with pasted text) and try "
-                             "again."),
-              Msg::Icon::Warning);
-    return true;
+    return {QString::fromLatin1(operation) + QStringLiteral(" error: the text of "),
+            QStringLiteral(" holds a NUL character; the statement was not run."),
+            QStringLiteral("Remove the character (it can come in with pasted text) and try "
+                           "again.")};
 }
 
-QString valueWithNul(const QVariantList &values)
+// The values of a statement are named by their place ("value 2").
+bool refuseNulValues(const char *operation, const QVariantList &values)
 {
-    for (qsizetype i = 0; i < values.size(); ++i) {
-        if (holdsNul(values.at(i)))
-            return QStringLiteral("value ") + QString::number(i + 1);
-    }
-    return QString();
+    // The names are made only for a statement that is refused.
+    if (std::none_of(values.begin(), values.end(), holdsNul))
+        return false;
+    QList<QPair<QString, QVariant>> named;
+    named.reserve(values.size());
+    for (qsizetype i = 0; i < values.size(); ++i)
+        named.append({QStringLiteral("value ") + QString::number(i + 1), values.at(i)});
+    return refuseNulText(named, statementRefusal(operation));
 }
 
 bool prepareAndRun(QSqlQuery &query, const QString &sql, const QVariantList &values)
@@ -792,7 +792,7 @@ bool MySQLSelect(const QString &caller, const QString &sql, const QVariantList &
 {
     result = QSqlQuery();
     const std::optional<Engine> engine = routeFor("MySQLSelect");
-    if (!engine || refuseNul("MySQLSelect", valueWithNul(values)))
+    if (!engine || refuseNulValues("MySQLSelect", values))
         return false;
     ++s_selects;
     result = QSqlQuery(QSqlDatabase::database(connectionName(*engine), false));
@@ -809,7 +809,7 @@ bool MySQLExecute(const QString &sql, const QVariantList &values, int *rowsAffec
     if (rowsAffected)
         *rowsAffected = 0;
     const std::optional<Engine> engine = routeFor("MySQLExecute");
-    if (!engine || refuseNul("MySQLExecute", valueWithNul(values)))
+    if (!engine || refuseNulValues("MySQLExecute", values))
         return false;
     noteWrite(*engine);
     QSqlQuery query(QSqlDatabase::database(connectionName(*engine), false));
@@ -840,7 +840,7 @@ bool MySQLCommit()
 bool MyInsertRecord(Table table, const QList<QPair<QString, QVariant>> &record)
 {
     const std::optional<Engine> engine = routeFor("MyInsertRecord");
-    if (!engine || record.isEmpty() || refuseNul("MyInsertRecord", fieldWithNul(record)))
+    if (!engine || record.isEmpty() || refuseNulText(record, statementRefusal("MyInsertRecord")))
         return false;
     noteWrite(*engine);
     const QStringList &allowed = columns(table);
@@ -916,13 +916,15 @@ std::optional<QStringList> MatchingKeys(const QString &caller, const QString &ke
     return keys;
 }
 
-QString fieldWithNul(const QList<QPair<QString, QVariant>> &fields)
+bool refuseNulText(const QList<QPair<QString, QVariant>> &fields, const NulRefusal &words)
 {
     for (const auto &[name, value] : fields) {
-        if (holdsNul(value))
-            return name;
+        if (holdsNul(value)) {
+            Msg::show(words.before + name + words.after, words.advice, Msg::Icon::Warning);
+            return true;
+        }
     }
-    return QString();
+    return false;
 }
 
 QVariant dateValue(const QDate &date)

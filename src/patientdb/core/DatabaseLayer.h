@@ -95,10 +95,19 @@ std::optional<QStringList> MatchingKeys(const QString &caller, const QString &ke
 // The text that keys equal without regard to letter case share.
 QString foldedKey(const QString &key);
 
-// The name of the first field whose text holds a NUL character, which the SQL server cannot
-// take inside a statement (and the local file would keep); empty when none does. Callers
-// refuse such a text before they store anything; the statement operations refuse it too.
-QString fieldWithNul(const QList<QPair<QString, QVariant>> &fields);
+// The words of the message that refuses a text holding a NUL character: before, the name of
+// its field, after; advice is the message's second line.
+struct NulRefusal
+{
+    QString before;
+    QString after;
+    QString advice;
+};
+// Refuses the first of fields whose text holds a NUL character, which the SQL server cannot
+// take inside a statement (and the local file would keep): shows the warning naming it and
+// returns true. False, and nothing shown, when no text holds one. Callers refuse such a text
+// before they store anything; the statement operations refuse it too.
+bool refuseNulText(const QList<QPair<QString, QVariant>> &fields, const NulRefusal &words);
 
 // A date as the tables keep it (YYYY-MM-DD on both engines).
 QVariant dateValue(const QDate &date);

@@ -134,11 +134,6 @@ QList<QPair<QString, QVariant>> recordOf(const PatientRow &row)
 
 } // namespace
 
-QString fieldWithNul(const PatientRow &row)
-{
-    return DatabaseLayer::fieldWithNul(recordOf(row));
-}
-
 bool StoreRow(const PatientRow &row)
 {
     const QList<QPair<QString, QVariant>> record = recordOf(row);
@@ -168,14 +163,13 @@ bool AddPatientToDatabase()
         return false;
     }
     // Nothing is stored from a text the server could not take (a NUL pasted into a field).
-    if (const QString field = fieldWithNul(*row); !field.isEmpty()) {
-        Msg::show(QStringLiteral("The plan was not stored in the patient database: its field ")
-                      + field + QStringLiteral(" holds a NUL character."),
-                  QStringLiteral("Remove the character (it can come in with pasted text) and "
-                                 "save again."),
-                  Msg::Icon::Warning);
+    if (DatabaseLayer::refuseNulText(
+            recordOf(*row),
+            {QStringLiteral("The plan was not stored in the patient database: its field "),
+             QStringLiteral(" holds a NUL character."),
+             QStringLiteral("Remove the character (it can come in with pasted text) and save "
+                            "again.")}))
         return false;
-    }
     if (locationKnown() && !DatabaseLayer::currentEngine()) {
         Msg::show(QStringLiteral("The plan was not stored: the patient database is not "
                                  "connected."),

@@ -40,9 +40,6 @@ std::optional<QByteArray> PlanImage();
 // not be made.
 std::optional<PatientRow> RowFromPlan(const QDate &today);
 
-// The column of the first text of a row that holds a NUL character; empty when none does.
-QString fieldWithNul(const PatientRow &row);
-
 // Stores a row: the rows whose key equals row.filename without regard to letter case are
 // deleted and the row inserted in one transaction; any failure rolls back, so the old row
 // stays. Database errors are reported by the layer; false when nothing was stored.

@@ -1,7 +1,6 @@
 #include "patientdb/core/SqlStaffTables.h"
 
 #include "model/DateTime.h"
-#include "model/Msg.h"
 #include "patientdb/core/DatabaseLayer.h"
 
 namespace {
@@ -67,19 +66,16 @@ bool SqlStaffTables::storePerson(const QString &table, const PersonClass &person
     const QString name = staffTable(table);
     if (name.isEmpty())
         return false;
-    if (const QString field
-        = DatabaseLayer::fieldWithNul({{QStringLiteral("Name"), person.name},
-                                       {QStringLiteral("Maildays"), person.mailDays},
-                                       {QStringLiteral("Address"), person.address}});
-        !field.isEmpty()) {
-        Msg::show(QStringLiteral("The staff member was not stored in the table ") + name
-                      + QStringLiteral(": the field ") + field
-                      + QStringLiteral(" holds a NUL character."),
-                  QStringLiteral("Remove the character (it can come in with pasted text) and "
-                                 "try again."),
-                  Msg::Icon::Warning);
+    if (DatabaseLayer::refuseNulText(
+            {{QStringLiteral("Name"), person.name},
+             {QStringLiteral("Maildays"), person.mailDays},
+             {QStringLiteral("Address"), person.address}},
+            {QStringLiteral("The staff member was not stored in the table ") + name
+                 + QStringLiteral(": the field "),
+             QStringLiteral(" holds a NUL character."),
+             QStringLiteral("Remove the character (it can come in with pasted text) and try "
+                            "again.")}))
         return false;
-    }
     DatabaseLayer::Transaction transaction;
     if (!transaction.active())
         return false;

@@ -223,9 +223,8 @@ void ResetPlan()
     // font and the active course stay as they were.
     setPlanDefaults();
 
-    gHolidaysFileName = gPrefs.holidays;
     // The new plan's rules hold for its recalculation, whether or not the calendar is shown.
-    LoadHolidays(gHolidaysFileName);
+    UseHolidays(gPrefs.holidays);
     ClearUserHolidays();
     gCalendarChanged = true;
 
@@ -261,7 +260,7 @@ bool OpenDocument(const QString &path)
     if (!Module1::LoadKLVFile(path))
         return false;
     // The document names its holiday rules: they hold from its first recalculation on.
-    Module1::LoadHolidays(Module1::gHolidaysFileName);
+    Module1::UseHolidays(Module1::gHolidaysFileName);
     const QString name = QFileInfo(path).fileName();
     Module1::gFileName = isTempImageName(name) ? Module1::DefaultDocumentName() : name;
     return true;

@@ -529,6 +529,13 @@ void TestDatabaseLayer::nulTextIsNeverRun()
                            "statement was not run.",
                            "MySQLSelect error: the text of value 1 holds a NUL character; the "
                            "statement was not run."}));
+    QVERIFY(Msg::history().size() >= 3);
+    for (const Msg::Request &shown : Msg::history().mid(Msg::history().size() - 3)) {
+        QCOMPARE(shown.informative,
+                 QStringLiteral("Remove the character (it can come in with pasted text) and try "
+                                "again."));
+        QCOMPARE(shown.icon, Msg::Icon::Warning);
+    }
     QCOMPARE(DatabaseFixture::count(QStringLiteral("SELECT COUNT(*) FROM Doctors")), 0);
     // Bytes may hold NUL; the connection goes on.
     QVERIFY(Module1::gREALSQLConnected || Module1::gREALSQLServerConnected);

@@ -398,6 +398,10 @@ void TestPlanRows::nulInFieldIsRefused()
              QStringList {QStringLiteral("The plan was not stored in the patient database: its "
                                          "field ")
                           + field + QStringLiteral(" holds a NUL character.")});
+    QCOMPARE(Msg::history().last().informative,
+             QStringLiteral("Remove the character (it can come in with pasted text) and save "
+                            "again."));
+    QCOMPARE(Msg::history().last().icon, Msg::Icon::Warning);
     QCOMPARE(patientRows(), 1);
     QCOMPARE(column("Misc", key), QStringLiteral("first plan"));
     QCOMPARE(column("Course2Name", key), QStringLiteral("Boost"));

@@ -228,6 +228,10 @@ void TestStaffTables::nulInFieldIsRefused()
     QCOMPARE(m_db.messages,
              QStringList {"The staff member was not stored in the table Doctors: "
                           "the field Address holds a NUL character."});
+    QCOMPARE(Msg::history().last().informative,
+             QStringLiteral("Remove the character (it can come in with pasted text) and try "
+                            "again."));
+    QCOMPARE(Msg::history().last().icon, Msg::Icon::Warning);
     PersonsListClass back;
     back.ReadFromDatabase(QStringLiteral("Doctors"));
     QCOMPARE(described(back.persons), QStringList {"Dr A|yes|2|a@example.org|0"});
