@@ -614,6 +614,9 @@ bool ConnectToLocalDatabase(const Progress &progress)
         return false;
     }
     prepareKeyColumn(Engine::Local);
+    // Room in memory for the list's index of some 50,000 plans, so a list read again finds its
+    // pages there; a setting of this connection only, never of the file.
+    runOn(Engine::Local, QStringLiteral("PRAGMA cache_size = -32768"), nullptr);
     if (exists && progress)
         progress(QFileInfo(path).fileName() + QStringLiteral(" found"));
     return true;
