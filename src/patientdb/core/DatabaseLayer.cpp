@@ -9,6 +9,7 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <QHash>
 #include <QNetworkInterface>
 #include <QSqlDatabase>
 #include <QSqlDriver>
@@ -55,9 +56,25 @@ bool isOpen(const QString &connection)
     return QSqlDatabase::database(connection, false).isOpen();
 }
 
+// Writes of the local file kept prepared for their next run, with the number of values they
+// bind: the engine compiles a statement of some forty columns in more time than it runs it.
+struct KeptWrite
+{
+    QSqlQuery query;
+    qsizetype values = 0;
+};
+
+QHash<QString, KeptWrite> &keptWrites()
+{
+    static QHash<QString, KeptWrite> writes;
+    return writes;
+}
+
 // Closes and forgets a connection; no query of it may be alive.
 void dropConnection(const QString &connection)
 {
+    if (connection == kLocalConnection)
+        keptWrites().clear();
     if (!QSqlDatabase::contains(connection))
         return;
     {
@@ -207,6 +224,35 @@ bool prepareAndRun(QSqlQuery &query, const QString &sql, const QVariantList &val
     for (int i = 0; i < values.size(); ++i)
         query.bindValue(i, values.at(i));
     return query.exec();
+}
+
+// Runs a write statement; on the local file through a statement kept prepared from its last
+// run. A failed statement is not kept: it runs once more freshly prepared (a failed statement
+// changes nothing), so a kept one the driver finalized meanwhile costs no failure.
+bool runWrite(Engine engine, const QString &sql, const QVariantList &values, QSqlQuery &query)
+{
+    QHash<QString, KeptWrite> &kept = keptWrites();
+    if (engine == Engine::Local) {
+        const auto found = kept.constFind(sql);
+        if (found != kept.cend() && found->values == values.size()) {
+            query = found->query;
+            for (int i = 0; i < values.size(); ++i)
+                query.bindValue(i, values.at(i));
+            if (query.exec())
+                return true;
+            kept.remove(sql);
+        }
+    }
+    query = QSqlQuery(QSqlDatabase::database(connectionName(engine), false));
+    if (!prepareAndRun(query, sql, values))
+        return false;
+    // A statement that reads rows would hold its read lock while it is kept.
+    if (engine == Engine::Local && !query.isSelect()) {
+        if (kept.size() >= 16)
+            kept.clear();
+        kept.insert(sql, {query, values.size()});
+    }
+    return true;
 }
 
 // Runs a fixed statement on one connection (table creation, session queries).
@@ -817,8 +863,8 @@ bool MySQLExecute(const QString &sql, const QVariantList &values, int *rowsAffec
     if (!engine || refuseNul("MySQLExecute", valueWithNul(values)))
         return false;
     noteWrite(*engine);
-    QSqlQuery query(QSqlDatabase::database(connectionName(*engine), false));
-    if (prepareAndRun(query, sql, values)) {
+    QSqlQuery query;
+    if (runWrite(*engine, sql, values, query)) {
         if (rowsAffected)
             *rowsAffected = std::max(0, query.numRowsAffected());
         return true;
@@ -873,8 +919,8 @@ bool MyInsertRecord(Table table, const QList<QPair<QString, QVariant>> &record)
     const QString sql = QStringLiteral("INSERT INTO ") + tableName(table) + QStringLiteral(" (")
         + names.join(QStringLiteral(", ")) + QStringLiteral(") VALUES (")
         + marks.join(QStringLiteral(", ")) + QLatin1Char(')');
-    QSqlQuery query(QSqlDatabase::database(connectionName(*engine), false));
-    if (prepareAndRun(query, sql, values))
+    QSqlQuery query;
+    if (runWrite(*engine, sql, values, query))
         return true;
     failStatement(*engine, QStringLiteral("MyInsertRecord"), query);
     return false;
