@@ -16,7 +16,8 @@ set(CPACK_DEBIAN_PACKAGE_SECTION science)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 set(CPACK_DEBIAN_COMPRESSION_TYPE gzip)
 # The C and C++ run-time, the Qt 6 libraries with the platform plugins, both SQL drivers and
-# the TIFF reader, the credential store, libcurl, and the application font.
+# the TIFF reader, the SQLite library the local file is also read through, the credential store,
+# libcurl, and the application font.
 set(KALVORA_DEB_DEPENDS
     "libc6"
     "libstdc++6"
@@ -29,6 +30,7 @@ set(KALVORA_DEB_DEPENDS
     "libqt6sql6 (>= 6.4)"
     "libqt6sql6-sqlite"
     "libqt6sql6-psql"
+    "libsqlite3-0"
     "qt6-qpa-plugins"
     "qt6-image-formats-plugins"
     "libqt6keychain1"

@@ -1,7 +1,7 @@
 # Shared by the scripts: the Debian packages Kalvora needs and the build.
 KALVORA_ROOT="$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)"
 KALVORA_PACKAGES=(g++ cmake ninja-build pkg-config qt6-base-dev libqt6sql6-sqlite libqt6sql6-psql
-    qt6-image-formats-plugins qtkeychain-qt6-dev libcurl4-openssl-dev libbenchmark-dev
+    qt6-image-formats-plugins qtkeychain-qt6-dev libcurl4-openssl-dev libsqlite3-dev libbenchmark-dev
     fonts-liberation fonts-dejavu-core postgresql python3-aiosmtpd poppler-utils xvfb xauth openssl
     desktop-file-utils shared-mime-info)
 

@@ -301,8 +301,8 @@ void TestInstall::packageDeclaresItsLibraries_data()
     // clang-format off
     for (const char *name : {"libqt6core6", "libqt6gui6", "libqt6widgets6", "libqt6printsupport6",
                              "libqt6network6", "libqt6sql6", "libqt6sql6-sqlite", "libqt6sql6-psql",
-                             "qt6-qpa-plugins", "qt6-image-formats-plugins", "libqt6keychain1",
-                             "libcurl4", "fonts-liberation"})
+                             "libsqlite3-0", "qt6-qpa-plugins", "qt6-image-formats-plugins",
+                             "libqt6keychain1", "libcurl4", "fonts-liberation"})
         QTest::newRow(name) << QString::fromLatin1(name);
     // clang-format on
 }

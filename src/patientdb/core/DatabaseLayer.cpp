@@ -9,11 +9,14 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <QHash>
 #include <QNetworkInterface>
 #include <QSqlDatabase>
+#include <QSqlDriver>
 #include <QSqlError>
 #include <algorithm>
 #include <array>
+#include <sqlite3.h>
 
 namespace DatabaseLayer {
 
@@ -53,9 +56,25 @@ bool isOpen(const QString &connection)
     return QSqlDatabase::database(connection, false).isOpen();
 }
 
+// Writes of the local file kept prepared for their next run, with the number of values they
+// bind: the engine compiles a statement of some forty columns in more time than it runs it.
+struct KeptWrite
+{
+    QSqlQuery query;
+    qsizetype values = 0;
+};
+
+QHash<QString, KeptWrite> &keptWrites()
+{
+    static QHash<QString, KeptWrite> writes;
+    return writes;
+}
+
 // Closes and forgets a connection; no query of it may be alive.
 void dropConnection(const QString &connection)
 {
+    if (connection == kLocalConnection)
+        keptWrites().clear();
     if (!QSqlDatabase::contains(connection))
         return;
     {
@@ -205,6 +224,35 @@ bool prepareAndRun(QSqlQuery &query, const QString &sql, const QVariantList &val
     for (int i = 0; i < values.size(); ++i)
         query.bindValue(i, values.at(i));
     return query.exec();
+}
+
+// Runs a write statement; on the local file through a statement kept prepared from its last
+// run. A failed statement is not kept: it runs once more freshly prepared (a failed statement
+// changes nothing), so a kept one the driver finalized meanwhile costs no failure.
+bool runWrite(Engine engine, const QString &sql, const QVariantList &values, QSqlQuery &query)
+{
+    QHash<QString, KeptWrite> &kept = keptWrites();
+    if (engine == Engine::Local) {
+        const auto found = kept.constFind(sql);
+        if (found != kept.cend() && found->values == values.size()) {
+            query = found->query;
+            for (int i = 0; i < values.size(); ++i)
+                query.bindValue(i, values.at(i));
+            if (query.exec())
+                return true;
+            kept.remove(sql);
+        }
+    }
+    query = QSqlQuery(QSqlDatabase::database(connectionName(engine), false));
+    if (!prepareAndRun(query, sql, values))
+        return false;
+    // A statement that reads rows would hold its read lock while it is kept.
+    if (engine == Engine::Local && !query.isSelect()) {
+        if (kept.size() >= 16)
+            kept.clear();
+        kept.insert(sql, {query, values.size()});
+    }
+    return true;
 }
 
 // Runs a fixed statement on one connection (table creation, session queries).
@@ -612,6 +660,9 @@ bool ConnectToLocalDatabase(const Progress &progress)
         return false;
     }
     prepareKeyColumn(Engine::Local);
+    // Room in memory for the list's index of some 50,000 plans, so a list read again finds its
+    // pages there; a setting of this connection only, never of the file.
+    runOn(Engine::Local, QStringLiteral("PRAGMA cache_size = -32768"), nullptr);
     if (exists && progress)
         progress(QFileInfo(path).fileName() + QStringLiteral(" found"));
     return true;
@@ -812,8 +863,8 @@ bool MySQLExecute(const QString &sql, const QVariantList &values, int *rowsAffec
     if (!engine || refuseNulValues("MySQLExecute", values))
         return false;
     noteWrite(*engine);
-    QSqlQuery query(QSqlDatabase::database(connectionName(*engine), false));
-    if (prepareAndRun(query, sql, values)) {
+    QSqlQuery query;
+    if (runWrite(*engine, sql, values, query)) {
         if (rowsAffected)
             *rowsAffected = std::max(0, query.numRowsAffected());
         return true;
@@ -868,11 +919,196 @@ bool MyInsertRecord(Table table, const QList<QPair<QString, QVariant>> &record)
     const QString sql = QStringLiteral("INSERT INTO ") + tableName(table) + QStringLiteral(" (")
         + names.join(QStringLiteral(", ")) + QStringLiteral(") VALUES (")
         + marks.join(QStringLiteral(", ")) + QLatin1Char(')');
-    QSqlQuery query(QSqlDatabase::database(connectionName(*engine), false));
-    if (prepareAndRun(query, sql, values))
+    QSqlQuery query;
+    if (runWrite(*engine, sql, values, query))
         return true;
     failStatement(*engine, QStringLiteral("MyInsertRecord"), query);
     return false;
+}
+
+namespace {
+
+bool s_localSelects = true;
+
+// The local connection's own SQLite handle, when it is one of the engine this program links:
+// the driver must run the same library (same source), or the handle is not ours to use.
+sqlite3 *localHandle()
+{
+    static qint64 checkedOpening = -1;
+    static bool sameEngine = false;
+    QSqlDatabase db = QSqlDatabase::database(kLocalConnection, false);
+    if (!db.isOpen() || !db.driver())
+        return nullptr;
+    const QVariant handle = db.driver()->handle();
+    if (!handle.isValid() || qstrcmp(handle.typeName(), "sqlite3*") != 0)
+        return nullptr;
+    sqlite3 *connection = *static_cast<sqlite3 *const *>(handle.constData());
+    if (!connection)
+        return nullptr;
+    if (checkedOpening != s_localOpenings) {
+        QSqlQuery query(db);
+        sameEngine = query.exec(QStringLiteral("SELECT sqlite_source_id()")) && query.next()
+            && query.value(0).toString() == QLatin1String(sqlite3_sourceid());
+        checkedOpening = s_localOpenings;
+    }
+    return sameEngine ? connection : nullptr;
+}
+
+// A failure of the engine, as the driver words it.
+QSqlError engineError(sqlite3 *connection, const QString &what, int code)
+{
+    const void *text = sqlite3_errmsg16(connection);
+    return QSqlError(what, text ? QString(static_cast<const QChar *>(text)) : QString(),
+                     QSqlError::StatementError, QString::number(code));
+}
+
+// A text of a column as the driver reads it: ASCII as it is, any other through the engine's
+// own UTF-16 form.
+QString columnText(sqlite3_stmt *statement, int column)
+{
+    const auto *bytes = sqlite3_column_text(statement, column);
+    const int size = sqlite3_column_bytes(statement, column);
+    bool ascii = true;
+    for (int i = 0; i < size && ascii; ++i)
+        ascii = bytes[i] < 0x80;
+    if (ascii)
+        return QString::fromLatin1(reinterpret_cast<const char *>(bytes), size);
+    return QString(static_cast<const QChar *>(sqlite3_column_text16(statement, column)),
+                   sqlite3_column_bytes16(statement, column) / qsizetype(sizeof(QChar)));
+}
+
+// Binds the values as the driver would; false for a kind of value not bound here.
+bool bindAll(sqlite3_stmt *statement, const QVariantList &values, int *code)
+{
+    if (sqlite3_bind_parameter_count(statement) != values.size())
+        return false;
+    for (int i = 0; i < values.size(); ++i) {
+        const QVariant &value = values.at(i);
+        if (value.metaType().id() != QMetaType::QString && !value.isNull())
+            return false;
+        const QString text = value.isNull() ? QString() : value.toString();
+        if (text.isNull()) {
+            *code = sqlite3_bind_null(statement, i + 1);
+        } else {
+            *code = sqlite3_bind_text16(statement, i + 1, text.utf16(),
+                                        int(text.size() * sizeof(QChar)), SQLITE_TRANSIENT);
+        }
+        if (*code != SQLITE_OK)
+            return false;
+    }
+    return true;
+}
+
+} // namespace
+
+LocalSelect::~LocalSelect()
+{
+    sqlite3_finalize(static_cast<sqlite3_stmt *>(m_statement));
+}
+
+bool LocalSelect::next()
+{
+    auto *statement = static_cast<sqlite3_stmt *>(m_statement);
+    if (!statement || m_failed)
+        return false;
+    const int code = sqlite3_step(statement);
+    if (code == SQLITE_ROW)
+        return true;
+    if (code != SQLITE_DONE) {
+        m_failed = true;
+        const QSqlError error = engineError(sqlite3_db_handle(statement),
+                                            QStringLiteral("Unable to fetch row"), code);
+        sqlite3_finalize(statement);
+        m_statement = nullptr;
+        reportError(Engine::Local, QStringLiteral("MySQLSelect from ") + m_caller, error);
+        return false;
+    }
+    sqlite3_finalize(statement);
+    m_statement = nullptr;
+    return false;
+}
+
+QVariant LocalSelect::value(int column) const
+{
+    auto *statement = static_cast<sqlite3_stmt *>(m_statement);
+    if (!statement || column < 0 || column >= sqlite3_column_count(statement))
+        return QVariant();
+    switch (sqlite3_column_type(statement, column)) {
+    case SQLITE_BLOB:
+        return QByteArray(static_cast<const char *>(sqlite3_column_blob(statement, column)),
+                          sqlite3_column_bytes(statement, column));
+    case SQLITE_INTEGER:
+        return qint64(sqlite3_column_int64(statement, column));
+    case SQLITE_FLOAT:
+        return sqlite3_column_double(statement, column);
+    case SQLITE_NULL:
+        return QVariant(QMetaType::fromType<QString>());
+    default:
+        return columnText(statement, column);
+    }
+}
+
+std::optional<QString> LocalSelect::text(int column) const
+{
+    auto *statement = static_cast<sqlite3_stmt *>(m_statement);
+    if (!statement || column < 0 || column >= sqlite3_column_count(statement))
+        return std::nullopt;
+    switch (sqlite3_column_type(statement, column)) {
+    case SQLITE_NULL:
+        return QString();
+    case SQLITE_TEXT:
+        return columnText(statement, column);
+    default:
+        return std::nullopt;
+    }
+}
+
+std::optional<bool> SelectLocal(const QString &caller, const QString &sql,
+                                const QVariantList &values, LocalSelect &result)
+{
+    sqlite3_finalize(static_cast<sqlite3_stmt *>(result.m_statement));
+    result.m_statement = nullptr;
+    result.m_failed = false;
+    result.m_caller = caller;
+    if (!s_localSelects || route() != Route::Local)
+        return std::nullopt;
+    sqlite3 *connection = localHandle();
+    if (!connection)
+        return std::nullopt;
+    if (refuseNul("MySQLSelect", valueWithNul(values)))
+        return false;
+    sqlite3_stmt *statement = nullptr;
+    const char *tail = nullptr;
+    const QByteArray text = sql.toUtf8();
+    int code
+        = sqlite3_prepare_v2(connection, text.constData(), int(text.size()), &statement, &tail);
+    const bool onlyOne = tail && QByteArray(tail).trimmed().isEmpty();
+    if (code != SQLITE_OK || !statement || !onlyOne || sqlite3_column_count(statement) == 0) {
+        const QSqlError error
+            = engineError(connection, QStringLiteral("Unable to execute statement"),
+                          code == SQLITE_OK ? SQLITE_MISUSE : code);
+        sqlite3_finalize(statement);
+        reportError(Engine::Local, QStringLiteral("MySQLSelect from ") + caller, error);
+        return false;
+    }
+    code = SQLITE_OK;
+    if (!bindAll(statement, values, &code)) {
+        sqlite3_finalize(statement);
+        if (code == SQLITE_OK)
+            return std::nullopt; // a value the driver binds another way
+        reportError(Engine::Local, QStringLiteral("MySQLSelect from ") + caller,
+                    engineError(connection, QStringLiteral("Unable to bind parameters"), code));
+        return false;
+    }
+    ++s_selects;
+    result.m_statement = statement;
+    return true;
+}
+
+void setLocalSelectsForTesting(bool enabled)
+{
+    s_localSelects = enabled;
+    ++s_localWrites;
 }
 
 qint64 selectsRun()

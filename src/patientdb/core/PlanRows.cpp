@@ -473,30 +473,51 @@ std::optional<qint32> boundDay(const QDate &day)
     return day.isValid() ? dayOfText(DatabaseLayer::dateValue(day).toString()) : std::nullopt;
 }
 
+// A list statement in two forms with the same rows in the same order: the driver's, where a
+// slot without an included course comes without its name and date (so the thousands of such
+// slots are not made into values), and the local engine's own, which reads only the columns it
+// needs. Each ends with the mark of those slots (bit k for slot k).
+struct ListStatement
+{
+    QString sql;
+    QVariantList values;
+    QString plainSql;
+    QVariantList plainValues;
+};
+
+// The text of a column as QSqlQuery::value(column).toString() gives it.
+QString textOf(const QSqlQuery &rows, int column)
+{
+    return rows.value(column).toString();
+}
+
+QString textOf(const DatabaseLayer::LocalSelect &rows, int column)
+{
+    std::optional<QString> text = rows.text(column);
+    return text ? *std::move(text) : rows.value(column).toString();
+}
+
 // Reads the rows of a list statement in the order the database returns them. Only the rows
 // that pass keep (when given) are read whole; days, when given, gets their slots (and false
 // in plain when a value is not plain).
-bool readListRows(const QString &caller, const QString &sql, const QVariantList &values,
-                  const std::function<bool(const ListRow &)> &keep, QList<ListRow> &list,
-                  QList<RowDays> *days = nullptr, bool *plain = nullptr)
+template<typename Rows>
+void readRows(Rows &rows, const std::function<bool(const ListRow &)> &keep, QList<ListRow> &list,
+              QList<RowDays> *days, bool *plain)
 {
-    QSqlQuery rows;
-    if (!DatabaseLayer::MySQLSelect(caller, sql, values, rows))
-        return false;
     const QString notIncludedText = notIncluded();
     while (rows.next()) {
         ListRow row;
-        row.doctor = rows.value(4).toString();
-        row.resident = rows.value(5).toString();
-        row.planner = rows.value(6).toString();
+        row.doctor = textOf(rows, 4);
+        row.resident = textOf(rows, 5);
+        row.planner = textOf(rows, 6);
         if (keep && !keep(row))
             continue;
-        row.name = rows.value(0).toString();
-        row.ID = rows.value(1).toString();
-        row.site = rows.value(2).toString();
-        row.revision = rows.value(3).toString();
+        row.name = textOf(rows, 0);
+        row.ID = textOf(rows, 1);
+        row.site = textOf(rows, 2);
+        row.revision = textOf(rows, 3);
         row.emailOK = rows.value(7).toBool();
-        row.emailCC = rows.value(8).toString();
+        row.emailCC = textOf(rows, 8);
         RowDays rowDays;
         const int unused = rows.value(9 + 3 * 8).toInt();
         for (int k = 0; k < 8; ++k) {
@@ -532,47 +553,81 @@ bool readListRows(const QString &caller, const QString &sql, const QVariantList 
         if (days && *plain)
             days->append(rowDays);
     }
+}
+
+// Reads a list statement: from the local file straight through its engine, else through the
+// driver. False when the select failed (reported by the layer).
+bool readListRows(const QString &caller, const ListStatement &statement,
+                  const std::function<bool(const ListRow &)> &keep, QList<ListRow> &list,
+                  QList<RowDays> *days = nullptr, bool *plain = nullptr)
+{
+    {
+        DatabaseLayer::LocalSelect rows;
+        const std::optional<bool> local
+            = DatabaseLayer::SelectLocal(caller, statement.plainSql, statement.plainValues, rows);
+        if (local) {
+            if (!*local)
+                return false;
+            readRows(rows, keep, list, days, plain);
+            return !rows.failed();
+        }
+    }
+    QSqlQuery rows;
+    if (!DatabaseLayer::MySQLSelect(caller, statement.sql, statement.values, rows))
+        return false;
+    readRows(rows, keep, list, days, plain);
     return true;
 }
 
-// The list's statement without its date window, and the values it binds. A slot without an
-// included course comes without its name and date (the last column marks those slots, bit k
-// for slot k), so the thousands of such slots are not read as texts.
-std::pair<QString, QVariantList> listStatement()
+// The list's statement with a condition (may be empty) and the values it binds.
+ListStatement listStatement(const QString &where = QString(), const QVariantList &whereValues = {})
 {
-    QStringList columns = DatabaseLayer::listColumns().mid(0, 9);
+    const QStringList first = DatabaseLayer::listColumns().mid(0, 9);
+    QStringList columns = first;
+    QStringList plainColumns = first;
     QStringList unused;
     QVariantList values;
+    QVariantList unusedValues;
     for (int k = 0; k < 8; ++k) {
         const QString name = courseColumn(k, "Name");
+        const QString date = courseColumn(k, "Date");
+        const QString plan = courseColumn(k, "Plan");
         const QString empty
             = QStringLiteral("CASE WHEN ") + name + QStringLiteral(" = ? THEN NULL ELSE ");
-        columns << empty + name + QStringLiteral(" END")
-                << empty + courseColumn(k, "Date") + QStringLiteral(" END")
-                << courseColumn(k, "Plan");
+        columns << empty + name + QStringLiteral(" END") << empty + date + QStringLiteral(" END")
+                << plan;
+        plainColumns << name << date << plan;
         values << notIncluded() << notIncluded();
     }
     for (int k = 0; k < 8; ++k) {
         unused << QStringLiteral("CASE WHEN ") + courseColumn(k, "Name")
                 + QStringLiteral(" = ? THEN ") + QString::number(1 << k)
                 + QStringLiteral(" ELSE 0 END");
-        values << notIncluded();
+        unusedValues << notIncluded();
     }
-    columns << unused.join(QStringLiteral(" + "));
-    return {QStringLiteral("SELECT ") + columns.join(QStringLiteral(", "))
-                + QStringLiteral(" FROM Patients"),
-            values};
+    const QString mark = unused.join(QStringLiteral(" + "));
+    const QString condition = where.isEmpty() ? QString() : QStringLiteral(" WHERE ") + where;
+    columns << mark;
+    plainColumns << mark;
+    ListStatement statement;
+    statement.sql = QStringLiteral("SELECT ") + columns.join(QStringLiteral(", "))
+        + QStringLiteral(" FROM Patients") + condition;
+    statement.values = values + unusedValues + whereValues;
+    statement.plainSql = QStringLiteral("SELECT ") + plainColumns.join(QStringLiteral(", "))
+        + QStringLiteral(" FROM Patients") + condition;
+    statement.plainValues = unusedValues + whereValues;
+    return statement;
 }
 
 } // namespace
 
 std::optional<QList<ListRow>> SelectPatients(const ListFilter &filter, const QString &caller)
 {
-    const auto [all, allValues] = listStatement();
-    QString sql = all;
-    QVariantList values = allValues;
+    const ListStatement all = listStatement();
+    ListStatement statement = all;
     if (filter.firstDay) {
         QStringList terms;
+        QVariantList values;
         for (int k = 0; k < 8; ++k) {
             // An empty course title may be stored as NULL, which "<>" alone would drop.
             terms.append(QStringLiteral("((") + courseColumn(k, "Name")
@@ -583,7 +638,8 @@ std::optional<QList<ListRow>> SelectPatients(const ListFilter &filter, const QSt
             values << notIncluded() << DatabaseLayer::dateValue(*filter.firstDay)
                    << DatabaseLayer::dateValue(filter.lastDay);
         }
-        sql += QStringLiteral(" WHERE (") + terms.join(QStringLiteral(" OR ")) + QLatin1Char(')');
+        statement = listStatement(
+            QLatin1Char('(') + terms.join(QStringLiteral(" OR ")) + QLatin1Char(')'), values);
     }
 
     const auto matches = [](const QString &wanted, const QString &stored) {
@@ -599,7 +655,7 @@ std::optional<QList<ListRow>> SelectPatients(const ListFilter &filter, const QSt
     const std::optional<DatabaseLayer::DataVersion> version = DatabaseLayer::CurrentDataVersion();
     if (!version) {
         QList<ListRow> list;
-        if (!readListRows(caller, sql, values, keep, list))
+        if (!readListRows(caller, statement, keep, list))
             return std::nullopt;
         return list;
     }
@@ -609,16 +665,16 @@ std::optional<QList<ListRow>> SelectPatients(const ListFilter &filter, const QSt
     kept.removeIf([&version](const KeptList &list) { return !(list.version == *version); });
     // The kept list of a statement, read (and kept) when there is none; nothing when the
     // select failed.
-    const auto keptOf = [&](const QString &statement,
-                            const QVariantList &bound) -> std::optional<const KeptList *> {
+    const auto keptOf = [&](const ListStatement &read) -> std::optional<const KeptList *> {
         const auto found = std::find_if(kept.cbegin(), kept.cend(), [&](const KeptList &list) {
-            return list.sql == statement && list.values == bound;
+            return list.sql == read.sql && list.values == read.values;
         });
         if (found != kept.cend())
             return &*found;
         // The slots are gathered for the list of every plan only.
-        KeptList list {*version, statement, bound, {}, {}, statement == all && bound == allValues};
-        if (!readListRows(caller, statement, bound, {}, list.rows, &list.days, &list.plainDays))
+        KeptList list {*version, read.sql, read.values,
+                       {},       {},       read.sql == all.sql && read.values == all.values};
+        if (!readListRows(caller, read, {}, list.rows, &list.days, &list.plainDays))
             return std::nullopt;
         if (!list.plainDays)
             list.days.clear();
@@ -634,7 +690,7 @@ std::optional<QList<ListRow>> SelectPatients(const ListFilter &filter, const QSt
     const std::optional<qint32> first = filter.firstDay ? boundDay(*filter.firstDay) : std::nullopt;
     const std::optional<qint32> last = boundDay(filter.lastDay);
     if (first && last) {
-        const std::optional<const KeptList *> every = keptOf(all, allValues);
+        const std::optional<const KeptList *> every = keptOf(all);
         if (!every)
             return std::nullopt;
         if ((*every)->plainDays) {
@@ -650,7 +706,7 @@ std::optional<QList<ListRow>> SelectPatients(const ListFilter &filter, const QSt
         }
     }
 
-    const std::optional<const KeptList *> found = keptOf(sql, values);
+    const std::optional<const KeptList *> found = keptOf(statement);
     if (!found)
         return std::nullopt;
     if (!anyStaff)

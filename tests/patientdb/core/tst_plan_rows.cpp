@@ -61,6 +61,8 @@ private slots:
     void listFollowsEveryChange();
     void keptWindowIsTheStatements_data();
     void keptWindowIsTheStatements();
+    void localEngineReadsAsTheDriver_data();
+    void localEngineReadsAsTheDriver();
     void typedDates_data();
     void typedDates();
     void saveLocalFirstWhenAsked();
@@ -983,6 +985,138 @@ void TestPlanRows::keptWindowIsTheStatements()
     QVERIFY(q.exec(QStringLiteral("UPDATE Patients SET Misc = 'seen'")));
     QCOMPARE(names(PlanRows::SelectPatients(window)), statement);
     QCOMPARE(DatabaseLayer::selectsRun() - selects, numberDate ? 3 : 1);
+    QVERIFY(m_db.messages.isEmpty());
+}
+
+void TestPlanRows::localEngineReadsAsTheDriver_data()
+{
+    QTest::addColumn<bool>("window");
+    QTest::addColumn<QString>("doctor");
+    QTest::newRow("every plan") << false << QString();
+    QTest::newRow("a date window") << true << QString();
+    QTest::newRow("a doctor's plans") << false << QStringLiteral("dr zoë");
+    QTest::newRow("a doctor's plans in a window") << true << QStringLiteral("DR ODD");
+}
+
+// The local file read straight through its engine gives the rows the driver gives, value for
+// value, also for values other programs may have written.
+void TestPlanRows::localEngineReadsAsTheDriver()
+{
+    QFETCH(bool, window);
+    QFETCH(QString, doctor);
+    USE_ENGINE(m_db, QStringLiteral("local"));
+    setUpPlan();
+    Module1::gDoctorName = QStringLiteral("Dr Odd");
+    QVERIFY(PlanRows::AddPatientToDatabase());
+
+    // One row for each odd value of one column; expr is how the value is written.
+    struct Odd
+    {
+        const char *column;
+        const char *expr;
+        QVariant value;
+    };
+    const QByteArray badUtf8("Dr \xff\xfe Odd", 10);
+    // clang-format off
+    const QList<Odd> odds = {
+        {"Name", "?", QVariant()},
+        {"Name", "?", QString()},
+        {"Name", "?", QStringLiteral("")},
+        {"Name", "?", QStringLiteral("Zoë Ünal 李")},
+        {"Name", "CAST(? AS TEXT)", badUtf8},
+        {"Name", "?", QByteArray("blob name")},
+        {"Doctor", "?", QStringLiteral("Dr Zoë")},
+        {"Doctor", "?", QVariant()},
+        {"Doctor", "CAST(? AS TEXT)", badUtf8},
+        {"Doctor", "?", QByteArray("DR ODD")},
+        {"ID", "?", 42},
+        {"EmailCC", "?", 2.5},
+        {"EmailOK", "?", 0},
+        {"EmailOK", "?", 2},
+        {"EmailOK", "?", QStringLiteral("false")},
+        {"EmailOK", "?", QStringLiteral("yes")},
+        {"EmailOK", "?", 0.0},
+        {"EmailOK", "?", QVariant()},
+        {"EmailOK", "?", QByteArray("0")},
+        {"Course1Name", "?", QVariant()},
+        {"Course1Name", "?", QStringLiteral("NOT INCLUDED")},
+        {"Course1Name", "?", QStringLiteral("not included ")},
+        {"Course1Name", "?", QStringLiteral("Boost ½")},
+        {"Course1Name", "CAST(? AS TEXT)", badUtf8},
+        {"Course1Name", "?", QByteArray("not included")},
+        {"Course1Date", "?", QStringLiteral("2026-03-02 08:00")},
+        {"Course1Date", "?", QStringLiteral("2026-03-021")},
+        {"Course1Date", "?", QStringLiteral("2026-02-30")},
+        {"Course1Date", "?", QStringLiteral("２０２６-03-02")},
+        {"Course1Date", "?", QStringLiteral("2026-03-02")},
+        {"Course1Date", "?", 20260302},
+        {"Course1Date", "?", 2026.5},
+        {"Course1Date", "?", QByteArray("2026-03-02")},
+        {"Course1Date", "?", QVariant()},
+        {"Course1Plan", "?", QStringLiteral("true")},
+        {"Course1Plan", "?", 0},
+        {"Course1Plan", "?", 7},
+        {"Course1Plan", "?", QVariant()},
+        {"Course8Name", "?", QStringLiteral("Last")},
+        {"Course8Date", "?", QStringLiteral("2026-03-03")},
+    };
+    // clang-format on
+    QSqlQuery q(DatabaseFixture::admin());
+    for (qsizetype i = 0; i < odds.size(); ++i) {
+        const Odd &odd = odds.at(i);
+        // The other columns as a stored plan has them.
+        QStringList names = {"Filename", "Doctor", "Course1Name", "Course1Date"};
+        QStringList marks(names.size(), QStringLiteral("?"));
+        QVariantList values = {QStringLiteral("odd %1.klv").arg(i), QStringLiteral("Dr Odd"),
+                               QStringLiteral("One"), QStringLiteral("2026-03-02")};
+        qsizetype at = names.indexOf(QLatin1String(odd.column));
+        if (at < 0) {
+            at = names.size();
+            names.append(QLatin1String(odd.column));
+            marks.append(QString());
+            values.append(QVariant());
+        }
+        marks[at] = QLatin1String(odd.expr);
+        values[at] = odd.value;
+        QVERIFY(q.prepare(QStringLiteral("INSERT INTO Patients (") + names.join(", ")
+                          + QStringLiteral(") VALUES (") + marks.join(", ") + QLatin1Char(')')));
+        for (int v = 0; v < values.size(); ++v)
+            q.bindValue(v, values.at(v));
+        QVERIFY2(q.exec(), qPrintable(q.lastError().text()));
+    }
+
+    const auto text = [](const QString &t) {
+        return t.isNull() ? QStringLiteral("<null>") : QLatin1Char('"') + t + QLatin1Char('"');
+    };
+    const auto shown = [&text](const std::optional<QList<PlanRows::ListRow>> &rows) {
+        QStringList out;
+        if (!rows)
+            return QStringList {QStringLiteral("select failed")};
+        for (const PlanRows::ListRow &r : *rows) {
+            QStringList cells = {text(r.name),     text(r.ID),      text(r.site),
+                                 text(r.revision), text(r.doctor),  text(r.resident),
+                                 text(r.planner),  text(r.emailCC), r.emailOK ? "OK" : "no"};
+            for (const PlanRows::CourseSlot &slot : r.course)
+                cells << text(slot.name)
+                        + (slot.date.isValid() ? slot.date.toString(Qt::ISODate)
+                                               : QStringLiteral("-"))
+                        + (slot.planComplete ? QStringLiteral("+") : QString());
+            out << cells.join(QLatin1Char('|'));
+        }
+        return out;
+    };
+    PlanRows::ListFilter filter;
+    filter.doctor = doctor;
+    if (window) {
+        filter.firstDay = QDate(2026, 3, 2);
+        filter.lastDay = QDate(2026, 3, 2);
+    }
+    DatabaseLayer::setLocalSelectsForTesting(false);
+    const QStringList driver = shown(PlanRows::SelectPatients(filter));
+    DatabaseLayer::setLocalSelectsForTesting(true);
+    const QStringList engine = shown(PlanRows::SelectPatients(filter));
+    QVERIFY(driver.size() > (doctor.isEmpty() ? odds.size() / 2 : 0));
+    QCOMPARE(engine, driver);
     QVERIFY(m_db.messages.isEmpty());
 }
 
