@@ -9,13 +9,13 @@
 
 #include <QDir>
 #include <QFileInfo>
-#include <QHash>
 #include <QNetworkInterface>
 #include <QSqlDatabase>
 #include <QSqlDriver>
 #include <QSqlError>
 #include <algorithm>
 #include <array>
+#include <map>
 #include <sqlite3.h>
 
 namespace DatabaseLayer {
@@ -64,9 +64,10 @@ struct KeptWrite
     qsizetype values = 0;
 };
 
-QHash<QString, KeptWrite> &keptWrites()
+// A map, not a QHash: a query is moved, never copied.
+std::map<QString, KeptWrite> &keptWrites()
 {
-    static QHash<QString, KeptWrite> writes;
+    static std::map<QString, KeptWrite> writes;
     return writes;
 }
 
@@ -228,31 +229,36 @@ bool prepareAndRun(QSqlQuery &query, const QString &sql, const QVariantList &val
 
 // Runs a write statement; on the local file through a statement kept prepared from its last
 // run. A failed statement is not kept: it runs once more freshly prepared (a failed statement
-// changes nothing), so a kept one the driver finalized meanwhile costs no failure.
-bool runWrite(Engine engine, const QString &sql, const QVariantList &values, QSqlQuery &query)
+// changes nothing), so a kept one the driver finalized meanwhile costs no failure. Returns the
+// query that ran (kept, or fresh), whose results and error the caller reads before the next
+// write; ran tells whether it succeeded.
+QSqlQuery &runWrite(Engine engine, const QString &sql, const QVariantList &values, QSqlQuery &fresh,
+                    bool &ran)
 {
-    QHash<QString, KeptWrite> &kept = keptWrites();
+    std::map<QString, KeptWrite> &kept = keptWrites();
     if (engine == Engine::Local) {
-        const auto found = kept.constFind(sql);
-        if (found != kept.cend() && found->values == values.size()) {
-            query = found->query;
+        const auto found = kept.find(sql);
+        if (found != kept.end() && found->second.values == values.size()) {
+            QSqlQuery &query = found->second.query;
             for (int i = 0; i < values.size(); ++i)
                 query.bindValue(i, values.at(i));
-            if (query.exec())
-                return true;
-            kept.remove(sql);
+            if (query.exec()) {
+                ran = true;
+                return query;
+            }
+            kept.erase(found);
         }
     }
-    query = QSqlQuery(QSqlDatabase::database(connectionName(engine), false));
-    if (!prepareAndRun(query, sql, values))
-        return false;
+    fresh = QSqlQuery(QSqlDatabase::database(connectionName(engine), false));
+    ran = prepareAndRun(fresh, sql, values);
     // A statement that reads rows would hold its read lock while it is kept.
-    if (engine == Engine::Local && !query.isSelect()) {
+    if (ran && engine == Engine::Local && !fresh.isSelect()) {
         if (kept.size() >= 16)
             kept.clear();
-        kept.insert(sql, {query, values.size()});
+        const qsizetype count = values.size();
+        return kept.insert_or_assign(sql, KeptWrite {std::move(fresh), count}).first->second.query;
     }
-    return true;
+    return fresh;
 }
 
 // Runs a fixed statement on one connection (table creation, session queries).
@@ -863,8 +869,10 @@ bool MySQLExecute(const QString &sql, const QVariantList &values, int *rowsAffec
     if (!engine || refuseNulValues("MySQLExecute", values))
         return false;
     noteWrite(*engine);
-    QSqlQuery query;
-    if (runWrite(*engine, sql, values, query)) {
+    QSqlQuery fresh;
+    bool ran = false;
+    QSqlQuery &query = runWrite(*engine, sql, values, fresh, ran);
+    if (ran) {
         if (rowsAffected)
             *rowsAffected = std::max(0, query.numRowsAffected());
         return true;
@@ -919,8 +927,10 @@ bool MyInsertRecord(Table table, const QList<QPair<QString, QVariant>> &record)
     const QString sql = QStringLiteral("INSERT INTO ") + tableName(table) + QStringLiteral(" (")
         + names.join(QStringLiteral(", ")) + QStringLiteral(") VALUES (")
         + marks.join(QStringLiteral(", ")) + QLatin1Char(')');
-    QSqlQuery query;
-    if (runWrite(*engine, sql, values, query))
+    QSqlQuery fresh;
+    bool ran = false;
+    QSqlQuery &query = runWrite(*engine, sql, values, fresh, ran);
+    if (ran)
         return true;
     failStatement(*engine, QStringLiteral("MyInsertRecord"), query);
     return false;
@@ -1075,7 +1085,7 @@ std::optional<bool> SelectLocal(const QString &caller, const QString &sql,
     sqlite3 *connection = localHandle();
     if (!connection)
         return std::nullopt;
-    if (refuseNul("MySQLSelect", valueWithNul(values)))
+    if (refuseNulValues("MySQLSelect", values))
         return false;
     sqlite3_stmt *statement = nullptr;
     const char *tail = nullptr;
