@@ -13,6 +13,7 @@
 #include <QSqlDatabase>
 #include <QSqlDriver>
 #include <QSqlError>
+#include <QStorageInfo>
 #include <algorithm>
 #include <array>
 #include <map>
@@ -619,6 +620,16 @@ std::optional<Engine> currentEngine()
     }
 }
 
+bool UsesWriteAheadLog(const QByteArray &fileSystemType)
+{
+    static const QByteArrayList kShared = {"nfs",  "nfs4",   "cifs", "smb3",      "smbfs",
+                                           "afs",  "ncpfs",  "9p",   "ceph",      "lustre",
+                                           "gpfs", "davfs",  "coda", "glusterfs", "ocfs2",
+                                           "gfs2", "virtiofs"};
+    const QByteArray type = fileSystemType.toLower();
+    return !type.isEmpty() && !type.startsWith("fuse") && !kShared.contains(type);
+}
+
 bool ConnectToLocalDatabase(const Progress &progress)
 {
     ++s_localOpenings;
@@ -669,6 +680,17 @@ bool ConnectToLocalDatabase(const Progress &progress)
     // Room in memory for the list's index of some 50,000 plans, so a list read again finds its
     // pages there; a setting of this connection only, never of the file.
     runOn(Engine::Local, QStringLiteral("PRAGMA cache_size = -32768"), nullptr);
+    // A write-ahead log commits a store with one wait for the disk instead of four, and as
+    // durably with synchronous FULL; it needs every reader on this machine, so a file on a
+    // network share keeps the rollback journal. Where the mode cannot change (another
+    // client has the file open), the file keeps the one it has.
+    runOn(Engine::Local,
+          QStringLiteral("PRAGMA journal_mode = ")
+              + (UsesWriteAheadLog(QStorageInfo(path).fileSystemType())
+                     ? QStringLiteral("WAL")
+                     : QStringLiteral("DELETE")),
+          nullptr);
+    runOn(Engine::Local, QStringLiteral("PRAGMA synchronous = FULL"), nullptr);
     if (exists && progress)
         progress(QFileInfo(path).fileName() + QStringLiteral(" found"));
     return true;

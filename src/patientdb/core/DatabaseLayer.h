@@ -47,6 +47,9 @@ bool ConnectToRemoteDatabase(const Progress &progress = {});
 // When the server fails, the local file is connected and takes the statements from then on
 // (until a reconnect), and the user is told so.
 void ConnectAtStartUp(const Progress &progress = {});
+// Whether the local file is kept with a write-ahead log on a file system of this type (as
+// QStorageInfo names it): not on a network share, a FUSE mount or an unknown one.
+bool UsesWriteAheadLog(const QByteArray &fileSystemType);
 // The preferences' reconnect: closes both connections, connects the one of
 // databaseLocation (no fall-back) and reloads the staff lists kept in tables.
 void ResetDatabaseConnection();

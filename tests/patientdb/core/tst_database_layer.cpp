@@ -6,6 +6,7 @@
 #include "patientdb/core/PlanRows.h"
 
 #include <QBuffer>
+#include <QStorageInfo>
 #include <QTcpServer>
 
 // The connections, the statement layer's routing and messages, and the tables it creates.
@@ -24,6 +25,9 @@ private slots:
     void missingLocalTablesAreCreated();
     void missingServerTablesAreCreated();
     void localListReadsItsIndex();
+    void writeAheadLogOnlyOnLocalFileSystems_data();
+    void writeAheadLogOnlyOnLocalFileSystems();
+    void storesAreSeenAtOnceAndEndInTheOneFile();
     void storeFindsItsKeyThroughAnIndex_data() { addEngineRows(); }
     void storeFindsItsKeyThroughAnIndex();
     void olderTableGetsTheKeyColumn_data() { addEngineRows(); }
@@ -226,6 +230,65 @@ void TestDatabaseLayer::localListReadsItsIndex()
     Module1::gREALSQLConnected = DatabaseLayer::ConnectToLocalDatabase();
     QVERIFY(Module1::gREALSQLConnected);
     QVERIFY2(plan().contains(QLatin1String("COVERING INDEX PatientsList")), qPrintable(plan()));
+}
+
+void TestDatabaseLayer::writeAheadLogOnlyOnLocalFileSystems_data()
+{
+    QTest::addColumn<QByteArray>("type");
+    QTest::addColumn<bool>("log");
+    for (const char *local : {"ext4", "xfs", "btrfs", "tmpfs", "overlay", "zfs"})
+        QTest::newRow(local) << QByteArray(local) << true;
+    for (const char *shared : {"nfs", "nfs4", "NFS4", "cifs", "smb3", "9p", "ceph", "virtiofs",
+                               "fuse.sshfs", "fuse.gvfsd-fuse", "fuseblk", ""})
+        QTest::newRow(*shared ? shared : "unknown") << QByteArray(shared) << false;
+}
+
+void TestDatabaseLayer::writeAheadLogOnlyOnLocalFileSystems()
+{
+    QFETCH(QByteArray, type);
+    QFETCH(bool, log);
+    QCOMPARE(DatabaseLayer::UsesWriteAheadLog(type), log);
+}
+
+// Another connection sees a store as soon as it returns, and once the connections are closed
+// every plan is in the database file alone (nothing left beside it to copy with it).
+void TestDatabaseLayer::storesAreSeenAtOnceAndEndInTheOneFile()
+{
+    USE_ENGINE(m_db, QStringLiteral("local"));
+    const bool log
+        = DatabaseLayer::UsesWriteAheadLog(QStorageInfo(m_db.localFile()).fileSystemType());
+    const auto pragma = [](const QString &name) {
+        QSqlQuery q;
+        return DatabaseLayer::MySQLSelect(QStringLiteral("test"), QStringLiteral("PRAGMA ") + name,
+                                          {}, q)
+                && q.next()
+            ? q.value(0).toString()
+            : QString();
+    };
+    QCOMPARE(pragma(QStringLiteral("journal_mode")),
+             log ? QStringLiteral("wal") : QStringLiteral("delete"));
+    QCOMPARE(pragma(QStringLiteral("synchronous")), QStringLiteral("2"));
+
+    PlanRows::PatientRow row = *PlanRows::RowFromPlan(QDate(2026, 12, 1));
+    for (int i = 0; i < 3; ++i) {
+        row.name = QStringLiteral("Patient %1").arg(i);
+        row.filename = row.name + QStringLiteral(".klv");
+        QVERIFY(PlanRows::StoreRow(row));
+        QCOMPARE(DatabaseFixture::count(QStringLiteral("SELECT COUNT(*) FROM Patients")), i + 1);
+    }
+    DatabaseLayer::CloseConnections();
+    DatabaseFixture::dropAdmin();
+    const QDir folder(m_db.dir.path());
+    QCOMPARE(folder.entryList(QDir::Files), QStringList {QStringLiteral("KLVDatabase.rsd")});
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), "tst-reopen");
+        db.setDatabaseName(m_db.localFile());
+        QVERIFY(db.open());
+        QSqlQuery q(db);
+        QVERIFY(q.exec(QStringLiteral("SELECT COUNT(*) FROM Patients")) && q.next());
+        QCOMPARE(q.value(0).toInt(), 3);
+    }
+    QSqlDatabase::removeDatabase(QStringLiteral("tst-reopen"));
 }
 
 // A store looks for its key among the stored ones through the key column's index, never by
