@@ -7,7 +7,6 @@
 #include "calendar/core/CalendarTexts.h"
 #include "widgets/MenuHandler.h"
 
-#include <QByteArray>
 #include <QColor>
 #include <QFont>
 #include <QMainWindow>

@@ -61,6 +61,8 @@ struct DrawnGrid
     std::array<Cell, kUsedCellsPerGrid> cells;
     bool operator==(const DrawnGrid &) const = default;
 };
+// What DrawCalendar draws of the cell: its today frame by today, its clicked frame by
+// clickedDay while showClicked.
 DrawnGrid::Cell drawnCell(const CalendarDayClass &cell, bool showClicked,
                           const DateTime &clickedDay, const QDate &today);
 // What DrawCalendar draws for grid k with these arguments and the style in force.
