@@ -107,7 +107,9 @@ CalendarWndw::~CalendarWndw()
 #define CAL_ACCESSOR_DEF(name, type)                                                               \
     type *CalendarWndw::name() const                                                               \
     {                                                                                              \
-        return m_content->findChild<type *>(QStringLiteral(#name));                                \
+        if (!m_##name)                                                                             \
+            m_##name = m_content->findChild<type *>(QStringLiteral(#name));                        \
+        return m_##name;                                                                           \
     }
 CAL_CONTROLS(CAL_ACCESSOR_DEF)
 #undef CAL_ACCESSOR_DEF
@@ -165,7 +167,8 @@ void CalendarWndw::bindEvents()
         canvas->paint = [this, k, canvas](QPainter &g) {
             Module1::gCalendarDirty = true;
             BuildCalendar(k, months.month[k], months.year[k], TRCalendar);
-            m_paintedGrids[k] = gridKey(calendarDay, k);
+            m_paintedGrids[k] = drawnGrid(calendarDay, CalendarCore::gridStyle(), k);
+            ++m_gridPaints;
             DrawCalendar(g, 0, 0, canvas->width(), k, months.month[k], months.year[k], true);
         };
     }
@@ -268,6 +271,9 @@ void CalendarWndw::Init()
     clickedDay = pCourse->startDate;
     clickedDayValid = false;
     CalendarCore::initCells(calendarDay);
+    CalendarCore::initCells(m_builtCells);
+    m_built = false;
+    m_checked = false;
 }
 
 void CalendarWndw::Event_Open()
@@ -311,23 +317,42 @@ void CalendarWndw::refreshDrawnParts()
 {
     // Only a grid that would look different is repainted: its cells are built aside (those of
     // the window answer the clicks as the grids were painted) and compared with the ones it
-    // was last painted from.
+    // was last painted from. They are built again only when what they are built from changed,
+    // and compared again only when they, a paint or the drawing's other arguments changed.
     const QList<Canvas *> grids {Calendar1(), Calendar2(), Calendar3(), Calendar4()};
-    CalendarCore::DayCells cells = calendarDay;
-    for (int k = 0; k < grids.size(); ++k) {
-        Module1::gCalendarDirty = true;
-        CalendarCore::BuildCalendar(cells, k, months.month[k], months.year[k], TRCalendar, today);
-        if (gridKey(cells, k) != m_paintedGrids[k])
-            grids[k]->update();
+    CalendarCore::GridInputs inputs = CalendarCore::gridInputs(months, TRCalendar, today);
+    if (!m_built || inputs != m_builtInputs) {
+        for (int k = 0; k < grids.size(); ++k) {
+            Module1::gCalendarDirty = true;
+            CalendarCore::BuildCalendar(m_builtCells, k, months.month[k], months.year[k],
+                                        TRCalendar, today);
+        }
+        m_builtInputs = std::move(inputs);
+        m_built = true;
+        ++m_builds;
+    }
+    const DateTime now = DateTime::now();
+    GridCheck check {m_builds, m_gridPaints, CalendarCore::gridStyle(), now.date(), clickedDay};
+    for (int k = 0; k < grids.size(); ++k)
+        check.widths[k] = grids[k]->width();
+    if (!m_checked || !(check == m_lastCheck)) {
+        for (int k = 0; k < grids.size(); ++k)
+            if (!CalendarCore::drawsAs(m_paintedGrids[k], m_builtCells, check.style,
+                                       check.widths[k], k, months.month[k], months.year[k], true,
+                                       clickedDay, now))
+                grids[k]->update();
+        m_lastCheck = std::move(check);
+        m_checked = true;
     }
     UpdateCourseName();
 }
 
-QByteArray CalendarWndw::gridKey(const CalendarCore::DayCells &cells, int k) const
+CalendarCore::DrawnGrid CalendarWndw::drawnGrid(const CalendarCore::DayCells &cells,
+                                                const CalendarCore::GridStyle &style, int k) const
 {
     const QList<Canvas *> grids {Calendar1(), Calendar2(), Calendar3(), Calendar4()};
-    return CalendarCore::drawnGridKey(cells, grids[k]->width(), k, months.month[k], months.year[k],
-                                      true, clickedDay, DateTime::now());
+    return CalendarCore::drawnGrid(cells, style, grids[k]->width(), k, months.month[k],
+                                   months.year[k], true, clickedDay, DateTime::now());
 }
 
 void CalendarWndw::UpdateControls()

@@ -2,11 +2,15 @@
 
 #include "widgets/SingleInstance.h"
 
+#include "calendar/core/CalendarDrawing.h"
 #include "calendar/core/CalendarGrid.h"
+#include "calendar/core/CalendarTexts.h"
 #include "widgets/MenuHandler.h"
 
-#include <QByteArray>
+#include <QColor>
+#include <QFont>
 #include <QMainWindow>
+#include <QPointer>
 #include <array>
 #include <functional>
 
@@ -204,14 +208,50 @@ private:
     void stepFractions(bool up);
 
     // What grid k draws from cells with the window's months and clicked day.
-    QByteArray gridKey(const CalendarCore::DayCells &cells, int k) const;
+    CalendarCore::DrawnGrid drawnGrid(const CalendarCore::DayCells &cells,
+                                      const CalendarCore::GridStyle &style, int k) const;
     // What the course strip draws with this text.
     QString stripKey(const QString &text) const;
 
+    // What a cell of the course list was last written with.
+    struct ListCell
+    {
+        CalendarCore::ListCellSource source; // what text was made from
+        QString text;
+        QColor background, foreground;
+        bool bold = false;
+        bool written = false; // false: nothing yet, write every attribute
+    };
+
     QWidget *m_content = nullptr;
+    // The controls, found by name on first use.
+#define CAL_POINTER(name, type) mutable QPointer<type> m_##name;
+    CAL_CONTROLS(CAL_POINTER)
+#undef CAL_POINTER
     QList<QWidget *> m_tabs;
-    std::array<QByteArray, 4> m_paintedGrids; // each grid's key at its last paint
+    std::array<CalendarCore::DrawnGrid, 4> m_paintedGrids; // each grid's drawing at its last paint
+    // The grids' cells built aside to compare with the painted ones, and what they were built
+    // from: they are built again only when that changed.
+    CalendarCore::DayCells m_builtCells;
+    CalendarCore::GridInputs m_builtInputs;
+    bool m_built = false;
+    quint64 m_builds = 0, m_gridPaints = 0; // counts of those builds and of the grids' paints
+    // What the grids were last compared with their paints by: while it stays the same, so
+    // does the outcome.
+    struct GridCheck
+    {
+        quint64 builds = 0, paints = 0;
+        CalendarCore::GridStyle style;
+        QDate today;
+        DateTime clickedDay;
+        std::array<int, 4> widths {};
+        bool operator==(const GridCheck &) const = default;
+    };
+    GridCheck m_lastCheck;
+    bool m_checked = false;
     QString m_paintedStrip; // the course strip's key at its last paint
+    std::array<std::array<ListCell, CalendarCore::kListColumns>, 8> m_listCells;
+    QFont m_listFont; // the list's plain font at its last build
     bool m_swallowListRelease = false;
     bool m_applyingTypedYear = false; // the refresh of a typed year leaves the field as typed
 };

@@ -15,21 +15,16 @@
 #include "widgets/LayoutFont.h"
 #include "widgets/SmallControls.h"
 
-#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QGroupBox>
 #include <QGuiApplication>
-#include <QHash>
 #include <QLabel>
 #include <QLineEdit>
-#include <QPaintEngine>
 #include <QPainter>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSignalBlocker>
-#include <QStyle>
-#include <QStyledItemDelegate>
 #include <QTreeWidget>
 
 // The course band (buttons, check boxes, fractions, treatment week) and the course list.
@@ -62,76 +57,6 @@ void setTextColour(QLabel *label, const QColor &colour)
     p.setColor(role, colour);
     label->setPalette(p);
 }
-
-// The course list's cells as the default delegate draws them. Their sizes are kept by what the
-// style measures: the list measures a whole row again for every cell of its first row that
-// changes, and most cells of that row are the same from one edit to the next.
-class CalendarListDelegate : public QStyledItemDelegate
-{
-public:
-    using QStyledItemDelegate::QStyledItemDelegate;
-
-    void paint(QPainter *painter, const QStyleOptionViewItem &option,
-               const QModelIndex &index) const override
-    {
-        // The list draws every cell of a row it repaints; a cell outside the region being
-        // repainted would leave no pixel (the style clips each cell to its rectangle).
-        const QPaintEngine *engine = painter->paintEngine();
-        const QRegion repainted = engine ? engine->systemClip() : QRegion();
-        if (!repainted.isEmpty() && !painter->hasClipping()
-            && !repainted.intersects(painter->deviceTransform().mapRect(option.rect)))
-            return;
-        QStyledItemDelegate::paint(painter, option, index);
-    }
-
-    QSize sizeHint(const QStyleOptionViewItem &option, const QModelIndex &index) const override
-    {
-        if (index.data(Qt::SizeHintRole).isValid())
-            return QStyledItemDelegate::sizeHint(option, index);
-        QStyleOptionViewItem opt = option;
-        initStyleOption(&opt, index);
-        const QWidget *widget = opt.widget;
-        QStyle *style = widget ? widget->style() : QApplication::style();
-        const Measured key {opt.text,
-                            opt.font,
-                            opt.rect.size(),
-                            opt.decorationSize,
-                            int(opt.displayAlignment),
-                            int(opt.decorationAlignment),
-                            int(opt.features),
-                            int(opt.checkState),
-                            int(opt.textElideMode),
-                            int(opt.decorationPosition),
-                            opt.icon.isNull(),
-                            style};
-        const auto found = m_sizes.constFind(key);
-        if (found != m_sizes.constEnd())
-            return found.value();
-        const QSize size = style->sizeFromContents(QStyle::CT_ItemViewItem, &opt, QSize(), widget);
-        if (m_sizes.size() >= 1024)
-            m_sizes.clear();
-        m_sizes.insert(key, size);
-        return size;
-    }
-
-private:
-    struct Measured
-    {
-        QString text;
-        QFont font;
-        QSize rect, decoration;
-        int alignment, decorationAlignment, features, checkState, elide, decorationPosition;
-        bool noIcon;
-        const QStyle *style;
-        bool operator==(const Measured &) const = default;
-        friend size_t qHash(const Measured &m, size_t seed = 0)
-        {
-            return qHashMulti(seed, m.text, m.font, m.rect.width(), m.rect.height(), m.features,
-                              m.checkState, m.alignment);
-        }
-    };
-    mutable QHash<Measured, QSize> m_sizes;
-};
 
 } // namespace
 
@@ -421,7 +346,6 @@ void CalendarWndw::InitCourseList()
     CourseListBox()->setSortingEnabled(false);
     // Every row has the same fonts' height, so a changed cell need not measure its row.
     CourseListBox()->setUniformRowHeights(true);
-    CourseListBox()->setItemDelegate(new CalendarListDelegate(CourseListBox()));
 }
 
 void CalendarWndw::BuildCalendarCourseList()
@@ -435,35 +359,57 @@ void CalendarWndw::BuildCalendarCourseList()
             for (int i = 0; i < 8; ++i) {
                 auto *item = new QTreeWidgetItem;
                 item->setFlags(Qt::ItemIsEnabled | Qt::ItemIsSelectable | Qt::ItemIsUserCheckable);
+                item->setData(0, Qt::UserRole, i);
+                for (int c = 4; c < CalendarCore::kListColumns; ++c)
+                    item->setData(
+                        c, Qt::TextAlignmentRole,
+                        QVariant::fromValue(Qt::Alignment(Qt::AlignRight | Qt::AlignVCenter)));
                 list->addTopLevelItem(item);
             }
+            m_listCells = {};
         }
         // Each attribute is written only when it changes: a write is a model change the view
-        // lays out and repaints, and most cells stay the same from one edit to the next.
-        const auto write = [](QTreeWidgetItem *item, int column, int role, const QVariant &v) {
-            if (item->data(column, role) != v)
-                item->setData(column, role, v);
-        };
+        // repaints, and most cells stay the same from one edit to the next. What was written
+        // is kept beside the list, as plain values, to compare with.
         const QFont plain = layoutFont(10);
+        const bool fontChanged = plain != m_listFont;
+        m_listFont = plain;
         for (int i = 0; i < 8; ++i) {
             QTreeWidgetItem *item = list->topLevelItem(i);
+            const bool bold = CalendarCore::courseListBold(i);
             for (int c = 0; c < CalendarCore::kListColumns; ++c) {
-                if (c != 2)
-                    write(item, c, Qt::DisplayRole, CalendarCore::courseListText(i, c));
+                ListCell &shown = m_listCells[i][c];
+                if (c != 2) {
+                    CalendarCore::ListCellSource source = CalendarCore::courseListSource(i, c);
+                    if (!shown.written || source != shown.source) {
+                        QString text = CalendarCore::courseListText(c, source);
+                        if (!shown.written || text != shown.text) {
+                            item->setData(c, Qt::DisplayRole, text);
+                            shown.text = std::move(text);
+                        }
+                        shown.source = std::move(source);
+                    }
+                }
                 const QColor back = CalendarCore::courseListBackground(i, c, TRCalendar);
-                write(item, c, Qt::BackgroundRole,
-                      back.isValid() ? QVariant(QBrush(back)) : QVariant());
-                write(item, c, Qt::ForegroundRole,
-                      QBrush(CalendarCore::courseListTextColour(i, c, TRCalendar)));
-                QFont f = plain;
-                f.setBold(CalendarCore::courseListBold(i));
-                f.setUnderline(c == 0 && CalendarCore::courseListBold(i));
-                write(item, c, Qt::FontRole, f);
-                if (c >= 4)
-                    write(item, c, Qt::TextAlignmentRole,
-                          QVariant::fromValue(Qt::Alignment(Qt::AlignRight | Qt::AlignVCenter)));
+                if (!shown.written || back != shown.background) {
+                    item->setData(c, Qt::BackgroundRole,
+                                  back.isValid() ? QVariant(QBrush(back)) : QVariant());
+                    shown.background = back;
+                }
+                const QColor fore = CalendarCore::courseListTextColour(i, c, TRCalendar);
+                if (!shown.written || fore != shown.foreground) {
+                    item->setData(c, Qt::ForegroundRole, QBrush(fore));
+                    shown.foreground = fore;
+                }
+                if (!shown.written || fontChanged || bold != shown.bold) {
+                    QFont f = plain;
+                    f.setBold(bold);
+                    f.setUnderline(c == 0 && bold);
+                    item->setData(c, Qt::FontRole, f);
+                    shown.bold = bold;
+                }
+                shown.written = true;
             }
-            write(item, 0, Qt::UserRole, i);
             const Qt::CheckState check = Module1::gCourse[i].include ? Qt::Checked : Qt::Unchecked;
             if (item->data(2, Qt::CheckStateRole).isNull() || item->checkState(2) != check)
                 item->setCheckState(2, check);

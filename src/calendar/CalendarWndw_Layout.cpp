@@ -1,5 +1,7 @@
 #include "calendar/CalendarWndw.h"
 
+#include "calendar/CalendarCourseList.h"
+
 #include "calendar/core/CalendarTexts.h"
 #include "widgets/ControlTable.h"
 #include "widgets/MenuBar.h"
@@ -143,7 +145,8 @@ void CalendarWndw::create(const ControlDef *defs, int count)
     const auto ownKind = [](const ControlDef &s, QWidget *parent, const QString &) -> QWidget * {
         if (s.kind != K::List)
             return nullptr;
-        QTreeWidget *list = makeFixedList(parent, CalendarCore::kListColumns);
+        QTreeWidget *list = new CalendarCourseList(parent);
+        setUpFixedList(list, CalendarCore::kListColumns);
         list->header()->setSectionsClickable(false);
         list->setSortingEnabled(false);
         list->setHeaderLabels(CalendarCore::courseListHeadings());

@@ -34,11 +34,14 @@
 #include <QProcess>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScopeGuard>
 #include <QScreen>
 #include <QStyledItemDelegate>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTreeWidget>
+#include <functional>
+#include <utility>
 
 namespace {
 
@@ -630,6 +633,117 @@ private slots:
         const QImage whole = viewport->grab().toImage().convertToFormat(QImage::Format_RGB32);
         list->setItemDelegate(own);
         QCOMPARE(after, whole);
+    }
+
+    // After each edit of the plan the window on the screen, repainted only where it changed,
+    // shows what the window drawn afresh shows: its course list built again from nothing and
+    // every part painted anew.
+    void editedWindowShowsAsDrawnAfresh()
+    {
+        QCoreApplication::processEvents();
+        const auto restore = qScopeGuard(
+            [skipDays = Module1::gUserHolidays] { Module1::gUserHolidays = skipDays; });
+        QTemporaryDir dir;
+        const QString document = dir.filePath(QStringLiteral("skip-day.klv"));
+        KLVWndw *plan = KLVWndw::instance();
+        QTreeWidget *list = w()->CourseListBox();
+        const auto onScreen = [&] {
+            return w()
+                ->screen()
+                ->grabWindow(w()->winId())
+                .toImage()
+                .convertToFormat(QImage::Format_RGB32);
+        };
+        const auto drawnAfresh = [&] {
+            list->clear();
+            Module1::UpdateCalendarWndw();
+            return w()->grab().toImage().convertToFormat(QImage::Format_RGB32);
+        };
+        const QList<std::pair<QString, std::function<void()>>> edits {
+            {"fractions typed in the plan window",
+             [&] { PlanWindowDriver::typeInto(plan->CourseNumF(), QStringLiteral("9")); }},
+            {"fraction arrow up",
+             [&] { PlanWindowDriver::clickArrow(w()->CourseNumFArrows(), true); }},
+            {"start date clicked in the grid",
+             [&] {
+                 QTest::mouseClick(grid(0), Qt::LeftButton, Qt::NoModifier, dayPoint(0, 12));
+                 QCOMPARE(Module1::gCourse[0].startDate, noon(2025, 3, 12));
+             }},
+            {"start date in the next month",
+             [&] {
+                 QTest::mouseClick(grid(1), Qt::LeftButton, Qt::NoModifier, dayPoint(1, 7));
+                 QCOMPARE(Module1::gCourse[0].startDate, noon(2025, 4, 7));
+             }},
+            {"skip day on a Sunday added by a recalculation elsewhere",
+             [&] {
+                 Module1::AddHolidayToList(2025, 3, 16, true);
+                 PlanCore::HandleTRChanged();
+             }},
+            {"that skip day removed by a recalculation elsewhere",
+             [&] {
+                 Module1::AddHolidayToList(2025, 3, 16, false);
+                 PlanCore::HandleTRChanged();
+             }},
+            {"course 2 excluded by its tick",
+             [&] {
+                 QTest::mouseClick(list->viewport(), Qt::LeftButton, Qt::NoModifier,
+                                   cellPoint(list, 1, 2));
+                 QVERIFY(!Module1::gCourse[1].include);
+             }},
+            {"course 3 chosen", [&] { QTest::mouseClick(w()->BevelButton2(), Qt::LeftButton); }},
+            {"modality of course 3",
+             [&] {
+                 const int before = Module1::gCourse[2].type;
+                 const int row = plan->CourseTypeMenu()->currentIndex() == 1 ? 2 : 1;
+                 PlanWindowDriver::chooseRowByMouse(plan->CourseTypeMenu(), row);
+                 QVERIFY(Module1::gCourse[2].type != before);
+             }},
+            {"fractions of course 3 typed",
+             [&] { PlanWindowDriver::typeInto(plan->CourseNumF(), QStringLiteral("3")); }},
+            {"course 3 excluded by its box",
+             [&] { QTest::mouseClick(w()->CourseIncludeCheckBox(), Qt::LeftButton); }},
+            {"course 2 included again by its tick",
+             [&] {
+                 QTest::mouseClick(list->viewport(), Qt::LeftButton, Qt::NoModifier,
+                                   cellPoint(list, 1, 2));
+                 QVERIFY(Module1::gCourse[1].include);
+             }},
+            {"skip day on a treatment day",
+             [&] {
+                 QTest::mouseClick(grid(0), Qt::LeftButton, Qt::ShiftModifier, dayPoint(0, 20));
+             }},
+            {"skip day on a Sunday, no course's day",
+             [&] {
+                 QTest::mouseClick(grid(0), Qt::LeftButton, Qt::ShiftModifier, dayPoint(0, 23));
+                 QVERIFY(Module1::IsUserHoliday(3, 23, 2025));
+             }},
+            {"plan opened with a skip day on a Sunday",
+             [&] {
+                 Module1::AddHolidayToList(2025, 3, 30, true);
+                 QVERIFY(Module1::SaveKLVFile(document));
+                 Module1::AddHolidayToList(2025, 3, 30, false);
+                 QVERIFY(plan->OpenFile(document));
+                 QVERIFY(Module1::IsUserHoliday(3, 30, 2025));
+             }},
+            {"next month", [&] { QTest::mouseClick(w()->MonthFwd(), Qt::LeftButton); }},
+            {"the equivalent course shown",
+             [&] { QTest::mouseClick(w()->ERButton(), Qt::LeftButton); }},
+            {"the plan shown again", [&] { QTest::mouseClick(w()->TRButton(), Qt::LeftButton); }},
+        };
+        for (const auto &[name, edit] : edits) {
+            edit();
+            if (QTest::currentTestFailed())
+                return;
+            QCoreApplication::processEvents();
+            const QImage shown = onScreen();
+            const QImage fresh = drawnAfresh();
+            if (shown != fresh) {
+                shown.save(QDir::temp().filePath(QStringLiteral("kalvora_calendar_shown.png")));
+                fresh.save(QDir::temp().filePath(QStringLiteral("kalvora_calendar_fresh.png")));
+            }
+            QVERIFY2(shown == fresh, qPrintable(QStringLiteral("after: ") + name));
+            QCoreApplication::processEvents();
+        }
     }
 
     // A hidden calendar paints nothing on a recalculation; shown again, its grids show the

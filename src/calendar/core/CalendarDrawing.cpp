@@ -11,7 +11,6 @@
 #include <QTextLayout>
 #include <algorithm>
 #include <cmath>
-#include <string>
 
 namespace CalendarCore {
 
@@ -171,59 +170,97 @@ void DrawCalendar(QPainter &g, const DayCells &cells, int x, int y, int width, i
     g.restore();
 }
 
-QByteArray drawnGridKey(const DayCells &cells, int width, int k, qint32 month, qint32 year,
-                        bool showClicked, const DateTime &clickedDay, const DateTime &now)
+GridStyle gridStyle()
+{
+    GridStyle style;
+    const int size = Module1::GetCalendarLabelSize();
+    style.font = calendarFont(size);
+    style.boldFont = calendarFont(size, true);
+    style.monthNames = Module1::gHolidays.monthName;
+    style.weekDays = Module1::gWeekDays;
+    style.colours = {Module1::gBlackC,   Module1::gLightGrayC, Module1::gBrightBlueC,
+                     Module1::gDarkRedC, Module1::gRedC,       Module1::gDarkGrayC};
+    return style;
+}
+
+bool DrawnGrid::Cell::operator==(const Cell &o) const
+{
+    if (enabled != o.enabled)
+        return false;
+    if (!enabled)
+        return true;
+    if (day != o.day || x != o.x || y != o.y || width != o.width || height != o.height
+        || colourCount != o.colourCount || usedColours != o.usedColours || holiday != o.holiday
+        || userHoliday != o.userHoliday || today != o.today || clicked != o.clicked)
+        return false;
+    if (frame != o.frame || text != o.text || background != o.background)
+        return false;
+    for (int j = 0; j < usedColours; ++j)
+        if (colours[j] != o.colours[j])
+            return false;
+    return true;
+}
+
+DrawnGrid::Cell drawnCell(const CalendarDayClass &cell, bool showClicked,
+                          const DateTime &clickedDay, const QDate &today)
+{
+    DrawnGrid::Cell out;
+    out.enabled = cell.enabled;
+    if (!cell.enabled)
+        return out;
+    out.day = cell.d.TotalSeconds();
+    out.x = cell.X;
+    out.y = cell.Y;
+    out.width = cell.width;
+    out.height = cell.height;
+    out.holiday = cell.holiday;
+    out.userHoliday = cell.userHoliday;
+    out.today = cell.d.date() == today;
+    out.clicked = showClicked && cell.d.TotalSeconds() == clickedDay.TotalSeconds();
+    out.frame = cell.fColor;
+    out.text = cell.tColor;
+    const int n = cell.cColorCount;
+    out.colourCount = n;
+    if (n == 0)
+        out.background = cell.bColor;
+    out.usedColours = n < 1 ? 0 : n <= 4 ? n : n <= 16 ? std::min(n, 9) : 0;
+    for (int j = 0; j < out.usedColours; ++j)
+        out.colours[j] = cell.cColor[j];
+    return out;
+}
+
+DrawnGrid drawnGrid(const DayCells &cells, const GridStyle &style, int width, int k, qint32 month,
+                    qint32 year, bool showClicked, const DateTime &clickedDay, const DateTime &now)
+{
+    DrawnGrid drawn;
+    if (k < 0 || k > 3)
+        return drawn;
+    drawn.valid = true;
+    drawn.style = style;
+    drawn.width = width;
+    drawn.month = month;
+    drawn.year = year;
+    const QDate today = now.date();
+    for (int i = 0; i < kUsedCellsPerGrid; ++i)
+        drawn.cells[i] = drawnCell(cells[k * kCellsPerGrid + i], showClicked, clickedDay, today);
+    return drawn;
+}
+
+bool drawsAs(const DrawnGrid &drawn, const DayCells &cells, const GridStyle &style, int width,
+             int k, qint32 month, qint32 year, bool showClicked, const DateTime &clickedDay,
+             const DateTime &now)
 {
     if (k < 0 || k > 3)
-        return QByteArray();
-    // Raw values side by side: the key is only ever compared with another one of this run.
-    std::string key;
-    key.reserve(4096);
-    const auto put = [&key](const auto &value) {
-        key.append(reinterpret_cast<const char *>(&value), sizeof value);
-    };
-    const auto putText = [&key, &put](const QString &text) {
-        put(text.size());
-        key.append(reinterpret_cast<const char *>(text.utf16()), size_t(text.size()) * 2);
-    };
-    const auto putColour = [&put](const QColor &c) { put(c.rgba64()); };
-    const int size = Module1::GetCalendarLabelSize();
-    for (const QFont &font : {calendarFont(size), calendarFont(size, true)}) {
-        putText(font.key());
-        put(int(font.hintingPreference()));
-    }
-    put(width);
-    putText(monthTitle(month, year));
-    for (int i = 0; i < 7; ++i)
-        putText(Module1::gWeekDays.value(i));
-    for (const QColor &c : {Module1::gLightGrayC, Module1::gBrightBlueC, Module1::gDarkRedC,
-                            Module1::gRedC, Module1::gDarkGrayC})
-        putColour(c);
-    for (int i = 0; i < kUsedCellsPerGrid; ++i) {
-        const CalendarDayClass &cell = cells[k * kCellsPerGrid + i];
-        put(cell.enabled);
-        if (!cell.enabled)
-            continue;
-        const bool today = cell.d.year() == now.year() && cell.d.month() == now.month()
-            && cell.d.day() == now.day();
-        const bool clicked = showClicked && cell.d.TotalSeconds() == clickedDay.TotalSeconds();
-        put(cell.d.TotalSeconds());
-        put(cell.X);
-        put(cell.Y);
-        put(cell.width);
-        put(cell.height);
-        put(cell.cColorCount);
-        put(cell.holiday);
-        put(cell.userHoliday);
-        put(today);
-        put(clicked);
-        putColour(cell.bColor);
-        putColour(cell.fColor);
-        putColour(cell.tColor);
-        for (const QColor &c : cell.cColor)
-            putColour(c);
-    }
-    return QByteArray(key.data(), qsizetype(key.size()));
+        return !drawn.valid;
+    if (!drawn.valid || drawn.width != width || drawn.style != style || drawn.month != month
+        || drawn.year != year)
+        return false;
+    const QDate today = now.date();
+    for (int i = 0; i < kUsedCellsPerGrid; ++i)
+        if (!(drawnCell(cells[k * kCellsPerGrid + i], showClicked, clickedDay, today)
+              == drawn.cells[i]))
+            return false;
+    return true;
 }
 
 void DrawHolidays(QPainter &g, const QString &text, int x, int y, int width)

@@ -2,9 +2,12 @@
 
 #include "calendar/core/CalendarGrid.h"
 
-#include <QByteArray>
+#include <QColor>
+#include <QDate>
 #include <QFont>
+#include <QList>
 #include <QString>
+#include <array>
 
 class QPainter;
 
@@ -24,10 +27,52 @@ QString monthTitle(qint32 month, qint32 year);
 void DrawCalendar(QPainter &g, const DayCells &cells, int x, int y, int width, int k, qint32 month,
                   qint32 year, bool showClicked, const DateTime &clickedDay, const DateTime &now);
 
-// Everything DrawCalendar draws for grid k with these arguments, as one value: equal keys
-// paint equal pixels, so a grid whose key stayed the same need not be repainted.
-QByteArray drawnGridKey(const DayCells &cells, int width, int k, qint32 month, qint32 year,
-                        bool showClicked, const DateTime &clickedDay, const DateTime &now);
+// What every grid draws alike: its fonts, month names, weekday letters and fixed colours.
+struct GridStyle
+{
+    QFont font, boldFont;
+    std::array<QString, 14> monthNames;
+    QList<QString> weekDays;
+    std::array<QColor, 6> colours;
+    bool operator==(const GridStyle &) const = default;
+};
+GridStyle gridStyle();
+
+// Everything DrawCalendar draws for one grid, as values: equal values paint equal pixels, so
+// a grid whose drawing stayed the same need not be repainted.
+struct DrawnGrid
+{
+    // What is drawn of a cell: nothing of a disabled one, the background only without course
+    // colours, and only the colour slots that fillCell reads.
+    struct Cell
+    {
+        bool enabled = false;
+        double day = 0;
+        qint32 x = 0, y = 0, width = 0, height = 0, colourCount = 0, usedColours = 0, holiday = 0;
+        bool userHoliday = false, today = false, clicked = false;
+        QColor frame, background, text;
+        std::array<QColor, 9> colours;
+        bool operator==(const Cell &other) const;
+    };
+    bool valid = false; // false: never drawn
+    GridStyle style;
+    int width = 0;
+    qint32 month = 0, year = 0; // the title
+    std::array<Cell, kUsedCellsPerGrid> cells;
+    bool operator==(const DrawnGrid &) const = default;
+};
+// What DrawCalendar draws of the cell: its today frame by today, its clicked frame by
+// clickedDay while showClicked.
+DrawnGrid::Cell drawnCell(const CalendarDayClass &cell, bool showClicked,
+                          const DateTime &clickedDay, const QDate &today);
+// What DrawCalendar draws for grid k with these arguments and the style in force.
+DrawnGrid drawnGrid(const DayCells &cells, const GridStyle &style, int width, int k, qint32 month,
+                    qint32 year, bool showClicked, const DateTime &clickedDay, const DateTime &now);
+// Whether DrawCalendar would draw grid k as drawn with these arguments (drawnGrid's value,
+// compared without building it).
+bool drawsAs(const DrawnGrid &drawn, const DayCells &cells, const GridStyle &style, int width,
+             int k, qint32 month, qint32 year, bool showClicked, const DateTime &clickedDay,
+             const DateTime &now);
 
 // Fills one cell's rectangle by its colour count (the split, banded and quartered fills).
 void fillCell(QPainter &g, const CalendarDayClass &cell, int cx, int cy);

@@ -215,6 +215,56 @@ void BuildCalendar(DayCells &cells, int k, qint32 month, qint32 year, bool imr,
     }
 }
 
+GridInputs gridInputs(const MonthGrids &months, bool imr, const DateTime &today)
+{
+    GridInputs in;
+    in.month = months.month;
+    in.year = months.year;
+    in.imr = imr;
+    in.today = today.date();
+    // A cell's day lies within the shown months: a fraction day outside them colours none.
+    const double first = DateTime::fromYMD(months.year[0], months.month[0], 1).TotalSeconds();
+    const double last = DateTime::fromYMD(months.year[3], months.month[3],
+                                          daysInMonth(months.year[3], months.month[3]), 23, 59, 59)
+                            .TotalSeconds();
+    const auto course = [first, last](const RegimenClass &c, bool include) {
+        GridInputs::Course out;
+        out.include = include;
+        if (!include)
+            return out; // its days are not shown
+        out.colour = c.bColor;
+        const qint32 count
+            = std::min<qint32>(Module1::GetNumFractions(c), qint32(c.fractionDate.size()) - 1);
+        for (qint32 f = 0; f <= count; ++f) {
+            const double d = c.fractionDate[f];
+            if (d >= first && d <= last)
+                out.days.push_back(d);
+        }
+        return out;
+    };
+    if (imr) {
+        in.courses.reserve(8);
+        for (const RegimenClass &c : Module1::gCourse)
+            in.courses.push_back(course(c, c.include));
+    } else {
+        in.courses.push_back(course(Module1::gAlt, true));
+    }
+    in.ignoreHolidays = Module1::gIgnoreHolidays;
+    in.standardWeek = Module1::gPrefs.dayEnabled;
+    const auto rules = [](const QList<MyDateClass> &list) {
+        std::vector<GridInputs::Rule> out;
+        out.reserve(size_t(list.size()));
+        for (const MyDateClass &e : list)
+            out.push_back({e.month, e.day, e.schedule, e.enabled, e.year});
+        return out;
+    };
+    in.rules = rules(Module1::gHolidays.dateList);
+    in.skipDays = rules(Module1::gUserHolidays.dateList);
+    in.colours = {Module1::gMediumGrayC, Module1::gLightGrayC, Module1::gDarkGrayC,
+                  Module1::gBlackC, Module1::gBrightBlueC};
+    return in;
+}
+
 int hitCell(const DayCells &cells, int k, int x, int y)
 {
     if (k < 0 || k > 3)

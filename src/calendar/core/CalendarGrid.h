@@ -3,8 +3,11 @@
 #include "model/CalendarDayClass.h"
 #include "model/DateTime.h"
 
+#include <QColor>
+#include <QDate>
 #include <Qt>
 #include <array>
+#include <vector>
 
 class RegimenClass;
 
@@ -55,9 +58,40 @@ struct MonthGrids
 // Fills the cells of grid k for month/year from the plan's included courses (imr) or the
 // equivalent course gAlt, the holiday rules and the plan's skip days. Works only while
 // Module1::gCalendarDirty is set and clears it. today: the day whose number is blue. A month
-// without a weekday key leaves every cell of the grid disabled.
+// without a weekday key leaves every cell of the grid disabled. It reads nothing that
+// gridInputs does not gather.
 void BuildCalendar(DayCells &cells, int k, qint32 month, qint32 year, bool imr,
                    const DateTime &today);
+
+// Everything BuildCalendar reads for the four grids of these months: the months, the colours
+// and the treated days in them of the courses it shows, the holiday rules, the plan's skip
+// days, the standard week, today and the cells' colours. Grids built from equal inputs are
+// equal.
+struct GridInputs
+{
+    struct Course
+    {
+        bool include = false;
+        QColor colour;
+        std::vector<double> days; // its fraction days within the months
+        bool operator==(const Course &) const = default;
+    };
+    struct Rule
+    {
+        qint32 month = 0, day = 0, schedule = 0, enabled = 0, year = 0;
+        bool operator==(const Rule &) const = default;
+    };
+    std::array<qint32, 4> month {}, year {};
+    bool imr = true;
+    QDate today;
+    std::vector<Course> courses; // the eight of the plan, or the equivalent course alone
+    bool ignoreHolidays = false;
+    std::array<bool, 7> standardWeek {};
+    std::vector<Rule> rules, skipDays;
+    std::array<QColor, 5> colours;
+    bool operator==(const GridInputs &) const = default;
+};
+GridInputs gridInputs(const MonthGrids &months, bool imr, const DateTime &today);
 
 // The cell of grid k that strictly contains (x, y) in grid pixels, -1 for none.
 int hitCell(const DayCells &cells, int k, int x, int y);

@@ -76,34 +76,80 @@ QString courseListText(int course, int column)
 {
     if (!validCourse(course))
         return QString();
+    return courseListText(column, courseListSource(course, column));
+}
+
+ListCellSource courseListSource(int course, int column)
+{
+    ListCellSource source;
+    if (!validCourse(course))
+        return source;
     const RegimenClass &c = Module1::gCourse[course];
     switch (column) {
     case 0:
-        return QString::number(course + 1);
+        source.number = course + 1;
+        break;
     case 1:
-        return c.include ? c.name : QStringLiteral("not included");
+        source.text = c.include ? c.name : QStringLiteral("not included");
+        break;
     case 3: {
         // The type comes from a document: a code without a name reads "?".
         const qsizetype type = c.type;
-        return (type >= 0 && type < Module1::gCourseName.size()) ? Module1::gCourseName[type]
-                                                                 : QStringLiteral("?");
+        source.text = (type >= 0 && type < Module1::gCourseName.size()) ? Module1::gCourseName[type]
+                                                                        : QStringLiteral("?");
+        break;
     }
     case 4:
-        return Format(c.totalDose, QStringLiteral("#####.0"));
+        source.number = c.totalDose;
+        break;
     case 5:
-        return Format(Module1::GetNumFractions(c), QStringLiteral("###"));
+        source.number = Module1::GetNumFractions(c);
+        break;
     case 6:
-        return Format(Module1::GetDosePerFraction(c), QStringLiteral("####.0"));
+        source.number = Module1::GetDosePerFraction(c);
+        break;
     case 7:
-        return c.startDate.shortDate();
+        source.date = c.startDate;
+        break;
     case 8:
-        return c.endDate.shortDate();
+        source.date = c.endDate;
+        break;
     case 9:
-        return Format(c.numDays, QStringLiteral("###"));
+        source.number = c.numDays;
+        break;
     case 10:
-        return Format(c.TxDaysPerWk, QStringLiteral("###"));
+        source.number = c.TxDaysPerWk;
+        break;
     case 11:
-        return Format(c.gap, QStringLiteral("###"));
+        source.number = c.gap;
+        break;
+    default:
+        break;
+    }
+    return source;
+}
+
+QString courseListText(int column, const ListCellSource &source)
+{
+    switch (column) {
+    case 0:
+        return QString::number(qint64(source.number));
+    case 1:
+    case 3:
+        return source.text;
+    case 4:
+        return Format(source.number, QStringLiteral("#####.0"));
+    case 5:
+        return Format(source.number, QStringLiteral("###"));
+    case 6:
+        return Format(source.number, QStringLiteral("####.0"));
+    case 7:
+    case 8:
+        return source.date.shortDate();
+    case 9:
+    case 10:
+    case 11:
+        return Format(source.number, QStringLiteral("###"));
     default:
         return QString();
     }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "model/DateTime.h"
+
 #include <QColor>
 #include <QString>
 #include <QStringList>
@@ -22,6 +24,18 @@ QStringList courseListHeadings();
 int courseListColumnWidth(int column);
 // The text of a cell of course i's row (column 2, the tick box, has none).
 QString courseListText(int course, int column);
+// What that text is made from: the number or date it shows, or the text itself. The text is
+// a function of the source and the column alone, so a cell whose source stayed the same
+// reads the same.
+struct ListCellSource
+{
+    double number = 0;
+    DateTime date;
+    QString text;
+    bool operator==(const ListCellSource &) const = default;
+};
+ListCellSource courseListSource(int course, int column);
+QString courseListText(int column, const ListCellSource &source);
 // Cell colours and style. Row and course index are the same (rows are never reordered).
 QColor courseListBackground(int row, int column, bool imr);
 QColor courseListTextColour(int row, int column, bool imr);

@@ -1,3 +1,4 @@
+#include "calendar/core/CalendarDrawing.h"
 #include "calendar/core/CalendarFixtures.h"
 #include "calendar/core/CalendarGrid.h"
 #include "common/TestMain.h"
@@ -5,6 +6,7 @@
 #include "scheduling/HolidayRules.h"
 
 #include <QTest>
+#include <functional>
 
 using namespace CalendarCore;
 using CalFixture::noon;
@@ -279,6 +281,101 @@ private slots:
         QVERIFY(!Module1::gCalendarDirty);
         BuildCalendar(cells, 0, 7, 2025, true, noon(2000, 1, 1));
         QCOMPARE(cellOf(0, 1)->d.month(), 6); // nothing rebuilt
+    }
+
+    // The inputs of the four grids change with everything that changes a cell of them, and
+    // stay the same (the cells too) for a change outside the months they show.
+    void gridInputsFollowWhatTheGridsShow_data()
+    {
+        QTest::addColumn<QString>("edit");
+        QTest::addColumn<bool>("changes");
+        QTest::newRow("a fraction more in the months") << "fractions" << true;
+        QTest::newRow("a fraction day on the first shown day") << "first day" << true;
+        QTest::newRow("a fraction day on the last shown day") << "last day" << true;
+        QTest::newRow("a fraction day the day before them") << "day before" << false;
+        QTest::newRow("a fraction day the day after them") << "day after" << false;
+        QTest::newRow("a fraction more after them") << "later fractions" << false;
+        QTest::newRow("colour of a shown course") << "colour" << true;
+        QTest::newRow("a course excluded") << "exclude" << true;
+        QTest::newRow("colour of an excluded course") << "excluded colour" << false;
+        QTest::newRow("a holiday rule") << "rule" << true;
+        QTest::newRow("a holiday's name") << "rule name" << false;
+        QTest::newRow("a skip day") << "skip day" << true;
+        QTest::newRow("the standard week") << "week" << true;
+        QTest::newRow("holidays ignored") << "ignore" << true;
+        QTest::newRow("today") << "today" << true;
+        QTest::newRow("the months") << "months" << true;
+        QTest::newRow("the equivalent course shown") << "esc" << true;
+        QTest::newRow("the equivalent course, the plan shown") << "alt" << false;
+        QTest::newRow("a cell colour") << "grey" << true;
+    }
+    void gridInputsFollowWhatTheGridsShow()
+    {
+        QFETCH(QString, edit);
+        QFETCH(bool, changes);
+        CalFixture::addRule(0, 12, 25, kHolidayFixedDate, 1, QStringLiteral("Christmas"));
+        CalFixture::planCourse(0, 5, noon(2025, 3, 3));
+        CalFixture::planCourse(1, 5, noon(2025, 8, 4));
+        CalFixture::planCourse(2, 5, noon(2025, 4, 7)).include = false;
+        Module1::gAlt = Module1::gCourse[0];
+        MonthGrids months;
+        months.setFirst(3, 2025); // March to June
+        bool imr = true;
+        DateTime today = noon(2025, 3, 20);
+        const auto buildAll = [&](DayCells &into) {
+            for (int k = 0; k < 4; ++k) {
+                Module1::gCalendarDirty = true;
+                BuildCalendar(into, k, months.month[k], months.year[k], imr, today);
+            }
+        };
+        const GridInputs before = gridInputs(months, imr, today);
+        DayCells built;
+        initCells(built);
+        buildAll(built);
+
+        RegimenClass &shown = Module1::gCourse[0];
+        RegimenClass &later = Module1::gCourse[1]; // in August
+        const std::map<QString, std::function<void()>> edits {
+            {"fractions",
+             [&] { Module1::CalcNumDays(CalFixture::planCourse(0, 6, shown.startDate)); }},
+            {"first day", [&] { later.fractionDate[0] = noon(2025, 3, 1).TotalSeconds(); }},
+            {"last day", [&] { later.fractionDate[0] = noon(2025, 6, 30).TotalSeconds(); }},
+            {"day before", [&] { later.fractionDate[0] = noon(2025, 2, 28).TotalSeconds(); }},
+            {"day after", [&] { later.fractionDate[0] = noon(2025, 7, 1).TotalSeconds(); }},
+            {"later fractions", [&] { CalFixture::planCourse(1, 9, noon(2025, 8, 4)); }},
+            {"colour", [&] { shown.bColor = Module1::gGoldC; }},
+            {"exclude", [&] { shown.include = false; }},
+            {"excluded colour", [&] { Module1::gCourse[2].bColor = Module1::gGoldC; }},
+            {"rule",
+             [&] { CalFixture::addRule(0, 4, 18, kHolidayFixedDate, 1, QStringLiteral("Day")); }},
+            {"rule name", [&] { Module1::gHolidays.dateList[0].name = QStringLiteral("Xmas"); }},
+            {"skip day", [&] { Module1::AddHolidayToList(2025, 5, 11, true); }},
+            {"week", [&] { Module1::gPrefs.dayEnabled[6] = true; }},
+            {"ignore", [&] { Module1::gIgnoreHolidays = true; }},
+            {"today", [&] { today = noon(2025, 3, 21); }},
+            {"months", [&] { months.setFirst(4, 2025); }},
+            {"esc", [&] { imr = false; }},
+            {"alt", [&] { Module1::gAlt.bColor = Module1::gGoldC; }},
+            {"grey", [&] { Module1::gMediumGrayC = QColor(100, 100, 100); }},
+        };
+        QVERIFY(edits.count(edit) == 1);
+        edits.at(edit)();
+        const GridInputs after = gridInputs(months, imr, today);
+        Module1::gIgnoreHolidays = false;
+        Module1::gMediumGrayC = before.colours[0];
+        QCOMPARE(after != before, changes);
+        if (changes)
+            return;
+        DayCells again;
+        initCells(again);
+        buildAll(again);
+        for (int k = 0; k < 4; ++k) {
+            const auto drawn = [&](const DayCells &c) {
+                return drawnGrid(c, GridStyle(), 225, k, months.month[k], months.year[k], false,
+                                 DateTime(), today);
+            };
+            QVERIFY2(drawn(again) == drawn(built), qPrintable(QStringLiteral("grid %1").arg(k)));
+        }
     }
 
     void hitTest_data()
