@@ -128,7 +128,7 @@ ESCWndw::~ESCWndw()
 #define ESC_ACCESSOR_DEF(name, type)                                                               \
     type *ESCWndw::name() const                                                                    \
     {                                                                                              \
-        return m_content->findChild<type *>(QStringLiteral(#name));                                \
+        return m_##name;                                                                           \
     }
 ESC_CONTROLS(ESC_ACCESSOR_DEF)
 #undef ESC_ACCESSOR_DEF

@@ -260,6 +260,10 @@ private:
     };
 
     QWidget *m_content = nullptr;
+    // The controls, found once by name when they are made.
+#define ESC_MEMBER_DECL(name, type) type *m_##name = nullptr;
+    ESC_CONTROLS(ESC_MEMBER_DECL)
+#undef ESC_MEMBER_DECL
     int m_calcAltRegimenRuns = 0;
     int m_updateAltRuns = 0;
     QList<QPair<int, QWidget *>> m_tabs;

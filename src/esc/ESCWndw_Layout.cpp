@@ -12,6 +12,7 @@
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPushButton>
 #include <QTextEdit>
 
 namespace {
@@ -88,6 +89,11 @@ void ESCWndw::CreateControls()
 {
     _CreateControls0();
     _CreateControls1();
+#define ESC_MEMBER_FIND(name, type)                                                                \
+    m_##name = m_content->findChild<type *>(QStringLiteral(#name));                                \
+    Q_ASSERT(m_##name);
+    ESC_CONTROLS(ESC_MEMBER_FIND)
+#undef ESC_MEMBER_FIND
     for (const auto &t : kToolTips) {
         QWidget *w = m_content->findChild<QWidget *>(QLatin1String(t.control));
         Q_ASSERT(w);
