@@ -24,6 +24,8 @@
 #include <QPainter>
 #include <QPushButton>
 #include <QShowEvent>
+#include <QTextCursor>
+#include <QTextDocument>
 #include <QTextEdit>
 
 namespace {
@@ -72,10 +74,16 @@ void showText(QAbstractButton *button, const QString &text)
         button->setText(text);
 }
 
+// Replaces the box's text in its document: setPlainText would rebuild the document and its
+// layout and scroll to the cursor, several times the work of a one-line edit.
 void showText(QTextEdit *box, const QString &text)
 {
-    if (box->toPlainText() != text)
-        box->setPlainText(text);
+    QTextDocument *document = box->document();
+    if (document->toPlainText() == text)
+        return;
+    QTextCursor all(document);
+    all.select(QTextCursor::Document);
+    all.insertText(text);
 }
 
 void setChecked(QAbstractButton *button, bool on)

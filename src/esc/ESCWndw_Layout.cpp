@@ -196,6 +196,8 @@ void ESCWndw::create(const ControlDef *defs, int count)
         t->setLineWrapMode(QTextEdit::NoWrap);
         t->document()->setDocumentMargin(0);
         t->setPlainText(text);
+        // Shown texts are replaced in place (ESCWndw.cpp), which would otherwise keep undo steps.
+        t->setUndoRedoEnabled(false);
         // The result box's pale green.
         QPalette p = t->palette();
         p.setColor(QPalette::Base,

@@ -656,11 +656,16 @@ QImage shownPicture(QWidget *window)
 }
 
 // Lets the pending repaints run, then compares the window's picture with the one a repaint of
-// the whole window gives; the message names the step and the first pixel that differs.
+// the whole window gives; the message names the step and the first pixel that differs. The
+// pictures are kept where KALVORA_SCREENSHOTS names a folder, to compare builds.
 QString differenceFromFreshDrawing(QWidget *window, const char *step)
 {
     QCoreApplication::processEvents();
     const QImage shown = shownPicture(window);
+    const QString folder = qEnvironmentVariable("KALVORA_SCREENSHOTS");
+    if (!folder.isEmpty())
+        shown.save(
+            QDir(folder).filePath(QStringLiteral("esc-step-%1.png").arg(QLatin1String(step))));
     window->update();
     QCoreApplication::processEvents();
     const QImage fresh = shownPicture(window);
