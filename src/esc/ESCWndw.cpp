@@ -75,15 +75,19 @@ void showText(QAbstractButton *button, const QString &text)
 }
 
 // Replaces the box's text in its document: setPlainText would rebuild the document and its
-// layout and scroll to the cursor, several times the work of a one-line edit.
+// layout and scroll to the cursor, several times the work of a one-line edit. Inside the edit
+// block the cursor moves without laying the old text out.
 void showText(QTextEdit *box, const QString &text)
 {
     QTextDocument *document = box->document();
     if (document->toPlainText() == text)
         return;
     QTextCursor all(document);
-    all.select(QTextCursor::Document);
+    all.beginEditBlock();
+    all.setPosition(0);
+    all.setPosition(document->characterCount() - 1, QTextCursor::KeepAnchor);
     all.insertText(text);
+    all.endEditBlock();
 }
 
 void setChecked(QAbstractButton *button, bool on)
