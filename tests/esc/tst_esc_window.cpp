@@ -666,7 +666,10 @@ QString differenceFromFreshDrawing(QWidget *window, const char *step)
     if (!folder.isEmpty())
         shown.save(
             QDir(folder).filePath(QStringLiteral("esc-step-%1.png").arg(QLatin1String(step))));
+    // An update of a window keeps its opaque children's pixels: each widget is marked itself.
     window->update();
+    for (QWidget *child : window->findChildren<QWidget *>())
+        child->update();
     QCoreApplication::processEvents();
     const QImage fresh = shownPicture(window);
     if (shown.size() != fresh.size())
@@ -686,39 +689,40 @@ QString differenceFromFreshDrawing(QWidget *window, const char *step)
 } // namespace
 
 // Edits of the plan and of the calculator repaint only parts of the calculator; after each,
-// its picture is the one a full repaint draws.
+// its picture is the one a full repaint draws. The window that is typed in stays active
+// through its edits, since a change of the active window repaints the whole calculator.
 void TestESCWindow::repaintedPartsMatchAFreshDrawing()
 {
     matchPlanOf(30);
     KLVWndw *plan = KLVWndw::instance();
     plan->show();
-    QVERIFY(QTest::qWaitForWindowExposed(plan));
     PlanCore::SetActiveCourse(0);
     plan->UpdateAllTreatment();
-    QVERIFY(differenceFromFreshDrawing(w(), "start").isEmpty());
-    const QImage before = shownPicture(w());
-
+    plan->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(plan));
     const auto expectSame
         = [](const QString &difference) { QVERIFY2(difference.isEmpty(), qPrintable(difference)); };
+    expectSame(differenceFromFreshDrawing(w(), "start"));
+    const QImage before = shownPicture(w());
+
     typeInto(plan->CourseNumF(), QStringLiteral("20"));
     QCOMPARE(Module1::gCourse[0].numFractions, 20);
     expectSame(differenceFromFreshDrawing(w(), "20 fractions in the plan"));
     QVERIFY2(shownPicture(w()) != before, "the plan's edit changed nothing shown");
-
     typeInto(plan->CourseNumF(), QStringLiteral("3")); // a short course: warning colours
     expectSame(differenceFromFreshDrawing(w(), "3 fractions in the plan"));
     typeInto(plan->CourseNumF(), QStringLiteral("45"));
     expectSame(differenceFromFreshDrawing(w(), "45 fractions in the plan"));
-
-    chooseRowByMouse(plan->CourseTypeMenu(), modalityRow(kHDR));
-    expectSame(differenceFromFreshDrawing(w(), "HDR course in the plan"));
-
     QTest::mouseClick(plan->CourseIncludeCheckBox(), Qt::LeftButton);
     QVERIFY(!Module1::gCourse[0].include);
     expectSame(differenceFromFreshDrawing(w(), "course excluded"));
     QTest::mouseClick(plan->CourseIncludeCheckBox(), Qt::LeftButton);
     expectSame(differenceFromFreshDrawing(w(), "course included again"));
+    chooseRowByMouse(plan->CourseTypeMenu(), modalityRow(kHDR));
+    expectSame(differenceFromFreshDrawing(w(), "HDR course in the plan"));
 
+    w()->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(w()));
     chooseRowByMouse(w()->AltCourseTypemenu(), modalityRow(kSRS));
     expectSame(differenceFromFreshDrawing(w(), "SRS calculator course"));
     typeInto(w()->AltNumFractions(), QStringLiteral("8"));
