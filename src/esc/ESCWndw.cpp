@@ -21,12 +21,15 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPaintEvent>
 #include <QPainter>
 #include <QPushButton>
 #include <QShowEvent>
 #include <QTextCursor>
 #include <QTextDocument>
 #include <QTextEdit>
+
+#include <utility>
 
 namespace {
 
@@ -210,6 +213,8 @@ void ESCWndw::bindEvents()
 bool ESCWndw::eventFilter(QObject *watched, QEvent *event)
 {
     const QEvent::Type type = event->type();
+    if (type == QEvent::Paint && watched == m_AltBEDCanvas)
+        m_bannerArea = static_cast<QPaintEvent *>(event)->region();
     if (UserActionFlags::changesWithoutFlag(watched, event))
         return true;
     // The second press of a quick pair comes as a double click.
@@ -378,15 +383,11 @@ void ESCWndw::showAlt(bool updateNF, bool updateTime, bool updateRBE, bool updat
     if (updateTargetBED)
         UpdateAltTargetBED();
     showText(AltTotalDose(), ESCCore::totalDoseText(alt));
-    // The banner is repainted only when what it draws changed.
     const ESCCore::BannerTexts banner = ESCCore::bannerTexts(alt);
     const QString description = banner.title + QLatin1Char('\n') + banner.value + banner.label;
-    if (AltBEDCanvas()->accessibleDescription() != description
-        || banner.warning != m_bannerWarning) {
+    if (AltBEDCanvas()->accessibleDescription() != description)
         AltBEDCanvas()->setAccessibleDescription(description);
-        m_bannerWarning = banner.warning;
-        AltBEDCanvas()->update();
-    }
+    refreshBanner(banner);
     setChecked(AltBIDCheckBox(), alt.BID);
     if (updateNF)
         UpdateAltNF();
@@ -561,9 +562,28 @@ void ESCWndw::EnableAltDpF(bool showDpF)
     GroupBox1()->setVisible(showDpF);
 }
 
+void ESCWndw::refreshBanner(const ESCCore::BannerTexts &texts)
+{
+    Canvas *canvas = AltBEDCanvas();
+    ESCCore::BannerLayout next(texts, canvas->width(), canvas->height(), &m_banner);
+    const QRegion changed = next.changedFrom(m_banner);
+    if (changed.isEmpty())
+        return;
+    m_banner = std::move(next);
+    canvas->update(changed);
+}
+
 void ESCWndw::UpdateAlt2(QPainter *g)
 {
+    Canvas *canvas = AltBEDCanvas();
+    // The area the event filter saw; a paint it did not see draws every line.
+    const QRegion area = std::exchange(m_bannerArea, QRegion(canvas->rect()));
     if (!g)
         return;
-    ESCCore::DrawBanner(*g, Module1::gAlt, AltBEDCanvas()->width(), AltBEDCanvas()->height());
+    // A course changed with no refresh since is drawn as it is now.
+    const ESCCore::BannerTexts texts = ESCCore::bannerTexts(Module1::gAlt);
+    if (!m_banner.isValid() || m_banner.width() != canvas->width()
+        || m_banner.height() != canvas->height() || m_banner.texts() != texts)
+        m_banner = ESCCore::BannerLayout(texts, canvas->width(), canvas->height(), &m_banner);
+    m_banner.draw(*g, area);
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "esc/core/ESCBanner.h"
 #include "widgets/SingleInstance.h"
 
 #include "widgets/MenuHandler.h"
@@ -245,6 +246,8 @@ private:
                  bool updateRxPct, bool updateTxPct);
     // Shows the course now when refreshes passed the window by while it was hidden.
     void catchUp();
+    // Lays the banner out for texts and repaints the strips that changed.
+    void refreshBanner(const ESCCore::BannerTexts &texts);
 
     // Sets a flag for its lifetime and puts back the value it found, so nested refreshes keep
     // it set.
@@ -271,5 +274,7 @@ private:
     // the program's own, whatever flag a press left set.
     bool m_refreshing = false;
     bool m_altStale = false; // UpdateAlt ran while the window was hidden
-    bool m_bannerWarning = false; // the banner as last drawn: in red
+    // The banner as shown, and the area of the canvas's paint under way.
+    ESCCore::BannerLayout m_banner;
+    QRegion m_bannerArea;
 };

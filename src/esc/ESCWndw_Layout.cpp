@@ -210,8 +210,13 @@ void ESCWndw::create(const ControlDef *defs, int count)
     for (int i = 0; i < count; ++i) {
         const ControlDef &s = defs[i];
         QWidget *w = makeControl(s, m_content, this, ownKind);
-        if (s.kind == K::Canvas)
+        if (s.kind == K::Canvas) {
             w->setFocusPolicy(Qt::NoFocus);
+            // An opaque backdrop covers the canvas: nothing beneath it needs painting.
+            const QImage &backdrop = static_cast<Canvas *>(w)->backdrop;
+            if (!backdrop.isNull() && !backdrop.hasAlphaChannel())
+                w->setAttribute(Qt::WA_OpaquePaintEvent);
+        }
         if (s.kind == K::Field || s.kind == K::Check || s.kind == K::Menu || s.kind == K::Push
             || s.kind == K::TextArea)
             m_tabs.append({s.tab, w});
