@@ -215,6 +215,9 @@ bool ESCWndw::eventFilter(QObject *watched, QEvent *event)
     const QEvent::Type type = event->type();
     if (type == QEvent::Paint && watched == m_AltBEDCanvas)
         m_bannerArea = static_cast<QPaintEvent *>(event)->region();
+    if (type == QEvent::Paint && watched == m_GroupBox2 && !m_drawingGroupBox
+        && paintGroupBox(static_cast<QPaintEvent *>(event)->region()))
+        return true;
     if (UserActionFlags::changesWithoutFlag(watched, event))
         return true;
     // The second press of a quick pair comes as a double click.
@@ -571,6 +574,49 @@ void ESCWndw::refreshBanner(const ESCCore::BannerTexts &texts)
         return;
     m_banner = std::move(next);
     canvas->update(changed);
+}
+
+bool ESCWndw::paintGroupBox(const QRegion &area)
+{
+    QGroupBox *box = GroupBox2();
+    const GroupBoxLook look {box->size(), box->palette().cacheKey(), box->style(),
+                             box->isActiveWindow(), box->isEnabled()};
+    if (m_groupBoxPicture.isNull() || !(look == m_groupBoxLook)) {
+        // Drawn as usual over the background this opaque box does not get from beneath; the
+        // picture is taken after the paint, since the box cannot draw inside its own paint.
+        {
+            QPainter g(box);
+            const QBrush background = box->palette().brush(box->backgroundRole());
+            for (const QRect &r : area)
+                g.fillRect(r, background);
+        }
+        QMetaObject::invokeMethod(this, &ESCWndw::takeGroupBoxPicture, Qt::QueuedConnection);
+        return false;
+    }
+    QPainter g(box);
+    for (const QRect &r : area)
+        g.drawImage(r.topLeft(), m_groupBoxPicture, r);
+    return true;
+}
+
+void ESCWndw::takeGroupBoxPicture()
+{
+    QGroupBox *box = GroupBox2();
+    const GroupBoxLook look {box->size(), box->palette().cacheKey(), box->style(),
+                             box->isActiveWindow(), box->isEnabled()};
+    if (!m_groupBoxPicture.isNull() && look == m_groupBoxLook)
+        return;
+    QImage picture(box->size(), QImage::Format_ARGB32_Premultiplied);
+    picture.fill(Qt::transparent);
+    {
+        // Render draws the background only under a box that is not opaque.
+        const RefreshGuard drawing(m_drawingGroupBox);
+        box->setAttribute(Qt::WA_OpaquePaintEvent, false);
+        box->render(&picture, QPoint(), QRegion(), QWidget::DrawWindowBackground);
+        box->setAttribute(Qt::WA_OpaquePaintEvent, true);
+    }
+    m_groupBoxPicture = std::move(picture);
+    m_groupBoxLook = look;
 }
 
 void ESCWndw::UpdateAlt2(QPainter *g)

@@ -5,6 +5,7 @@
 
 #include "widgets/MenuHandler.h"
 
+#include <QImage>
 #include <QMainWindow>
 #include <QString>
 
@@ -25,6 +26,7 @@ class QLineEdit;
 class QMenu;
 class QPainter;
 class QPushButton;
+class QStyle;
 class QTextEdit;
 
 // The controls of the window, by name and kind, in the order they are created.
@@ -277,4 +279,22 @@ private:
     // The banner as shown, and the area of the canvas's paint under way.
     ESCCore::BannerLayout m_banner;
     QRegion m_bannerArea;
+    // The large group box as drawn over the window background, kept while it looks the same:
+    // its frame costs more to draw than the read-outs inside it that change.
+    struct GroupBoxLook
+    {
+        QSize size;
+        qint64 palette = 0;
+        const QStyle *style = nullptr;
+        bool active = false;
+        bool enabled = false;
+        bool operator==(const GroupBoxLook &) const = default;
+    };
+    // Paints the box from its picture; false when the box paints itself, the picture being
+    // out of date, and the picture is taken afresh after the paint.
+    bool paintGroupBox(const QRegion &area);
+    void takeGroupBoxPicture();
+    QImage m_groupBoxPicture;
+    GroupBoxLook m_groupBoxLook;
+    bool m_drawingGroupBox = false; // set while the box draws itself into the picture
 };

@@ -94,6 +94,8 @@ void ESCWndw::CreateControls()
     Q_ASSERT(m_##name);
     ESC_CONTROLS(ESC_MEMBER_FIND)
 #undef ESC_MEMBER_FIND
+    // Drawn from its kept picture, background included (ESCWndw::paintGroupBox).
+    m_GroupBox2->setAttribute(Qt::WA_OpaquePaintEvent);
     for (const auto &t : kToolTips) {
         QWidget *w = m_content->findChild<QWidget *>(QLatin1String(t.control));
         Q_ASSERT(w);
