@@ -619,6 +619,15 @@ void ESCWndw::takeGroupBoxPicture()
     m_groupBoxLook = look;
 }
 
+void ESCWndw::redrawAfresh()
+{
+    m_banner = {};
+    m_groupBoxPicture = {};
+    update();
+    for (QWidget *child : findChildren<QWidget *>())
+        child->update();
+}
+
 void ESCWndw::UpdateAlt2(QPainter *g)
 {
     Canvas *canvas = AltBEDCanvas();

@@ -138,6 +138,9 @@ public:
     void EnableAltDpF(bool showDpF);
     // The BED banner on a painter of the canvas's size.
     void UpdateAlt2(QPainter *g);
+    // Forgets the banner's layout and the group box's picture kept between paints and
+    // repaints every control, as a first paint would.
+    void redrawAfresh();
 
     // ---- presets ----
     void UpdateAltPresetMenu();

@@ -656,9 +656,9 @@ QImage shownPicture(QWidget *window)
 }
 
 // Lets the pending repaints run, then compares the window's picture with the one a repaint of
-// the whole window gives; the message names the step and the first pixel that differs. The
-// pictures are kept where KALVORA_SCREENSHOTS names a folder, to compare builds.
-QString differenceFromFreshDrawing(QWidget *window, const char *step)
+// the whole window from scratch gives; the message names the step and the first pixel that differs.
+// The pictures are kept where KALVORA_SCREENSHOTS names a folder, to compare builds.
+QString differenceFromFreshDrawing(ESCWndw *window, const char *step)
 {
     QCoreApplication::processEvents();
     const QImage shown = shownPicture(window);
@@ -666,12 +666,10 @@ QString differenceFromFreshDrawing(QWidget *window, const char *step)
     if (!folder.isEmpty())
         shown.save(
             QDir(folder).filePath(QStringLiteral("esc-step-%1.png").arg(QLatin1String(step))));
-    // An update of a window keeps its opaque children's pixels: each widget is marked itself.
-    window->update();
-    for (QWidget *child : window->findChildren<QWidget *>())
-        child->update();
+    window->redrawAfresh();
     QCoreApplication::processEvents();
     const QImage fresh = shownPicture(window);
+    QCoreApplication::processEvents(); // what the repaint left queued
     if (shown.size() != fresh.size())
         return QStringLiteral("%1: the picture changed size").arg(QLatin1String(step));
     for (int y = 0; y < shown.height(); ++y)
@@ -732,6 +730,15 @@ void TestESCWindow::repaintedPartsMatchAFreshDrawing()
     clickCheck(w()->AltMatchTRCheckBox());
     typeInto(w()->AltTargetBED(), QStringLiteral("75"));
     expectSame(differenceFromFreshDrawing(w(), "typed target"));
+
+    // A new window colour: the group box's kept picture goes with the old one.
+    QPalette tinted = w()->palette();
+    tinted.setColor(QPalette::Window, QColor(214, 226, 240));
+    w()->setPalette(tinted);
+    expectSame(differenceFromFreshDrawing(w(), "new window colour"));
+    typeInto(w()->AltTargetBED(), QStringLiteral("80"));
+    expectSame(differenceFromFreshDrawing(w(), "typed target, new window colour"));
+    w()->setPalette(QPalette());
 }
 
 void TestESCWindow::screenshots_data()
