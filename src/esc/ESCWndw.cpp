@@ -576,11 +576,17 @@ void ESCWndw::refreshBanner(const ESCCore::BannerTexts &texts)
     canvas->update(changed);
 }
 
+ESCWndw::GroupBoxLook ESCWndw::groupBoxLook() const
+{
+    const QGroupBox *box = GroupBox2();
+    return {box->size(), box->palette().cacheKey(), box->style(), box->isActiveWindow(),
+            box->isEnabled()};
+}
+
 bool ESCWndw::paintGroupBox(const QRegion &area)
 {
     QGroupBox *box = GroupBox2();
-    const GroupBoxLook look {box->size(), box->palette().cacheKey(), box->style(),
-                             box->isActiveWindow(), box->isEnabled()};
+    const GroupBoxLook look = groupBoxLook();
     if (m_groupBoxPicture.isNull() || !(look == m_groupBoxLook)) {
         // Drawn as usual over the background this opaque box does not get from beneath; the
         // picture is taken after the paint, since the box cannot draw inside its own paint.
@@ -602,8 +608,7 @@ bool ESCWndw::paintGroupBox(const QRegion &area)
 void ESCWndw::takeGroupBoxPicture()
 {
     QGroupBox *box = GroupBox2();
-    const GroupBoxLook look {box->size(), box->palette().cacheKey(), box->style(),
-                             box->isActiveWindow(), box->isEnabled()};
+    const GroupBoxLook look = groupBoxLook();
     if (!m_groupBoxPicture.isNull() && look == m_groupBoxLook)
         return;
     QImage picture(box->size(), QImage::Format_ARGB32_Premultiplied);

@@ -295,6 +295,7 @@ private:
     };
     // Paints the box from its picture; false when the box paints itself, the picture being
     // out of date, and the picture is taken afresh after the paint.
+    GroupBoxLook groupBoxLook() const;
     bool paintGroupBox(const QRegion &area);
     void takeGroupBoxPicture();
     QImage m_groupBoxPicture;
