@@ -21,10 +21,15 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPaintEvent>
 #include <QPainter>
 #include <QPushButton>
 #include <QShowEvent>
+#include <QTextCursor>
+#include <QTextDocument>
 #include <QTextEdit>
+
+#include <utility>
 
 namespace {
 
@@ -72,10 +77,20 @@ void showText(QAbstractButton *button, const QString &text)
         button->setText(text);
 }
 
+// Replaces the box's text in its document: setPlainText would rebuild the document and its
+// layout and scroll to the cursor, several times the work of a one-line edit. Inside the edit
+// block the cursor moves without laying the old text out.
 void showText(QTextEdit *box, const QString &text)
 {
-    if (box->toPlainText() != text)
-        box->setPlainText(text);
+    QTextDocument *document = box->document();
+    if (document->toPlainText() == text)
+        return;
+    QTextCursor all(document);
+    all.beginEditBlock();
+    all.setPosition(0);
+    all.setPosition(document->characterCount() - 1, QTextCursor::KeepAnchor);
+    all.insertText(text);
+    all.endEditBlock();
 }
 
 void setChecked(QAbstractButton *button, bool on)
@@ -128,7 +143,7 @@ ESCWndw::~ESCWndw()
 #define ESC_ACCESSOR_DEF(name, type)                                                               \
     type *ESCWndw::name() const                                                                    \
     {                                                                                              \
-        return m_content->findChild<type *>(QStringLiteral(#name));                                \
+        return m_##name;                                                                           \
     }
 ESC_CONTROLS(ESC_ACCESSOR_DEF)
 #undef ESC_ACCESSOR_DEF
@@ -198,6 +213,11 @@ void ESCWndw::bindEvents()
 bool ESCWndw::eventFilter(QObject *watched, QEvent *event)
 {
     const QEvent::Type type = event->type();
+    if (type == QEvent::Paint && watched == m_AltBEDCanvas)
+        m_bannerArea = static_cast<QPaintEvent *>(event)->region();
+    if (type == QEvent::Paint && watched == m_GroupBox2 && !m_drawingGroupBox
+        && paintGroupBox(static_cast<QPaintEvent *>(event)->region()))
+        return true;
     if (UserActionFlags::changesWithoutFlag(watched, event))
         return true;
     // The second press of a quick pair comes as a double click.
@@ -366,15 +386,11 @@ void ESCWndw::showAlt(bool updateNF, bool updateTime, bool updateRBE, bool updat
     if (updateTargetBED)
         UpdateAltTargetBED();
     showText(AltTotalDose(), ESCCore::totalDoseText(alt));
-    // The banner is repainted only when what it draws changed.
     const ESCCore::BannerTexts banner = ESCCore::bannerTexts(alt);
     const QString description = banner.title + QLatin1Char('\n') + banner.value + banner.label;
-    if (AltBEDCanvas()->accessibleDescription() != description
-        || banner.warning != m_bannerWarning) {
+    if (AltBEDCanvas()->accessibleDescription() != description)
         AltBEDCanvas()->setAccessibleDescription(description);
-        m_bannerWarning = banner.warning;
-        AltBEDCanvas()->update();
-    }
+    refreshBanner(banner);
     setChecked(AltBIDCheckBox(), alt.BID);
     if (updateNF)
         UpdateAltNF();
@@ -549,9 +565,85 @@ void ESCWndw::EnableAltDpF(bool showDpF)
     GroupBox1()->setVisible(showDpF);
 }
 
+void ESCWndw::refreshBanner(const ESCCore::BannerTexts &texts)
+{
+    Canvas *canvas = AltBEDCanvas();
+    ESCCore::BannerLayout next(texts, canvas->width(), canvas->height(), &m_banner);
+    const QRegion changed = next.changedFrom(m_banner);
+    if (changed.isEmpty())
+        return;
+    m_banner = std::move(next);
+    canvas->update(changed);
+}
+
+ESCWndw::GroupBoxLook ESCWndw::groupBoxLook() const
+{
+    const QGroupBox *box = GroupBox2();
+    return {box->size(), box->palette().cacheKey(), box->style(), box->isActiveWindow(),
+            box->isEnabled()};
+}
+
+bool ESCWndw::paintGroupBox(const QRegion &area)
+{
+    QGroupBox *box = GroupBox2();
+    const GroupBoxLook look = groupBoxLook();
+    if (m_groupBoxPicture.isNull() || !(look == m_groupBoxLook)) {
+        // Drawn as usual over the background this opaque box does not get from beneath; the
+        // picture is taken after the paint, since the box cannot draw inside its own paint.
+        {
+            QPainter g(box);
+            const QBrush background = box->palette().brush(box->backgroundRole());
+            for (const QRect &r : area)
+                g.fillRect(r, background);
+        }
+        QMetaObject::invokeMethod(this, &ESCWndw::takeGroupBoxPicture, Qt::QueuedConnection);
+        return false;
+    }
+    QPainter g(box);
+    for (const QRect &r : area)
+        g.drawImage(r.topLeft(), m_groupBoxPicture, r);
+    return true;
+}
+
+void ESCWndw::takeGroupBoxPicture()
+{
+    QGroupBox *box = GroupBox2();
+    const GroupBoxLook look = groupBoxLook();
+    if (!m_groupBoxPicture.isNull() && look == m_groupBoxLook)
+        return;
+    QImage picture(box->size(), QImage::Format_ARGB32_Premultiplied);
+    picture.fill(Qt::transparent);
+    {
+        // Render draws the background only under a box that is not opaque.
+        const RefreshGuard drawing(m_drawingGroupBox);
+        box->setAttribute(Qt::WA_OpaquePaintEvent, false);
+        box->render(&picture, QPoint(), QRegion(), QWidget::DrawWindowBackground);
+        box->setAttribute(Qt::WA_OpaquePaintEvent, true);
+    }
+    m_groupBoxPicture = std::move(picture);
+    m_groupBoxLook = look;
+}
+
+void ESCWndw::redrawAfresh()
+{
+    m_banner = {};
+    m_groupBoxPicture = {};
+    update();
+    for (QWidget *child : findChildren<QWidget *>())
+        child->update();
+}
+
 void ESCWndw::UpdateAlt2(QPainter *g)
 {
+    Canvas *canvas = AltBEDCanvas();
+    // The area the event filter saw; a paint it did not see draws every line.
+    const QRegion area = std::exchange(m_bannerArea, QRegion(canvas->rect()));
     if (!g)
         return;
-    ESCCore::DrawBanner(*g, Module1::gAlt, AltBEDCanvas()->width(), AltBEDCanvas()->height());
+    // A course changed with no refresh since is drawn as it is now.
+    const ESCCore::BannerTexts texts = ESCCore::bannerTexts(Module1::gAlt);
+    if (!m_banner.isValid() || m_banner.width() != canvas->width()
+        || m_banner.height() != canvas->height() || m_banner.texts() != texts)
+        m_banner = ESCCore::BannerLayout(texts, canvas->width(), canvas->height(), &m_banner);
+    m_banner.draw(*g, area);
 }

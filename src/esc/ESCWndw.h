@@ -1,9 +1,11 @@
 #pragma once
 
+#include "esc/core/ESCBanner.h"
 #include "widgets/SingleInstance.h"
 
 #include "widgets/MenuHandler.h"
 
+#include <QImage>
 #include <QMainWindow>
 #include <QString>
 
@@ -24,6 +26,7 @@ class QLineEdit;
 class QMenu;
 class QPainter;
 class QPushButton;
+class QStyle;
 class QTextEdit;
 
 // The controls of the window, by name and kind, in the order they are created.
@@ -135,6 +138,9 @@ public:
     void EnableAltDpF(bool showDpF);
     // The BED banner on a painter of the canvas's size.
     void UpdateAlt2(QPainter *g);
+    // Forgets the banner's layout and the group box's picture kept between paints and
+    // repaints every control, as a first paint would.
+    void redrawAfresh();
 
     // ---- presets ----
     void UpdateAltPresetMenu();
@@ -245,6 +251,8 @@ private:
                  bool updateRxPct, bool updateTxPct);
     // Shows the course now when refreshes passed the window by while it was hidden.
     void catchUp();
+    // Lays the banner out for texts and repaints the strips that changed.
+    void refreshBanner(const ESCCore::BannerTexts &texts);
 
     // Sets a flag for its lifetime and puts back the value it found, so nested refreshes keep
     // it set.
@@ -260,6 +268,10 @@ private:
     };
 
     QWidget *m_content = nullptr;
+    // The controls, found once by name when they are made.
+#define ESC_MEMBER_DECL(name, type) type *m_##name = nullptr;
+    ESC_CONTROLS(ESC_MEMBER_DECL)
+#undef ESC_MEMBER_DECL
     int m_calcAltRegimenRuns = 0;
     int m_updateAltRuns = 0;
     QList<QPair<int, QWidget *>> m_tabs;
@@ -267,5 +279,26 @@ private:
     // the program's own, whatever flag a press left set.
     bool m_refreshing = false;
     bool m_altStale = false; // UpdateAlt ran while the window was hidden
-    bool m_bannerWarning = false; // the banner as last drawn: in red
+    // The banner as shown, and the area of the canvas's paint under way.
+    ESCCore::BannerLayout m_banner;
+    QRegion m_bannerArea;
+    // The large group box as drawn over the window background, kept while it looks the same:
+    // its frame costs more to draw than the read-outs inside it that change.
+    struct GroupBoxLook
+    {
+        QSize size;
+        qint64 palette = 0;
+        const QStyle *style = nullptr;
+        bool active = false;
+        bool enabled = false;
+        bool operator==(const GroupBoxLook &) const = default;
+    };
+    // Paints the box from its picture; false when the box paints itself, the picture being
+    // out of date, and the picture is taken afresh after the paint.
+    GroupBoxLook groupBoxLook() const;
+    bool paintGroupBox(const QRegion &area);
+    void takeGroupBoxPicture();
+    QImage m_groupBoxPicture;
+    GroupBoxLook m_groupBoxLook;
+    bool m_drawingGroupBox = false; // set while the box draws itself into the picture
 };

@@ -12,6 +12,7 @@
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPushButton>
 #include <QTextEdit>
 
 namespace {
@@ -88,6 +89,13 @@ void ESCWndw::CreateControls()
 {
     _CreateControls0();
     _CreateControls1();
+#define ESC_MEMBER_FIND(name, type)                                                                \
+    m_##name = m_content->findChild<type *>(QStringLiteral(#name));                                \
+    Q_ASSERT(m_##name);
+    ESC_CONTROLS(ESC_MEMBER_FIND)
+#undef ESC_MEMBER_FIND
+    // Drawn from its kept picture, background included (ESCWndw::paintGroupBox).
+    m_GroupBox2->setAttribute(Qt::WA_OpaquePaintEvent);
     for (const auto &t : kToolTips) {
         QWidget *w = m_content->findChild<QWidget *>(QLatin1String(t.control));
         Q_ASSERT(w);
@@ -190,6 +198,8 @@ void ESCWndw::create(const ControlDef *defs, int count)
         t->setLineWrapMode(QTextEdit::NoWrap);
         t->document()->setDocumentMargin(0);
         t->setPlainText(text);
+        // Shown texts are replaced in place (ESCWndw.cpp), which would otherwise keep undo steps.
+        t->setUndoRedoEnabled(false);
         // The result box's pale green.
         QPalette p = t->palette();
         p.setColor(QPalette::Base,
@@ -202,8 +212,13 @@ void ESCWndw::create(const ControlDef *defs, int count)
     for (int i = 0; i < count; ++i) {
         const ControlDef &s = defs[i];
         QWidget *w = makeControl(s, m_content, this, ownKind);
-        if (s.kind == K::Canvas)
+        if (s.kind == K::Canvas) {
             w->setFocusPolicy(Qt::NoFocus);
+            // An opaque backdrop covers the canvas: nothing beneath it needs painting.
+            const QImage &backdrop = static_cast<Canvas *>(w)->backdrop;
+            if (!backdrop.isNull() && !backdrop.hasAlphaChannel())
+                w->setAttribute(Qt::WA_OpaquePaintEvent);
+        }
         if (s.kind == K::Field || s.kind == K::Check || s.kind == K::Menu || s.kind == K::Push
             || s.kind == K::TextArea)
             m_tabs.append({s.tab, w});

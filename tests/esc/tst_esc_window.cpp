@@ -26,6 +26,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
+#include <QScreen>
 #include <QSignalSpy>
 #include <QTest>
 #include <QTextEdit>
@@ -129,6 +130,7 @@ private slots:
     void hideAndClose();
     void refreshRepaintsOnlyWhatChanged();
     void hiddenWindowCatchesUpWhenShown();
+    void repaintedPartsMatchAFreshDrawing();
     void screenshots_data();
     void screenshots();
 
@@ -643,6 +645,100 @@ void TestESCWindow::hiddenWindowCatchesUpWhenShown()
     QCOMPARE(w()->AltBEDCanvas()->accessibleDescription(),
              shown.title + QLatin1Char('\n') + shown.value + shown.label);
     QVERIFY(paints.of(w()->AltBEDCanvas()) > 0);
+}
+
+namespace {
+
+// The window's picture as its backing store holds it: what the partial repaints left there.
+QImage shownPicture(QWidget *window)
+{
+    return window->screen()->grabWindow(window->winId()).toImage();
+}
+
+// Lets the pending repaints run, then compares the window's picture with the one a repaint of
+// the whole window from scratch gives; the message names the step and the first pixel that differs.
+// The pictures are kept where KALVORA_SCREENSHOTS names a folder, to compare builds.
+QString differenceFromFreshDrawing(ESCWndw *window, const char *step)
+{
+    QCoreApplication::processEvents();
+    const QImage shown = shownPicture(window);
+    const QString folder = qEnvironmentVariable("KALVORA_SCREENSHOTS");
+    if (!folder.isEmpty())
+        shown.save(
+            QDir(folder).filePath(QStringLiteral("esc-step-%1.png").arg(QLatin1String(step))));
+    window->redrawAfresh();
+    QCoreApplication::processEvents();
+    const QImage fresh = shownPicture(window);
+    QCoreApplication::processEvents(); // what the repaint left queued
+    if (shown.size() != fresh.size())
+        return QStringLiteral("%1: the picture changed size").arg(QLatin1String(step));
+    for (int y = 0; y < shown.height(); ++y)
+        for (int x = 0; x < shown.width(); ++x)
+            if (shown.pixel(x, y) != fresh.pixel(x, y))
+                return QStringLiteral("%1: pixel (%2, %3) is %4, a fresh drawing gives %5")
+                    .arg(QLatin1String(step))
+                    .arg(x)
+                    .arg(y)
+                    .arg(shown.pixel(x, y), 8, 16)
+                    .arg(fresh.pixel(x, y), 8, 16);
+    return QString();
+}
+
+} // namespace
+
+// Edits of the plan and of the calculator repaint only parts of the calculator; after each,
+// its picture is the one a full repaint draws. The window that is typed in stays active
+// through its edits, since a change of the active window repaints the whole calculator.
+void TestESCWindow::repaintedPartsMatchAFreshDrawing()
+{
+    matchPlanOf(30);
+    KLVWndw *plan = KLVWndw::instance();
+    plan->show();
+    PlanCore::SetActiveCourse(0);
+    plan->UpdateAllTreatment();
+    plan->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(plan));
+    const auto expectSame
+        = [](const QString &difference) { QVERIFY2(difference.isEmpty(), qPrintable(difference)); };
+    expectSame(differenceFromFreshDrawing(w(), "start"));
+    const QImage before = shownPicture(w());
+
+    typeInto(plan->CourseNumF(), QStringLiteral("20"));
+    QCOMPARE(Module1::gCourse[0].numFractions, 20);
+    expectSame(differenceFromFreshDrawing(w(), "20 fractions in the plan"));
+    QVERIFY2(shownPicture(w()) != before, "the plan's edit changed nothing shown");
+    typeInto(plan->CourseNumF(), QStringLiteral("3")); // a short course: warning colours
+    expectSame(differenceFromFreshDrawing(w(), "3 fractions in the plan"));
+    typeInto(plan->CourseNumF(), QStringLiteral("45"));
+    expectSame(differenceFromFreshDrawing(w(), "45 fractions in the plan"));
+    QTest::mouseClick(plan->CourseIncludeCheckBox(), Qt::LeftButton);
+    QVERIFY(!Module1::gCourse[0].include);
+    expectSame(differenceFromFreshDrawing(w(), "course excluded"));
+    QTest::mouseClick(plan->CourseIncludeCheckBox(), Qt::LeftButton);
+    expectSame(differenceFromFreshDrawing(w(), "course included again"));
+    chooseRowByMouse(plan->CourseTypeMenu(), modalityRow(kHDR));
+    expectSame(differenceFromFreshDrawing(w(), "HDR course in the plan"));
+
+    w()->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(w()));
+    chooseRowByMouse(w()->AltCourseTypemenu(), modalityRow(kSRS));
+    expectSame(differenceFromFreshDrawing(w(), "SRS calculator course"));
+    typeInto(w()->AltNumFractions(), QStringLiteral("8"));
+    expectSame(differenceFromFreshDrawing(w(), "8 SRS fractions"));
+    chooseRowByMouse(w()->AltCourseTypemenu(), modalityRow(kLDR));
+    expectSame(differenceFromFreshDrawing(w(), "LDR calculator course"));
+    clickCheck(w()->AltMatchTRCheckBox());
+    typeInto(w()->AltTargetBED(), QStringLiteral("75"));
+    expectSame(differenceFromFreshDrawing(w(), "typed target"));
+
+    // A new window colour: the group box's kept picture goes with the old one.
+    QPalette tinted = w()->palette();
+    tinted.setColor(QPalette::Window, QColor(214, 226, 240));
+    w()->setPalette(tinted);
+    expectSame(differenceFromFreshDrawing(w(), "new window colour"));
+    typeInto(w()->AltTargetBED(), QStringLiteral("80"));
+    expectSame(differenceFromFreshDrawing(w(), "typed target, new window colour"));
+    w()->setPalette(QPalette());
 }
 
 void TestESCWindow::screenshots_data()

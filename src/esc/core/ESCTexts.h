@@ -40,6 +40,8 @@ struct BannerTexts
     QString value;
     QString label;
     bool warning = false;
+
+    bool operator==(const BannerTexts &) const = default;
 };
 BannerTexts bannerTexts(const RegimenClass &course);
 
