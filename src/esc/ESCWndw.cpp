@@ -579,8 +579,9 @@ void ESCWndw::refreshBanner(const ESCCore::BannerTexts &texts)
 ESCWndw::GroupBoxLook ESCWndw::groupBoxLook() const
 {
     const QGroupBox *box = GroupBox2();
-    return {box->size(), box->palette().cacheKey(), box->style(), box->isActiveWindow(),
-            box->isEnabled()};
+    return {box->size(),      box->devicePixelRatioF(), box->palette().cacheKey(),
+            box->font(),      box->title(),             box->style(),
+            box->isActiveWindow(), box->isEnabled()};
 }
 
 bool ESCWndw::paintGroupBox(const QRegion &area)
@@ -600,8 +601,10 @@ bool ESCWndw::paintGroupBox(const QRegion &area)
         return false;
     }
     QPainter g(box);
+    const qreal ratio = m_groupBoxPicture.devicePixelRatio();
     for (const QRect &r : area)
-        g.drawImage(r.topLeft(), m_groupBoxPicture, r);
+        g.drawImage(QRectF(r), m_groupBoxPicture,
+                    QRectF(QPointF(r.topLeft()) * ratio, QSizeF(r.size()) * ratio));
     return true;
 }
 
@@ -611,7 +614,9 @@ void ESCWndw::takeGroupBoxPicture()
     const GroupBoxLook look = groupBoxLook();
     if (!m_groupBoxPicture.isNull() && look == m_groupBoxLook)
         return;
-    QImage picture(box->size(), QImage::Format_ARGB32_Premultiplied);
+    // In device pixels, so a sharp screen gets a sharp frame.
+    QImage picture(box->size() * look.ratio, QImage::Format_ARGB32_Premultiplied);
+    picture.setDevicePixelRatio(look.ratio);
     picture.fill(Qt::transparent);
     {
         // Render draws the background only under a box that is not opaque.

@@ -287,7 +287,10 @@ private:
     struct GroupBoxLook
     {
         QSize size;
+        qreal ratio = 1;
         qint64 palette = 0;
+        QFont font;
+        QString title;
         const QStyle *style = nullptr;
         bool active = false;
         bool enabled = false;
