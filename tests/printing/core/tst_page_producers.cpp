@@ -89,6 +89,8 @@ private slots:
     void keptAdvancesAreThoseOfTheMetrics();
     void partOfAPageIsThatOfTheWholePage_data();
     void partOfAPageIsThatOfTheWholePage();
+    void changedPixelsGiveTheWholePage_data();
+    void changedPixelsGiveTheWholePage();
     void badImageRequests_data();
     void badImageRequests();
     void refreshFollowsTheDocument_data();
@@ -430,6 +432,76 @@ void TestPageProducers::partOfAPageIsThatOfTheWholePage()
          {QRect(0, 0, picture.width(), inside.top()),
           QRect(0, inside.bottom() + 1, picture.width(), picture.height() - inside.bottom() - 1)})
         QVERIFY2(picture.copy(outside) == before.copy(outside), "pixels beyond the part changed");
+}
+
+void TestPageProducers::changedPixelsGiveTheWholePage_data()
+{
+    QTest::addColumn<int>("edit");
+    QTest::addColumn<double>("dpi");
+    QTest::addColumn<bool>("inPart");
+    QTest::newRow("fractions of a course, screen") << 0 << 72.0 << true;
+    QTest::newRow("fractions of a course, sharp screen") << 0 << 144.0 << true;
+    QTest::newRow("dose per fraction and its total") << 1 << 72.0 << true;
+    QTest::newRow("a course taken out (fewer steps)") << 2 << 72.0 << false;
+    QTest::newRow("a course's name") << 3 << 72.0 << true;
+    QTest::newRow("nothing changed") << 4 << 72.0 << true;
+}
+
+// A picture of the plan report with only the pixels where the records of the page before
+// and after an edit differ drawn anew has the pixels of a new picture of the whole page, edit
+// after edit.
+void TestPageProducers::changedPixelsGiveTheWholePage()
+{
+    QFETCH(int, edit);
+    QFETCH(double, dpi);
+    QFETCH(bool, inPart);
+    setUpFiveCoursePlan();
+    const PageProducer report = documentProducer(kPlanReportDocument);
+    QImage picture = renderPageToImage(report, 1, dpi);
+    PageRecord record = recordPage(report, 1, dpi);
+    QVERIFY(!record.isNull());
+    QVERIFY(record.stepCount() > 0);
+    for (int round = 0; round < 3; ++round) {
+        RegimenClass &course = Module1::gCourse[round % 2];
+        switch (edit) {
+        case 0:
+            course.numFractions += 3;
+            break;
+        case 1:
+            course.RxFrac += 25;
+            course.totalDose = course.numFractions * course.RxFrac;
+            break;
+        case 2:
+            Module1::gCourse[4 - round].include = false;
+            break;
+        case 3:
+            course.name += QStringLiteral(" W");
+            break;
+        default:
+            break;
+        }
+        PlanCore::HandleTRChanged();
+        const PageRecord now = recordPage(report, 1, dpi);
+        const QRegion changed = record.changedPixels(now);
+        if (edit == 4)
+            QVERIFY2(changed.isEmpty(), "an unchanged page has changed pixels");
+        else
+            QVERIFY2(!changed.isEmpty(), "an edit that shows on the page has no changed pixels");
+        if (inPart && edit != 4) {
+            qint64 area = 0;
+            for (const QRect &r : changed)
+                area += qint64(r.width()) * r.height();
+            QVERIFY2(area < qint64(picture.width()) * picture.height() / 4,
+                     "the changed pixels are most of the page");
+        }
+        renderPagePart(picture, report, 1, dpi, changed);
+        const QImage whole = renderPageToImage(report, 1, dpi);
+        QVERIFY2(
+            picture == whole,
+            qPrintable(
+                QStringLiteral("round %1: the picture differs from the whole page").arg(round)));
+        record = now;
+    }
 }
 
 void TestPageProducers::badImageRequests_data()
