@@ -426,6 +426,24 @@ void PreviewWndw::refreshPage()
 {
     // Only the page changed: the controls repaint themselves when their state changes.
     pageChanged(true);
+    // The first change before the canvas paints draws its pixels now, and only they are
+    // painted again; any later one leaves the catching up to the paint.
+    if (m_stale && !m_paintPending) {
+        m_paintPending = true;
+        const qint32 document = Module1::gWhichPreview;
+        const qreal ratio = m_canvas->devicePixelRatioF();
+        if (!m_picture.isNull() && m_pictureDocument == document && m_picturePage == pageNum
+            && m_pictureSize == Printing::pageSize() && m_pictureRatio == ratio) {
+            const std::optional<QRegion> drawn
+                = redrawChanged(Printing::documentProducer(document), 72.0 * ratio);
+            if (drawn) {
+                if (!drawn->isEmpty())
+                    m_canvas->update(canvasPixels(*drawn));
+                return;
+            }
+        }
+    }
+    m_paintPending = true;
     m_canvas->update();
 }
 
@@ -507,7 +525,8 @@ void PreviewWndw::pageChanged(bool partOnly)
     m_partOnly = partOnly;
 }
 
-void PreviewWndw::redrawChanged(const Printing::PageProducer &producer, double dotsPerInch)
+std::optional<QRegion> PreviewWndw::redrawChanged(const Printing::PageProducer &producer,
+                                                  double dotsPerInch)
 {
     m_stale = false;
     Printing::PageRecord now = Printing::recordPage(producer, pageNum, dotsPerInch);
@@ -515,17 +534,31 @@ void PreviewWndw::redrawChanged(const Printing::PageProducer &producer, double d
         m_current = QRect();
         m_partOnly = true;
         m_record = Printing::PageRecord();
-        return;
+        return std::nullopt;
     }
     // Pixels beyond m_current are drawn when they are needed.
-    Printing::updatePagePart(m_picture, producer, pageNum, dotsPerInch, m_record, now, m_current);
+    const QRegion drawn = Printing::updatePagePart(m_picture, producer, pageNum, dotsPerInch,
+                                                   m_record, now, m_current);
     // The page was drawn (on the record) even when no pixel changed.
     ++m_pageRenders;
     m_record = std::move(now);
+    return drawn;
+}
+
+QRegion PreviewWndw::canvasPixels(const QRegion &pixels) const
+{
+    const QPointF offset(m_scrollBarH->value(), m_scrollBarV->value());
+    const qreal ratio = m_pictureRatio > 0 ? m_pictureRatio : 1;
+    QRegion shown;
+    for (const QRect &r : pixels)
+        shown += QRectF(QPointF(r.topLeft()) / ratio - offset, QSizeF(r.size()) / ratio)
+                     .toAlignedRect();
+    return shown;
 }
 
 void PreviewWndw::Canvas1_Paint(QPainter &g)
 {
+    m_paintPending = false;
     if (pageNum > numPages)
         return;
     const QPoint offset(m_scrollBarH->value(), m_scrollBarV->value());

@@ -7,6 +7,8 @@
 
 #include <QImage>
 #include <QMainWindow>
+#include <QRegion>
+#include <optional>
 
 class Canvas;
 class QComboBox;
@@ -111,8 +113,12 @@ private:
     // pixels that change drawn anew when it is next needed; else it is drawn again, only the
     // part shown when partOnly.
     void pageChanged(bool partOnly);
-    // After an edit: the pixels of the picture where the page now draws otherwise drawn anew.
-    void redrawChanged(const Printing::PageProducer &producer, double dotsPerInch);
+    // After an edit: the pixels of the picture where the page now draws otherwise drawn anew;
+    // those pixels, or nullopt when the whole picture is to be drawn when next needed.
+    std::optional<QRegion> redrawChanged(const Printing::PageProducer &producer,
+                                         double dotsPerInch);
+    // The picture's pixels as the canvas's own.
+    QRegion canvasPixels(const QRegion &pixels) const;
     // The page repainted after its data changed (the preview's update hook).
     void refreshPage();
 
@@ -136,6 +142,7 @@ private:
     QRect m_current; // the pixels of the picture that show the page as it is
     bool m_partOnly = false; // the next drawing of the picture draws only the part shown
     bool m_stale = false; // the page changed since m_record: its changed pixels are drawn anew
+    bool m_paintPending = false; // the canvas was asked to repaint since it last painted
     Printing::PageRecord m_record; // what the pixels m_current were drawn from
     qint32 m_pictureDocument = -1;
     qint32 m_picturePage = 0;

@@ -609,8 +609,16 @@ void TestPreviewWindow::editsShowWhatAFreshPageShows()
                                            72 * ratio)
             .convertToFormat(QImage::Format_RGB32);
     };
-    const auto showsTheFreshPage = [&](const QImage &page) {
-        const QImage canvas = shown().convertToFormat(QImage::Format_RGB32);
+    // What the canvas shows on the screen, as painted last, and what it shows painted afresh.
+    const auto onScreen = [w] {
+        Canvas *canvas = w->Canvas1();
+        const QPoint at = canvas->mapTo(w, QPoint());
+        return w->screen()
+            ->grabWindow(w->winId(), at.x(), at.y(), canvas->width(), canvas->height())
+            .toImage();
+    };
+    const auto showsTheFreshPage = [&](const QImage &page, const QImage &shownPage) {
+        const QImage canvas = shownPage.convertToFormat(QImage::Format_RGB32);
         const QRect onPage = QRect(QPoint(), canvas.size()).intersected(page.rect());
         return !onPage.isEmpty() && canvas.copy(onPage) == page.copy(onPage);
     };
@@ -642,8 +650,10 @@ void TestPreviewWindow::editsShowWhatAFreshPageShows()
         QCoreApplication::processEvents();
         const QImage page = freshPage();
         QVERIFY2(shown() != before, qPrintable(name + QStringLiteral(": nothing shown changed")));
-        QVERIFY2(showsTheFreshPage(page),
+        QVERIFY2(showsTheFreshPage(page, shown()),
                  qPrintable(name + QStringLiteral(": the preview differs from a fresh page")));
+        QTRY_VERIFY2(showsTheFreshPage(page, onScreen()),
+                     qPrintable(name + QStringLiteral(": the screen differs from a fresh page")));
     }
 }
 
