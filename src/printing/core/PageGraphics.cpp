@@ -17,6 +17,7 @@
 #include <limits>
 #include <memory>
 #include <optional>
+#include <vector>
 
 namespace Printing {
 
@@ -34,6 +35,14 @@ int deviceKind(const QPainter &g)
 QFontMetrics metrics(const QPainter &g)
 {
     return g.device() ? QFontMetrics(g.font(), g.device()) : QFontMetrics(g.font());
+}
+
+// A quick hash of a font: equal fonts have the same size, weight and style, and the few fonts
+// of a page are told apart by comparing them.
+size_t fontHash(const QFont &font)
+{
+    return qHashMulti(0, font.pixelSize(), font.pointSizeF(), int(font.weight()),
+                      int(font.style()));
 }
 
 // The lines of text wrapped to wrapWidth, each given by its start and length.
@@ -62,7 +71,7 @@ struct WrapKey
 
 size_t qHash(const WrapKey &k, size_t seed = 0)
 {
-    return qHashMulti(seed, k.paragraph, k.width, k.font, k.dpiX, k.dpiY, k.devType);
+    return qHashMulti(seed, k.paragraph, k.width, fontHash(k.font), k.dpiX, k.dpiY, k.devType);
 }
 
 // Laying a paragraph out is most of the cost of a page's texts, and a page drawn again after
@@ -122,7 +131,7 @@ struct LineKey
 
 size_t qHash(const LineKey &k, size_t seed = 0)
 {
-    return qHashMulti(seed, k.text, k.font, k.dpiX, k.dpiY, k.devType, int(k.direction));
+    return qHashMulti(seed, k.text, fontHash(k.font), k.dpiX, k.dpiY, k.devType, int(k.direction));
 }
 
 // Shaping a line is most of the cost of drawing a short text, and a page drawn again draws
@@ -213,11 +222,29 @@ int toCoordinate(double value)
 
 QFont pageFont(int points, bool bold, bool italic)
 {
-    QFont font(QGuiApplication::font().family());
-    font.setPixelSize(qBound(1, points, 1000));
+    // The same font each time, so that the texts kept for it are found by its shared data.
+    struct KeptFont
+    {
+        QString family;
+        int size;
+        bool bold;
+        bool italic;
+        QFont font;
+    };
+    static std::vector<KeptFont> kept;
+    const QString family = QGuiApplication::font().family();
+    const int size = qBound(1, points, 1000);
+    for (const KeptFont &k : kept)
+        if (k.size == size && k.bold == bold && k.italic == italic && k.family == family)
+            return k.font;
+    QFont font(family);
+    font.setPixelSize(size);
     font.setBold(bold);
     font.setItalic(italic);
     font.setHintingPreference(QFont::PreferNoHinting);
+    if (kept.size() >= 64)
+        kept.clear();
+    kept.push_back({family, size, bold, italic, font});
     return font;
 }
 
@@ -347,7 +374,7 @@ size_t qHash(const StringKey &k, size_t seed = 0)
 }
 
 // The lines of a text drawn again are those it had: kept with their layouts.
-KeptString keptString(const QPainter &g, const QString &text, int wrapWidth)
+const KeptString &keptString(const QPainter &g, const QString &text, int wrapWidth)
 {
     constexpr qsizetype kKeptStrings = 2048;
     static QHash<StringKey, KeptString> kept;
@@ -366,8 +393,7 @@ KeptString keptString(const QPainter &g, const QString &text, int wrapWidth)
     }
     if (kept.size() >= kKeptStrings)
         kept.clear();
-    kept.insert(std::move(key), string);
-    return string;
+    return kept.insert(std::move(key), std::move(string)).value();
 }
 
 } // namespace
@@ -397,7 +423,8 @@ void drawString(QPainter &g, const QString &text, int x, int y, int wrapWidth)
         }
         return;
     }
-    const KeptString kept = keptString(g, text, wrapWidth);
+    // Nothing drawn below looks a text up, so the kept one stays as it is.
+    const KeptString &kept = keptString(g, text, wrapWidth);
     const int step = kept.step;
     // A picture drawn in part: a line that lies wholly outside the part gives no pixel there
     // and is passed over.

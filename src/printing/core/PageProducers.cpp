@@ -217,7 +217,7 @@ QRegion updatePagePart(QImage &picture, const PageProducer &producer, int page, 
     const QRect bounds = within.intersected(picture.rect());
     // Rectangles that overlap or touch are drawn as one, so that no step is drawn in both.
     std::vector<QRect> parts;
-    for (const QRect &r : before.changedPixels(now)) {
+    for (const QRect &r : before.changedRects(now)) {
         QRect part = r.intersected(bounds);
         if (part.isEmpty())
             continue;

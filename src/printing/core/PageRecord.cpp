@@ -427,19 +427,23 @@ bool PageRecord::sameStep(const PageRecord &other, size_t mine, size_t theirs) c
         == 0;
 }
 
-QRegion PageRecord::changedPixels(const PageRecord &later) const
+std::vector<QRect> PageRecord::changedRects(const PageRecord &later) const
 {
     const QRect whole(QPoint(0, 0), m_size);
     if (isNull() || later.isNull() || m_size != later.m_size
         || m_dotsPerMeter != later.m_dotsPerMeter)
-        return QRegion(whole.united(QRect(QPoint(0, 0), later.m_size)));
-    QRegion changed;
+        return {whole.united(QRect(QPoint(0, 0), later.m_size))};
+    std::vector<QRect> changed;
+    const auto add = [&changed](const QRect &r) {
+        if (!r.isEmpty())
+            changed.push_back(r);
+    };
     const size_t mine = m_steps.size();
     const size_t theirs = later.m_steps.size();
     if (mine == theirs) {
         for (size_t i = 0; i < mine; ++i)
             if (!sameStep(later, i, i))
-                changed += m_steps[i].pixels.united(later.m_steps[i].pixels);
+                add(m_steps[i].pixels.united(later.m_steps[i].pixels));
         return changed;
     }
     size_t head = 0;
@@ -450,9 +454,17 @@ QRegion PageRecord::changedPixels(const PageRecord &later) const
            && sameStep(later, mine - 1 - tail, theirs - 1 - tail))
         ++tail;
     for (size_t i = head; i < mine - tail; ++i)
-        changed += m_steps[i].pixels;
+        add(m_steps[i].pixels);
     for (size_t i = head; i < theirs - tail; ++i)
-        changed += later.m_steps[i].pixels;
+        add(later.m_steps[i].pixels);
+    return changed;
+}
+
+QRegion PageRecord::changedPixels(const PageRecord &later) const
+{
+    QRegion changed;
+    for (const QRect &r : changedRects(later))
+        changed += r;
     return changed;
 }
 
@@ -482,12 +494,27 @@ void PageRecord::replay(QImage &picture, const std::vector<QRect> &parts) const
     };
     const QTransform identity;
     constexpr int kSourceOver = int(QPainter::CompositionMode_SourceOver);
+    QRect bounds;
+    for (const QRect &part : parts)
+        bounds |= part;
+    // The steps that touch any part, in their order.
+    std::vector<const PageStep *> touching;
+    for (const PageStep &step : m_steps)
+        if (step.pixels.intersects(bounds))
+            touching.push_back(&step);
     // Part by part, each clipped to a rectangle, where text is drawn the quickest.
     for (const QRect &part : parts) {
         setState(identity, 1, kSourceOver);
         g.setClipRect(part);
-        g.fillRect(part, Qt::white);
-        for (const PageStep &step : m_steps) {
+        // White, unless the first step fills the whole part anyway (the page's background).
+        const auto first
+            = std::find_if(touching.begin(), touching.end(),
+                           [&part](const PageStep *step) { return step->pixels.intersects(part); });
+        if (first == touching.end() || (*first)->kind != PageStep::Engine
+            || !(*first)->fill.contains(part))
+            g.fillRect(part, Qt::white);
+        for (const PageStep *touches : touching) {
+            const PageStep &step = *touches;
             if (!step.pixels.intersects(part))
                 continue;
             if (step.kind == PageStep::TextLine) {

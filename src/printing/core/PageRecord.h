@@ -75,6 +75,8 @@ public:
     // difference are taken as the same. The whole picture when the sizes differ or a record
     // is null.
     QRegion changedPixels(const PageRecord &later) const;
+    // The same as rectangles, which may overlap.
+    std::vector<QRect> changedRects(const PageRecord &later) const;
 
     // True when every step that touches one of the rectangles can be drawn again from the
     // record.

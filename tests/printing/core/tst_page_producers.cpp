@@ -439,12 +439,20 @@ void TestPageProducers::changedPixelsGiveTheWholePage_data()
     QTest::addColumn<int>("edit");
     QTest::addColumn<double>("dpi");
     QTest::addColumn<bool>("inPart");
-    QTest::newRow("fractions of a course, screen") << 0 << 72.0 << true;
-    QTest::newRow("fractions of a course, sharp screen") << 0 << 144.0 << true;
-    QTest::newRow("dose per fraction and its total") << 1 << 72.0 << true;
-    QTest::newRow("a course taken out (fewer steps)") << 2 << 72.0 << false;
-    QTest::newRow("a course's name") << 3 << 72.0 << true;
-    QTest::newRow("nothing changed") << 4 << 72.0 << true;
+    QTest::addColumn<bool>("fromRecord");
+    for (const bool fromRecord : {false, true}) {
+        const char *how = fromRecord ? ", drawn from the record" : ", drawn by the page";
+        const auto row = [how](const char *name) -> QTestData & {
+            return QTest::newRow(qPrintable(QString::fromLatin1(name) + QLatin1String(how)));
+        };
+        row("fractions of a course, screen") << 0 << 72.0 << true << fromRecord;
+        row("fractions of a course, sharp screen") << 0 << 144.0 << true << fromRecord;
+        row("dose per fraction and its total") << 1 << 72.0 << true << fromRecord;
+        row("dose per fraction, sharp screen") << 1 << 144.0 << true << fromRecord;
+        row("a course taken out (fewer steps)") << 2 << 72.0 << false << fromRecord;
+        row("a course's name") << 3 << 72.0 << true << fromRecord;
+        row("nothing changed") << 4 << 72.0 << true << fromRecord;
+    }
 }
 
 // A picture of the plan report with only the pixels where the records of the page before
@@ -455,6 +463,7 @@ void TestPageProducers::changedPixelsGiveTheWholePage()
     QFETCH(int, edit);
     QFETCH(double, dpi);
     QFETCH(bool, inPart);
+    QFETCH(bool, fromRecord);
     setUpFiveCoursePlan();
     const PageProducer report = documentProducer(kPlanReportDocument);
     QImage picture = renderPageToImage(report, 1, dpi);
@@ -494,7 +503,16 @@ void TestPageProducers::changedPixelsGiveTheWholePage()
             QVERIFY2(area < qint64(picture.width()) * picture.height() / 4,
                      "the changed pixels are most of the page");
         }
-        renderPagePart(picture, report, 1, dpi, changed);
+        if (fromRecord) {
+            // Changed texts are drawn again from the record alone.
+            if (edit <= 1)
+                QVERIFY(now.canReplay(std::vector<QRect>(changed.begin(), changed.end())));
+            const QRegion drawn
+                = updatePagePart(picture, report, 1, dpi, record, now, picture.rect());
+            QVERIFY2((changed - drawn).isEmpty(), "pixels that changed were not drawn");
+        } else {
+            renderPagePart(picture, report, 1, dpi, changed);
+        }
         const QImage whole = renderPageToImage(report, 1, dpi);
         QVERIFY2(
             picture == whole,
