@@ -124,6 +124,7 @@ private slots:
     void planEditRepaintsOnlyThePage();
     void hiddenPreviewRendersNothingAndCatchesUp();
     void editDrawsWhatIsShownAsTheWholePage();
+    void editsShowWhatAFreshPageShows_data();
     void editsShowWhatAFreshPageShows();
     void patientListIgnoresPlanEdits();
     void graphsPageOutlivesThePlotWindow();
@@ -592,12 +593,20 @@ void TestPreviewWindow::editDrawsWhatIsShownAsTheWholePage()
 
 // Edit after edit the preview draws anew only what changed on its page, and shows each time
 // the pixels of a picture of the whole page drawn afresh.
+void TestPreviewWindow::editsShowWhatAFreshPageShows_data()
+{
+    QTest::addColumn<int>("document");
+    QTest::newRow("plan report") << int(Printing::kPlanReportDocument);
+    QTest::newRow("course comparison") << int(Printing::kCompareCoursesDocument);
+}
+
 void TestPreviewWindow::editsShowWhatAFreshPageShows()
 {
+    QFETCH(int, document);
     includeCourses(3);
     // The second course is edited.
     PlanCore::SetActiveCourse(1);
-    showPreview(0);
+    showPreview(document);
     // The course table and the totals in sight.
     resizeContent(640, 600);
     QTRY_VERIFY(preview()->pageRenders() > 0);
