@@ -413,7 +413,7 @@ void PreviewWndw::UpdateControls()
 {
     UpdateDocumentMenu();
     UpdatePageMenu();
-    dropPicture();
+    pageChanged(false);
 }
 
 void PreviewWndw::Validate()
@@ -425,8 +425,25 @@ void PreviewWndw::Validate()
 void PreviewWndw::refreshPage()
 {
     // Only the page changed: the controls repaint themselves when their state changes.
-    m_current = QRect();
-    m_partOnly = true;
+    pageChanged(true);
+    // The first change before the canvas paints draws its pixels now, and only they are
+    // painted again; any later one leaves the catching up to the paint.
+    if (m_stale && !m_paintPending) {
+        m_paintPending = true;
+        const qint32 document = Module1::gWhichPreview;
+        const qreal ratio = m_canvas->devicePixelRatioF();
+        if (!m_picture.isNull() && m_pictureDocument == document && m_picturePage == pageNum
+            && m_pictureSize == Printing::pageSize() && m_pictureRatio == ratio) {
+            const std::optional<QRegion> drawn
+                = redrawChanged(Printing::documentProducer(document), 72.0 * ratio);
+            if (drawn) {
+                if (!drawn->isEmpty())
+                    m_canvas->update(canvasPixels(*drawn));
+                return;
+            }
+        }
+    }
+    m_paintPending = true;
     m_canvas->update();
 }
 
@@ -468,17 +485,21 @@ const QImage &PreviewWndw::pagePicture(const QRect &shown)
         || m_pictureSize != size || m_pictureRatio != ratio)
         dropPicture();
     const QRect needed = shown.intersected(m_picture.rect());
+    const Printing::PageProducer producer = Printing::documentProducer(document);
+    if (m_stale)
+        redrawChanged(producer, 72.0 * ratio);
     if (!m_current.isNull() && (needed.isEmpty() || m_current.contains(needed)))
         return m_picture;
-    const Printing::PageProducer producer = Printing::documentProducer(document);
     if (m_partOnly && m_current.isNull() && !needed.isEmpty()) {
         // After an edit the part shown is drawn now, the rest when it is scrolled to.
+        m_record = Printing::recordPage(producer, pageNum, 72.0 * ratio);
         Printing::renderPagePart(m_picture, producer, pageNum, 72.0 * ratio, needed);
         m_current = needed;
         ++m_pageRenders;
         return m_picture;
     }
     // One pixel a point on the screen, sharp at the screen's pixel ratio.
+    m_record = Printing::recordPage(producer, pageNum, 72.0 * ratio);
     m_picture = Printing::renderPageToImage(producer, pageNum, 72.0 * ratio);
     m_current = QRect();
     m_partOnly = false;
@@ -494,8 +515,50 @@ const QImage &PreviewWndw::pagePicture(const QRect &shown)
     return m_picture;
 }
 
+void PreviewWndw::pageChanged(bool partOnly)
+{
+    if (!m_record.isNull() && !m_current.isNull()) {
+        m_stale = true;
+        return;
+    }
+    dropPicture();
+    m_partOnly = partOnly;
+}
+
+std::optional<QRegion> PreviewWndw::redrawChanged(const Printing::PageProducer &producer,
+                                                  double dotsPerInch)
+{
+    m_stale = false;
+    Printing::PageRecord now = Printing::recordPage(producer, pageNum, dotsPerInch);
+    if (now.isNull() || m_record.isNull() || m_record.size() != m_picture.size()) {
+        m_current = QRect();
+        m_partOnly = true;
+        m_record = Printing::PageRecord();
+        return std::nullopt;
+    }
+    // Pixels beyond m_current are drawn when they are needed.
+    const QRegion drawn = Printing::updatePagePart(m_picture, producer, pageNum, dotsPerInch,
+                                                   m_record, now, m_current);
+    // The page was drawn (on the record) even when no pixel changed.
+    ++m_pageRenders;
+    m_record = std::move(now);
+    return drawn;
+}
+
+QRegion PreviewWndw::canvasPixels(const QRegion &pixels) const
+{
+    const QPointF offset(m_scrollBarH->value(), m_scrollBarV->value());
+    const qreal ratio = m_pictureRatio > 0 ? m_pictureRatio : 1;
+    QRegion shown;
+    for (const QRect &r : pixels)
+        shown += QRectF(QPointF(r.topLeft()) / ratio - offset, QSizeF(r.size()) / ratio)
+                     .toAlignedRect();
+    return shown;
+}
+
 void PreviewWndw::Canvas1_Paint(QPainter &g)
 {
+    m_paintPending = false;
     if (pageNum > numPages)
         return;
     const QPoint offset(m_scrollBarH->value(), m_scrollBarV->value());

@@ -1,11 +1,14 @@
 #pragma once
 
+#include "printing/core/PageProducers.h"
 #include "widgets/SingleInstance.h"
 
 #include "widgets/MenuHandler.h"
 
 #include <QImage>
 #include <QMainWindow>
+#include <QRegion>
+#include <optional>
 
 class Canvas;
 class QComboBox;
@@ -68,7 +71,8 @@ public:
 
     // Runs of Validate since the window was made, which tell a test that a refresh reached it.
     int validateRuns() const { return m_validateRuns; }
-    // Times the page was drawn into the picture that the canvas shows.
+    // Times the page was drawn into the picture that the canvas shows, or found unchanged
+    // where it is drawn after an edit.
     int pageRenders() const { return m_pageRenders; }
 
 protected:
@@ -102,7 +106,19 @@ private:
     {
         m_current = QRect();
         m_partOnly = false;
+        m_stale = false;
+        m_record = Printing::PageRecord();
     }
+    // The page's data changed: a picture with a record of what it was drawn from has the
+    // pixels that change drawn anew when it is next needed; else it is drawn again, only the
+    // part shown when partOnly.
+    void pageChanged(bool partOnly);
+    // After an edit: the pixels of the picture where the page now draws otherwise drawn anew;
+    // those pixels, or nullopt when the whole picture is to be drawn when next needed.
+    std::optional<QRegion> redrawChanged(const Printing::PageProducer &producer,
+                                         double dotsPerInch);
+    // The picture's pixels as the canvas's own.
+    QRegion canvasPixels(const QRegion &pixels) const;
     // The page repainted after its data changed (the preview's update hook).
     void refreshPage();
 
@@ -125,6 +141,9 @@ private:
     QImage m_picture;
     QRect m_current; // the pixels of the picture that show the page as it is
     bool m_partOnly = false; // the next drawing of the picture draws only the part shown
+    bool m_stale = false; // the page changed since m_record: its changed pixels are drawn anew
+    bool m_paintPending = false; // the canvas was asked to repaint since it last painted
+    Printing::PageRecord m_record; // what the pixels m_current were drawn from
     qint32 m_pictureDocument = -1;
     qint32 m_picturePage = 0;
     QSize m_pictureSize;

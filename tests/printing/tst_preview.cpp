@@ -2,6 +2,7 @@
 #include "common/PaintCounts.h"
 #include "common/TestMain.h"
 
+#include "planwindow/core/PlanCalc.h"
 #include "plots/PlotWndw.h"
 #include "printing/PreviewWndw.h"
 #include "printing/core/PageProducers.h"
@@ -9,6 +10,7 @@
 #include "widgets/SmallControls.h"
 
 #include <QAction>
+#include <QCheckBox>
 #include <QComboBox>
 #include <QDir>
 #include <QLabel>
@@ -20,6 +22,7 @@
 #include <QStyle>
 #include <QStyleOptionSlider>
 #include <QWheelEvent>
+#include <functional>
 
 using namespace PrintingGuiFixtures;
 using PlanWindowDriver::chooseRowByMouse;
@@ -121,6 +124,8 @@ private slots:
     void planEditRepaintsOnlyThePage();
     void hiddenPreviewRendersNothingAndCatchesUp();
     void editDrawsWhatIsShownAsTheWholePage();
+    void editsShowWhatAFreshPageShows_data();
+    void editsShowWhatAFreshPageShows();
     void patientListIgnoresPlanEdits();
     void graphsPageOutlivesThePlotWindow();
     void graphsPageFollowsAHiddenPlotWindow();
@@ -559,10 +564,13 @@ void TestPreviewWindow::editDrawsWhatIsShownAsTheWholePage()
     QTRY_VERIFY(preview()->pageRenders() > 0);
     QCoreApplication::processEvents();
     PreviewWndw *w = preview();
-    plan()->courseNFDirty = true;
-    plan()->CourseNumF()->setText(QStringLiteral("30"));
-    QCOMPARE(Module1::gCourse[Module1::gCourseNum].numFractions, 30);
-    QCoreApplication::processEvents();
+    // Edit after edit, each drawing only what changed on the page kept.
+    for (const int fractions : {30, 12, 7}) {
+        plan()->courseNFDirty = true;
+        plan()->CourseNumF()->setText(QString::number(fractions));
+        QCOMPARE(Module1::gCourse[Module1::gCourseNum].numFractions, fractions);
+        QCoreApplication::processEvents();
+    }
     const qreal ratio = w->devicePixelRatioF();
     const QImage page = Printing::renderPageToImage(
         Printing::documentProducer(Module1::gWhichPreview), 1, 72 * ratio);
@@ -581,6 +589,81 @@ void TestPreviewWindow::editDrawsWhatIsShownAsTheWholePage()
     QCoreApplication::processEvents();
     QCOMPARE(bar->value(), bar->maximum());
     QVERIFY2(showsThePage(), "the foot of the page is not that of the plan as it is");
+}
+
+// Edit after edit the preview draws anew only what changed on its page, and shows each time
+// the pixels of a picture of the whole page drawn afresh.
+void TestPreviewWindow::editsShowWhatAFreshPageShows_data()
+{
+    QTest::addColumn<int>("document");
+    QTest::newRow("plan report") << int(Printing::kPlanReportDocument);
+    QTest::newRow("course comparison") << int(Printing::kCompareCoursesDocument);
+}
+
+void TestPreviewWindow::editsShowWhatAFreshPageShows()
+{
+    QFETCH(int, document);
+    includeCourses(3);
+    // The second course is edited.
+    PlanCore::SetActiveCourse(1);
+    showPreview(document);
+    // The course table and the totals in sight.
+    resizeContent(640, 600);
+    QTRY_VERIFY(preview()->pageRenders() > 0);
+    QCoreApplication::processEvents();
+    PreviewWndw *w = preview();
+    const qreal ratio = w->devicePixelRatioF();
+    const auto freshPage = [&] {
+        return Printing::renderPageToImage(Printing::documentProducer(Module1::gWhichPreview), 1,
+                                           72 * ratio)
+            .convertToFormat(QImage::Format_RGB32);
+    };
+    // What the canvas shows on the screen, as painted last, and what it shows painted afresh.
+    const auto onScreen = [w] {
+        Canvas *canvas = w->Canvas1();
+        const QPoint at = canvas->mapTo(w, QPoint());
+        return w->screen()
+            ->grabWindow(w->winId(), at.x(), at.y(), canvas->width(), canvas->height())
+            .toImage();
+    };
+    const auto showsTheFreshPage = [&](const QImage &page, const QImage &shownPage) {
+        const QImage canvas = shownPage.convertToFormat(QImage::Format_RGB32);
+        const QRect onPage = QRect(QPoint(), canvas.size()).intersected(page.rect());
+        return !onPage.isEmpty() && canvas.copy(onPage) == page.copy(onPage);
+    };
+    KLVWndw *p = plan();
+    QVERIFY(bringToFront(p));
+    const QList<std::pair<QString, std::function<void()>>> edits = {
+        {QStringLiteral("fractions typed"),
+         [p] { PlanWindowDriver::typeInto(p->CourseNumF(), QStringLiteral("30")); }},
+        {QStringLiteral("fewer fractions typed"),
+         [p] { PlanWindowDriver::typeInto(p->CourseNumF(), QStringLiteral("7")); }},
+        {QStringLiteral("dose per fraction typed"),
+         [p] { PlanWindowDriver::typeInto(p->CourseRxF(), QStringLiteral("350")); }},
+        {QStringLiteral("course left out"),
+         [p] { QTest::mouseClick(p->CourseIncludeCheckBox(), Qt::LeftButton); }},
+        {QStringLiteral("course taken in again"),
+         [p] { QTest::mouseClick(p->CourseIncludeCheckBox(), Qt::LeftButton); }},
+        {QStringLiteral("modality chosen"),
+         [p] { PlanWindowDriver::chooseRowByMouse(p->CourseTypeMenu(), 1); }},
+        {QStringLiteral("modality chosen back"),
+         [p] { PlanWindowDriver::chooseRowByMouse(p->CourseTypeMenu(), 0); }},
+        {QStringLiteral("fractions typed after all"),
+         [p] { PlanWindowDriver::typeInto(p->CourseNumF(), QStringLiteral("12")); }},
+    };
+    for (const auto &[name, edit] : edits) {
+        const QImage before = shown();
+        const int renders = w->pageRenders();
+        edit();
+        QTRY_VERIFY2(w->pageRenders() > renders, qPrintable(name));
+        QCoreApplication::processEvents();
+        const QImage page = freshPage();
+        QVERIFY2(shown() != before, qPrintable(name + QStringLiteral(": nothing shown changed")));
+        QVERIFY2(showsTheFreshPage(page, shown()),
+                 qPrintable(name + QStringLiteral(": the preview differs from a fresh page")));
+        QTRY_VERIFY2(showsTheFreshPage(page, onScreen()),
+                     qPrintable(name + QStringLiteral(": the screen differs from a fresh page")));
+    }
 }
 
 void TestPreviewWindow::patientListIgnoresPlanEdits()

@@ -1,25 +1,48 @@
 #include "printing/core/PageGraphics.h"
+#include "printing/core/PageRecord.h"
 
 #include <QFontMetrics>
 #include <QFontMetricsF>
+#include <QGlyphRun>
 #include <QGuiApplication>
 #include <QHash>
 #include <QPaintEngine>
 #include <QPainter>
+#include <QRawFont>
+#include <QRegion>
 #include <QStringList>
 #include <QTextLayout>
+#include <algorithm>
 #include <cmath>
 #include <limits>
 #include <memory>
 #include <optional>
+#include <vector>
 
 namespace Printing {
 
 namespace {
 
+// The device kind a painter's texts are laid out for: a record of a picture lays them out as
+// the picture does, so that both share the kept layouts.
+int deviceKind(const QPainter &g)
+{
+    if (isRecordingEngine(g.paintEngine()))
+        return QInternal::Image;
+    return g.device() ? g.device()->devType() : 0;
+}
+
 QFontMetrics metrics(const QPainter &g)
 {
     return g.device() ? QFontMetrics(g.font(), g.device()) : QFontMetrics(g.font());
+}
+
+// A quick hash of a font: equal fonts have the same size, weight and style, and the few fonts
+// of a page are told apart by comparing them.
+size_t fontHash(const QFont &font)
+{
+    return qHashMulti(0, font.pixelSize(), font.pointSizeF(), int(font.weight()),
+                      int(font.style()));
 }
 
 // The lines of text wrapped to wrapWidth, each given by its start and length.
@@ -48,7 +71,7 @@ struct WrapKey
 
 size_t qHash(const WrapKey &k, size_t seed = 0)
 {
-    return qHashMulti(seed, k.paragraph, k.width, k.font, k.dpiX, k.dpiY, k.devType);
+    return qHashMulti(seed, k.paragraph, k.width, fontHash(k.font), k.dpiX, k.dpiY, k.devType);
 }
 
 // Laying a paragraph out is most of the cost of a page's texts, and a page drawn again after
@@ -59,7 +82,7 @@ QList<Line> wrapParagraph(const QPainter &g, const QString &paragraph, int wrapW
     static QHash<WrapKey, QList<Line>> kept;
     const QPaintDevice *device = g.device();
     WrapKey key {g.font(),
-                 device ? device->devType() : 0,
+                 deviceKind(g),
                  device ? device->logicalDpiX() : 0,
                  device ? device->logicalDpiY() : 0,
                  wrapWidth,
@@ -108,26 +131,27 @@ struct LineKey
 
 size_t qHash(const LineKey &k, size_t seed = 0)
 {
-    return qHashMulti(seed, k.text, k.font, k.dpiX, k.dpiY, k.devType, int(k.direction));
+    return qHashMulti(seed, k.text, fontHash(k.font), k.dpiX, k.dpiY, k.devType, int(k.direction));
 }
 
 // Shaping a line is most of the cost of drawing a short text, and a page drawn again draws
 // mostly the same texts: their layouts are kept.
-const QTextLayout &laidOutLine(const QPainter &g, const QString &text)
+const std::shared_ptr<const LaidOutLine> &laidOutLine(const QPainter &g, const QString &text)
 {
     constexpr qsizetype kKeptLines = 2048;
-    static QHash<LineKey, std::shared_ptr<QTextLayout>> kept;
+    static QHash<LineKey, std::shared_ptr<const LaidOutLine>> kept;
     const QPaintDevice *device = g.device();
     LineKey key {g.font(),
-                 device ? device->devType() : 0,
+                 deviceKind(g),
                  device ? device->logicalDpiX() : 0,
                  device ? device->logicalDpiY() : 0,
                  g.layoutDirection(),
                  text};
     const auto found = kept.constFind(key);
     if (found != kept.constEnd())
-        return *found.value();
-    auto layout = std::make_shared<QTextLayout>(text, g.font(), g.device());
+        return found.value();
+    auto laidOut = std::make_shared<LaidOutLine>(text, g.font(), g.device());
+    QTextLayout *layout = &laidOut->layout;
     layout->setCacheEnabled(true); // else the shaped glyphs go after each drawing
     QTextOption option;
     option.setWrapMode(QTextOption::NoWrap);
@@ -141,9 +165,19 @@ const QTextLayout &laidOutLine(const QPainter &g, const QString &text)
         line.setPosition(QPointF(0, 0));
     }
     layout->endLayout();
+    // The ink of every glyph where it is drawn; a line without any its whole box.
+    for (const QGlyphRun &run : layout->glyphRuns()) {
+        const QRawFont font = run.rawFont();
+        const QList<quint32> glyphs = run.glyphIndexes();
+        const QList<QPointF> positions = run.positions();
+        for (qsizetype i = 0; i < glyphs.size() && i < positions.size(); ++i)
+            laidOut->ink |= font.boundingRect(glyphs[i]).translated(positions[i]);
+    }
+    if (laidOut->ink.isEmpty() && line.isValid())
+        laidOut->ink = QRectF(0, 0, line.naturalTextWidth(), line.height());
     if (kept.size() >= kKeptLines)
         kept.clear();
-    return *kept.insert(std::move(key), std::move(layout)).value();
+    return kept.insert(std::move(key), std::move(laidOut)).value();
 }
 
 QList<Line> wrapLines(const QPainter &g, const QString &text, int wrapWidth)
@@ -188,11 +222,29 @@ int toCoordinate(double value)
 
 QFont pageFont(int points, bool bold, bool italic)
 {
-    QFont font(QGuiApplication::font().family());
-    font.setPixelSize(qBound(1, points, 1000));
+    // The same font each time, so that the texts kept for it are found by its shared data.
+    struct KeptFont
+    {
+        QString family;
+        int size;
+        bool bold;
+        bool italic;
+        QFont font;
+    };
+    static std::vector<KeptFont> kept;
+    const QString family = QGuiApplication::font().family();
+    const int size = qBound(1, points, 1000);
+    for (const KeptFont &k : kept)
+        if (k.size == size && k.bold == bold && k.italic == italic && k.family == family)
+            return k.font;
+    QFont font(family);
+    font.setPixelSize(size);
     font.setBold(bold);
     font.setItalic(italic);
     font.setHintingPreference(QFont::PreferNoHinting);
+    if (kept.size() >= 64)
+        kept.clear();
+    kept.push_back({family, size, bold, italic, font});
     return font;
 }
 
@@ -243,39 +295,149 @@ int stringHeight(const QPainter &g, const QString &text, int wrapWidth)
     return toCoordinate(double(qMax<qsizetype>(1, count)) * lineHeight(g));
 }
 
+namespace {
+DrawnPixels *drawnPixels = nullptr;
+}
+
+DrawnPixels::DrawnPixels(const QPaintDevice *device, const QRegion &pixels)
+    : m_device(device), m_pixels(pixels), m_outer(drawnPixels)
+{
+    drawnPixels = this;
+}
+
+DrawnPixels::~DrawnPixels()
+{
+    drawnPixels = m_outer;
+}
+
+bool DrawnPixels::mayDraw(const QPainter &g, const QRect &pixels)
+{
+    const DrawnPixels *drawn = drawnPixels;
+    return !drawn || drawn->m_device != g.device() || drawn->m_pixels.intersects(pixels);
+}
+
+namespace {
+
+bool drawsAsPicture(const QPainter &g)
+{
+    const QPaintEngine *engine = g.paintEngine();
+    return engine && (engine->type() == QPaintEngine::Raster || isRecordingEngine(engine));
+}
+
+// Draws the laid-out `text` with its baseline starting at `at` on a picture's painter.
+void drawLaidOut(QPainter &g, const std::shared_ptr<const LaidOutLine> &laidOut,
+                 const QString &text, QPoint at)
+{
+    const QTextLayout &layout = laidOut->layout;
+    if (layout.lineCount() != 1) {
+        g.drawText(at, text);
+        return;
+    }
+    const QTextLine line = layout.lineAt(0);
+    // The layout puts the line's top at the point it is drawn at.
+    const QPointF topLeft(at.x(), at.y() - line.ascent());
+    if (recordTextLine(g, laidOut, topLeft))
+        return;
+    if (drawnPixels) {
+        // The glyphs' ink, a unit more for the smoothing.
+        const QRectF box = laidOut->ink.translated(topLeft).adjusted(-1, -1, 1, 1);
+        const QRectF pixels = g.deviceTransform().mapRect(box);
+        if (std::isfinite(pixels.left()) && std::isfinite(pixels.right())
+            && std::isfinite(pixels.top()) && std::isfinite(pixels.bottom())
+            && std::abs(pixels.left()) < 1e7 && std::abs(pixels.right()) < 1e7
+            && std::abs(pixels.top()) < 1e7 && std::abs(pixels.bottom()) < 1e7
+            && !DrawnPixels::mayDraw(g, pixels.toAlignedRect().adjusted(-2, -2, 2, 2)))
+            return;
+    }
+    layout.draw(&g, topLeft);
+}
+
+// A text as drawString draws it on a picture: the line height and its wrapped lines, each
+// laid out (none for a blank line).
+struct KeptString
+{
+    int step = 0;
+    QList<std::pair<QString, std::shared_ptr<const LaidOutLine>>> lines;
+};
+
+struct StringKey
+{
+    LineKey line;
+    int width;
+
+    bool operator==(const StringKey &o) const { return width == o.width && line == o.line; }
+};
+
+size_t qHash(const StringKey &k, size_t seed = 0)
+{
+    return qHashMulti(seed, k.line, k.width);
+}
+
+// The lines of a text drawn again are those it had: kept with their layouts.
+const KeptString &keptString(const QPainter &g, const QString &text, int wrapWidth)
+{
+    constexpr qsizetype kKeptStrings = 2048;
+    static QHash<StringKey, KeptString> kept;
+    const QPaintDevice *device = g.device();
+    StringKey key {{g.font(), deviceKind(g), device ? device->logicalDpiX() : 0,
+                    device ? device->logicalDpiY() : 0, g.layoutDirection(), text},
+                   qMax(0, wrapWidth)};
+    const auto found = kept.constFind(key);
+    if (found != kept.constEnd())
+        return found.value();
+    KeptString string;
+    string.step = lineHeight(g);
+    for (const Line &line : wrapLines(g, text, wrapWidth)) {
+        const QString part = text.mid(line.start, line.length);
+        string.lines.append({part, part.trimmed().isEmpty() ? nullptr : laidOutLine(g, part)});
+    }
+    if (kept.size() >= kKeptStrings)
+        kept.clear();
+    return kept.insert(std::move(key), std::move(string)).value();
+}
+
+} // namespace
+
 void drawLine(QPainter &g, const QString &text, QPoint at)
 {
     // Printers and PDF files get the text as drawText gives it; a picture the kept layout.
-    if (!g.paintEngine() || g.paintEngine()->type() != QPaintEngine::Raster) {
+    if (!drawsAsPicture(g)) {
         g.drawText(at, text);
         return;
     }
     if (text.isEmpty() || g.pen().style() == Qt::NoPen)
         return;
-    const QTextLayout &layout = laidOutLine(g, text);
-    if (layout.lineCount() != 1) {
-        g.drawText(at, text);
-        return;
-    }
-    // The layout puts the line's top at the point it is drawn at.
-    layout.draw(&g, QPointF(at.x(), at.y() - layout.lineAt(0).ascent()));
+    drawLaidOut(g, laidOutLine(g, text), text, at);
 }
 
 void drawString(QPainter &g, const QString &text, int x, int y, int wrapWidth)
 {
-    const int step = lineHeight(g);
+    if (!drawsAsPicture(g)) {
+        const int step = lineHeight(g);
+        double baseline = y;
+        for (const Line &line : wrapLines(g, text, wrapWidth)) {
+            const QString part = text.mid(line.start, line.length);
+            if (!part.trimmed().isEmpty())
+                drawLine(g, part, QPoint(x, toCoordinate(baseline)));
+            baseline += step;
+        }
+        return;
+    }
+    // Nothing drawn below looks a text up, so the kept one stays as it is.
+    const KeptString &kept = keptString(g, text, wrapWidth);
+    const int step = kept.step;
     // A picture drawn in part: a line that lies wholly outside the part gives no pixel there
     // and is passed over.
     std::optional<QRectF> drawn;
-    if (g.hasClipping() && g.paintEngine() && g.paintEngine()->type() == QPaintEngine::Raster)
+    if (g.hasClipping() && g.paintEngine()->type() == QPaintEngine::Raster)
         drawn = g.clipBoundingRect();
+    const bool pen = g.pen().style() != Qt::NoPen;
     double baseline = y;
-    for (const Line &line : wrapLines(g, text, wrapWidth)) {
+    for (const auto &[part, laidOut] : kept.lines) {
         const bool outside = drawn
             && (baseline + 2.0 * step < drawn->top() || baseline - 2.0 * step > drawn->bottom());
-        const QString part = text.mid(line.start, line.length);
-        if (!outside && !part.trimmed().isEmpty())
-            drawLine(g, part, QPoint(x, toCoordinate(baseline)));
+        if (!outside && pen && laidOut)
+            drawLaidOut(g, laidOut, part, QPoint(x, toCoordinate(baseline)));
         baseline += step;
     }
 }
@@ -286,7 +448,7 @@ void drawCondensedString(QPainter &g, const QString &text, int x, int y, int wid
     static QHash<WrapKey, QString> kept;
     const QPaintDevice *device = g.device();
     WrapKey key {g.font(),
-                 device ? device->devType() : 0,
+                 deviceKind(g),
                  device ? device->logicalDpiX() : 0,
                  device ? device->logicalDpiY() : 0,
                  qMax(0, width),

@@ -2,6 +2,8 @@
 
 #include <QFont>
 #include <QPoint>
+#include <QRect>
+#include <QRegion>
 #include <QString>
 
 class QPaintDevice;
@@ -37,7 +39,27 @@ double textAdvance(const QFont &font, const QPaintDevice *device, const QString 
 int stringHeight(const QPainter &g, const QString &text, int wrapWidth);
 
 // Draws one line of text with its baseline starting at `at`, as QPainter::drawText does.
+// While a picture is drawn in part, a line wholly outside the pixels drawn is passed over.
 void drawLine(QPainter &g, const QString &text, QPoint at);
+
+// For its lifetime, the pixels of the picture `device` that are drawn (its painter is clipped
+// to them): text lines wholly outside are not drawn.
+class DrawnPixels
+{
+public:
+    DrawnPixels(const QPaintDevice *device, const QRegion &pixels);
+    ~DrawnPixels();
+    DrawnPixels(const DrawnPixels &) = delete;
+    DrawnPixels &operator=(const DrawnPixels &) = delete;
+
+    // True when the device pixels `pixels` of the painter's device may be drawn.
+    static bool mayDraw(const QPainter &g, const QRect &pixels);
+
+private:
+    const QPaintDevice *m_device;
+    QRegion m_pixels;
+    DrawnPixels *m_outer;
+};
 
 // Draws the text with its first baseline at (x, y), wrapped to wrapWidth (0 or less: one
 // line per paragraph); later lines are one line height apart.

@@ -9,7 +9,9 @@
 #include <QPageLayout>
 #include <QPainter>
 #include <QPdfWriter>
+#include <QRegion>
 #include <cmath>
+#include <optional>
 
 namespace Printing {
 
@@ -132,17 +134,11 @@ bool renderToPdf(QPdfWriter &writer, const PageProducer &producer)
 
 namespace {
 
-// Draws the page on the picture at dotsPerInch, clipped to the pixels `part` when given.
-void drawPageOn(QImage &image, const PageProducer &producer, int page, double dotsPerInch,
-                const QRect *part)
+// Draws the page on a painter of a picture at dotsPerInch.
+void drawPage(QPainter &g, const PageProducer &producer, int page, double dotsPerInch)
 {
     const QSize size = pageSize();
     const double scale = dotsPerInch / 72.0;
-    QPainter g(&image);
-    if (part) {
-        g.setClipRect(*part);
-        g.fillRect(*part, Qt::white);
-    }
     g.setRenderHint(QPainter::Antialiasing);
     g.setRenderHint(QPainter::TextAntialiasing);
     g.setRenderHint(QPainter::SmoothPixmapTransform);
@@ -151,12 +147,52 @@ void drawPageOn(QImage &image, const PageProducer &producer, int page, double do
     producer.drawPage(&g, 0, 0, size.width(), size.height(), page, producer.pageCount());
 }
 
+// Draws the page on the picture at dotsPerInch, clipped to the pixels `part` when given.
+void drawPageOn(QImage &image, const PageProducer &producer, int page, double dotsPerInch,
+                const QRegion *part)
+{
+    QPainter g(&image);
+    std::optional<DrawnPixels> drawn;
+    if (part) {
+        g.setClipRegion(*part);
+        for (const QRect &r : *part)
+            g.fillRect(r, Qt::white);
+        drawn.emplace(&image, *part);
+    }
+    drawPage(g, producer, page, dotsPerInch);
+}
+
+int dotsPerMeterOf(double dotsPerInch)
+{
+    return int(std::lround(dotsPerInch / 0.0254));
+}
+
+// The picture's size at dotsPerInch; empty when out of range.
+QSize pictureSize(double dotsPerInch)
+{
+    if (!std::isfinite(dotsPerInch) || dotsPerInch <= 0)
+        return QSize();
+    const QSize size = pageSize();
+    const double scale = dotsPerInch / 72.0;
+    const double w = std::ceil(size.width() * scale);
+    const double h = std::ceil(size.height() * scale);
+    if (w < 1 || h < 1 || w > kMaxImageSide || h > kMaxImageSide)
+        return QSize();
+    return QSize(int(w), int(h));
+}
+
 } // namespace
 
 void renderPagePart(QImage &picture, const PageProducer &producer, int page, double dotsPerInch,
                     const QRect &part)
 {
-    const QRect pixels = part.intersected(picture.rect());
+    renderPagePart(picture, producer, page, dotsPerInch, QRegion(part));
+}
+
+void renderPagePart(QImage &picture, const PageProducer &producer, int page, double dotsPerInch,
+                    const QRegion &part)
+{
+    const QRegion pixels = part.intersected(picture.rect());
     if (!producer.isValid() || !std::isfinite(dotsPerInch) || dotsPerInch <= 0 || pixels.isEmpty())
         return;
     // The painter works in the picture's pixels, as it did for the whole picture.
@@ -166,21 +202,62 @@ void renderPagePart(QImage &picture, const PageProducer &producer, int page, dou
     picture.setDevicePixelRatio(ratio);
 }
 
+PageRecord recordPage(const PageProducer &producer, int page, double dotsPerInch)
+{
+    const QSize size = pictureSize(dotsPerInch);
+    if (!producer.isValid() || size.isEmpty())
+        return PageRecord();
+    return recordDrawing(size, dotsPerMeterOf(dotsPerInch),
+                         [&](QPainter &g) { drawPage(g, producer, page, dotsPerInch); });
+}
+
+QRegion updatePagePart(QImage &picture, const PageProducer &producer, int page, double dotsPerInch,
+                       const PageRecord &before, const PageRecord &now, const QRect &within)
+{
+    const QRect bounds = within.intersected(picture.rect());
+    // Rectangles that overlap or touch are drawn as one, so that no step is drawn in both.
+    std::vector<QRect> parts;
+    for (const QRect &r : before.changedRects(now)) {
+        QRect part = r.intersected(bounds);
+        if (part.isEmpty())
+            continue;
+        for (auto it = parts.begin(); it != parts.end();) {
+            if (it->adjusted(-1, -1, 1, 1).intersects(part)) {
+                part |= *it;
+                it = parts.erase(it);
+                it = parts.begin(); // the larger part may now meet an earlier one
+            } else {
+                ++it;
+            }
+        }
+        parts.push_back(part);
+    }
+    QRegion drawn;
+    for (const QRect &part : parts)
+        drawn += part;
+    if (parts.empty())
+        return drawn;
+    if (now.size() == picture.size() && now.canReplay(parts)) {
+        const qreal ratio = picture.devicePixelRatio();
+        picture.setDevicePixelRatio(1);
+        now.replay(picture, parts);
+        picture.setDevicePixelRatio(ratio);
+    } else {
+        renderPagePart(picture, producer, page, dotsPerInch, drawn);
+    }
+    return drawn;
+}
+
 QImage renderPageToImage(const PageProducer &producer, int page, double dotsPerInch)
 {
-    if (!producer.isValid() || !std::isfinite(dotsPerInch) || dotsPerInch <= 0)
+    const QSize size = pictureSize(dotsPerInch);
+    if (!producer.isValid() || size.isEmpty())
         return QImage();
-    const QSize size = pageSize();
-    const double scale = dotsPerInch / 72.0;
-    const double w = std::ceil(size.width() * scale);
-    const double h = std::ceil(size.height() * scale);
-    if (w < 1 || h < 1 || w > kMaxImageSide || h > kMaxImageSide)
-        return QImage();
-    QImage image(int(w), int(h), QImage::Format_RGB32);
+    QImage image(size, QImage::Format_RGB32);
     if (image.isNull())
         return image;
     image.fill(Qt::white);
-    const int dotsPerMeter = int(std::lround(dotsPerInch / 0.0254));
+    const int dotsPerMeter = dotsPerMeterOf(dotsPerInch);
     image.setDotsPerMeterX(dotsPerMeter);
     image.setDotsPerMeterY(dotsPerMeter);
     drawPageOn(image, producer, page, dotsPerInch, nullptr);

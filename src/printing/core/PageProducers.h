@@ -1,5 +1,7 @@
 #pragma once
 
+#include "printing/core/PageRecord.h"
+
 #include <QRect>
 #include <QSize>
 #include <QString>
@@ -94,6 +96,17 @@ QImage renderPageToImage(const PageProducer &producer, int page, double dotsPerI
 // is: they come out as the same pixels of a whole new picture.
 void renderPagePart(QImage &picture, const PageProducer &producer, int page, double dotsPerInch,
                     const QRect &part);
+void renderPagePart(QImage &picture, const PageProducer &producer, int page, double dotsPerInch,
+                    const QRegion &part);
+// What drawing page `page` on such a picture at dotsPerInch draws, step by step (null when
+// there is no producer or the size is out of range): the pixels where the records of two
+// drawings differ are all that drawing the later one anew changes.
+PageRecord recordPage(const PageProducer &producer, int page, double dotsPerInch);
+// A picture of page `page` drawn from the record `before` made a picture of the record
+// `now`, within the pixels `within`: the pixels where the records differ are drawn anew,
+// from the record when it can draw them, else by the page. The pixels drawn.
+QRegion updatePagePart(QImage &picture, const PageProducer &producer, int page, double dotsPerInch,
+                       const PageRecord &before, const PageRecord &now, const QRect &within);
 
 } // namespace Printing
 

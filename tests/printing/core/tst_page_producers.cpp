@@ -89,6 +89,8 @@ private slots:
     void keptAdvancesAreThoseOfTheMetrics();
     void partOfAPageIsThatOfTheWholePage_data();
     void partOfAPageIsThatOfTheWholePage();
+    void changedPixelsGiveTheWholePage_data();
+    void changedPixelsGiveTheWholePage();
     void badImageRequests_data();
     void badImageRequests();
     void refreshFollowsTheDocument_data();
@@ -430,6 +432,94 @@ void TestPageProducers::partOfAPageIsThatOfTheWholePage()
          {QRect(0, 0, picture.width(), inside.top()),
           QRect(0, inside.bottom() + 1, picture.width(), picture.height() - inside.bottom() - 1)})
         QVERIFY2(picture.copy(outside) == before.copy(outside), "pixels beyond the part changed");
+}
+
+void TestPageProducers::changedPixelsGiveTheWholePage_data()
+{
+    QTest::addColumn<int>("edit");
+    QTest::addColumn<double>("dpi");
+    QTest::addColumn<bool>("inPart");
+    QTest::addColumn<bool>("fromRecord");
+    for (const bool fromRecord : {false, true}) {
+        const char *how = fromRecord ? ", drawn from the record" : ", drawn by the page";
+        const auto row = [how](const char *name) -> QTestData & {
+            return QTest::newRow(qPrintable(QString::fromLatin1(name) + QLatin1String(how)));
+        };
+        row("fractions of a course, screen") << 0 << 72.0 << true << fromRecord;
+        row("fractions of a course, sharp screen") << 0 << 144.0 << true << fromRecord;
+        row("dose per fraction and its total") << 1 << 72.0 << true << fromRecord;
+        row("dose per fraction, sharp screen") << 1 << 144.0 << true << fromRecord;
+        row("a course taken out (fewer steps)") << 2 << 72.0 << false << fromRecord;
+        row("a course's name") << 3 << 72.0 << true << fromRecord;
+        row("nothing changed") << 4 << 72.0 << true << fromRecord;
+    }
+}
+
+// A picture of the plan report with only the pixels where the records of the page before
+// and after an edit differ drawn anew has the pixels of a new picture of the whole page, edit
+// after edit.
+void TestPageProducers::changedPixelsGiveTheWholePage()
+{
+    QFETCH(int, edit);
+    QFETCH(double, dpi);
+    QFETCH(bool, inPart);
+    QFETCH(bool, fromRecord);
+    setUpFiveCoursePlan();
+    const PageProducer report = documentProducer(kPlanReportDocument);
+    QImage picture = renderPageToImage(report, 1, dpi);
+    PageRecord record = recordPage(report, 1, dpi);
+    QVERIFY(!record.isNull());
+    QVERIFY(record.stepCount() > 0);
+    for (int round = 0; round < 3; ++round) {
+        RegimenClass &course = Module1::gCourse[round % 2];
+        switch (edit) {
+        case 0:
+            course.numFractions += 3;
+            break;
+        case 1:
+            course.RxFrac += 25;
+            course.totalDose = course.numFractions * course.RxFrac;
+            break;
+        case 2:
+            Module1::gCourse[4 - round].include = false;
+            break;
+        case 3:
+            course.name += QStringLiteral(" W");
+            break;
+        default:
+            break;
+        }
+        PlanCore::HandleTRChanged();
+        const PageRecord now = recordPage(report, 1, dpi);
+        const QRegion changed = record.changedPixels(now);
+        if (edit == 4)
+            QVERIFY2(changed.isEmpty(), "an unchanged page has changed pixels");
+        else
+            QVERIFY2(!changed.isEmpty(), "an edit that shows on the page has no changed pixels");
+        if (inPart && edit != 4) {
+            qint64 area = 0;
+            for (const QRect &r : changed)
+                area += qint64(r.width()) * r.height();
+            QVERIFY2(area < qint64(picture.width()) * picture.height() / 4,
+                     "the changed pixels are most of the page");
+        }
+        if (fromRecord) {
+            // Changed texts are drawn again from the record alone.
+            if (edit <= 1)
+                QVERIFY(now.canReplay(std::vector<QRect>(changed.begin(), changed.end())));
+            const QRegion drawn
+                = updatePagePart(picture, report, 1, dpi, record, now, picture.rect());
+            QVERIFY2((changed - drawn).isEmpty(), "pixels that changed were not drawn");
+        } else {
+            renderPagePart(picture, report, 1, dpi, changed);
+        }
+        const QImage whole = renderPageToImage(report, 1, dpi);
+        QVERIFY2(
+            picture == whole,
+            qPrintable(
+                QStringLiteral("round %1: the picture differs from the whole page").arg(round)));
+        record = now;
+    }
 }
 
 void TestPageProducers::badImageRequests_data()

@@ -1,0 +1,111 @@
+#pragma once
+
+#include <QColor>
+#include <QPen>
+#include <QRect>
+#include <QRegion>
+#include <QSize>
+#include <QTextLayout>
+#include <QTransform>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+class QImage;
+class QPaintEngine;
+class QPainter;
+
+// What a page draws on its picture, step by step: for every call the painter hands to its
+// engine (a text run, rectangles, lines, a path, an image) and every line of text drawn
+// through a kept layout, what the call draws from and the pixels of the picture it may
+// touch. Two records of one page tell the pixels where their pictures may differ; drawing
+// only those anew gives the picture of the later record.
+namespace Printing {
+
+// One line of text laid out for a picture, with the box of its glyphs' ink (in the layout's
+// units, its top-left corner at 0, 0).
+struct LaidOutLine
+{
+    LaidOutLine(const QString &text, const QFont &font, const QPaintDevice *device)
+        : layout(text, font, device)
+    { }
+
+    QTextLayout layout;
+    QRectF ink;
+};
+
+struct PageStep
+{
+    enum Kind : quint8 { Engine, TextLine };
+
+    Kind kind = Engine;
+    // The step can be drawn again from the record alone, as the page drew it.
+    bool replayable = false;
+    QRect pixels;
+    // Engine: the step's key, these bytes of the record's keys; a replayable one fills the
+    // device rectangle `fill` with `color`.
+    qsizetype keyStart = 0;
+    qsizetype keyEnd = 0;
+    QRect fill;
+    QRgb color = 0;
+    // TextLine: the layout drawn with its top-left at `at`, in the painter's state.
+    std::shared_ptr<const LaidOutLine> line;
+    QPointF at;
+    QTransform transform;
+    QPen pen;
+    qreal opacity = 1;
+    int hints = 0;
+    int composition = 0;
+};
+
+class PageRecord
+{
+public:
+    PageRecord() = default;
+    PageRecord(QSize size, int dotsPerMeter, std::string keys, std::vector<PageStep> steps);
+
+    bool isNull() const { return m_size.isEmpty(); }
+    QSize size() const { return m_size; }
+    qsizetype stepCount() const { return qsizetype(m_steps.size()); }
+
+    // The pixels where a picture drawn from this record and one drawn from `later` may
+    // differ: those of every step that is not the same in both. With the same number of
+    // steps they are compared one by one, else the steps before the first and after the last
+    // difference are taken as the same. The whole picture when the sizes differ or a record
+    // is null.
+    QRegion changedPixels(const PageRecord &later) const;
+    // The same as rectangles, which may overlap.
+    std::vector<QRect> changedRects(const PageRecord &later) const;
+
+    // True when every step that touches one of the rectangles can be drawn again from the
+    // record.
+    bool canReplay(const std::vector<QRect> &parts) const;
+    // Draws the rectangles `parts` of a picture (at a pixel ratio of 1) of this record anew
+    // from the record, one after the other: white, then every step that touches it. Only
+    // when canReplay.
+    void replay(QImage &picture, const std::vector<QRect> &parts) const;
+
+private:
+    bool sameStep(const PageRecord &other, size_t mine, size_t theirs) const;
+
+    QSize m_size;
+    int m_dotsPerMeter = 0;
+    std::string m_keys;
+    std::vector<PageStep> m_steps;
+};
+
+// Records what `draw` draws on a painter of a picture of `size` pixels at dotsPerMeter (a
+// 32-bit picture at a pixel ratio of 1); nothing is drawn.
+PageRecord recordDrawing(QSize size, int dotsPerMeter, const std::function<void(QPainter &)> &draw);
+
+// On the painter of recordDrawing: notes the laid-out line drawn with its top-left at
+// `topLeft` in the painter's pen and state and returns true; the code then draws nothing. On
+// any other painter false.
+bool recordTextLine(QPainter &g, const std::shared_ptr<const LaidOutLine> &line, QPointF topLeft);
+
+// True for the painter engine of recordDrawing: drawing code that draws a picture one way
+// and a printer another draws on it as on a picture.
+bool isRecordingEngine(const QPaintEngine *engine);
+
+} // namespace Printing
