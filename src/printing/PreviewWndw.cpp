@@ -229,6 +229,9 @@ bool PreviewWndw::event(QEvent *event)
 {
     if (event->type() == QEvent::WindowActivate)
         Event_Activate();
+    // Before the window paints: the pixels that changed join what it paints.
+    if (event->type() == QEvent::UpdateRequest && m_drawQueued)
+        drawChangedPixels();
     return QMainWindow::event(event);
 }
 
@@ -426,24 +429,36 @@ void PreviewWndw::refreshPage()
 {
     // Only the page changed: the controls repaint themselves when their state changes.
     pageChanged(true);
-    // The first change before the canvas paints draws its pixels now, and only they are
-    // painted again; any later one leaves the catching up to the paint.
-    if (m_stale && !m_paintPending) {
-        m_paintPending = true;
-        const qint32 document = Module1::gWhichPreview;
-        const qreal ratio = m_canvas->devicePixelRatioF();
-        if (!m_picture.isNull() && m_pictureDocument == document && m_picturePage == pageNum
-            && m_pictureSize == Printing::pageSize() && m_pictureRatio == ratio) {
-            const std::optional<QRegion> drawn
-                = redrawChanged(Printing::documentProducer(document), 72.0 * ratio);
-            if (drawn) {
-                if (!drawn->isEmpty())
-                    m_canvas->update(canvasPixels(*drawn));
-                return;
-            }
+    if (!m_stale) {
+        m_canvas->update();
+        return;
+    }
+    // The changed pixels are found when the window is about to paint, so the page is drawn
+    // as the plan then stands and the changes of one event are drawn together; one pixel
+    // asks for that paint.
+    m_drawQueued = true;
+    m_canvas->update(QRect(0, 0, 1, 1));
+}
+
+void PreviewWndw::drawChangedPixels()
+{
+    m_drawQueued = false;
+    // Else a paint of the whole canvas caught up, or the window is hidden and catches up
+    // when it is shown.
+    if (!m_stale || !isVisible())
+        return;
+    const qint32 document = Module1::gWhichPreview;
+    const qreal ratio = m_canvas->devicePixelRatioF();
+    if (!m_picture.isNull() && m_pictureDocument == document && m_picturePage == pageNum
+        && m_pictureSize == Printing::pageSize() && m_pictureRatio == ratio) {
+        const std::optional<QRegion> drawn
+            = redrawChanged(Printing::documentProducer(document), 72.0 * ratio);
+        if (drawn) {
+            if (!drawn->isEmpty())
+                m_canvas->update(canvasPixels(*drawn));
+            return;
         }
     }
-    m_paintPending = true;
     m_canvas->update();
 }
 
@@ -486,8 +501,12 @@ const QImage &PreviewWndw::pagePicture(const QRect &shown)
         dropPicture();
     const QRect needed = shown.intersected(m_picture.rect());
     const Printing::PageProducer producer = Printing::documentProducer(document);
-    if (m_stale)
-        redrawChanged(producer, 72.0 * ratio);
+    if (m_stale) {
+        // A paint that came first (an expose) may not cover every changed pixel.
+        const std::optional<QRegion> drawn = redrawChanged(producer, 72.0 * ratio);
+        if (drawn && !drawn->isEmpty())
+            m_canvas->update(canvasPixels(*drawn));
+    }
     if (!m_current.isNull() && (needed.isEmpty() || m_current.contains(needed)))
         return m_picture;
     if (m_partOnly && m_current.isNull() && !needed.isEmpty()) {
@@ -558,7 +577,6 @@ QRegion PreviewWndw::canvasPixels(const QRegion &pixels) const
 
 void PreviewWndw::Canvas1_Paint(QPainter &g)
 {
-    m_paintPending = false;
     if (pageNum > numPages)
         return;
     const QPoint offset(m_scrollBarH->value(), m_scrollBarV->value());

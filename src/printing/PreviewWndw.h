@@ -121,6 +121,9 @@ private:
     QRegion canvasPixels(const QRegion &pixels) const;
     // The page repainted after its data changed (the preview's update hook).
     void refreshPage();
+    // The pixels that changed since the last record drawn anew and repainted (as the window
+    // is about to paint).
+    void drawChangedPixels();
 
     QWidget *m_content = nullptr;
     Canvas *m_canvas = nullptr;
@@ -142,7 +145,7 @@ private:
     QRect m_current; // the pixels of the picture that show the page as it is
     bool m_partOnly = false; // the next drawing of the picture draws only the part shown
     bool m_stale = false; // the page changed since m_record: its changed pixels are drawn anew
-    bool m_paintPending = false; // the canvas was asked to repaint since it last painted
+    bool m_drawQueued = false; // drawChangedPixels is to run before the next paint
     Printing::PageRecord m_record; // what the pixels m_current were drawn from
     qint32 m_pictureDocument = -1;
     qint32 m_picturePage = 0;

@@ -126,6 +126,7 @@ private slots:
     void editDrawsWhatIsShownAsTheWholePage();
     void editsShowWhatAFreshPageShows_data();
     void editsShowWhatAFreshPageShows();
+    void changeLaterInTheSameEventIsShown();
     void patientListIgnoresPlanEdits();
     void graphsPageOutlivesThePlotWindow();
     void graphsPageFollowsAHiddenPlotWindow();
@@ -664,6 +665,31 @@ void TestPreviewWindow::editsShowWhatAFreshPageShows()
         QTRY_VERIFY2(showsTheFreshPage(page, onScreen()),
                      qPrintable(name + QStringLiteral(": the screen differs from a fresh page")));
     }
+}
+
+// The page is drawn as the plan stands when the event that changed it has ended, not as it
+// stood when the preview was told.
+void TestPreviewWindow::changeLaterInTheSameEventIsShown()
+{
+    includeCourses(2);
+    showPreview(Printing::kPlanReportDocument);
+    QTRY_VERIFY(preview()->pageRenders() > 0);
+    QCoreApplication::processEvents();
+    PreviewWndw *w = preview();
+    const QImage before = shown();
+    Module1::gPatient.name = QStringLiteral("Ada Lovelace");
+    Module1::UpdateDocuments(Printing::kPlanWindow);
+    Module1::gPatient.ID = QStringLiteral("A-1815");
+    QTRY_VERIFY(shown() != before);
+    QCoreApplication::processEvents();
+    const QImage page = Printing::renderPageToImage(
+                            Printing::documentProducer(Module1::gWhichPreview), 1,
+                            72 * w->devicePixelRatioF())
+                            .convertToFormat(QImage::Format_RGB32);
+    const QImage canvas = shown().convertToFormat(QImage::Format_RGB32);
+    const QRect onPage = QRect(QPoint(), canvas.size()).intersected(page.rect());
+    QVERIFY(!onPage.isEmpty());
+    QVERIFY2(canvas.copy(onPage) == page.copy(onPage), "the preview shows the page half changed");
 }
 
 void TestPreviewWindow::patientListIgnoresPlanEdits()
