@@ -95,6 +95,8 @@ private slots:
     void keptFrameFollowsWhatItShows_data();
     void keptFrameFollowsWhatItShows();
     void pageToPdf();
+    void plotsSayWhetherTheyFillTheirRectangle_data();
+    void plotsSayWhetherTheyFillTheirRectangle();
 };
 
 void TestPlotDrawing::sizes_data()
@@ -476,6 +478,44 @@ void TestPlotDrawing::pageToPdf()
     QVERIFY(pages[0].contains(QStringLiteral("Page 1 of 1"))
             || pages[0].contains(QStringLiteral("1 of 1")));
     UnregisterPlotPage();
+}
+
+void TestPlotDrawing::plotsSayWhetherTheyFillTheirRectangle_data()
+{
+    QTest::addColumn<int>("type");
+    QTest::addColumn<bool>("translucentWhite");
+    for (int type = 0; type < kPlotTypes; ++type) {
+        QTest::newRow(qPrintable(plotNames()[type])) << type << false;
+        QTest::newRow(qPrintable(plotNames()[type] + QStringLiteral(", translucent white")))
+            << type << true;
+    }
+}
+
+// A plot that claims to fill its rectangle leaves nothing of the picture under it showing, on
+// the screen's kind of picture and drawn directly; one that leaves some showing says so.
+void TestPlotDrawing::plotsSayWhetherTheyFillTheirRectangle()
+{
+    QFETCH(int, type);
+    QFETCH(bool, translucentWhite);
+    if (translucentWhite)
+        Module1::gWhiteC.setAlpha(128);
+    const QColor under(255, 0, 255);
+    bool showsThrough = false;
+    for (int extra : {0, 1}) {
+        QImage image(450 + extra, 450, QImage::Format_RGB32);
+        image.fill(under);
+        {
+            QPainter g(&image);
+            drawPlot(type, g, 0, 0, 450, 450);
+        }
+        showsThrough = showsThrough || pixelsOf(image.copy(0, 0, 450, 450), under) > 0;
+    }
+    if (fillsItsRectangle(type))
+        QVERIFY2(!showsThrough, "the picture under the plot shows");
+    if (showsThrough)
+        QVERIFY(!fillsItsRectangle(type));
+    if (translucentWhite)
+        QVERIFY(!fillsItsRectangle(type));
 }
 
 KALVORA_TEST(TestPlotDrawing)
