@@ -3,6 +3,7 @@
 #include "common/PageRecorder.h"
 #include "common/TestMain.h"
 #include "common/TestUtil.h"
+#include "plots/core/FractionCurves.h"
 #include "plots/core/PlotFrame.h"
 #include "plots/core/PlotHelpers.h"
 #include "plots/core/PlotPage.h"
@@ -11,6 +12,7 @@
 
 #include <QImage>
 #include <QPainter>
+#include <QPicture>
 
 using namespace PlotCore;
 
@@ -97,6 +99,8 @@ private slots:
     void pageToPdf();
     void plotsSayWhetherTheyFillTheirRectangle_data();
     void plotsSayWhetherTheyFillTheirRectangle();
+    void curvesInOneCallGiveThePixelsOfACallALine_data();
+    void curvesInOneCallGiveThePixelsOfACallALine();
 };
 
 void TestPlotDrawing::sizes_data()
@@ -516,6 +520,69 @@ void TestPlotDrawing::plotsSayWhetherTheyFillTheirRectangle()
         QVERIFY(!fillsItsRectangle(type));
     if (translucentWhite)
         QVERIFY(!fillsItsRectangle(type));
+}
+
+void TestPlotDrawing::curvesInOneCallGiveThePixelsOfACallALine_data()
+{
+    QTest::addColumn<int>("width");
+    QTest::addColumn<bool>("dashed");
+    QTest::newRow("light") << 1 << false;
+    QTest::newRow("two pixels") << 2 << false;
+    QTest::newRow("heavy") << 3 << false;
+    QTest::newRow("light dashed") << 1 << true;
+    QTest::newRow("heavy dashed") << 3 << true;
+}
+
+// The curve's lines go to the painter in one call; each line is drawn as a call of its own
+// would draw it, steep, flat and crossing lines alike.
+void TestPlotDrawing::curvesInOneCallGiveThePixelsOfACallALine()
+{
+    QFETCH(int, width);
+    QFETCH(bool, dashed);
+    Module1::gPlotAutoY = false;
+    Module1::gPlotLowY = 0;
+    Module1::gPlotHiY = 1000;
+    Module1::gPlotDivisions = 10;
+    QVector<double> fractions, values;
+    for (int n = 0; n <= 50; ++n) {
+        fractions.append(n);
+        values.append(n < 10 ? 1000.0 / (n + 1.3) : 500 + 300 * std::sin(n * 0.9));
+    }
+    CurvePen pen = stylePen(Qt::red, width == 3, dashed);
+    pen.width = width;
+    const auto frameOn = [](QImage &image, const std::function<void(PlotFrame &)> &draw) {
+        image.fill(Qt::gray);
+        QPainter g(&image);
+        PlotFrame frame(g, 0, 0, 450, 450);
+        frame.begin(QStringLiteral("Curve"), QStringLiteral("x"), QStringLiteral("y"));
+        frame.drawXAxis();
+        frame.setManualY();
+        frame.drawYAxis(QStringLiteral("###"));
+        frame.drawAxes();
+        draw(frame);
+    };
+    QImage batched(450, 450, QImage::Format_RGB32), oneByOne(450, 450, QImage::Format_RGB32);
+    frameOn(batched, [&](PlotFrame &frame) { frame.drawCurve(fractions, values, pen); });
+    frameOn(oneByOne, [&](PlotFrame &frame) {
+        QPainter &g = frame.painter();
+        g.save();
+        g.setClipRect(frame.plotLeft(), frame.plotTop(), frame.plotWidth(), frame.plotHeight());
+        g.translate(frame.plotLeft(), frame.plotTop());
+        g.setPen(QPen(pen.colour, width, Qt::SolidLine, Qt::SquareCap, Qt::MiterJoin));
+        int phase = 0;
+        for (int i = 1; i < fractions.size(); ++i) {
+            const QPointF a
+                = frame.map(fractions[i - 1], values[i - 1]) - QPointF(pen.offset, pen.offset);
+            const QPointF b = frame.map(fractions[i], values[i]) - QPointF(pen.offset, pen.offset);
+            if (dashed)
+                DrawDashedLine(g, whole(a.x()), whole(a.y()), whole(b.x()), whole(b.y()), phase);
+            else
+                g.drawLine(whole(a.x()), whole(a.y()), whole(b.x()), whole(b.y()));
+        }
+        g.restore();
+    });
+    QVERIFY(pixelsOf(batched, Qt::red) > 500);
+    QVERIFY2(batched == oneByOne, "the curve differs");
 }
 
 KALVORA_TEST(TestPlotDrawing)
