@@ -144,6 +144,11 @@ void FractionDays::apply(RegimenClass &course, qint32 n) const
     std::copy(d.fractionDate.begin(), d.fractionDate.end(), course.fractionDate.begin());
 }
 
+void forgetKeptDays()
+{
+    keptDays() = KeptDays();
+}
+
 double CalcPlotBED(const RegimenClass &course, double alpha, double abRatio, qint32 lqMode,
                    double DT, double DTk, bool acute)
 {

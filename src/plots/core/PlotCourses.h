@@ -39,6 +39,8 @@ public:
     // object was made from.
     void apply(RegimenClass &course, qint32 n) const;
 };
+// Forgets the kept days: the next curves count every number of fractions afresh.
+void forgetKeptDays();
 
 // BED (Gy) of the course for one tissue, the KLV value under that model. SRS, HDR and SBRT
 // take the LQ-L capable formula, every other type the fractionated one. alpha is not used.

@@ -2,6 +2,7 @@
 
 #include "model/Format.h"
 #include "model/Module1.h"
+#include "plots/core/PlotCourses.h"
 #include "plots/core/PlotHelpers.h"
 #include "plots/core/PlotStyle.h"
 #include "printing/core/PageGraphics.h"
@@ -148,6 +149,12 @@ bool canKeepFrame(const QPainter &g, const QRect &rect)
 int keptFrameDraws()
 {
     return framePictureDraws;
+}
+
+void forgetKeptPlots()
+{
+    keptFrame() = KeptFrame();
+    forgetKeptDays();
 }
 
 CurvePen tissuePen(bool acute, bool twoPixelChosen)
