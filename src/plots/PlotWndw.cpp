@@ -21,6 +21,7 @@
 #include <QLabel>
 #include <QMenu>
 #include <QMouseEvent>
+#include <QPaintEvent>
 #include <QPainter>
 #include <QPushButton>
 #include <QSignalBlocker>
@@ -39,13 +40,16 @@ public:
     {
         setObjectName(QStringLiteral("Canvas1"));
         setFocusPolicy(Qt::NoFocus);
-        setAutoFillBackground(true);
+        // The background is filled here, and only under a plot that leaves some of it showing.
+        setAttribute(Qt::WA_OpaquePaintEvent);
     }
 
 protected:
-    void paintEvent(QPaintEvent *) override
+    void paintEvent(QPaintEvent *event) override
     {
         QPainter g(this);
+        if (!PlotCore::fillsItsRectangle(Module1::gWhichPlot))
+            g.fillRect(event->rect(), palette().brush(backgroundRole()));
         m_window->Canvas1_Paint(g, width(), height());
     }
 

@@ -6,6 +6,7 @@
 #include "model/Module1.h"
 #include "model/Msg.h"
 #include "model/WindowHooks.h"
+#include "planwindow/KLVWndw.h"
 #include "planwindow/PlanWindowDriver.h"
 #include "plots/PlotWndw.h"
 #include "plots/core/PlotFrame.h"
@@ -24,6 +25,7 @@
 #include <QAction>
 #include <QActionGroup>
 #include <QApplication>
+#include <QCheckBox>
 #include <QComboBox>
 #include <QFileDialog>
 #include <QFontDatabase>
@@ -204,6 +206,8 @@ private slots:
     void editKeepsThePixelsOfEveryPlot();
     void repaintKeepsTheFrame();
     void hiddenWindowPaintsNothingAndCatchesUp();
+    void planEditsShowWhatAFreshPlotShows_data();
+    void planEditsShowWhatAFreshPlotShows();
 };
 
 void TestPlotWindow::init()
@@ -251,7 +255,7 @@ void TestPlotWindow::codeSelectionIsNoChoice()
     Module1::gWhichPreview = Printing::kGraphsDocument;
     QVERIFY(showSettled());
     const PreviewSpy preview;
-    const PaintCounts paints {w()->Canvas1()};
+    PaintCounts paints {w()->Canvas1()};
     const int runs = w()->updatePlotsRuns();
     Module1::gWhichPlot = 2;
     w()->UpdateMenu();
@@ -290,7 +294,7 @@ void TestPlotWindow::accessibleChoiceDrawsThePlot()
     Module1::gWhichPreview = Printing::kGraphsDocument;
     QVERIFY(showSettled());
     const PreviewSpy preview;
-    const PaintCounts paints {w()->Canvas1()};
+    PaintCounts paints {w()->Canvas1()};
     QAccessibleInterface *menu = QAccessible::queryAccessibleInterface(w()->DocumentMenu());
     QVERIFY(menu && menu->actionInterface());
     QVERIFY(menu->actionInterface()->actionNames().contains(
@@ -724,6 +728,80 @@ void TestPlotWindow::hiddenWindowPaintsNothingAndCatchesUp()
     QVERIFY(QTest::qWaitForWindowExposed(w()));
     QVERIFY(paints.of(w()->Canvas1()) > 0);
     QVERIFY2(shownPlot() == drawnDirectly(0, w()->Canvas1()->size()), "not the plan as it is");
+}
+
+void TestPlotWindow::planEditsShowWhatAFreshPlotShows_data()
+{
+    QTest::addColumn<int>("type");
+    for (int type :
+         {int(PlotCore::kSingleCourses), int(PlotCore::kBedFamily), int(PlotCore::kConstEffects),
+          int(PlotCore::kLqAgainstLql), int(PlotCore::kSurvivingFraction)})
+        QTest::newRow(qPrintable(PlotCore::plotNames()[type])) << type;
+}
+
+// Edits typed and clicked in the plan window: after each the plot window shows what the plot
+// drawn afresh, with nothing kept from the paints before, shows.
+void TestPlotWindow::planEditsShowWhatAFreshPlotShows()
+{
+    QFETCH(int, type);
+    QVERIFY(PlanWindowDriver::openWindow());
+    KLVWndw *plan = KLVWndw::instance();
+    Module1::gInclProlif = true;
+    Module1::gWhichPlot = type;
+    // The course shown: 30 fractions of 200 cGy, the dose per fraction held, so typed numbers
+    // of fractions change the totals.
+    RegimenClass &course = Module1::gCourse[Module1::gCourseNum];
+    course.type = kEBRT;
+    course.include = true;
+    course.numFractions = 30;
+    course.RxFrac = 200;
+    course.totalDose = 6000;
+    course.EBRTLockedField = kLockDosePerFraction;
+    Module1::CalcCourseDays(course);
+    plan->UpdateAllTreatment();
+    plan->HandleTRChanged();
+    w()->show();
+    QVERIFY(QTest::qWaitForWindowExposed(w()));
+    QCoreApplication::processEvents();
+    QImage previous;
+    const auto compare = [&](const char *step) {
+        QCoreApplication::processEvents();
+        const QImage shown = shownPlot();
+        // Every edit moves the single course curves: the comparison is never of the same
+        // picture twice.
+        if (type == PlotCore::kSingleCourses)
+            QVERIFY2(shown != previous, step);
+        previous = shown;
+        PlotCore::forgetKeptPlots();
+        const QImage fresh = drawnDirectly(type, w()->Canvas1()->size());
+        if (shown != fresh)
+            shown.save(picturePath(QStringLiteral("plot-edit-shown.png")));
+        QVERIFY2(shown == fresh, step);
+    };
+    // The plot window shown last is active: the plan window is made active to be typed in.
+    plan->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(plan));
+    const auto typeFractions = [&](const QString &n) {
+        PlanWindowDriver::typeInto(plan->CourseNumF(), n);
+        QTest::keyClick(plan->CourseNumF(), Qt::Key_Return);
+    };
+    compare("shown");
+    typeFractions(QStringLiteral("25"));
+    compare("25 fractions");
+    typeFractions(QStringLiteral("34"));
+    compare("34 fractions");
+    QTest::mouseClick(plan->CourseBIDCheckBox(), Qt::LeftButton);
+    compare("twice a day");
+    typeFractions(QStringLiteral("12"));
+    compare("12 fractions twice a day");
+    PlanWindowDriver::chooseRowByMouse(plan->CourseTypeMenu(), 5);
+    compare("another modality");
+    QTest::mouseClick(plan->CourseIncludeCheckBox(), Qt::LeftButton);
+    compare("course left out");
+    QTest::mouseClick(plan->CourseIncludeCheckBox(), Qt::LeftButton);
+    compare("course included again");
+    PlanWindowDriver::closeWindow();
+    Msg::setHandler(nullptr);
 }
 
 KALVORA_TEST(TestPlotWindow)

@@ -77,12 +77,13 @@ TwoCurves singleCourseCurves()
 {
     TwoCurves c;
     RegimenClass course = workingCourse();
+    const FractionDays days(course);
     c.fractions = plottedFractions();
     c.first.reserve(c.fractions.size());
     c.second.reserve(c.fractions.size());
     const Tissue acute = tissue(true), late = tissue(false);
     for (double n : c.fractions) {
-        setFractions(course, qint32(n));
+        days.apply(course, qint32(n));
         // The late solve starts from the course as the acute one left it.
         course.RxFrac = CalcPlotDpF(course, Module1::gAcuteBED, acute);
         c.first.append(course.RxFrac);
@@ -98,13 +99,14 @@ TwoCurves lqAgainstLqlCurves()
 {
     TwoCurves c;
     RegimenClass course = workingCourse();
+    const FractionDays days(course);
     const bool acute = Module1::gAcuteEffects;
     const double target = acute ? Module1::gAcuteBED : Module1::gLateBED;
     c.fractions = plottedFractions();
     c.first.reserve(c.fractions.size());
     c.second.reserve(c.fractions.size());
     for (double n : c.fractions) {
-        setFractions(course, qint32(n));
+        days.apply(course, qint32(n));
         const Tissue t = tissue(acute);
         const double pc = course.GetPC(acute);
         course.RxFrac = Module1::CalcSBRTDosePerFraction(course, target, pc, course.Alpha,
@@ -138,13 +140,14 @@ BedFamilyCurves bedFamilyCurves()
 {
     BedFamilyCurves c;
     RegimenClass course = workingCourse();
+    const FractionDays days(course);
     const Tissue t = tissue(Module1::gAcuteEffects);
     c.fractions = plottedFractions();
     for (auto &curve : c.dose)
         curve.reserve(c.fractions.size());
     for (double n : c.fractions) {
         // Length and corrections once per number of fractions, not per curve.
-        setFractions(course, qint32(n));
+        days.apply(course, qint32(n));
         for (int k = 0; k < BedFamilyCurves::kCurves; ++k) {
             course.RxFrac = CalcPlotDpF(course, BedFamilyCurves::level(k), t);
             c.dose[k].append(course.RxFrac);
@@ -164,6 +167,7 @@ ConstantEffectsCurves constantEffectsCurves()
 {
     ConstantEffectsCurves c;
     RegimenClass course = workingCourse();
+    const FractionDays days(course);
     c.fractions = plottedFractions();
     const int size = c.fractions.size();
     for (QVector<double> *a : {&c.acuteHoldDose, &c.lateAtAcuteHold, &c.lateReduced,
@@ -171,7 +175,7 @@ ConstantEffectsCurves constantEffectsCurves()
         a->reserve(size);
     const double factor = Module1::gPlotLateFactor;
     for (double n : c.fractions) {
-        setFractions(course, qint32(n));
+        days.apply(course, qint32(n));
         const Tissue acute = tissue(true), late = tissue(false);
 
         course.RxFrac = CalcPlotDpF(course, Module1::gAcuteBED, acute);

@@ -4,7 +4,12 @@
 #include "radiobiology/Radiobiology.h"
 #include "scheduling/TreatmentDays.h"
 
+#include <QByteArray>
+#include <QHash>
 #include <algorithm>
+#include <array>
+#include <string>
+#include <type_traits>
 
 namespace PlotCore {
 
@@ -14,6 +19,49 @@ bool linearQuadraticLinear(qint32 type)
 {
     return type == kSRS || type == kHDR || type == kSBRT;
 }
+
+// What setFractions writes into a course beside its number of fractions.
+struct CourseDays
+{
+    qint32 numDays = 0;
+    qint32 txDaysPerWk = 0;
+    double acutePC = 0, lateRC = 0;
+    std::array<double, 200> fractionDate {};
+};
+
+// The schedules of one key: its values side by side as raw bytes, compared only within a run.
+struct KeptDays
+{
+    QByteArray key;
+    QHash<qint32, CourseDays> days;
+};
+
+KeptDays &keptDays()
+{
+    static KeptDays kept;
+    return kept;
+}
+
+class Key
+{
+public:
+    template<class T> Key &operator<<(const T &value) requires std::is_trivially_copyable_v<T>
+    {
+        m_bytes.append(reinterpret_cast<const char *>(&value), sizeof value);
+        return *this;
+    }
+    Key &operator<<(const HolidayClass &holidays)
+    {
+        *this << holidays.dateList.size();
+        for (const MyDateClass &e : holidays.dateList)
+            *this << e.month << e.day << e.schedule << e.enabled << e.year;
+        return *this;
+    }
+    QByteArray bytes() const { return QByteArray(m_bytes.data(), qsizetype(m_bytes.size())); }
+
+private:
+    std::string m_bytes;
+};
 
 } // namespace
 
@@ -44,6 +92,61 @@ void setFractions(RegimenClass &course, qint32 n)
     course.numFractions = n;
     Module1::CalcCourseDays(course);
     Module1::CalcCoursePC(course, course.startDate.TotalSeconds());
+}
+
+FractionDays::FractionDays(const RegimenClass &course)
+{
+    // Everything the day count and the corrections read, apart from the number of fractions.
+    Key key;
+    key << course.type << course.TxDaysPerWk << course.BID << course.startDate.seconds()
+        << course.numEnabledDays << course.dayEnabled << course.time << course.Tgap
+        << course.isotope << course.gap << course.k << course.Alpha << course.Tpot << course.Tk
+        << course.useLateRepair << course.LateRepair << course.courseNum << Module1::gIgnoreHolidays
+        << Module1::gGenericProlif << Module1::gSecondsPerDay << Module1::gHolidays
+        << Module1::gUserHolidays << Module1::gCourse.size();
+    for (const RegimenClass &c : Module1::gCourse)
+        key << c.startDate.seconds() << c.include;
+    KeptDays &kept = keptDays();
+    QByteArray bytes = key.bytes();
+    if (kept.key != bytes) {
+        kept.key = std::move(bytes);
+        kept.days.clear();
+    }
+}
+
+void FractionDays::apply(RegimenClass &course, qint32 n) const
+{
+    // Only the fractionated day count lays fraction dates from the key alone.
+    if (course.type != kEBRT && course.type != kSRS && course.type != kHDR
+        && course.type != kSBRT) {
+        setFractions(course, n);
+        return;
+    }
+    KeptDays &kept = keptDays();
+    const auto found = kept.days.constFind(n);
+    if (found == kept.days.cend()) {
+        setFractions(course, n);
+        CourseDays d;
+        d.numDays = course.numDays;
+        d.txDaysPerWk = course.TxDaysPerWk;
+        d.acutePC = course.AcutePC;
+        d.lateRC = course.LateRC;
+        std::copy_n(course.fractionDate.begin(), d.fractionDate.size(), d.fractionDate.begin());
+        kept.days.insert(n, d);
+        return;
+    }
+    const CourseDays &d = *found;
+    course.numFractions = n;
+    course.numDays = d.numDays;
+    course.TxDaysPerWk = d.txDaysPerWk;
+    course.AcutePC = d.acutePC;
+    course.LateRC = d.lateRC;
+    std::copy(d.fractionDate.begin(), d.fractionDate.end(), course.fractionDate.begin());
+}
+
+void forgetKeptDays()
+{
+    keptDays() = KeptDays();
 }
 
 double CalcPlotBED(const RegimenClass &course, double alpha, double abRatio, qint32 lqMode,

@@ -27,6 +27,21 @@ RegimenClass workingCourse();
 // corrections follow, counted from its own start date.
 void setFractions(RegimenClass &course, qint32 n);
 
+// setFractions for a course whose number of fractions runs over a plot's range: the days,
+// fraction dates and corrections of each number of fractions are kept from one computation to
+// the next while everything they come from stays the same (the course's week, start, gap,
+// repopulation and late-repair settings, the holiday lists and the plan's course starts).
+class FractionDays
+{
+public:
+    explicit FractionDays(const RegimenClass &course);
+    // The course as setFractions(course, n) leaves it; the course must have the schedule the
+    // object was made from.
+    void apply(RegimenClass &course, qint32 n) const;
+};
+// Forgets the kept days: the next curves count every number of fractions afresh.
+void forgetKeptDays();
+
 // BED (Gy) of the course for one tissue, the KLV value under that model. SRS, HDR and SBRT
 // take the LQ-L capable formula, every other type the fractionated one. alpha is not used.
 double CalcPlotBED(const RegimenClass &course, double alpha, double abRatio, qint32 lqMode,

@@ -2,6 +2,7 @@
 
 #include "model/Format.h"
 #include "model/Module1.h"
+#include "plots/core/PlotCourses.h"
 #include "plots/core/PlotHelpers.h"
 #include "plots/core/PlotStyle.h"
 #include "printing/core/PageGraphics.h"
@@ -9,6 +10,7 @@
 #include <QImage>
 #include <QPaintEngine>
 #include <QPainter>
+#include <QVarLengthArray>
 #include <algorithm>
 #include <cmath>
 #include <string>
@@ -147,6 +149,12 @@ bool canKeepFrame(const QPainter &g, const QRect &rect)
 int keptFrameDraws()
 {
     return framePictureDraws;
+}
+
+void forgetKeptPlots()
+{
+    keptFrame() = KeptFrame();
+    forgetKeptDays();
 }
 
 CurvePen tissuePen(bool acute, bool twoPixelChosen)
@@ -473,6 +481,17 @@ void PlotFrame::drawCurve(const QVector<double> &fractions, const QVector<double
             p = QPointF(nearest(p.x()), nearest(p.y()));
         return p - QPointF(pen.offset, pen.offset);
     };
+    // The raster engine draws each line of a batch on its own, as one call a line would, so
+    // a screen or picture gets the lines in one call; other engines get a call a line.
+    const QPaintEngine *engine = m_g.paintEngine();
+    const bool batch = engine && engine->type() == QPaintEngine::Raster;
+    QVarLengthArray<QLine, 256> lines;
+    const auto draw = [&](const QLine &l) {
+        if (batch)
+            lines.append(l);
+        else
+            m_g.drawLine(l);
+    };
     int phase = 0;
     QPointF previous = point(0);
     for (int i = 1; i < n; ++i) {
@@ -484,11 +503,16 @@ void PlotFrame::drawCurve(const QVector<double> &fractions, const QVector<double
             continue;
         if (!clipSegment(a, b, bounds))
             continue;
-        if (pen.dashed)
-            DrawDashedLine(m_g, whole(a.x()), whole(a.y()), whole(b.x()), whole(b.y()), phase);
-        else
-            m_g.drawLine(whole(a.x()), whole(a.y()), whole(b.x()), whole(b.y()));
+        if (pen.dashed) {
+            for (const QLine &piece :
+                 dashedPieces(whole(a.x()), whole(a.y()), whole(b.x()), whole(b.y()), phase))
+                draw(piece);
+        } else {
+            draw(QLine(whole(a.x()), whole(a.y()), whole(b.x()), whole(b.y())));
+        }
     }
+    if (!lines.isEmpty())
+        m_g.drawLines(lines.constData(), int(lines.size()));
     m_g.restore();
 }
 

@@ -43,6 +43,9 @@ struct YLevel
 
 // Times a frame was drawn into the kept picture since the program started.
 int keptFrameDraws();
+// Forgets the frame and the course days kept between paints: the next paint draws and
+// computes everything afresh.
+void forgetKeptPlots();
 
 // On a screen painter that the rectangle fills, the frame (everything its steps draw before the
 // first curve, text or legend line) is kept as a picture keyed by all it was drawn from, and

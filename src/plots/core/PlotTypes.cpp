@@ -1,5 +1,7 @@
 #include "plots/core/PlotTypes.h"
 
+#include "model/Module1.h"
+
 #include <QPainter>
 #include <array>
 
@@ -53,6 +55,19 @@ void setPlotRoutine(qint32 type, PlotRoutine routine)
 bool hasPlotRoutine(qint32 type)
 {
     return type >= 0 && type < kPlotTypes && bool(routines()[type]);
+}
+
+bool fillsItsRectangle(qint32 type)
+{
+    using Routine = void (*)(QPainter &, int, int, int, int);
+    if (!hasPlotRoutine(type) || Module1::gWhiteC.alpha() != 255)
+        return false;
+    // Each of these begins with its frame, whose first step fills the rectangle.
+    const Routine *routine = routines()[type].target<Routine>();
+    return routine
+        && (*routine == &DrawESCPlot || *routine == &DrawBEDPlot
+            || *routine == &DrawConstDosePerFrac || *routine == &DrawConstTotalDose
+            || *routine == &DrawConstEffects || *routine == &DrawESCLQLPlot);
 }
 
 void drawPlot(qint32 type, QPainter &g, int left, int top, int width, int height)

@@ -37,6 +37,10 @@ bool hasPlotRoutine(qint32 type);
 // the same afterwards.
 void drawPlot(qint32 type, QPainter &g, int left, int top, int width, int height);
 
+// Whether the plot of the type paints every pixel of its rectangle opaquely (the plots against
+// number of fractions over an opaque background colour), so what lay under it does not show.
+bool fillsItsRectangle(qint32 type);
+
 // The plots of this folder.
 void DrawESCPlot(QPainter &g, int left, int top, int width, int height);
 void DrawBEDPlot(QPainter &g, int left, int top, int width, int height);

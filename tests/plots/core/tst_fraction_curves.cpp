@@ -33,6 +33,8 @@ private slots:
     void constantEffectsReducedDose();
     void lqAgainstLqlMatchesTheSolvers();
     void curvesChangeNoPlanCourse();
+    void keptDaysFollowWhatTheyComeFrom_data();
+    void keptDaysFollowWhatTheyComeFrom();
 };
 
 void TestFractionCurves::routing_data()
@@ -332,6 +334,188 @@ void TestFractionCurves::curvesChangeNoPlanCourse()
     QCOMPARE(after.LateRC, before.LateRC);
     QCOMPARE(after.type, before.type);
     QCOMPARE(Module1::gAcuteBED, 72.0);
+}
+
+namespace {
+
+enum DaysChange {
+    kNoChange,
+    kStart,
+    kDaysAWeek,
+    kTwiceADay,
+    kClosedWeekday,
+    kHolidayRule,
+    kSkipDay,
+    kHolidaysIgnored,
+    kGap,
+    kRepopulationRate,
+    kKickoff,
+    kPotentialDoubling,
+    kLateRepairRate,
+    kLateRepairOff,
+    kOtherCourseStart,
+    kOtherCourseLeftOut,
+};
+
+// Repopulation and late repair on, and a later course the late repair counts to: every
+// correction of the curves is above 0.
+void scheduleWithCorrections()
+{
+    Module1::gInclProlif = true;
+    Module1::gGenericProlif = true;
+    RegimenClass &c = Module1::gCourse[0];
+    c.k = 0.9;
+    c.Tk = 21;
+    c.Alpha = 0.3;
+    c.Tpot = 3;
+    c.useLateRepair = true;
+    c.LateRepair = 0.5;
+    c.TxDaysPerWk = 5;
+    c.gap = 2;
+    RegimenClass &later = Module1::gCourse[1];
+    later.include = true;
+    later.startDate = KnownPlan::startDay().addDays(200);
+    // A holiday and a skip day inside the course, which the ignore switch can open.
+    MyDateClass holiday;
+    holiday.month = 3;
+    holiday.day = 10;
+    holiday.schedule = kHolidayFixedDate;
+    holiday.enabled = 1;
+    Module1::gHolidays.dateList.append(holiday);
+}
+
+void change(DaysChange what)
+{
+    RegimenClass &c = Module1::gCourse[0];
+    switch (what) {
+    case kNoChange:
+        break;
+    case kStart:
+        c.startDate = c.startDate.addDays(3);
+        break;
+    case kDaysAWeek:
+        c.TxDaysPerWk = 3;
+        break;
+    case kTwiceADay:
+        c.BID = true;
+        break;
+    case kClosedWeekday:
+        c.SetDayEnabled(3, false);
+        c.numEnabledDays = c.CalcEnabledDays();
+        break;
+    case kHolidayRule: {
+        MyDateClass holiday;
+        holiday.month = 3;
+        holiday.day = 17;
+        holiday.schedule = kHolidayFixedDate;
+        holiday.enabled = 1;
+        Module1::gHolidays.dateList.append(holiday);
+        break;
+    }
+    case kSkipDay: {
+        MyDateClass skip;
+        skip.year = 2026;
+        skip.month = 3;
+        skip.day = 18;
+        skip.schedule = kHolidaySkipDay;
+        skip.enabled = 1;
+        Module1::gUserHolidays.dateList.append(skip);
+        break;
+    }
+    case kHolidaysIgnored:
+        Module1::gIgnoreHolidays = true;
+        break;
+    case kGap:
+        c.gap = 9;
+        break;
+    case kRepopulationRate:
+        c.k = 0.6;
+        break;
+    case kKickoff:
+        c.Tk = 14;
+        break;
+    case kPotentialDoubling:
+        Module1::gGenericProlif = false;
+        break;
+    case kLateRepairRate:
+        c.LateRepair = 0.8;
+        break;
+    case kLateRepairOff:
+        c.useLateRepair = false;
+        break;
+    case kOtherCourseStart:
+        Module1::gCourse[1].startDate = Module1::gCourse[1].startDate.addDays(-30);
+        break;
+    case kOtherCourseLeftOut:
+        Module1::gCourse[1].include = false;
+        break;
+    }
+}
+
+void compareWithSetFractions()
+{
+    const RegimenClass start = workingCourse();
+    const FractionDays days(start);
+    RegimenClass kept = start, direct = start;
+    for (qint32 n = 1; n <= 50; ++n) {
+        days.apply(kept, n);
+        setFractions(direct, n);
+        QCOMPARE(kept.numFractions, n);
+        QCOMPARE(kept.numDays, direct.numDays);
+        QCOMPARE(kept.TxDaysPerWk, direct.TxDaysPerWk);
+        QCOMPARE(kept.AcutePC, direct.AcutePC);
+        QCOMPARE(kept.LateRC, direct.LateRC);
+        QVERIFY(kept.fractionDate == direct.fractionDate);
+    }
+}
+
+} // namespace
+
+void TestFractionCurves::keptDaysFollowWhatTheyComeFrom_data()
+{
+    QTest::addColumn<int>("what");
+    QTest::newRow("nothing changed") << int(kNoChange);
+    QTest::newRow("start date") << int(kStart);
+    QTest::newRow("days a week") << int(kDaysAWeek);
+    QTest::newRow("twice a day") << int(kTwiceADay);
+    QTest::newRow("a weekday closed") << int(kClosedWeekday);
+    QTest::newRow("a holiday rule added") << int(kHolidayRule);
+    QTest::newRow("a skip day added") << int(kSkipDay);
+    QTest::newRow("holidays ignored") << int(kHolidaysIgnored);
+    QTest::newRow("gap") << int(kGap);
+    QTest::newRow("repopulation rate") << int(kRepopulationRate);
+    QTest::newRow("kick-off time") << int(kKickoff);
+    QTest::newRow("repopulation by doubling time") << int(kPotentialDoubling);
+    QTest::newRow("late repair rate") << int(kLateRepairRate);
+    QTest::newRow("late repair off") << int(kLateRepairOff);
+    QTest::newRow("another course's start") << int(kOtherCourseStart);
+    QTest::newRow("another course left out") << int(kOtherCourseLeftOut);
+}
+
+// The days kept from the curves before give every number of fractions what setFractions gives
+// it after any change of what they are counted from; so do the curves.
+void TestFractionCurves::keptDaysFollowWhatTheyComeFrom()
+{
+    QFETCH(int, what);
+    scheduleWithCorrections();
+    const TwoCurves before = singleCourseCurves();
+    compareWithSetFractions();
+    change(DaysChange(what));
+    const TwoCurves after = singleCourseCurves();
+    compareWithSetFractions();
+    // The curves drawn from the kept days are those of the days counted afresh.
+    RegimenClass course = workingCourse();
+    const Tissue acute = tissue(true), late = tissue(false);
+    for (int i = 0; i < after.fractions.size(); ++i) {
+        setFractions(course, qint32(after.fractions[i]));
+        course.RxFrac = CalcPlotDpF(course, Module1::gAcuteBED, acute);
+        QCOMPARE(after.first[i], course.RxFrac);
+        course.RxFrac = CalcPlotDpF(course, Module1::gLateBED, late);
+        QCOMPARE(after.second[i], course.RxFrac);
+    }
+    if (what != kNoChange)
+        QVERIFY2(after.first != before.first || after.second != before.second,
+                 "the change moves no curve");
 }
 
 KALVORA_TEST(TestFractionCurves)

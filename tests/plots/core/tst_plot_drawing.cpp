@@ -3,6 +3,7 @@
 #include "common/PageRecorder.h"
 #include "common/TestMain.h"
 #include "common/TestUtil.h"
+#include "plots/core/FractionCurves.h"
 #include "plots/core/PlotFrame.h"
 #include "plots/core/PlotHelpers.h"
 #include "plots/core/PlotPage.h"
@@ -11,6 +12,7 @@
 
 #include <QImage>
 #include <QPainter>
+#include <QPicture>
 
 using namespace PlotCore;
 
@@ -95,6 +97,10 @@ private slots:
     void keptFrameFollowsWhatItShows_data();
     void keptFrameFollowsWhatItShows();
     void pageToPdf();
+    void plotsSayWhetherTheyFillTheirRectangle_data();
+    void plotsSayWhetherTheyFillTheirRectangle();
+    void curvesInOneCallGiveThePixelsOfACallALine_data();
+    void curvesInOneCallGiveThePixelsOfACallALine();
 };
 
 void TestPlotDrawing::sizes_data()
@@ -476,6 +482,107 @@ void TestPlotDrawing::pageToPdf()
     QVERIFY(pages[0].contains(QStringLiteral("Page 1 of 1"))
             || pages[0].contains(QStringLiteral("1 of 1")));
     UnregisterPlotPage();
+}
+
+void TestPlotDrawing::plotsSayWhetherTheyFillTheirRectangle_data()
+{
+    QTest::addColumn<int>("type");
+    QTest::addColumn<bool>("translucentWhite");
+    for (int type = 0; type < kPlotTypes; ++type) {
+        QTest::newRow(qPrintable(plotNames()[type])) << type << false;
+        QTest::newRow(qPrintable(plotNames()[type] + QStringLiteral(", translucent white")))
+            << type << true;
+    }
+}
+
+// A plot that claims to fill its rectangle leaves nothing of the picture under it showing, on
+// the screen's kind of picture and drawn directly; one that leaves some showing says so.
+void TestPlotDrawing::plotsSayWhetherTheyFillTheirRectangle()
+{
+    QFETCH(int, type);
+    QFETCH(bool, translucentWhite);
+    if (translucentWhite)
+        Module1::gWhiteC.setAlpha(128);
+    const QColor under(255, 0, 255);
+    bool showsThrough = false;
+    for (int extra : {0, 1}) {
+        QImage image(450 + extra, 450, QImage::Format_RGB32);
+        image.fill(under);
+        {
+            QPainter g(&image);
+            drawPlot(type, g, 0, 0, 450, 450);
+        }
+        showsThrough = showsThrough || pixelsOf(image.copy(0, 0, 450, 450), under) > 0;
+    }
+    if (fillsItsRectangle(type))
+        QVERIFY2(!showsThrough, "the picture under the plot shows");
+    if (showsThrough)
+        QVERIFY(!fillsItsRectangle(type));
+    if (translucentWhite)
+        QVERIFY(!fillsItsRectangle(type));
+}
+
+void TestPlotDrawing::curvesInOneCallGiveThePixelsOfACallALine_data()
+{
+    QTest::addColumn<int>("width");
+    QTest::addColumn<bool>("dashed");
+    QTest::newRow("light") << 1 << false;
+    QTest::newRow("two pixels") << 2 << false;
+    QTest::newRow("heavy") << 3 << false;
+    QTest::newRow("light dashed") << 1 << true;
+    QTest::newRow("heavy dashed") << 3 << true;
+}
+
+// The curve's lines go to the painter in one call; each line is drawn as a call of its own
+// would draw it, steep, flat and crossing lines alike.
+void TestPlotDrawing::curvesInOneCallGiveThePixelsOfACallALine()
+{
+    QFETCH(int, width);
+    QFETCH(bool, dashed);
+    Module1::gPlotAutoY = false;
+    Module1::gPlotLowY = 0;
+    Module1::gPlotHiY = 1000;
+    Module1::gPlotDivisions = 10;
+    QVector<double> fractions, values;
+    for (int n = 0; n <= 50; ++n) {
+        fractions.append(n);
+        values.append(n < 10 ? 1000.0 / (n + 1.3) : 500 + 300 * std::sin(n * 0.9));
+    }
+    CurvePen pen = stylePen(Qt::red, width == 3, dashed);
+    pen.width = width;
+    const auto frameOn = [](QImage &image, const std::function<void(PlotFrame &)> &draw) {
+        image.fill(Qt::gray);
+        QPainter g(&image);
+        PlotFrame frame(g, 0, 0, 450, 450);
+        frame.begin(QStringLiteral("Curve"), QStringLiteral("x"), QStringLiteral("y"));
+        frame.drawXAxis();
+        frame.setManualY();
+        frame.drawYAxis(QStringLiteral("###"));
+        frame.drawAxes();
+        draw(frame);
+    };
+    QImage batched(450, 450, QImage::Format_RGB32), oneByOne(450, 450, QImage::Format_RGB32);
+    frameOn(batched, [&](PlotFrame &frame) { frame.drawCurve(fractions, values, pen); });
+    frameOn(oneByOne, [&](PlotFrame &frame) {
+        QPainter &g = frame.painter();
+        g.save();
+        g.setClipRect(frame.plotLeft(), frame.plotTop(), frame.plotWidth(), frame.plotHeight());
+        g.translate(frame.plotLeft(), frame.plotTop());
+        g.setPen(QPen(pen.colour, width, Qt::SolidLine, Qt::SquareCap, Qt::MiterJoin));
+        int phase = 0;
+        for (int i = 1; i < fractions.size(); ++i) {
+            const QPointF a
+                = frame.map(fractions[i - 1], values[i - 1]) - QPointF(pen.offset, pen.offset);
+            const QPointF b = frame.map(fractions[i], values[i]) - QPointF(pen.offset, pen.offset);
+            if (dashed)
+                DrawDashedLine(g, whole(a.x()), whole(a.y()), whole(b.x()), whole(b.y()), phase);
+            else
+                g.drawLine(whole(a.x()), whole(a.y()), whole(b.x()), whole(b.y()));
+        }
+        g.restore();
+    });
+    QVERIFY(pixelsOf(batched, Qt::red) > 500);
+    QVERIFY2(batched == oneByOne, "the curve differs");
 }
 
 KALVORA_TEST(TestPlotDrawing)
