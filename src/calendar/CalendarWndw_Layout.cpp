@@ -1,9 +1,8 @@
 #include "calendar/CalendarWndw.h"
 
-#include "calendar/CalendarCourseList.h"
-
 #include "calendar/core/CalendarTexts.h"
 #include "widgets/ControlTable.h"
+#include "widgets/FixedRowList.h"
 #include "widgets/MenuBar.h"
 #include "widgets/SmallControls.h"
 #include "widgets/WindowFrame.h"
@@ -145,7 +144,7 @@ void CalendarWndw::create(const ControlDef *defs, int count)
     const auto ownKind = [](const ControlDef &s, QWidget *parent, const QString &) -> QWidget * {
         if (s.kind != K::List)
             return nullptr;
-        QTreeWidget *list = new CalendarCourseList(parent);
+        QTreeWidget *list = new FixedRowList(parent);
         setUpFixedList(list, CalendarCore::kListColumns);
         list->header()->setSectionsClickable(false);
         list->setSortingEnabled(false);

@@ -1,6 +1,6 @@
 #include "planwindow/KLVWndw.h"
 
-#include "planwindow/FixedRowList.h"
+#include "widgets/FixedRowList.h"
 #include "planwindow/core/PlanTexts.h"
 #include "widgets/ControlTable.h"
 #include "widgets/MenuBar.h"

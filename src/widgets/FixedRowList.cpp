@@ -1,4 +1,4 @@
-#include "planwindow/FixedRowList.h"
+#include "widgets/FixedRowList.h"
 
 #include <QPaintEvent>
 
