@@ -357,6 +357,19 @@ enum DaysChange {
     kOtherCourseLeftOut,
 };
 
+// A closed day of the holiday lists: a rule of that schedule on month/day (of every year
+// when year is 0).
+MyDateClass closedDay(qint32 schedule, qint32 month, qint32 day, qint32 year = 0)
+{
+    MyDateClass entry;
+    entry.year = year;
+    entry.month = month;
+    entry.day = day;
+    entry.schedule = schedule;
+    entry.enabled = 1;
+    return entry;
+}
+
 // Repopulation and late repair on, and a later course the late repair counts to: every
 // correction of the curves is above 0.
 void scheduleWithCorrections()
@@ -375,13 +388,8 @@ void scheduleWithCorrections()
     RegimenClass &later = Module1::gCourse[1];
     later.include = true;
     later.startDate = KnownPlan::startDay().addDays(200);
-    // A holiday and a skip day inside the course, which the ignore switch can open.
-    MyDateClass holiday;
-    holiday.month = 3;
-    holiday.day = 10;
-    holiday.schedule = kHolidayFixedDate;
-    holiday.enabled = 1;
-    Module1::gHolidays.dateList.append(holiday);
+    // A holiday inside the course, which the ignore switch can open.
+    Module1::gHolidays.dateList.append(closedDay(kHolidayFixedDate, 3, 10));
 }
 
 void change(DaysChange what)
@@ -403,25 +411,12 @@ void change(DaysChange what)
         c.SetDayEnabled(3, false);
         c.numEnabledDays = c.CalcEnabledDays();
         break;
-    case kHolidayRule: {
-        MyDateClass holiday;
-        holiday.month = 3;
-        holiday.day = 17;
-        holiday.schedule = kHolidayFixedDate;
-        holiday.enabled = 1;
-        Module1::gHolidays.dateList.append(holiday);
+    case kHolidayRule:
+        Module1::gHolidays.dateList.append(closedDay(kHolidayFixedDate, 3, 17));
         break;
-    }
-    case kSkipDay: {
-        MyDateClass skip;
-        skip.year = 2026;
-        skip.month = 3;
-        skip.day = 18;
-        skip.schedule = kHolidaySkipDay;
-        skip.enabled = 1;
-        Module1::gUserHolidays.dateList.append(skip);
+    case kSkipDay:
+        Module1::gUserHolidays.dateList.append(closedDay(kHolidaySkipDay, 3, 18, 2026));
         break;
-    }
     case kHolidaysIgnored:
         Module1::gIgnoreHolidays = true;
         break;
