@@ -5,6 +5,8 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <limits>
+#include <mutex>
 
 namespace {
 // Julian day of 1904-01-01.
@@ -63,14 +65,30 @@ DateTime DateTime::fromYMD(int year, int month, int day, int hour, int minute, i
 
 DateTime DateTime::now()
 {
-    const QDateTime local = QDateTime::currentDateTime();
-    const QTime t = local.time();
-    return fromDate(local.date(), t.hour(), t.minute(), t.second());
+    // A local time costs the C library a look at the zone file; the local time of the current
+    // minute is kept, as the offset from UTC changes only on the minute.
+    struct KeptMinute
+    {
+        qint64 utcMinute = std::numeric_limits<qint64>::min();
+        DateTime local;
+    };
+    static KeptMinute kept;
+    static std::mutex keptLock;
+    const std::lock_guard<std::mutex> hold(keptLock);
+    const qint64 msecs = QDateTime::currentMSecsSinceEpoch();
+    const qint64 minute = floorDiv(msecs, 60000);
+    if (minute != kept.utcMinute) {
+        const QDateTime local = QDateTime::fromMSecsSinceEpoch(minute * 60000);
+        const QTime t = local.time();
+        kept.local = fromDate(local.date(), t.hour(), t.minute(), t.second());
+        kept.utcMinute = minute;
+    }
+    return kept.local.addSeconds(floorDiv(msecs - minute * 60000, 1000));
 }
 
 DateTime DateTime::today12()
 {
-    return fromDate(QDate::currentDate(), 12, 0, 0);
+    return fromDate(now().date(), 12, 0, 0);
 }
 
 QDate DateTime::date() const

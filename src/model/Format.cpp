@@ -1,11 +1,15 @@
 #include "model/Format.h"
 
+#include <QHashFunctions>
+#include <array>
 #include <cmath>
+#include <cstring>
+#include <mutex>
 
-QString Format(double value, const QString &mask)
+namespace {
+
+QString formatAfresh(double value, const QString &mask)
 {
-    if (!std::isfinite(value))
-        value = 0.0;
 
     QString prefix, suffix;
     int intRequired = 0; // "0" places before the point
@@ -70,4 +74,32 @@ QString Format(double value, const QString &mask)
     if (negative && !allZero)
         out.prepend(QLatin1Char('-'));
     return prefix + out + suffix;
+}
+
+} // namespace
+
+QString Format(double value, const QString &mask)
+{
+    if (!std::isfinite(value))
+        value = 0.0;
+    // Windows and pages format the same numbers again on every redraw: the texts of the
+    // last few hundred are kept, by value and mask.
+    struct Kept
+    {
+        quint64 bits = 0;
+        QString mask;
+        QString text;
+    };
+    static std::array<Kept, 512> kept;
+    static std::mutex keptLock;
+    const std::lock_guard<std::mutex> hold(keptLock);
+    quint64 bits = 0;
+    std::memcpy(&bits, &value, sizeof bits);
+    Kept &slot = kept[qHashMulti(0, bits, mask) % kept.size()];
+    if (slot.bits != bits || slot.mask != mask || slot.text.isNull()) {
+        slot.text = formatAfresh(value, mask);
+        slot.bits = bits;
+        slot.mask = mask;
+    }
+    return slot.text;
 }

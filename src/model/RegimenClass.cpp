@@ -10,7 +10,7 @@ void RegimenClass::Init(qint32 courseIndex)
         : QColor(0, 0, 0);
     name = QStringLiteral("Course #") + QString::number(courseIndex + 1);
     startDate = DateTime::today12();
-    endDate = DateTime::today12();
+    endDate = startDate;
     for (int i = 0; i < 200; ++i)
         fractionDate[i] = 0;
 

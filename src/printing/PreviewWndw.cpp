@@ -586,8 +586,13 @@ void PreviewWndw::Canvas1_Paint(QPainter &g)
     const QImage &picture = pagePicture(shown);
     if (picture.isNull())
         return;
-    // The canvas clips the rest of the page.
-    g.drawImage(QPointF(-offset), picture);
+    // The canvas clips the rest of the page. One rectangle at a time: under a clip of one
+    // rectangle the page is copied, under a clip of several it is blended span by span, which
+    // Qt hands to its thread pool when tall, at more cost than the copy.
+    for (const QRect &part : m_canvas->paintRegion()) {
+        g.setClipRect(part);
+        g.drawImage(QPointF(-offset), picture);
+    }
 }
 
 void PreviewWndw::ScrollBarV_ValueChanged()

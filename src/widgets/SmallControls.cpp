@@ -137,8 +137,9 @@ Canvas::Canvas(QWidget *parent) : QWidget(parent)
     setFocusPolicy(Qt::NoFocus);
 }
 
-void Canvas::paintEvent(QPaintEvent *)
+void Canvas::paintEvent(QPaintEvent *event)
 {
+    m_paintRegion = event->region();
     QPainter p(this);
     if (!backdrop.isNull())
         p.drawImage(rect(), backdrop);

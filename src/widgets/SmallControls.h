@@ -77,8 +77,14 @@ public:
     QImage backdrop;
     std::function<void(QPainter &)> paint;
 
+    // The region being painted, while paint runs.
+    const QRegion &paintRegion() const { return m_paintRegion; }
+
 protected:
     void paintEvent(QPaintEvent *event) override;
+
+private:
+    QRegion m_paintRegion;
 };
 
 namespace Module1 {

@@ -6,6 +6,8 @@
 #include "model/StreamIO.h"
 
 #include <QBuffer>
+#include <QDateTime>
+#include <cmath>
 
 class TestBasics : public QObject
 {
@@ -16,6 +18,7 @@ private slots:
     void dateEpochAndFields();
     void dateNormalises();
     void dateNoonSurvivesDaylightSaving();
+    void nowIsTheLocalWallClock();
     void format_data();
     void format();
     void pstringCutsOnCharacterBoundary();
@@ -64,6 +67,23 @@ void TestBasics::dateNoonSurvivesDaylightSaving()
     QCOMPARE(DateTime::fromYMD(2026, 3, 28, 12).daysTo(d), qint64(3));
 }
 
+void TestBasics::nowIsTheLocalWallClock()
+{
+    // Read many times, as the kept minute serves most reads.
+    for (int i = 0; i < 1000; ++i) {
+        const QDateTime before = QDateTime::currentDateTime();
+        const DateTime now = DateTime::now();
+        const QDateTime after = QDateTime::currentDateTime();
+        const auto wall = [](const QDateTime &t) {
+            return DateTime::fromDate(t.date(), t.time().hour(), t.time().minute(),
+                                      t.time().second());
+        };
+        QVERIFY2(wall(before) <= now && now <= wall(after), qPrintable(now.isoDateTime()));
+        const DateTime noon = DateTime::today12();
+        QVERIFY(noon == DateTime::fromDate(before.date(), 12) || noon == DateTime::fromDate(after.date(), 12));
+    }
+}
+
 void TestBasics::format_data()
 {
     QTest::addColumn<double>("value");
@@ -104,6 +124,15 @@ void TestBasics::format()
     QFETCH(double, value);
     QFETCH(QString, mask);
     QFETCH(QString, expected);
+    QCOMPARE(Format(value, mask), expected);
+    // Asked again after many other numbers, under the same mask and others of its length.
+    QCOMPARE(Format(value, mask), expected);
+    for (int i = 0; i < 5000; ++i) {
+        const double other = (std::isfinite(value) ? value : 0.0) + 0.25 * (i + 1);
+        Format(other, mask);
+        Format(value, QString(mask.size(), QLatin1Char('#')));
+        QCOMPARE(Format(other, QStringLiteral("######.00")), QString::number(other, 'f', 2));
+    }
     QCOMPARE(Format(value, mask), expected);
 }
 
