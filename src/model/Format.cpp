@@ -10,7 +10,6 @@ namespace {
 
 QString formatAfresh(double value, const QString &mask)
 {
-
     QString prefix, suffix;
     int intRequired = 0; // "0" places before the point
     int decRequired = 0; // "0" places after the point
