@@ -1,5 +1,6 @@
 #include "calendar/CalendarWndw.h"
 
+#include "calendar/CalendarListDelegate.h"
 #include "calendar/core/CalendarTexts.h"
 #include "widgets/ControlTable.h"
 #include "widgets/FixedRowList.h"
@@ -148,6 +149,7 @@ void CalendarWndw::create(const ControlDef *defs, int count)
         setUpFixedList(list, CalendarCore::kListColumns);
         list->header()->setSectionsClickable(false);
         list->setSortingEnabled(false);
+        list->setItemDelegate(new CalendarListDelegate(list));
         list->setHeaderLabels(CalendarCore::courseListHeadings());
         for (int c = 0; c < CalendarCore::kListColumns; ++c)
             list->setColumnWidth(c, CalendarCore::courseListColumnWidth(c));

@@ -1,0 +1,29 @@
+#pragma once
+
+#include <QStyledItemDelegate>
+
+class QStyle;
+
+// The course list's painter. A cell of plain text (no tick, no icon, not selected, focused,
+// hovered or edited, one line, left to right, not cut short) is drawn as the Fusion style draws
+// it, from one layout of its text; any other cell, or any other style, is left to the default
+// delegate.
+class CalendarListDelegate : public QStyledItemDelegate
+{
+public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+
+    void paint(QPainter *painter, const QStyleOptionViewItem &option,
+               const QModelIndex &index) const override;
+
+    // Off: every cell is drawn by the default delegate (tests compare the two).
+    bool lean = true;
+
+private:
+    // Draws a plain cell; false, having drawn nothing, when it is not one.
+    bool paintPlain(QPainter *painter, const QStyleOptionViewItem &option) const;
+    bool fusion() const;
+
+    mutable const QStyle *m_style = nullptr; // the application style last looked at
+    mutable bool m_fusion = false;
+};
