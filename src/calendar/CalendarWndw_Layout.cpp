@@ -1,5 +1,6 @@
 #include "calendar/CalendarWndw.h"
 
+#include "calendar/CalendarGroupBox.h"
 #include "calendar/CalendarListDelegate.h"
 #include "calendar/core/CalendarTexts.h"
 #include "widgets/ControlTable.h"
@@ -142,7 +143,10 @@ void CalendarWndw::_CreateControls2()
 
 void CalendarWndw::create(const ControlDef *defs, int count)
 {
-    const auto ownKind = [](const ControlDef &s, QWidget *parent, const QString &) -> QWidget * {
+    const auto ownKind
+        = [](const ControlDef &s, QWidget *parent, const QString &text) -> QWidget * {
+        if (s.kind == K::GroupBox)
+            return new CalendarGroupBox(text, parent);
         if (s.kind != K::List)
             return nullptr;
         QTreeWidget *list = new FixedRowList(parent);
