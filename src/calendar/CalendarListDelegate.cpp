@@ -23,11 +23,63 @@ void CalendarListDelegate::paint(QPainter *painter, const QStyleOptionViewItem &
 {
     if (lean && fusion()) {
         QStyleOptionViewItem opt = option;
-        initStyleOption(&opt, index);
-        if (paintPlain(painter, opt))
+        QColor text;
+        if (plainOption(&opt, &text, index) && paintPlain(painter, opt, text))
             return;
     }
     QStyledItemDelegate::paint(painter, option, index);
+}
+
+bool CalendarListDelegate::plainOption(QStyleOptionViewItem *opt, QColor *text,
+                                       const QModelIndex &index) const
+{
+    // What the default delegate takes from the item, read for a cell of text alone: any other
+    // kind of value is left to it.
+    const auto given = [](const QVariant &v) { return v.isValid() && !v.isNull(); };
+    if (given(index.data(Qt::CheckStateRole)) || given(index.data(Qt::DecorationRole)))
+        return false;
+    const QVariant display = index.data(Qt::DisplayRole);
+    if (given(display)) {
+        if (display.metaType() != QMetaType::fromType<QString>())
+            return false;
+        opt->features |= QStyleOptionViewItem::HasDisplay;
+        opt->text = displayText(display, opt->locale);
+    }
+    const QVariant font = index.data(Qt::FontRole);
+    if (given(font)) {
+        if (font.metaType() != QMetaType::fromType<QFont>())
+            return false;
+        opt->font = font.value<QFont>().resolve(opt->font);
+    }
+    const QVariant alignment = index.data(Qt::TextAlignmentRole);
+    if (given(alignment)) {
+        if (alignment.metaType() != QMetaType::fromType<Qt::Alignment>())
+            return false;
+        opt->displayAlignment = alignment.value<Qt::Alignment>();
+    }
+    const auto brush = [](const QVariant &v, QBrush *out) {
+        *out = QBrush();
+        if (!v.isValid())
+            return true;
+        if (v.metaType() == QMetaType::fromType<QBrush>())
+            *out = v.value<QBrush>();
+        else if (v.metaType() == QMetaType::fromType<QColor>())
+            *out = QBrush(v.value<QColor>());
+        else
+            return false;
+        return true;
+    };
+    QBrush foreground;
+    const QVariant fore = index.data(Qt::ForegroundRole);
+    if (!brush(fore, &foreground) || !brush(index.data(Qt::BackgroundRole), &opt->backgroundBrush))
+        return false;
+    // The text's colour: the item's own in every state, else the list's.
+    QPalette::ColorGroup group
+        = (opt->state & QStyle::State_Enabled) ? QPalette::Normal : QPalette::Disabled;
+    if (group == QPalette::Normal && !(opt->state & QStyle::State_Active))
+        group = QPalette::Inactive;
+    *text = fore.isValid() ? foreground.color() : opt->palette.color(group, QPalette::Text);
+    return true;
 }
 
 bool CalendarListDelegate::fusion() const
@@ -41,7 +93,8 @@ bool CalendarListDelegate::fusion() const
     return m_fusion && qApp->styleSheet().isEmpty();
 }
 
-bool CalendarListDelegate::paintPlain(QPainter *painter, const QStyleOptionViewItem &opt) const
+bool CalendarListDelegate::paintPlain(QPainter *painter, const QStyleOptionViewItem &opt,
+                                      const QColor &text) const
 {
     constexpr QStyle::State kAwkward = QStyle::State_Selected | QStyle::State_HasFocus
         | QStyle::State_Editing | QStyle::State_MouseOver;
@@ -97,11 +150,7 @@ bool CalendarListDelegate::paintPlain(QPainter *painter, const QStyleOptionViewI
         painter->setBrushOrigin(origin);
     }
     if (!opt.text.isEmpty()) {
-        QPalette::ColorGroup group
-            = (opt.state & QStyle::State_Enabled) ? QPalette::Normal : QPalette::Disabled;
-        if (group == QPalette::Normal && !(opt.state & QStyle::State_Active))
-            group = QPalette::Inactive;
-        painter->setPen(opt.palette.color(group, QPalette::Text));
+        painter->setPen(text);
         layout.draw(painter, at);
     }
     painter->restore();

@@ -20,8 +20,11 @@ public:
     bool lean = true;
 
 private:
+    // The option of a cell of text alone and its text's colour; false for another kind of cell.
+    bool plainOption(QStyleOptionViewItem *option, QColor *text, const QModelIndex &index) const;
     // Draws a plain cell; false, having drawn nothing, when it is not one.
-    bool paintPlain(QPainter *painter, const QStyleOptionViewItem &option) const;
+    bool paintPlain(QPainter *painter, const QStyleOptionViewItem &option,
+                    const QColor &text) const;
     bool fusion() const;
 
     mutable const QStyle *m_style = nullptr; // the application style last looked at
