@@ -3,6 +3,7 @@
 #include "model/Module1.h"
 #include "model/WindowHooks.h"
 #include "plots/core/PlotFileActions.h"
+#include "plots/core/PlotFrame.h"
 #include "plots/core/PlotPage.h"
 #include "plots/core/PlotTypes.h"
 #include "plotsettings/PlotSettingsWndw.h"
@@ -14,6 +15,7 @@
 
 #include <QAction>
 #include <QActionGroup>
+#include <QBackingStore>
 #include <QCloseEvent>
 #include <QComboBox>
 #include <QFontDatabase>
@@ -21,6 +23,7 @@
 #include <QLabel>
 #include <QMenu>
 #include <QMouseEvent>
+#include <QPaintEngine>
 #include <QPaintEvent>
 #include <QPainter>
 #include <QPushButton>
@@ -48,8 +51,15 @@ protected:
     void paintEvent(QPaintEvent *event) override
     {
         QPainter g(this);
-        if (!PlotCore::fillsItsRectangle(Module1::gWhichPlot))
+        const bool fills = PlotCore::fillsItsRectangle(Module1::gWhichPlot);
+        if (!fills)
             g.fillRect(event->rect(), palette().brush(backgroundRole()));
+        // Drawn on the window's own pixels (not grabbed), the plot puts down what changed only.
+        QBackingStore *store = backingStore();
+        const bool onScreen
+            = store && g.paintEngine() && g.paintEngine()->paintDevice() == store->paintDevice();
+        const PlotCore::ShownCanvas shown(this, onScreen,
+                                          fills && event->region() == QRegion(rect()));
         m_window->Canvas1_Paint(g, width(), height());
     }
 

@@ -25,6 +25,7 @@
 #include <QAction>
 #include <QActionGroup>
 #include <QApplication>
+#include <QBackingStore>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QFileDialog>
@@ -150,6 +151,20 @@ QImage shownPlot()
     return w()->Canvas1()->grab().toImage().convertToFormat(QImage::Format_RGB32);
 }
 
+// The canvas's pixels in the window's own copy of its picture, which a grab paints anew.
+QImage screenPlot()
+{
+    QWidget *canvas = w()->Canvas1();
+    QBackingStore *store = canvas->backingStore();
+    QPaintDevice *device = store ? store->paintDevice() : nullptr;
+    if (!device || device->devType() != QInternal::Image)
+        return QImage();
+    const QPoint at = canvas->mapTo(canvas->window(), QPoint());
+    return static_cast<QImage *>(device)
+        ->copy(QRect(at, canvas->size()))
+        .convertToFormat(QImage::Format_RGB32);
+}
+
 // An edit of the plan's course: fewer fractions, lower totals.
 void editPlan()
 {
@@ -208,6 +223,8 @@ private slots:
     void hiddenWindowPaintsNothingAndCatchesUp();
     void planEditsShowWhatAFreshPlotShows_data();
     void planEditsShowWhatAFreshPlotShows();
+    void screenShowsWhatAFreshPlotShows_data();
+    void screenShowsWhatAFreshPlotShows();
 };
 
 void TestPlotWindow::init()
@@ -800,6 +817,120 @@ void TestPlotWindow::planEditsShowWhatAFreshPlotShows()
     compare("course left out");
     QTest::mouseClick(plan->CourseIncludeCheckBox(), Qt::LeftButton);
     compare("course included again");
+    PlanWindowDriver::closeWindow();
+    Msg::setHandler(nullptr);
+}
+
+void TestPlotWindow::screenShowsWhatAFreshPlotShows_data()
+{
+    QTest::addColumn<int>("type");
+    for (int type : {int(PlotCore::kSingleCourses), int(PlotCore::kBedFamily),
+                     int(PlotCore::kConstDosePerFraction), int(PlotCore::kConstEffects),
+                     int(PlotCore::kLqAgainstLql)})
+        QTest::newRow(qPrintable(PlotCore::plotNames()[type])) << type;
+}
+
+// After edits, settings, partial repaints, grabs, a resize and hiding, the window's own pixels
+// of the canvas are those of the plot drawn afresh, also where a paint put down only what
+// changed.
+void TestPlotWindow::screenShowsWhatAFreshPlotShows()
+{
+    QFETCH(int, type);
+    QVERIFY(PlanWindowDriver::openWindow());
+    KLVWndw *plan = KLVWndw::instance();
+    Module1::gWhichPlot = type;
+    RegimenClass &course = Module1::gCourse[Module1::gCourseNum];
+    course.type = kEBRT;
+    course.include = true;
+    course.numFractions = 30;
+    course.RxFrac = 200;
+    course.totalDose = 6000;
+    course.EBRTLockedField = kLockDosePerFraction;
+    Module1::CalcCourseDays(course);
+    plan->UpdateAllTreatment();
+    plan->HandleTRChanged();
+    QVERIFY(showSettled());
+    QVERIFY(!screenPlot().isNull());
+    const int partsBefore = PlotCore::paintsInPart();
+    const auto compare = [&](const char *step) {
+        QCoreApplication::processEvents();
+        const QImage shown = screenPlot();
+        PlotCore::forgetKeptPlots();
+        const QImage fresh = drawnDirectly(type, w()->Canvas1()->size());
+        if (shown != fresh) {
+            shown.save(picturePath(QStringLiteral("plot-screen-shown.png")));
+            fresh.save(picturePath(QStringLiteral("plot-screen-fresh.png")));
+        }
+        QVERIFY2(shown == fresh, step);
+    };
+    const auto typeFractions = [&](const QString &n) {
+        PlanWindowDriver::typeInto(plan->CourseNumF(), n);
+        QTest::keyClick(plan->CourseNumF(), Qt::Key_Return);
+    };
+    const auto settingsChanged = [] {
+        Module1::UpdatePlots();
+        QCoreApplication::processEvents();
+    };
+    plan->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(plan));
+    compare("shown");
+    for (const char *n : {"25", "34", "26", "2", "40", "33"}) {
+        typeFractions(QString::fromLatin1(n));
+        compare(n);
+    }
+    // A manual dose axis keeps the frame while the curves move.
+    Module1::gPlotAutoY = false;
+    Module1::gPlotLowY = 0;
+    Module1::gPlotHiY = 3000;
+    Module1::gPlotDivisions = 6;
+    settingsChanged();
+    compare("manual axis");
+    for (const char *n : {"10", "45", "30"}) {
+        typeFractions(QString::fromLatin1(n));
+        compare(n);
+    }
+    Module1::gAcuteHeavy = true;
+    Module1::gLateDashed = true;
+    settingsChanged();
+    compare("heavy and dashed");
+    typeFractions(QStringLiteral("20"));
+    compare("heavy and dashed, 20");
+    Module1::gPlotLegend = false;
+    settingsChanged();
+    compare("no legend");
+    Module1::gPlotLegend = true;
+    settingsChanged();
+    compare("legend again");
+    Module1::gPlotLate = false;
+    settingsChanged();
+    compare("acute only");
+    Module1::gPlotLate = true;
+    settingsChanged();
+    compare("both again");
+    QTest::mouseClick(plan->CourseBIDCheckBox(), Qt::LeftButton);
+    compare("twice a day");
+    // Pixels painted in part, a grab and a hidden window between edits.
+    w()->Canvas1()->repaint(QRect(100, 100, 60, 60));
+    typeFractions(QStringLiteral("24"));
+    compare("after a repaint in part");
+    (void)w()->Canvas1()->grab();
+    typeFractions(QStringLiteral("23"));
+    compare("after a grab");
+    w()->hide();
+    typeFractions(QStringLiteral("22"));
+    QVERIFY(showSettled());
+    compare("shown again");
+    resizeContent(560, 620);
+    compare("resized");
+    typeFractions(QStringLiteral("21"));
+    compare("resized, 21");
+    Module1::gFontSizeIndex = 3;
+    settingsChanged();
+    compare("another font size");
+    typeFractions(QStringLiteral("19"));
+    compare("another font size, 19");
+    if (type == PlotCore::kSingleCourses)
+        QVERIFY(PlotCore::paintsInPart() > partsBefore);
     PlanWindowDriver::closeWindow();
     Msg::setHandler(nullptr);
 }

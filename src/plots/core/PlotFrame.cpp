@@ -7,11 +7,14 @@
 #include "plots/core/PlotStyle.h"
 #include "printing/core/PageGraphics.h"
 
+#include <QFontMetrics>
+#include <QFontMetricsF>
 #include <QImage>
 #include <QPaintEngine>
 #include <QPainter>
-#include <QVarLengthArray>
+#include <QTransform>
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <string>
 #include <type_traits>
@@ -69,6 +72,21 @@ void upwards(QPainter &g, const QString &text, int x, int y, const QColor &colou
     g.restore();
 }
 
+// A font's key with its hinting; the keys of the last fonts asked for are kept.
+QString fontKey(const QFont &font)
+{
+    static QList<std::pair<QFont, QString>> kept;
+    for (const auto &[known, key] : std::as_const(kept))
+        if (known == font && known.hintingPreference() == font.hintingPreference())
+            return key;
+    QString key = font.key() + QLatin1Char('/') + QString::number(int(font.hintingPreference()));
+    constexpr qsizetype kKeptKeys = 16;
+    if (kept.size() >= kKeptKeys)
+        kept.removeFirst();
+    kept.append({font, key});
+    return key;
+}
+
 // The values a frame step draws from, side by side as raw bytes: a key is only ever compared
 // with another one of the same run.
 class Key
@@ -86,10 +104,7 @@ public:
         return *this;
     }
     Key &operator<<(const QColor &colour) { return *this << colour.rgba64(); }
-    Key &operator<<(const QFont &font)
-    {
-        return *this << font.key() << int(font.hintingPreference());
-    }
+    Key &operator<<(const QFont &font) { return *this << fontKey(font); }
     QByteArray bytes() const { return QByteArray(m_bytes.data(), qsizetype(m_bytes.size())); }
 
 private:
@@ -111,6 +126,182 @@ KeptFrame &keptFrame()
 }
 
 int framePictureDraws = 0;
+int partPaints = 0;
+
+// What a canvas showed after its last paint through a frame: where, the frame, and the ink of
+// the curves and legend lines drawn over it.
+struct ShownLegend
+{
+    QString text;
+    QColor colour;
+    QString font;
+    QPoint at;
+    bool subscripted = false;
+    QRect box;
+
+    bool operator==(const ShownLegend &o) const
+    {
+        return text == o.text && colour == o.colour && font == o.font && at == o.at
+            && subscripted == o.subscripted && box == o.box;
+    }
+};
+
+struct ShownPlot
+{
+    bool valid = false;
+    const void *canvas = nullptr;
+    const QPaintDevice *surface = nullptr;
+    qint64 surfaceData = 0;
+    QTransform transform;
+    QRect area;
+    QByteArray frameKey;
+    std::vector<QRect> curveInk;
+    std::vector<ShownLegend> legends;
+};
+
+ShownPlot &shownPlot()
+{
+    static ShownPlot shown;
+    return shown;
+}
+
+ShownCanvas *currentCanvas = nullptr;
+
+// The image a raster painter draws on, when it is a 32-bit picture without alpha at one device
+// pixel a pixel: its pixels stay as drawn until drawn again.
+const QImage *plainSurface(const QPainter &g)
+{
+    const QPaintEngine *engine = g.paintEngine();
+    if (!engine || engine->type() != QPaintEngine::Raster || !engine->paintDevice()
+        || engine->paintDevice()->devType() != QInternal::Image || !g.device()
+        || g.device()->devicePixelRatio() != 1)
+        return nullptr;
+    const auto *image = static_cast<const QImage *>(engine->paintDevice());
+    return image->format() == QImage::Format_RGB32 ? image : nullptr;
+}
+
+// Rows of this many pixels share one rectangle of the frame put down again.
+constexpr int kBandHeight = 16;
+
+// The rectangles that cover the ink, a bounding one for each band of rows of the area.
+std::vector<QRect> bandsOver(const std::vector<QRect> &ink, const QRect &area)
+{
+    std::vector<QRect> bands(size_t((area.height() + kBandHeight - 1) / kBandHeight));
+    for (const QRect &r : ink) {
+        const QRect cut = r & area;
+        if (cut.isEmpty())
+            continue;
+        const int first = (cut.top() - area.top()) / kBandHeight;
+        const int last = (cut.bottom() - area.top()) / kBandHeight;
+        for (int b = first; b <= last; ++b) {
+            const QRect band(area.left(), area.top() + b * kBandHeight, area.width(), kBandHeight);
+            bands[size_t(b)] |= cut & band;
+        }
+    }
+    // Bands next to each other go down as one rectangle where that puts down few pixels more
+    // than the two would: a rectangle costs about as much as this many pixels.
+    constexpr qint64 kPixelsARectangle = 4096;
+    const auto area_ = [](const QRect &r) { return qint64(r.width()) * r.height(); };
+    std::vector<QRect> covering;
+    for (const QRect &b : bands) {
+        if (b.isEmpty())
+            continue;
+        if (!covering.empty()) {
+            const QRect merged = covering.back() | b;
+            if (area_(merged) - area_(covering.back()) - area_(b) < kPixelsARectangle) {
+                covering.back() = merged;
+                continue;
+            }
+        }
+        covering.push_back(b);
+    }
+    return covering;
+}
+
+bool meetsAny(const QRect &box, const std::vector<QRect> &rects)
+{
+    return std::any_of(rects.begin(), rects.end(),
+                       [&](const QRect &r) { return r.intersects(box); });
+}
+
+// The ink and advance of a character in a font.
+struct CharBox
+{
+    QRectF ink;
+    double advance = 0;
+};
+
+// A font's line metrics on a device and the boxes of its printable ASCII characters.
+struct FontBoxes
+{
+    QString font;
+    int dpiX = 0, dpiY = 0;
+    int height = 0, ascent = 0;
+    std::array<CharBox, 95> chars;
+};
+
+const FontBoxes &fontBoxes(const QFont &font, const QPaintDevice *device)
+{
+    static std::vector<FontBoxes> kept;
+    const QString key = fontKey(font);
+    const int dpiX = device->logicalDpiX(), dpiY = device->logicalDpiY();
+    for (const FontBoxes &k : kept)
+        if (k.dpiX == dpiX && k.dpiY == dpiY && k.font == key)
+            return k;
+    auto *paintDevice = const_cast<QPaintDevice *>(device);
+    const QFontMetrics fm(font, paintDevice);
+    const QFontMetricsF fmf(font, paintDevice);
+    FontBoxes k {key, dpiX, dpiY, fm.height(), fm.ascent(), {}};
+    for (int c = 0; c < 95; ++c) {
+        const QChar ch(char16_t(0x20 + c));
+        k.chars[size_t(c)] = {fmf.boundingRect(ch), fmf.horizontalAdvance(ch)};
+    }
+    constexpr size_t kKeptFonts = 16;
+    if (kept.size() >= kKeptFonts)
+        kept.erase(kept.begin());
+    kept.push_back(std::move(k));
+    return kept.back();
+}
+
+// A box around every pixel a legend line may touch, its sub-scripts one drop lower.
+QRect legendBox(const QFont &font, const QPaintDevice *device, const QString &text, QPoint at,
+                bool subscripted)
+{
+    static const QString open = QStringLiteral("<sub>");
+    const FontBoxes &boxes = fontBoxes(font, device);
+    const int drop = subscripted && text.contains(open, Qt::CaseInsensitive)
+        ? boxes.height - boxes.ascent + 1
+        : 0;
+    // No glyph reaches higher, lower or further right than the characters of the whole text,
+    // in the line's font, side by side (sub-scripts are no larger), nor left of the start by
+    // more than a line height.
+    QRectF ink;
+    double right = 0;
+    const auto isAscii = [](QChar c) { return c.unicode() >= 0x20 && c.unicode() < 0x7f; };
+    if (std::all_of(text.begin(), text.end(), isAscii)) {
+        double x = 0;
+        for (const QChar c : text) {
+            const CharBox &b = boxes.chars[size_t(c.unicode() - 0x20)];
+            if (!b.ink.isEmpty())
+                ink |= b.ink.translated(x, 0);
+            x += std::max(0.0, b.advance);
+            right = std::max(right, x);
+        }
+    } else {
+        const QFontMetricsF fmf(font, const_cast<QPaintDevice *>(device));
+        ink = fmf.tightBoundingRect(text);
+        right = fmf.horizontalAdvance(text);
+    }
+    if (ink.isEmpty())
+        ink = QRectF(0, -boxes.ascent, 1, boxes.height);
+    QRectF box;
+    box.setLeft(std::min(ink.left(), 0.0) - boxes.height);
+    box.setRight(std::max(ink.right(), right) + boxes.height);
+    box.setTop(ink.top());
+    box.setBottom(ink.bottom() + drop);
+    // Glyph boxes are whole rows high: a row more above and below for the smoothing.
+    return box.translated(at).toAlignedRect().adjusted(-2, -1, 2, 1);
+}
 
 // The painter draws whole pixels of a 32-bit raster picture that the rectangle covers, so a
 // picture of the rectangle put down on it gives the pixels of drawing there directly.
@@ -151,10 +342,30 @@ int keptFrameDraws()
     return framePictureDraws;
 }
 
+int paintsInPart()
+{
+    return partPaints;
+}
+
 void forgetKeptPlots()
 {
     keptFrame() = KeptFrame();
     forgetKeptDays();
+}
+
+ShownCanvas::ShownCanvas(const void *canvas, bool onScreen, bool whole)
+    : m_canvas(canvas), m_onScreen(onScreen), m_whole(whole), m_outer(currentCanvas)
+{
+    currentCanvas = this;
+    if (m_onScreen && !m_whole)
+        shownPlot().valid = false;
+}
+
+ShownCanvas::~ShownCanvas()
+{
+    currentCanvas = m_outer;
+    if (m_onScreen && !(m_whole && m_frames == 1 && m_tracked))
+        shownPlot().valid = false;
 }
 
 CurvePen tissuePen(bool acute, bool twoPixelChosen)
@@ -202,16 +413,33 @@ PlotFrame::PlotFrame(QPainter &g, int left, int top, int width, int height)
             << g.device()->logicalDpiX() << g.device()->logicalDpiY() << int(g.renderHints());
         m_key = key.bytes();
     }
+    if (currentCanvas && currentCanvas->m_onScreen && ++currentCanvas->m_frames == 1
+        && currentCanvas->m_whole && m_deferring && plainSurface(g)) {
+        m_shown = currentCanvas;
+        m_noting = true;
+    }
 }
 
 PlotFrame::~PlotFrame()
 {
     flush();
+    if (m_shown) {
+        m_shown->m_tracked = !m_untracked;
+        if (m_untracked)
+            shownPlot().valid = false;
+    }
+}
+
+void PlotFrame::untracked()
+{
+    m_untracked = true;
 }
 
 void PlotFrame::frameStep(const QByteArray &key, std::function<void(QPainter &)> draw)
 {
     if (!m_deferring) {
+        flush();
+        untracked();
         draw(m_g);
         return;
     }
@@ -221,11 +449,106 @@ void PlotFrame::frameStep(const QByteArray &key, std::function<void(QPainter &)>
 
 void PlotFrame::flush()
 {
-    if (!m_deferring)
+    if (m_deferring) {
+        m_deferring = false;
+        if (!keepFrame()) {
+            m_noting = false;
+            untracked();
+            return;
+        }
+        if (!m_noting) {
+            m_g.drawImage(QPoint(m_left, m_top), keptFrame().image);
+            m_g.setPen(keptFrame().pen);
+            return;
+        }
+    }
+    if (!m_noting)
         return;
-    m_deferring = false;
+    m_noting = false;
+
+    const KeptFrame &kept = keptFrame();
+    ShownPlot &shown = shownPlot();
+    const QImage *surface = plainSurface(m_g);
+    const QRect area(m_left, m_top, m_width, m_height);
+    std::vector<QRect> curveInk;
+    std::vector<ShownLegend> legends;
+    for (const DrawOp &op : m_ops) {
+        if (op.legend)
+            legends.push_back(
+                {op.text, op.colour, fontKey(op.font), op.at, op.subscripted, op.ink.front()});
+        else
+            curveInk.insert(curveInk.end(), op.ink.begin(), op.ink.end());
+    }
+    const qint64 surfaceData = surface ? surface->cacheKey() >> 32 : 0;
+    const QTransform transform = m_g.deviceTransform();
+    const bool same = surface && shown.valid && shown.canvas == m_shown->m_canvas
+        && shown.surface == surface && shown.surfaceData == surfaceData
+        && shown.transform == transform && shown.area == area && shown.frameKey == kept.key;
+    shown.valid = false;
+    std::vector<bool> keep(legends.size(), false);
+    if (!same) {
+        m_g.drawImage(QPoint(m_left, m_top), kept.image);
+    } else {
+        ++partPaints;
+        // A legend line shown as it is stays where no other ink was or is: the frame goes down
+        // again under all other ink, shown or to be drawn.
+        for (size_t i = 0; i < legends.size(); ++i)
+            keep[i] = i < shown.legends.size() && legends[i] == shown.legends[i];
+        std::vector<QRect> lines = shown.curveInk;
+        lines.insert(lines.end(), curveInk.begin(), curveInk.end());
+        std::vector<QRect> restored = bandsOver(lines, area);
+        const auto restore = [&](const QRect &box) {
+            if (std::find(restored.begin(), restored.end(), box) == restored.end())
+                restored.push_back(box);
+        };
+        for (size_t i = 0; i < shown.legends.size(); ++i)
+            if (i >= legends.size() || !keep[i])
+                restore(shown.legends[i].box);
+        for (size_t i = 0; i < legends.size(); ++i)
+            if (!keep[i])
+                restore(legends[i].box);
+        for (bool more = true; more;) {
+            more = false;
+            for (size_t i = 0; i < legends.size(); ++i) {
+                if (keep[i] && meetsAny(legends[i].box, restored)) {
+                    keep[i] = false;
+                    restore(legends[i].box);
+                    more = true;
+                }
+            }
+        }
+        for (const QRect &r : restored) {
+            const QRect cut = r & area;
+            if (!cut.isEmpty())
+                m_g.drawImage(cut.topLeft(), kept.image, cut.translated(-m_left, -m_top));
+        }
+    }
+    m_g.setPen(kept.pen);
+    size_t legend = 0;
+    for (const DrawOp &op : m_ops) {
+        if (op.legend && keep[legend++])
+            m_g.setPen(op.colour);
+        else
+            drawOp(op);
+    }
+    m_ops.clear();
+    if (surface) {
+        shown.valid = true;
+        shown.canvas = m_shown->m_canvas;
+        shown.surface = surface;
+        shown.surfaceData = surfaceData;
+        shown.transform = transform;
+        shown.area = area;
+        shown.frameKey = kept.key;
+        shown.curveInk = std::move(curveInk);
+        shown.legends = std::move(legends);
+    }
+}
+
+bool PlotFrame::keepFrame()
+{
     if (m_steps.empty())
-        return;
+        return false;
     KeptFrame &kept = keptFrame();
     if (kept.key != m_key) {
         kept.key.clear();
@@ -246,9 +569,28 @@ void PlotFrame::flush()
         kept.key = m_key;
         ++framePictureDraws;
     }
-    m_g.drawImage(QPoint(m_left, m_top), kept.image);
-    m_g.setPen(kept.pen);
     m_steps.clear();
+    return true;
+}
+
+void PlotFrame::drawOp(const DrawOp &op)
+{
+    if (op.legend) {
+        const QFont current = m_g.font();
+        if (!(current == op.font))
+            m_g.setFont(op.font);
+        drawLegend(op.text, op.colour, op.subscripted, op.at);
+        if (!(current == op.font))
+            m_g.setFont(current);
+        return;
+    }
+    m_g.save();
+    m_g.setClipRect(m_plotLeft, m_plotTop, plotWidth(), plotHeight());
+    m_g.translate(m_plotLeft, m_plotTop);
+    m_g.setPen(op.pen);
+    if (!op.lines.empty())
+        m_g.drawLines(op.lines.data(), int(op.lines.size()));
+    m_g.restore();
 }
 
 void PlotFrame::begin(const QString &title, const QString &xTitle, const QString &yTitle,
@@ -308,6 +650,7 @@ void PlotFrame::clippedText(const QString &text, int x, int y, const QColor &col
                             bool bold, bool upwards)
 {
     flush();
+    untracked();
     m_g.save();
     m_g.setClipRect(m_plotLeft, m_plotTop, plotWidth(), plotHeight());
     m_g.translate(m_plotLeft, m_plotTop);
@@ -461,18 +804,11 @@ QPointF PlotFrame::map(double fractions, double value) const
                    h - h * ((value - m_low) / m_range));
 }
 
-void PlotFrame::drawCurve(const QVector<double> &fractions, const QVector<double> &values,
-                          const CurvePen &pen, bool roundFirst)
+std::vector<QLine> PlotFrame::curveLines(const QVector<double> &fractions,
+                                         const QVector<double> &values, const CurvePen &pen,
+                                         bool roundFirst, bool batch)
 {
     const int n = int(std::min(fractions.size(), values.size()));
-    if (n < 2 || !(m_range > 0) || !(m_xScale > 0))
-        return;
-    flush();
-    m_g.save();
-    m_g.setClipRect(m_plotLeft, m_plotTop, plotWidth(), plotHeight());
-    m_g.translate(m_plotLeft, m_plotTop);
-    QPen qpen(pen.colour, std::max(1, pen.width), Qt::SolidLine, Qt::SquareCap, Qt::MiterJoin);
-    m_g.setPen(qpen);
     // Segments are cut a little outside the plot area, so far points stay in pixel range.
     const QRectF bounds(-20, -20, plotWidth() + 40, plotHeight() + 40);
     const auto point = [&](int i) {
@@ -481,14 +817,10 @@ void PlotFrame::drawCurve(const QVector<double> &fractions, const QVector<double
             p = QPointF(nearest(p.x()), nearest(p.y()));
         return p - QPointF(pen.offset, pen.offset);
     };
-    // The raster engine draws each line of a batch on its own, as one call a line would, so
-    // a screen or picture gets the lines in one call; other engines get a call a line.
-    const QPaintEngine *engine = m_g.paintEngine();
-    const bool batch = engine && engine->type() == QPaintEngine::Raster;
-    QVarLengthArray<QLine, 256> lines;
+    std::vector<QLine> lines;
     const auto draw = [&](const QLine &l) {
         if (batch)
-            lines.append(l);
+            lines.push_back(l);
         else
             m_g.drawLine(l);
     };
@@ -511,8 +843,57 @@ void PlotFrame::drawCurve(const QVector<double> &fractions, const QVector<double
             draw(QLine(whole(a.x()), whole(a.y()), whole(b.x()), whole(b.y())));
         }
     }
-    if (!lines.isEmpty())
-        m_g.drawLines(lines.constData(), int(lines.size()));
+    return lines;
+}
+
+void PlotFrame::drawCurve(const QVector<double> &fractions, const QVector<double> &values,
+                          const CurvePen &pen, bool roundFirst)
+{
+    const int n = int(std::min(fractions.size(), values.size()));
+    if (n < 2 || !(m_range > 0) || !(m_xScale > 0))
+        return;
+    QPen qpen(pen.colour, std::max(1, pen.width), Qt::SolidLine, Qt::SquareCap, Qt::MiterJoin);
+    if (m_noting) {
+        if (m_deferring) {
+            m_deferring = false;
+            if (!keepFrame()) {
+                m_noting = false;
+                untracked();
+            }
+        }
+    }
+    if (m_noting) {
+        DrawOp op;
+        op.pen = qpen;
+        op.lines = curveLines(fractions, values, pen, roundFirst, true);
+        // The pixels of a line lie within its pen's width of it, cut to the plot area.
+        const QRect plot(m_plotLeft, m_plotTop, plotWidth(), plotHeight());
+        const int margin = std::max(1, pen.width) + 2;
+        op.ink.reserve(op.lines.size());
+        for (const QLine &l : op.lines) {
+            const QRect r = QRect(QPoint(std::min(l.x1(), l.x2()), std::min(l.y1(), l.y2())),
+                                  QPoint(std::max(l.x1(), l.x2()), std::max(l.y1(), l.y2())))
+                                .adjusted(-margin, -margin, margin, margin)
+                                .translated(m_plotLeft, m_plotTop)
+                & plot;
+            if (!r.isEmpty())
+                op.ink.push_back(r);
+        }
+        m_ops.push_back(std::move(op));
+        return;
+    }
+    flush();
+    m_g.save();
+    m_g.setClipRect(m_plotLeft, m_plotTop, plotWidth(), plotHeight());
+    m_g.translate(m_plotLeft, m_plotTop);
+    m_g.setPen(qpen);
+    // The raster engine draws each line of a batch on its own, as one call a line would, so
+    // a screen or picture gets the lines in one call; other engines get a call a line.
+    const QPaintEngine *engine = m_g.paintEngine();
+    const bool batch = engine && engine->type() == QPaintEngine::Raster;
+    const std::vector<QLine> lines = curveLines(fractions, values, pen, roundFirst, batch);
+    if (!lines.empty())
+        m_g.drawLines(lines.data(), int(lines.size()));
     m_g.restore();
 }
 
@@ -532,14 +913,39 @@ int PlotFrame::legendLineHeight() const
     return Printing::lineHeight(m_g);
 }
 
-void PlotFrame::legendLine(const QString &text, const QColor &colour, bool subscripted)
+void PlotFrame::drawLegend(const QString &text, const QColor &colour, bool subscripted, QPoint at)
 {
-    flush();
     m_g.setPen(colour);
     if (subscripted)
-        Module1::DrawSubscriptedString(m_g, text, m_legendX, m_legendY);
+        Module1::DrawSubscriptedString(m_g, text, at.x(), at.y());
     else
-        m_g.drawText(m_legendX, m_legendY, text);
+        m_g.drawText(at, text);
+}
+
+void PlotFrame::legendLine(const QString &text, const QColor &colour, bool subscripted)
+{
+    if (m_noting && m_deferring) {
+        m_deferring = false;
+        if (!keepFrame()) {
+            m_noting = false;
+            untracked();
+        }
+    }
+    const QPoint at(m_legendX, m_legendY);
+    if (m_noting) {
+        DrawOp op;
+        op.legend = true;
+        op.text = text;
+        op.colour = colour;
+        op.font = m_g.font();
+        op.at = at;
+        op.subscripted = subscripted;
+        op.ink.push_back(legendBox(op.font, m_g.device(), text, at, subscripted));
+        m_ops.push_back(std::move(op));
+    } else {
+        flush();
+        drawLegend(text, colour, subscripted, at);
+    }
     m_legendY += legendLineHeight();
 }
 

@@ -2,7 +2,11 @@
 
 #include <QByteArray>
 #include <QColor>
+#include <QFont>
+#include <QLine>
+#include <QPen>
 #include <QPointF>
+#include <QRect>
 #include <QString>
 #include <QVector>
 #include <functional>
@@ -43,9 +47,34 @@ struct YLevel
 
 // Times a frame was drawn into the kept picture since the program started.
 int keptFrameDraws();
+// Paints since the program started that put down only what a shown canvas did not show yet.
+int paintsInPart();
 // Forgets the frame and the course days kept between paints: the next paint draws and
 // computes everything afresh.
 void forgetKeptPlots();
+
+// A canvas that paints on the pixels it showed after its last paint, all of them at once (a
+// widget's copy on the screen), says so around its paint: a frame drawn in it then puts down
+// only what differs from that last paint. A paint of those pixels in part, not through one frame
+// or with ink the frame does not track makes the next one whole.
+class ShownCanvas
+{
+public:
+    // onScreen: the painter draws on the canvas's shown pixels; whole: every pixel of the canvas
+    // is in the paint and nothing is drawn on it outside the frame.
+    ShownCanvas(const void *canvas, bool onScreen, bool whole);
+    ~ShownCanvas();
+    ShownCanvas(const ShownCanvas &) = delete;
+    ShownCanvas &operator=(const ShownCanvas &) = delete;
+
+private:
+    friend class PlotFrame;
+    const void *m_canvas;
+    bool m_onScreen, m_whole;
+    int m_frames = 0;
+    bool m_tracked = false;
+    ShownCanvas *m_outer;
+};
 
 // On a screen painter that the rectangle fills, the frame (everything its steps draw before the
 // first curve, text or legend line) is kept as a picture keyed by all it was drawn from, and
@@ -93,6 +122,7 @@ public:
     QPainter &painter()
     {
         flush();
+        untracked();
         return m_g;
     }
     int left() const { return m_left; }
@@ -120,11 +150,35 @@ public:
                      bool upwards = false);
 
 private:
+    // A curve's lines or a legend line, noted while the frame may be put down in part.
+    struct DrawOp
+    {
+        bool legend = false;
+        QPen pen;
+        std::vector<QLine> lines;
+        QString text;
+        QColor colour;
+        QFont font;
+        QPoint at;
+        bool subscripted = false;
+        // The pixels the op may touch: a rectangle a line, or the legend line's box.
+        std::vector<QRect> ink;
+    };
+
     // A step of the frame: drawn at once, or, while the frame may come from the kept picture,
     // noted with its key (everything it draws from) and drawn when the frame is needed.
     void frameStep(const QByteArray &key, std::function<void(QPainter &)> draw);
-    // Puts the frame noted so far on the painter, from the kept picture when the keys match.
+    // Puts the frame noted so far on the painter, from the kept picture when the keys match;
+    // with the ops noted since, only where the canvas shows something else.
     void flush();
+    // Makes the kept picture match the frame noted so far; false when there is no frame.
+    bool keepFrame();
+    void drawOp(const DrawOp &op);
+    // Ink drawn on the painter that no noted op describes.
+    void untracked();
+    std::vector<QLine> curveLines(const QVector<double> &fractions, const QVector<double> &values,
+                                  const CurvePen &pen, bool roundFirst, bool batch);
+    void drawLegend(const QString &text, const QColor &colour, bool subscripted, QPoint at);
 
     QPainter &m_g;
     int m_left, m_top, m_width, m_height;
@@ -136,6 +190,10 @@ private:
     QVector<YLevel> m_levels;
     int m_legendX = 0, m_legendY = 0;
     bool m_deferring = false;
+    ShownCanvas *m_shown = nullptr;
+    bool m_noting = false;
+    bool m_untracked = false;
+    std::vector<DrawOp> m_ops;
     QByteArray m_key;
     std::vector<std::function<void(QPainter &)>> m_steps;
 };

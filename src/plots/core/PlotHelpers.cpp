@@ -47,14 +47,36 @@ QString GetPlotFont()
 
 QFont plotFont(int size, bool bold)
 {
-    QFont font = QGuiApplication::font();
-    const QString name = GetPlotFont();
-    if (name != QLatin1String("System"))
-        font.setFamily(Module1::FontFamilyAvailable(name));
+    // The fonts of the last paints are kept: a copy shares the font engine already looked up.
+    struct KeptFont
+    {
+        QFont application;
+        QString family;
+        int size;
+        bool bold;
+        QFont font;
+    };
+    static QList<KeptFont> kept;
+    const QFont application = QGuiApplication::font();
+    // As GetPlotFont names it: the chosen font when it is installed, else the system's.
+    const QString family = Module1::gFontName != QLatin1String("System")
+        ? Module1::FontFamilyAvailable(Module1::gFontName)
+        : QString();
+    const bool system = family.isEmpty();
+    for (const KeptFont &k : std::as_const(kept))
+        if (k.size == size && k.bold == bold && k.family == family && k.application == application)
+            return k.font;
+    QFont font = application;
+    if (!system)
+        font.setFamily(family);
     font.setPixelSize(qMax(1, size));
     font.setBold(bold);
     font.setItalic(false);
     font.setHintingPreference(QFont::PreferNoHinting);
+    constexpr qsizetype kKeptFonts = 16;
+    if (kept.size() >= kKeptFonts)
+        kept.removeFirst();
+    kept.append({application, family, size, bold, font});
     return font;
 }
 
