@@ -854,9 +854,11 @@ void TestPlotWindow::screenShowsWhatAFreshPlotShows()
     const int partsBefore = PlotCore::paintsInPart();
     const auto compare = [&](const char *step) {
         QCoreApplication::processEvents();
-        const QImage shown = screenPlot();
         PlotCore::forgetKeptPlots();
         const QImage fresh = drawnDirectly(type, w()->Canvas1()->size());
+        // The platform may ask for the paint a little later.
+        QTest::qWaitFor([&] { return screenPlot() == fresh; }, 2000);
+        const QImage shown = screenPlot();
         if (shown != fresh) {
             shown.save(picturePath(QStringLiteral("plot-screen-shown.png")));
             fresh.save(picturePath(QStringLiteral("plot-screen-fresh.png")));
