@@ -15,6 +15,7 @@
 #include <QTransform>
 #include <algorithm>
 #include <array>
+#include <climits>
 #include <cmath>
 #include <string>
 #include <type_traits>
@@ -186,18 +187,32 @@ constexpr int kBandHeight = 16;
 // The rectangles that cover the ink, a bounding one for each band of rows of the area.
 std::vector<QRect> bandsOver(const std::vector<QRect> &ink, const QRect &area)
 {
-    std::vector<QRect> bands(size_t((area.height() + kBandHeight - 1) / kBandHeight));
+    struct Extent
+    {
+        int left = INT_MAX, top = INT_MAX, right = INT_MIN, bottom = INT_MIN;
+    };
+    std::vector<Extent> extents(size_t((area.height() + kBandHeight - 1) / kBandHeight));
     for (const QRect &r : ink) {
-        const QRect cut = r & area;
-        if (cut.isEmpty())
+        const int left = std::max(r.left(), area.left()), right = std::min(r.right(), area.right());
+        const int top = std::max(r.top(), area.top()), bottom = std::min(r.bottom(), area.bottom());
+        if (left > right || top > bottom)
             continue;
-        const int first = (cut.top() - area.top()) / kBandHeight;
-        const int last = (cut.bottom() - area.top()) / kBandHeight;
+        const int first = (top - area.top()) / kBandHeight;
+        const int last = (bottom - area.top()) / kBandHeight;
         for (int b = first; b <= last; ++b) {
-            const QRect band(area.left(), area.top() + b * kBandHeight, area.width(), kBandHeight);
-            bands[size_t(b)] |= cut & band;
+            const int bandTop = area.top() + b * kBandHeight;
+            Extent &e = extents[size_t(b)];
+            e.left = std::min(e.left, left);
+            e.right = std::max(e.right, right);
+            e.top = std::min(e.top, std::max(top, bandTop));
+            e.bottom = std::max(e.bottom, std::min(bottom, bandTop + kBandHeight - 1));
         }
     }
+    std::vector<QRect> bands;
+    bands.reserve(extents.size());
+    for (const Extent &e : extents)
+        if (e.left <= e.right)
+            bands.push_back(QRect(QPoint(e.left, e.top), QPoint(e.right, e.bottom)));
     // Bands next to each other go down as one rectangle where that puts down few pixels more
     // than the two would: a rectangle costs about as much as this many pixels.
     constexpr qint64 kPixelsARectangle = 4096;
@@ -871,13 +886,14 @@ void PlotFrame::drawCurve(const QVector<double> &fractions, const QVector<double
         const int margin = std::max(1, pen.width) + 2;
         op.ink.reserve(op.lines.size());
         for (const QLine &l : op.lines) {
-            const QRect r = QRect(QPoint(std::min(l.x1(), l.x2()), std::min(l.y1(), l.y2())),
-                                  QPoint(std::max(l.x1(), l.x2()), std::max(l.y1(), l.y2())))
-                                .adjusted(-margin, -margin, margin, margin)
-                                .translated(m_plotLeft, m_plotTop)
-                & plot;
-            if (!r.isEmpty())
-                op.ink.push_back(r);
+            const int left = std::max(std::min(l.x1(), l.x2()) - margin + m_plotLeft, plot.left());
+            const int right
+                = std::min(std::max(l.x1(), l.x2()) + margin + m_plotLeft, plot.right());
+            const int top = std::max(std::min(l.y1(), l.y2()) - margin + m_plotTop, plot.top());
+            const int bottom
+                = std::min(std::max(l.y1(), l.y2()) + margin + m_plotTop, plot.bottom());
+            if (left <= right && top <= bottom)
+                op.ink.push_back(QRect(QPoint(left, top), QPoint(right, bottom)));
         }
         m_ops.push_back(std::move(op));
         return;
