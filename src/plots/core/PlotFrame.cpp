@@ -150,7 +150,7 @@ struct ShownLegend
 struct ShownPlot
 {
     bool valid = false;
-    const void *canvas = nullptr;
+    const QPaintDevice *canvas = nullptr;
     const QPaintDevice *surface = nullptr;
     qint64 surfaceData = 0;
     QTransform transform;
@@ -368,7 +368,7 @@ void forgetKeptPlots()
     forgetKeptDays();
 }
 
-ShownCanvas::ShownCanvas(const void *canvas, bool onScreen, bool whole)
+ShownCanvas::ShownCanvas(const QPaintDevice *canvas, bool onScreen, bool whole)
     : m_canvas(canvas), m_onScreen(onScreen), m_whole(whole), m_outer(currentCanvas)
 {
     currentCanvas = this;
@@ -428,8 +428,9 @@ PlotFrame::PlotFrame(QPainter &g, int left, int top, int width, int height)
             << g.device()->logicalDpiX() << g.device()->logicalDpiY() << int(g.renderHints());
         m_key = key.bytes();
     }
-    if (currentCanvas && currentCanvas->m_onScreen && ++currentCanvas->m_frames == 1
-        && currentCanvas->m_whole && m_deferring && plainSurface(g)) {
+    if (currentCanvas && currentCanvas->m_onScreen && g.device() == currentCanvas->m_canvas
+        && ++currentCanvas->m_frames == 1 && currentCanvas->m_whole && m_deferring
+        && plainSurface(g)) {
         m_shown = currentCanvas;
         m_noting = true;
     }

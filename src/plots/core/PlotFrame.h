@@ -12,6 +12,7 @@
 #include <functional>
 #include <vector>
 
+class QPaintDevice;
 class QPainter;
 
 // The frame every plot against number of fractions draws around its curves: background,
@@ -54,7 +55,7 @@ int paintsInPart();
 void forgetKeptPlots();
 
 // A canvas that paints on the pixels it showed after its last paint, all of them at once (a
-// widget's copy on the screen), says so around its paint: a frame drawn in it then puts down
+// widget's copy on the screen), says so around its paint: a frame drawn on it then puts down
 // only what differs from that last paint. A paint of those pixels in part, not through one frame
 // or with ink the frame does not track makes the next one whole.
 class ShownCanvas
@@ -62,14 +63,14 @@ class ShownCanvas
 public:
     // onScreen: the painter draws on the canvas's shown pixels; whole: every pixel of the canvas
     // is in the paint and nothing is drawn on it outside the frame.
-    ShownCanvas(const void *canvas, bool onScreen, bool whole);
+    ShownCanvas(const QPaintDevice *canvas, bool onScreen, bool whole);
     ~ShownCanvas();
     ShownCanvas(const ShownCanvas &) = delete;
     ShownCanvas &operator=(const ShownCanvas &) = delete;
 
 private:
     friend class PlotFrame;
-    const void *m_canvas;
+    const QPaintDevice *m_canvas;
     bool m_onScreen, m_whole;
     int m_frames = 0;
     bool m_tracked = false;
