@@ -13,9 +13,11 @@
 #include "scheduling/PlanCalendar.h"
 
 #include <QPainter>
+#include <QPen>
 #include <QRegularExpression>
 #include <functional>
 #include <optional>
+#include <vector>
 
 namespace PlanCore {
 
@@ -34,6 +36,27 @@ struct Cell
     std::optional<QColor> color; // the row's own colour, over the course's
     CellKind kind = CellKind::Wrapped;
 };
+
+// A sub-scripted line: a picture's painter draws it from kept layouts, a printer as the
+// style does.
+void drawSubscripted(QPainter &g, const QString &text, int x, int y)
+{
+    if (!drawSubscriptedLine(g, text, x, y))
+        Module1::DrawSubscriptedString(g, text, x, y);
+}
+
+// The pen of a text colour, made once: the table sets one for every cell.
+const QPen &textPen(const QColor &color)
+{
+    static std::vector<QPen> kept;
+    const QColor shown = color.isValid() ? color : QColor(Qt::black);
+    for (const QPen &pen : kept)
+        if (pen.color() == shown)
+            return pen;
+    if (kept.size() >= 32)
+        kept.clear();
+    return kept.emplace_back(shown);
+}
 
 // A row's cell of one course; nullopt leaves it blank.
 using CellFunction = std::function<std::optional<Cell>(const RegimenClass &)>;
@@ -82,7 +105,7 @@ public:
 
     void label(const QString &text, bool wrap)
     {
-        m_g.setPen(Module1::gBlackC);
+        m_g.setPen(textPen(Module1::gBlackC));
         drawString(m_g, text, m_columnX[0], y, wrap ? m_labelWidth : 0);
     }
 
@@ -98,7 +121,7 @@ public:
             const std::optional<Cell> value = cell(*c);
             if (!value)
                 continue;
-            m_g.setPen(value->color.value_or(textColor(*c)));
+            m_g.setPen(textPen(value->color.value_or(textColor(*c))));
             const int x = m_columnX[s + 1];
             switch (value->kind) {
             case CellKind::Wrapped:
@@ -108,7 +131,7 @@ public:
                 drawCondensedString(m_g, value->text, x, y, m_cellWidth);
                 break;
             case CellKind::Subscripted:
-                Module1::DrawSubscriptedString(m_g, value->text, x, y);
+                drawSubscripted(m_g, value->text, x, y);
                 break;
             }
         }
@@ -131,9 +154,9 @@ public:
                 continue;
             const int x = m_columnX[s + 1];
             m_g.fillRect(QRect(x, y - m_ascent, m_cellWidth, m_lineHeight), c->bColor);
-            m_g.setPen(Module1::gBlackC);
-            m_g.drawText(QPoint(x, y),
-                         QStringLiteral("Course ") + QString::number(c->courseNum + 1));
+            m_g.setPen(textPen(Module1::gBlackC));
+            drawLine(m_g, QStringLiteral("Course ") + QString::number(c->courseNum + 1),
+                     QPoint(x, y));
         }
     }
 
@@ -146,8 +169,8 @@ public:
                 continue;
             const RegimenClass &c = Module1::gCourse[index];
             if (c.include && c.simulation) {
-                m_g.setPen(Module1::gMediumGrayC);
-                m_g.drawText(QPoint(m_columnX[s + 1], y), QStringLiteral("simulation only"));
+                m_g.setPen(textPen(Module1::gMediumGrayC));
+                drawLine(m_g, QStringLiteral("simulation only"), QPoint(m_columnX[s + 1], y));
             }
         }
     }
@@ -191,6 +214,8 @@ QString tissueName(bool acute)
 
 QString withoutMarkup(QString text)
 {
+    if (!text.contains(QLatin1Char('<')))
+        return text;
     static const QRegularExpression markup(QStringLiteral("</?sub>"),
                                            QRegularExpression::CaseInsensitiveOption);
     return text.remove(markup);
@@ -201,7 +226,7 @@ void blockLine(QPainter &g, int &y, int usableWidth, const QString &line, bool s
                int lines = 1)
 {
     if (subscripted)
-        Module1::DrawSubscriptedString(g, line, Module1::gLeftMargin, y);
+        drawSubscripted(g, line, Module1::gLeftMargin, y);
     else
         drawString(g, line, Module1::gLeftMargin, y);
     const double h = stringHeight(g, withoutMarkup(line), usableWidth);
@@ -415,7 +440,7 @@ void totalsBlock(QPainter &g, int y, int usableWidth)
                 line += QLatin1Char('?');
             line += QStringLiteral("<sub>") + FormatForSubscript(ab) + QStringLiteral("</sub>");
             setPageFont(g, 12, bold);
-            DrawSubscriptedString(g, line, gLeftMargin, y);
+            drawSubscripted(g, line, gLeftMargin, y);
             y = toCoordinate(double(y) + headingHeight());
         };
         total(QStringLiteral("Total acute BED = "), gAcuteBED, gABAcute, gAcuteEffects);

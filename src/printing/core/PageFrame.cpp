@@ -126,7 +126,7 @@ int DrawPageHeader(QPainter *g, int left, int top, int width)
     setPageFont(*g, 12);
     const QString billing = headerBillingText();
     const int billingWidth = stringWidth(*g, billing);
-    g->drawText(QPoint(left + width - billingWidth - 2, y), billing);
+    drawLine(*g, billing, QPoint(left + width - billingWidth - 2, y));
 
     setPageFont(*g, 12, true);
     // A long patient line wraps before the billing code on its baseline, not over it, and

@@ -37,6 +37,39 @@ QFontMetrics metrics(const QPainter &g)
     return g.device() ? QFontMetrics(g.font(), g.device()) : QFontMetrics(g.font());
 }
 
+// The height and ascent of a font on a device of some resolution. A font set on a painter is
+// a new font each time, whose engine is looked up again when it is first measured: those of
+// the few fonts of a page are kept.
+struct KeptMetrics
+{
+    QFont font;
+    int devType;
+    int dpi;
+    int height;
+    int ascent;
+};
+
+KeptMetrics fontMetrics(const QPainter &g)
+{
+    const QPaintDevice *device = g.device();
+    // A widget's fonts also follow its screen: measured each time.
+    if (!device || device->devType() == QInternal::Widget) {
+        const QFontMetrics fm = metrics(g);
+        return {g.font(), 0, 0, fm.height(), fm.ascent()};
+    }
+    static std::vector<KeptMetrics> kept;
+    const QFont &font = g.font();
+    const int devType = device->devType();
+    const int dpi = device->logicalDpiY();
+    for (const KeptMetrics &k : kept)
+        if (k.dpi == dpi && k.devType == devType && k.font == font)
+            return k;
+    const QFontMetrics fm(font, device);
+    if (kept.size() >= 32)
+        kept.clear();
+    return kept.emplace_back(KeptMetrics {font, devType, dpi, fm.height(), fm.ascent()});
+}
+
 // A quick hash of a font: equal fonts have the same size, weight and style, and the few fonts
 // of a page are told apart by comparing them.
 size_t fontHash(const QFont &font)
@@ -136,12 +169,13 @@ size_t qHash(const LineKey &k, size_t seed = 0)
 
 // Shaping a line is most of the cost of drawing a short text, and a page drawn again draws
 // mostly the same texts: their layouts are kept.
-const std::shared_ptr<const LaidOutLine> &laidOutLine(const QPainter &g, const QString &text)
+const std::shared_ptr<const LaidOutLine> &laidOutLine(const QPainter &g, const QFont &font,
+                                                      const QString &text)
 {
     constexpr qsizetype kKeptLines = 2048;
     static QHash<LineKey, std::shared_ptr<const LaidOutLine>> kept;
     const QPaintDevice *device = g.device();
-    LineKey key {g.font(),
+    LineKey key {font,
                  deviceKind(g),
                  device ? device->logicalDpiX() : 0,
                  device ? device->logicalDpiY() : 0,
@@ -150,7 +184,7 @@ const std::shared_ptr<const LaidOutLine> &laidOutLine(const QPainter &g, const Q
     const auto found = kept.constFind(key);
     if (found != kept.constEnd())
         return found.value();
-    auto laidOut = std::make_shared<LaidOutLine>(text, g.font(), g.device());
+    auto laidOut = std::make_shared<LaidOutLine>(text, font, g.device());
     QTextLayout *layout = &laidOut->layout;
     layout->setCacheEnabled(true); // else the shaped glyphs go after each drawing
     QTextOption option;
@@ -178,6 +212,11 @@ const std::shared_ptr<const LaidOutLine> &laidOutLine(const QPainter &g, const Q
     if (kept.size() >= kKeptLines)
         kept.clear();
     return kept.insert(std::move(key), std::move(laidOut)).value();
+}
+
+const std::shared_ptr<const LaidOutLine> &laidOutLine(const QPainter &g, const QString &text)
+{
+    return laidOutLine(g, g.font(), text);
 }
 
 QList<Line> wrapLines(const QPainter &g, const QString &text, int wrapWidth)
@@ -255,12 +294,12 @@ void setPageFont(QPainter &g, int points, bool bold, bool italic)
 
 int lineHeight(const QPainter &g)
 {
-    return metrics(g).height();
+    return fontMetrics(g).height;
 }
 
 int ascent(const QPainter &g)
 {
-    return metrics(g).ascent();
+    return fontMetrics(g).ascent;
 }
 
 double textAdvance(const QFont &font, const QPaintDevice *device, const QString &text)
@@ -291,8 +330,23 @@ int stringWidth(const QPainter &g, const QString &text)
 
 int stringHeight(const QPainter &g, const QString &text, int wrapWidth)
 {
-    const qsizetype count = wrapLines(g, text, wrapWidth).size();
-    return toCoordinate(double(qMax<qsizetype>(1, count)) * lineHeight(g));
+    // The line counts of the texts measured, which a page measures again when drawn again.
+    constexpr qsizetype kKeptCounts = 2048;
+    static QHash<WrapKey, qsizetype> kept;
+    const QPaintDevice *device = g.device();
+    WrapKey key {g.font(),
+                 deviceKind(g),
+                 device ? device->logicalDpiX() : 0,
+                 device ? device->logicalDpiY() : 0,
+                 qMax(0, wrapWidth),
+                 text};
+    auto found = kept.constFind(key);
+    if (found == kept.constEnd()) {
+        if (kept.size() >= kKeptCounts)
+            kept.clear();
+        found = kept.insert(std::move(key), wrapLines(g, text, wrapWidth).size());
+    }
+    return toCoordinate(double(qMax<qsizetype>(1, found.value())) * lineHeight(g));
 }
 
 namespace {
@@ -396,7 +450,116 @@ const KeptString &keptString(const QPainter &g, const QString &text, int wrapWid
     return kept.insert(std::move(key), std::move(string)).value();
 }
 
+// A piece of a sub-scripted line: its text and font, laid out, and where its baseline starts
+// from the line's.
+struct SubscriptedPiece
+{
+    QString text;
+    QFont font;
+    std::shared_ptr<const LaidOutLine> line;
+    QPoint offset;
+};
+
+// The font's size as a whole number, in points, or in pixels for a font sized in pixels.
+int wholeSize(const QFont &font)
+{
+    if (font.pointSizeF() > 0)
+        return int(font.pointSizeF());
+    return font.pixelSize() > 0 ? font.pixelSize() : 0;
+}
+
+int wholeAdvance(const QFont &font, const QPaintDevice *device, const QString &text)
+{
+    const double w = textAdvance(font, device, text);
+    return std::isfinite(w) ? int(w) : 0;
+}
+
+// The pieces of a sub-scripted line in the painter's font, kept: a page drawn again draws
+// mostly the same lines. They sit where the plots' sub-scripted strings put them.
+const std::vector<SubscriptedPiece> &subscriptedPieces(const QPainter &g, const QString &text)
+{
+    constexpr qsizetype kKeptTexts = 1024;
+    static QHash<LineKey, std::vector<SubscriptedPiece>> kept;
+    const QPaintDevice *device = g.device();
+    LineKey key {g.font(),
+                 device ? device->devType() : 0,
+                 device ? device->logicalDpiX() : 0,
+                 device ? device->logicalDpiY() : 0,
+                 g.layoutDirection(),
+                 text};
+    const auto found = kept.constFind(key);
+    if (found != kept.constEnd())
+        return found.value();
+
+    static const QString open = QStringLiteral("<sub>");
+    static const QString close = QStringLiteral("</sub>");
+    const QFont entryFont = g.font();
+    const QFontMetrics fm(entryFont, device);
+    const int drop = fm.height() - fm.ascent() + 1;
+    const int size = wholeSize(entryFont);
+    std::vector<SubscriptedPiece> pieces;
+    const auto add = [&](const QString &part, const QFont &font, int left, int down) {
+        pieces.push_back({part, font, laidOutLine(g, font, part), QPoint(left, down)});
+    };
+    QString rest = text;
+    int left = 0;
+    // Each pass consumes at least one "<sub>", so the loop ends.
+    while (!rest.isEmpty()) {
+        const qsizetype openAt = rest.indexOf(open, 0, Qt::CaseInsensitive);
+        if (openAt < 0) {
+            add(rest, entryFont, left, 0);
+            break;
+        }
+        const qsizetype subAt = openAt + open.size();
+        // An unclosed sub-script runs to the end of the line.
+        const qsizetype closeAt = rest.indexOf(close, subAt, Qt::CaseInsensitive);
+        const QString head = rest.left(openAt);
+        const QString sub = closeAt < 0 ? rest.mid(subAt) : rest.mid(subAt, closeAt - subAt);
+        rest = closeAt < 0 ? QString() : rest.mid(closeAt + close.size());
+
+        if (!head.isEmpty())
+            add(head, entryFont, left, 0);
+        left += wholeAdvance(entryFont, device, head);
+
+        QFont subFont = entryFont;
+        if (size >= 12) {
+            if (subFont.pointSizeF() > 0)
+                subFont.setPointSize(size - 2);
+            else
+                subFont.setPixelSize(size - 2);
+        }
+        if (!sub.isEmpty())
+            add(sub, subFont, left, drop);
+        left += wholeAdvance(subFont, device, sub);
+    }
+    if (kept.size() >= kKeptTexts)
+        kept.clear();
+    return kept.insert(std::move(key), std::move(pieces)).value();
+}
+
 } // namespace
+
+bool drawSubscriptedLine(QPainter &g, const QString &text, int x, int y)
+{
+    if (!drawsAsPicture(g))
+        return false;
+    // Nothing drawn below looks a text up, so the kept pieces stay as they are.
+    const std::vector<SubscriptedPiece> &pieces = subscriptedPieces(g, text);
+    if (g.pen().style() == Qt::NoPen)
+        return true;
+    for (const SubscriptedPiece &piece : pieces) {
+        const QPoint at(x + piece.offset.x(), y + piece.offset.y());
+        if (piece.line->layout.lineCount() == 1) {
+            drawLaidOut(g, piece.line, piece.text, at);
+        } else {
+            const QFont entryFont = g.font();
+            g.setFont(piece.font);
+            g.drawText(at, piece.text);
+            g.setFont(entryFont);
+        }
+    }
+    return true;
+}
 
 void drawLine(QPainter &g, const QString &text, QPoint at)
 {

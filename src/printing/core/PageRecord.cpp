@@ -164,14 +164,18 @@ public:
         m_stepStart = qsizetype(m_keys.size());
         if (!replayable)
             writeState(false);
+        // Without a view transform the device's is the world's (the device's pixel ratio is
+        // 1), and a page sets none.
+        const QTransform &world = g->worldTransform();
         // The glyphs' ink, with a pixel more for the smoothing (two sideways, where glyphs
         // sit at fractions of a pixel).
-        PageStep &step = finish(line->ink.translated(topLeft), 0, QMargins(2, 1, 2, 1));
+        PageStep &step = finish(line->ink.translated(topLeft), 0, QMargins(2, 1, 2, 1),
+                                g->viewTransformEnabled() ? g->combinedTransform() : world);
         step.kind = PageStep::TextLine;
         step.replayable = replayable;
         step.line = line;
         step.at = topLeft;
-        step.transform = g->worldTransform();
+        step.transform = world;
         step.pen = pen;
         step.opacity = g->opacity();
         step.hints = int(g->renderHints());
@@ -332,10 +336,15 @@ private:
     PageStep &finish(const QRectF &logical, double margin,
                      const QMargins &smoothing = QMargins(2, 2, 2, 2))
     {
+        return finish(logical, margin, smoothing, painter()->combinedTransform());
+    }
+    PageStep &finish(const QRectF &logical, double margin, const QMargins &smoothing,
+                     const QTransform &toDevice)
+    {
         const QRect whole(QPoint(0, 0), m_size);
         QRect pixels = whole;
         const QRectF inLogical = logical.adjusted(-margin, -margin, margin, margin);
-        const QRectF device = painter()->combinedTransform().mapRect(inLogical);
+        const QRectF device = toDevice.mapRect(inLogical);
         const bool finite = std::isfinite(device.left()) && std::isfinite(device.top())
             && std::isfinite(device.right()) && std::isfinite(device.bottom());
         constexpr double kFar = 1e7;

@@ -1,7 +1,9 @@
 #include "PrintingFixtures.h"
 #include "common/TestMain.h"
 
+#include "plots/core/PlotStyle.h"
 #include "printing/core/PageGraphics.h"
+#include "printing/core/PageRecord.h"
 
 #include <QRegularExpression>
 
@@ -86,6 +88,8 @@ private slots:
     void pageIsTheSameAtEveryResolution();
     void keptLineLayoutDrawsAsDrawText_data();
     void keptLineLayoutDrawsAsDrawText();
+    void subscriptedLineDrawsAsTheStyle_data();
+    void subscriptedLineDrawsAsTheStyle();
     void keptAdvancesAreThoseOfTheMetrics();
     void partOfAPageIsThatOfTheWholePage_data();
     void partOfAPageIsThatOfTheWholePage();
@@ -377,6 +381,79 @@ void TestPageProducers::keptLineLayoutDrawsAsDrawText()
     const QImage direct = draw(false);
     QVERIFY2(draw(true) == direct, "the first drawing differs from drawText");
     QVERIFY2(draw(true) == direct, "the kept layout differs from drawText");
+}
+
+void TestPageProducers::subscriptedLineDrawsAsTheStyle_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<int>("points");
+    QTest::addColumn<bool>("bold");
+    QTest::addColumn<double>("scale");
+    QTest::addColumn<QColor>("colour");
+    // clang-format off
+    QTest::newRow("BED cell")                  << "72.0 Gy<sub>10</sub>  LQ"        << 10 << false << 1.0 << QColor(Qt::black);
+    QTest::newRow("total, bold, smaller sub")  << "Total acute BED = 72.00 Gy<sub>10</sub>" << 12 << true << 1.0 << QColor(Qt::black);
+    QTest::newRow("sub in the middle")         << "D<sub>T</sub> = 8.00 Gy"         << 12 << false << 1.0 << QColor(Qt::black);
+    QTest::newRow("sharp screen")              << "BED<sub>3</sub> = 100.0 Gy"      << 14 << false << 2.0 << QColor(192, 64, 64);
+    QTest::newRow("printer resolution")        << "54.3 Gy<sub>2.5</sub>  LQ-L"     << 10 << false << 300.0 / 72 << QColor(Qt::black);
+    QTest::newRow("odd scale, grey")           << "EQD<sub>2</sub> 60 Gy"           << 11 << false << 1.37 << QColor(128, 128, 128);
+    QTest::newRow("upper-case markup")         << "a<SUB>b</SUB>c<Sub>d</sUb>"      << 12 << false << 1.0 << QColor(Qt::black);
+    QTest::newRow("unclosed sub-script")       << "Gy<sub>10 and the rest"          << 12 << false << 1.0 << QColor(Qt::black);
+    QTest::newRow("empty sub-script and head") << "<sub></sub>x<sub>y</sub>"        << 10 << false << 1.0 << QColor(Qt::black);
+    QTest::newRow("no markup")                 << "Total dose = 60.00 Gy"           << 12 << false << 1.0 << QColor(Qt::black);
+    QTest::newRow("only a closing tag")        << "72 Gy</sub>"                     << 10 << false << 1.0 << QColor(Qt::black);
+    QTest::newRow("empty")                     << ""                                << 10 << false << 1.0 << QColor(Qt::black);
+    // clang-format on
+}
+
+// A sub-scripted line drawn from its kept pieces, first and again, has the pixels and the
+// record the style's sub-scripted string gives it, and leaves the painter's font as it was.
+void TestPageProducers::subscriptedLineDrawsAsTheStyle()
+{
+    QFETCH(QString, text);
+    QFETCH(int, points);
+    QFETCH(bool, bold);
+    QFETCH(double, scale);
+    QFETCH(QColor, colour);
+    const QFont font = pageFont(points, bold);
+    const auto draw = [&](QPainter &g, bool kept) {
+        g.setRenderHint(QPainter::Antialiasing);
+        g.setRenderHint(QPainter::TextAntialiasing);
+        g.scale(scale, scale);
+        g.setFont(font);
+        g.setPen(colour);
+        const QFont before = g.font();
+        if (kept)
+            QVERIFY(drawSubscriptedLine(g, text, 7, 25));
+        else
+            Module1::DrawSubscriptedString(g, text, 7, 25);
+        QCOMPARE(g.font(), before);
+    };
+    const QSize size(int(400 * scale), int(40 * scale));
+    const auto picture = [&](bool kept) {
+        QImage image(size, QImage::Format_RGB32);
+        image.fill(Qt::white);
+        QPainter g(&image);
+        draw(g, kept);
+        return image;
+    };
+    const QImage style = picture(false);
+    QVERIFY2(picture(true) == style, "the first drawing differs from the style's");
+    QVERIFY2(picture(true) == style, "the kept pieces differ from the style's");
+    const int dotsPerMeter = int(std::lround(72 * scale / 0.0254));
+    const PageRecord styleRecord
+        = recordDrawing(size, dotsPerMeter, [&](QPainter &g) { draw(g, false); });
+    const PageRecord keptRecord
+        = recordDrawing(size, dotsPerMeter, [&](QPainter &g) { draw(g, true); });
+    QCOMPARE(keptRecord.stepCount(), styleRecord.stepCount());
+    QVERIFY2(styleRecord.changedRects(keptRecord).empty(), "the records differ");
+
+    // A printer gets the style's drawing.
+    PageRecorder printer;
+    QPainter g(&printer);
+    g.setFont(font);
+    QVERIFY(!drawSubscriptedLine(g, text, 7, 25));
+    QVERIFY(printer.texts.isEmpty());
 }
 
 // The kept advance of a text is that of the font's metrics on the device, for each font and
