@@ -45,17 +45,24 @@ void drawSubscripted(QPainter &g, const QString &text, int x, int y)
         Module1::DrawSubscriptedString(g, text, x, y);
 }
 
-// The pen of a text colour, made once: the table sets one for every cell.
-const QPen &textPen(const QColor &color)
+// Sets the pen of a text colour, made once: the table sets one for every cell, mostly the
+// one it has.
+void setTextPen(QPainter &g, const QColor &color)
 {
-    static std::vector<QPen> kept;
-    const QColor shown = color.isValid() ? color : QColor(Qt::black);
-    for (const QPen &pen : kept)
-        if (pen.color() == shown)
-            return pen;
-    if (kept.size() >= 32)
-        kept.clear();
-    return kept.emplace_back(shown);
+    static std::vector<std::pair<QColor, QPen>> kept;
+    const QPen *pen = nullptr;
+    for (const auto &[shown, made] : kept)
+        if (shown == color) {
+            pen = &made;
+            break;
+        }
+    if (!pen) {
+        if (kept.size() >= 32)
+            kept.clear();
+        pen = &kept.emplace_back(color, QPen(color.isValid() ? color : QColor(Qt::black))).second;
+    }
+    if (!(g.pen() == *pen))
+        g.setPen(*pen);
 }
 
 // A row's cell of one course; nullopt leaves it blank.
@@ -105,7 +112,7 @@ public:
 
     void label(const QString &text, bool wrap)
     {
-        m_g.setPen(textPen(Module1::gBlackC));
+        setTextPen(m_g, Module1::gBlackC);
         drawString(m_g, text, m_columnX[0], y, wrap ? m_labelWidth : 0);
     }
 
@@ -121,7 +128,7 @@ public:
             const std::optional<Cell> value = cell(*c);
             if (!value)
                 continue;
-            m_g.setPen(textPen(value->color.value_or(textColor(*c))));
+            setTextPen(m_g, value->color.value_or(textColor(*c)));
             const int x = m_columnX[s + 1];
             switch (value->kind) {
             case CellKind::Wrapped:
@@ -154,7 +161,7 @@ public:
                 continue;
             const int x = m_columnX[s + 1];
             m_g.fillRect(QRect(x, y - m_ascent, m_cellWidth, m_lineHeight), c->bColor);
-            m_g.setPen(textPen(Module1::gBlackC));
+            setTextPen(m_g, Module1::gBlackC);
             drawLine(m_g, QStringLiteral("Course ") + QString::number(c->courseNum + 1),
                      QPoint(x, y));
         }
@@ -169,7 +176,7 @@ public:
                 continue;
             const RegimenClass &c = Module1::gCourse[index];
             if (c.include && c.simulation) {
-                m_g.setPen(textPen(Module1::gMediumGrayC));
+                setTextPen(m_g, Module1::gMediumGrayC);
                 drawLine(m_g, QStringLiteral("simulation only"), QPoint(m_columnX[s + 1], y));
             }
         }

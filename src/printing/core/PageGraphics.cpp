@@ -74,8 +74,14 @@ KeptMetrics fontMetrics(const QPainter &g)
 // of a page are told apart by comparing them.
 size_t fontHash(const QFont &font)
 {
-    return qHashMulti(0, font.pixelSize(), font.pointSizeF(), int(font.weight()),
-                      int(font.style()));
+    return size_t(font.pixelSize()) * 1000003u + size_t(qint64(font.pointSizeF() * 64)) * 8191u
+        + size_t(font.weight()) * 31u + size_t(font.style());
+}
+
+// A text's hash mixed with the rest of its key, which is compared anyway.
+size_t textKeyHash(const QString &text, size_t seed, size_t rest)
+{
+    return qHash(text, seed) ^ (rest * 0x9E3779B97F4A7C15ull);
 }
 
 // The lines of text wrapped to wrapWidth, each given by its start and length.
@@ -104,7 +110,9 @@ struct WrapKey
 
 size_t qHash(const WrapKey &k, size_t seed = 0)
 {
-    return qHashMulti(seed, k.paragraph, k.width, fontHash(k.font), k.dpiX, k.dpiY, k.devType);
+    return textKeyHash(k.paragraph, seed,
+                       fontHash(k.font) + size_t(k.width) * 127u + size_t(k.dpiX) * 131u
+                           + size_t(k.dpiY) * 137u + size_t(k.devType) * 139u);
 }
 
 // Laying a paragraph out is most of the cost of a page's texts, and a page drawn again after
@@ -164,7 +172,9 @@ struct LineKey
 
 size_t qHash(const LineKey &k, size_t seed = 0)
 {
-    return qHashMulti(seed, k.text, fontHash(k.font), k.dpiX, k.dpiY, k.devType, int(k.direction));
+    return textKeyHash(k.text, seed,
+                       fontHash(k.font) + size_t(k.dpiX) * 131u + size_t(k.dpiY) * 137u
+                           + size_t(k.devType) * 139u + size_t(k.direction) * 149u);
 }
 
 // Shaping a line is most of the cost of drawing a short text, and a page drawn again draws
@@ -289,7 +299,11 @@ QFont pageFont(int points, bool bold, bool italic)
 
 void setPageFont(QPainter &g, int points, bool bold, bool italic)
 {
-    g.setFont(pageFont(points, bold, italic));
+    // A font set on a painter is made anew: the one it has is kept.
+    const QFont font = pageFont(points, bold, italic);
+    const QFont &current = g.font();
+    if (current.resolveMask() != font.resolveMask() || current != font)
+        g.setFont(font);
 }
 
 int lineHeight(const QPainter &g)
@@ -424,7 +438,7 @@ struct StringKey
 
 size_t qHash(const StringKey &k, size_t seed = 0)
 {
-    return qHashMulti(seed, k.line, k.width);
+    return qHash(k.line, seed) ^ (size_t(k.width) * 0xC2B2AE3D27D4EB4Full);
 }
 
 // The lines of a text drawn again are those it had: kept with their layouts.

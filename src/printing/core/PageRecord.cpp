@@ -15,6 +15,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <optional>
 #include <type_traits>
 #include <utility>
 
@@ -36,6 +37,28 @@ enum StepKind : quint8 {
     kImageStep,
     kTiledPixmapStep,
 };
+
+// QRect::intersects, inline: the replay asks it for every step and part.
+inline bool meets(const QRect &a, const QRect &b)
+{
+    if (a.isNull() || b.isNull())
+        return false;
+    const auto span = [](int from, int to, int &low, int &high) {
+        low = high = from;
+        if (to - from + 1 < 0)
+            low = to;
+        else
+            high = to;
+    };
+    int l1, r1, l2, r2, t1, b1, t2, b2;
+    span(a.left(), a.right(), l1, r1);
+    span(b.left(), b.right(), l2, r2);
+    if (l1 > r2 || l2 > r1)
+        return false;
+    span(a.top(), a.bottom(), t1, b1);
+    span(b.top(), b.bottom(), t2, b2);
+    return t1 <= b2 && t2 <= b1;
+}
 
 // The bytes of a step's key, appended as they are.
 class KeyWriter
@@ -428,8 +451,9 @@ bool PageRecord::sameStep(const PageRecord &other, size_t mine, size_t theirs) c
     if (a.kind != b.kind || a.pixels != b.pixels || a.replayable != b.replayable)
         return false;
     if (a.kind == PageStep::TextLine
-        && (a.line != b.line || a.at != b.at || a.transform != b.transform || a.pen != b.pen
-            || a.opacity != b.opacity || a.hints != b.hints || a.composition != b.composition))
+        && (a.line != b.line || a.at.x() != b.at.x() || a.at.y() != b.at.y()
+            || a.transform != b.transform || a.pen != b.pen || a.opacity != b.opacity
+            || a.hints != b.hints || a.composition != b.composition))
         return false;
     return length == b.keyEnd - b.keyStart
         && std::memcmp(m_keys.data() + a.keyStart, other.m_keys.data() + b.keyStart, size_t(length))
@@ -491,8 +515,35 @@ bool PageRecord::canReplay(const std::vector<QRect> &parts) const
 
 void PageRecord::replay(QImage &picture, const std::vector<QRect> &parts) const
 {
-    QPainter g(&picture);
     constexpr QPainter::RenderHints kAllHints = QPainter::RenderHints(0xffff);
+    constexpr int kSourceOver = int(QPainter::CompositionMode_SourceOver);
+    QRect bounds;
+    for (const QRect &part : parts)
+        bounds |= part;
+    // The steps that touch any part, in their order.
+    std::vector<const PageStep *> touching;
+    for (const PageStep &step : m_steps)
+        if (meets(step.pixels, bounds))
+            touching.push_back(&step);
+    bounds &= picture.rect();
+    if (bounds.isEmpty())
+        return;
+    // The parts are drawn on a picture of the lines they span: a clip sets up every line of
+    // its picture before a text is drawn under it. Moved by whole pixels, the glyphs sit
+    // where they sit on the page.
+    const int bytesPerPixel = picture.depth() / 8;
+    std::optional<QImage> spanned;
+    QPoint origin(0, 0);
+    if (picture.depth() % 8 == 0 && bytesPerPixel > 0) {
+        uchar *first = picture.bits() + qsizetype(bounds.y()) * picture.bytesPerLine()
+            + qsizetype(bounds.x()) * bytesPerPixel;
+        spanned.emplace(first, bounds.width(), bounds.height(), picture.bytesPerLine(),
+                        picture.format());
+        origin = bounds.topLeft();
+    }
+    QPainter g(spanned ? &*spanned : &picture);
+    // The picture's pixels, in those of the painter's device.
+    const QTransform toDevice = QTransform::fromTranslate(-origin.x(), -origin.y());
     const auto setState = [&g](const QTransform &transform, qreal opacity, int composition) {
         if (g.worldTransform() != transform)
             g.setWorldTransform(transform);
@@ -501,33 +552,26 @@ void PageRecord::replay(QImage &picture, const std::vector<QRect> &parts) const
         if (int(g.compositionMode()) != composition)
             g.setCompositionMode(QPainter::CompositionMode(composition));
     };
-    const QTransform identity;
-    constexpr int kSourceOver = int(QPainter::CompositionMode_SourceOver);
-    QRect bounds;
-    for (const QRect &part : parts)
-        bounds |= part;
-    // The steps that touch any part, in their order.
-    std::vector<const PageStep *> touching;
-    for (const PageStep &step : m_steps)
-        if (step.pixels.intersects(bounds))
-            touching.push_back(&step);
     // Part by part, each clipped to a rectangle, where text is drawn the quickest.
-    for (const QRect &part : parts) {
-        setState(identity, 1, kSourceOver);
+    for (const QRect &asked : parts) {
+        const QRect part = asked.intersected(bounds);
+        if (part.isEmpty())
+            continue;
+        setState(toDevice, 1, kSourceOver);
         g.setClipRect(part);
         // White, unless the first step fills the whole part anyway (the page's background).
         const auto first
             = std::find_if(touching.begin(), touching.end(),
-                           [&part](const PageStep *step) { return step->pixels.intersects(part); });
+                           [&part](const PageStep *step) { return meets(step->pixels, part); });
         if (first == touching.end() || (*first)->kind != PageStep::Engine
             || !(*first)->fill.contains(part))
             g.fillRect(part, Qt::white);
         for (const PageStep *touches : touching) {
             const PageStep &step = *touches;
-            if (!step.pixels.intersects(part))
+            if (!meets(step.pixels, part))
                 continue;
             if (step.kind == PageStep::TextLine) {
-                setState(step.transform, step.opacity, step.composition);
+                setState(step.transform * toDevice, step.opacity, step.composition);
                 if (g.pen() != step.pen)
                     g.setPen(step.pen);
                 if (int(g.renderHints()) != step.hints) {
@@ -536,7 +580,7 @@ void PageRecord::replay(QImage &picture, const std::vector<QRect> &parts) const
                 }
                 step.line->layout.draw(&g, step.at);
             } else {
-                setState(identity, 1, kSourceOver);
+                setState(toDevice, 1, kSourceOver);
                 g.fillRect(step.fill, QColor::fromRgba(step.color));
             }
         }
