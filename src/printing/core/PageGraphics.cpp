@@ -209,6 +209,8 @@ const std::shared_ptr<const LaidOutLine> &laidOutLine(const QPainter &g, const Q
         line.setPosition(QPointF(0, 0));
     }
     layout->endLayout();
+    if (line.isValid())
+        laidOut->ascent = line.ascent();
     // The ink of every glyph where it is drawn; a line without any its whole box.
     for (const QGlyphRun &run : layout->glyphRuns()) {
         const QRawFont font = run.rawFont();
@@ -401,9 +403,8 @@ void drawLaidOut(QPainter &g, const std::shared_ptr<const LaidOutLine> &laidOut,
         g.drawText(at, text);
         return;
     }
-    const QTextLine line = layout.lineAt(0);
     // The layout puts the line's top at the point it is drawn at.
-    const QPointF topLeft(at.x(), at.y() - line.ascent());
+    const QPointF topLeft(at.x(), at.y() - laidOut->ascent);
     if (recordTextLine(g, laidOut, topLeft))
         return;
     if (drawnPixels) {

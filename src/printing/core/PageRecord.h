@@ -33,6 +33,7 @@ struct LaidOutLine
 
     QTextLayout layout;
     QRectF ink;
+    qreal ascent = 0; // of its one line
 };
 
 struct PageStep
