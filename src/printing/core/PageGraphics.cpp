@@ -465,9 +465,9 @@ const KeptString &keptString(const QPainter &g, const QString &text, int wrapWid
     return kept.insert(std::move(key), std::move(string)).value();
 }
 
-// A piece of a sub-scripted line: its text and font, laid out, and where its baseline starts
+// A run of a sub-scripted line: its text and font, laid out, and where its baseline starts
 // from the line's.
-struct SubscriptedPiece
+struct SubscriptedRun
 {
     QString text;
     QFont font;
@@ -489,12 +489,12 @@ int wholeAdvance(const QFont &font, const QPaintDevice *device, const QString &t
     return std::isfinite(w) ? int(w) : 0;
 }
 
-// The pieces of a sub-scripted line in the painter's font, kept: a page drawn again draws
+// The runs of a sub-scripted line in the painter's font, kept: a page drawn again draws
 // mostly the same lines. They sit where the plots' sub-scripted strings put them.
-const std::vector<SubscriptedPiece> &subscriptedPieces(const QPainter &g, const QString &text)
+const std::vector<SubscriptedRun> &subscriptedRuns(const QPainter &g, const QString &text)
 {
     constexpr qsizetype kKeptTexts = 1024;
-    static QHash<LineKey, std::vector<SubscriptedPiece>> kept;
+    static QHash<LineKey, std::vector<SubscriptedRun>> kept;
     const QPaintDevice *device = g.device();
     LineKey key {g.font(),
                  device ? device->devType() : 0,
@@ -512,9 +512,9 @@ const std::vector<SubscriptedPiece> &subscriptedPieces(const QPainter &g, const 
     const QFontMetrics fm(entryFont, device);
     const int drop = fm.height() - fm.ascent() + 1;
     const int size = wholeSize(entryFont);
-    std::vector<SubscriptedPiece> pieces;
+    std::vector<SubscriptedRun> runs;
     const auto add = [&](const QString &part, const QFont &font, int left, int down) {
-        pieces.push_back({part, font, laidOutLine(g, font, part), QPoint(left, down)});
+        runs.push_back({part, font, laidOutLine(g, font, part), QPoint(left, down)});
     };
     QString rest = text;
     int left = 0;
@@ -549,7 +549,7 @@ const std::vector<SubscriptedPiece> &subscriptedPieces(const QPainter &g, const 
     }
     if (kept.size() >= kKeptTexts)
         kept.clear();
-    return kept.insert(std::move(key), std::move(pieces)).value();
+    return kept.insert(std::move(key), std::move(runs)).value();
 }
 
 } // namespace
@@ -558,18 +558,18 @@ bool drawSubscriptedLine(QPainter &g, const QString &text, int x, int y)
 {
     if (!drawsAsPicture(g))
         return false;
-    // Nothing drawn below looks a text up, so the kept pieces stay as they are.
-    const std::vector<SubscriptedPiece> &pieces = subscriptedPieces(g, text);
+    // Nothing drawn below looks a text up, so the kept runs stay as they are.
+    const std::vector<SubscriptedRun> &runs = subscriptedRuns(g, text);
     if (g.pen().style() == Qt::NoPen)
         return true;
-    for (const SubscriptedPiece &piece : pieces) {
-        const QPoint at(x + piece.offset.x(), y + piece.offset.y());
-        if (piece.line->layout.lineCount() == 1) {
-            drawLaidOut(g, piece.line, piece.text, at);
+    for (const SubscriptedRun &run : runs) {
+        const QPoint at(x + run.offset.x(), y + run.offset.y());
+        if (run.line->layout.lineCount() == 1) {
+            drawLaidOut(g, run.line, run.text, at);
         } else {
             const QFont entryFont = g.font();
-            g.setFont(piece.font);
-            g.drawText(at, piece.text);
+            g.setFont(run.font);
+            g.drawText(at, run.text);
             g.setFont(entryFont);
         }
     }

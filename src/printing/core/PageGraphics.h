@@ -65,7 +65,7 @@ private:
 // line per paragraph); later lines are one line height apart.
 void drawString(QPainter &g, const QString &text, int x, int y, int wrapWidth = 0);
 // On a picture's painter: draws the line as Module1::DrawSubscriptedString draws it, its
-// pieces laid out once, and returns true. On any other painter false; nothing is drawn.
+// runs laid out once, and returns true. On any other painter false; nothing is drawn.
 bool drawSubscriptedLine(QPainter &g, const QString &text, int x, int y);
 // Draws the text on one line at baseline (x, y), shortened with an ellipsis to fit width.
 void drawCondensedString(QPainter &g, const QString &text, int x, int y, int width);

@@ -406,7 +406,7 @@ void TestPageProducers::subscriptedLineDrawsAsTheStyle_data()
     // clang-format on
 }
 
-// A sub-scripted line drawn from its kept pieces, first and again, has the pixels and the
+// A sub-scripted line drawn from its kept runs, first and again, has the pixels and the
 // record the style's sub-scripted string gives it, and leaves the painter's font as it was.
 void TestPageProducers::subscriptedLineDrawsAsTheStyle()
 {
@@ -439,7 +439,7 @@ void TestPageProducers::subscriptedLineDrawsAsTheStyle()
     };
     const QImage style = picture(false);
     QVERIFY2(picture(true) == style, "the first drawing differs from the style's");
-    QVERIFY2(picture(true) == style, "the kept pieces differ from the style's");
+    QVERIFY2(picture(true) == style, "the kept runs differ from the style's");
     const int dotsPerMeter = int(std::lround(72 * scale / 0.0254));
     const PageRecord styleRecord
         = recordDrawing(size, dotsPerMeter, [&](QPainter &g) { draw(g, false); });
@@ -526,6 +526,7 @@ void TestPageProducers::changedPixelsGiveTheWholePage_data()
         row("fractions of a course, sharp screen") << 0 << 144.0 << true << fromRecord;
         row("dose per fraction and its total") << 1 << 72.0 << true << fromRecord;
         row("dose per fraction, sharp screen") << 1 << 144.0 << true << fromRecord;
+        row("dose per fraction, odd resolution") << 1 << 110.0 << true << fromRecord;
         row("a course taken out (fewer steps)") << 2 << 72.0 << false << fromRecord;
         row("a course's name") << 3 << 72.0 << true << fromRecord;
         row("nothing changed") << 4 << 72.0 << true << fromRecord;
