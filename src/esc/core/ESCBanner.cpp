@@ -6,17 +6,25 @@
 #include <QGuiApplication>
 #include <QPainter>
 
+#include <algorithm>
+
 namespace ESCCore {
 
 namespace {
 
-QFont bannerFont(int pixels)
+QFont bannerFont(const QFont &base, int pixels)
 {
-    QFont font = QGuiApplication::font();
+    QFont font = base;
     font.setPixelSize(pixels);
     font.setBold(true);
     font.setItalic(false);
     return font;
+}
+
+// Columns either side of a line's advance that its glyphs may reach.
+int inkMargin(int pixels)
+{
+    return pixels / 2 + 2;
 }
 
 // Rows a line's glyphs may cover around its baseline, with a margin for overhangs.
@@ -27,81 +35,133 @@ QRect rowsOf(const QFontMetrics &fm, int baseline, int width)
                  fm.ascent() + fm.descent() + 2 * margin);
 }
 
+// Characters that are drawn one glyph each, apart from their neighbours: a change among them
+// moves no glyph of the characters before or after it.
+bool standsAlone(QChar c)
+{
+    return c.unicode() < 0x300 && !c.isLetter();
+}
+
 } // namespace
 
 BannerLayout::BannerLayout(const BannerTexts &texts, int width, int height,
                            const BannerLayout *previous)
     : m_texts(texts), m_width(width), m_height(height), m_valid(true)
 {
+    const bool keep = previous && previous->m_valid;
+    m_base = QGuiApplication::font();
+    if (keep && previous->m_base == m_base) {
+        m_titleFont = previous->m_titleFont;
+        m_valueFont = previous->m_valueFont;
+        m_labelFont = previous->m_labelFont;
+    } else {
+        m_titleFont = bannerFont(m_base, 12);
+        m_valueFont = bannerFont(m_base, 20);
+        m_labelFont = bannerFont(m_base, 18);
+    }
     const auto measure
-        = [previous](Line &line, const Line BannerLayout::*same, const QFontMetrics &fm) {
+        = [keep, previous](Line &line, const Line BannerLayout::*same, const QFontMetrics &fm) {
               if (line.text.isEmpty())
                   line.advance = 0;
-              else if (previous && previous->m_valid && (previous->*same).pixels == line.pixels
+              else if (keep && (previous->*same).pixels == line.pixels
                        && (previous->*same).text == line.text)
                   line.advance = (previous->*same).advance;
               else
                   line.advance = fm.horizontalAdvance(line.text);
           };
+    const auto inkOf = [width](const Line &line, const QFontMetrics &fm) {
+        const int margin = inkMargin(line.pixels);
+        const QRect rows = rowsOf(fm, line.at.y(), width);
+        return QRect(line.at.x() - margin, rows.top(), line.advance + 2 * margin, rows.height());
+    };
     const int mid = height / 2;
     const QRect area(0, 0, width, height);
 
     m_title.text = texts.title;
     m_title.pixels = 12;
-    const QFontMetrics titleMetrics(bannerFont(m_title.pixels));
+    m_title.colour = Module1::gBlackC;
+    const QFontMetrics titleMetrics(m_titleFont);
     measure(m_title, &BannerLayout::m_title, titleMetrics);
-    const int titleBaseline = titleMetrics.ascent() + 8;
-    m_title.at = QPoint((width - m_title.advance) / 2, titleBaseline);
-    m_titleStrip = rowsOf(titleMetrics, titleBaseline, width) & area;
+    m_title.at = QPoint((width - m_title.advance) / 2, titleMetrics.ascent() + 8);
+    m_title.ink = inkOf(m_title, titleMetrics) & area;
 
     m_value.text = texts.value;
     m_value.pixels = 20;
     m_label.text = texts.label;
     m_label.pixels = 18;
-    const QFontMetrics valueMetrics(bannerFont(m_value.pixels));
-    const QFontMetrics labelMetrics(bannerFont(m_label.pixels));
+    m_value.colour = m_label.colour = texts.warning ? kWarningRed : Module1::gBlackC;
+    const QFontMetrics valueMetrics(m_valueFont);
+    const QFontMetrics labelMetrics(m_labelFont);
     measure(m_value, &BannerLayout::m_value, valueMetrics);
     measure(m_label, &BannerLayout::m_label, labelMetrics);
-    const int valueBaseline = mid + valueMetrics.ascent() / 2;
-    const int labelBaseline = mid + labelMetrics.ascent();
     const int x = (width - m_value.advance - m_label.advance) / 2;
-    m_value.at = QPoint(x, valueBaseline);
-    m_label.at = QPoint(x + m_value.advance, labelBaseline);
-    m_valueStrip
-        = (rowsOf(valueMetrics, valueBaseline, width) | rowsOf(labelMetrics, labelBaseline, width))
-        & area;
+    m_value.at = QPoint(x, mid + valueMetrics.ascent() / 2);
+    m_label.at = QPoint(x + m_value.advance, mid + labelMetrics.ascent());
+    m_value.ink = inkOf(m_value, valueMetrics) & area;
+    m_label.ink = inkOf(m_label, labelMetrics) & area;
 }
 
 void BannerLayout::draw(QPainter &g, const QRegion &area) const
 {
     if (!m_valid)
         return;
-    if (area.intersects(m_titleStrip)) {
-        g.setPen(Module1::gBlackC);
-        g.setFont(bannerFont(m_title.pixels));
-        g.drawText(m_title.at, m_title.text);
-    }
-    if (area.intersects(m_valueStrip)) {
-        g.setPen(m_texts.warning ? kWarningRed : Module1::gBlackC);
-        g.setFont(bannerFont(m_value.pixels));
-        g.drawText(m_value.at, m_value.text);
-        if (!m_label.text.isEmpty()) {
-            g.setFont(bannerFont(m_label.pixels));
-            g.drawText(m_label.at, m_label.text);
-        }
-    }
+    const auto drawLine = [&](const Line &line, const QFont &font) {
+        if (line.text.isEmpty() || !area.intersects(line.ink))
+            return;
+        g.setPen(line.colour);
+        g.setFont(font);
+        g.drawText(line.at, line.text);
+    };
+    drawLine(m_title, m_titleFont);
+    drawLine(m_value, m_valueFont);
+    drawLine(m_label, m_labelFont);
+}
+
+QRect BannerLayout::lineChange(const Line &line, const Line &was, const QFont &font) const
+{
+    if (line.text == was.text && line.pixels == was.pixels && line.at == was.at
+        && line.colour == was.colour)
+        return QRect();
+    const QRect both = line.ink | was.ink;
+    if (line.text.isEmpty() || was.text.isEmpty() || line.pixels != was.pixels || line.at != was.at
+        || line.advance != was.advance || line.colour != was.colour || line.ink != was.ink)
+        return both;
+    // Same width and start: the characters before and after the change keep their places.
+    const qsizetype shorter = std::min(line.text.size(), was.text.size());
+    qsizetype prefix = 0;
+    while (prefix < shorter && line.text[prefix] == was.text[prefix])
+        ++prefix;
+    qsizetype suffix = 0;
+    while (suffix < shorter - prefix
+           && line.text[line.text.size() - 1 - suffix] == was.text[was.text.size() - 1 - suffix])
+        ++suffix;
+    const auto alone = [](const QString &text, qsizetype from, qsizetype to) {
+        for (qsizetype i = std::max<qsizetype>(from - 1, 0); i < std::min(to + 1, text.size()); ++i)
+            if (!standsAlone(text[i]))
+                return false;
+        return true;
+    };
+    if (!alone(line.text, prefix, line.text.size() - suffix)
+        || !alone(was.text, prefix, was.text.size() - suffix))
+        return both;
+    const QFontMetrics fm(font);
+    const int from = line.at.x() + (prefix > 0 ? fm.horizontalAdvance(line.text.left(prefix)) : 0);
+    const int to = line.at.x() + line.advance
+        - (suffix > 0 ? fm.horizontalAdvance(line.text.right(suffix)) : 0);
+    const int margin = inkMargin(line.pixels);
+    return QRect(from - margin, line.ink.top(), to - from + 2 * margin, line.ink.height())
+        & line.ink;
 }
 
 QRegion BannerLayout::changedFrom(const BannerLayout &other) const
 {
-    if (!m_valid || !other.m_valid || m_width != other.m_width || m_height != other.m_height)
+    if (!m_valid || !other.m_valid || m_width != other.m_width || m_height != other.m_height
+        || !(m_base == other.m_base))
         return QRegion(0, 0, m_width, m_height);
     QRegion changed;
-    if (m_title.text != other.m_title.text)
-        changed += m_titleStrip;
-    if (m_value.text != other.m_value.text || m_label.text != other.m_label.text
-        || m_texts.warning != other.m_texts.warning)
-        changed += m_valueStrip;
+    changed += lineChange(m_title, other.m_title, m_titleFont);
+    changed += lineChange(m_value, other.m_value, m_valueFont);
+    changed += lineChange(m_label, other.m_label, m_labelFont);
     return changed;
 }
 

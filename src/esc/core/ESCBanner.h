@@ -17,8 +17,9 @@ namespace ESCCore {
 
 // The banner's lines placed in a width x height area at (0, 0): the title at the top, the
 // value line centred with its label lowered after it. Font sizes are pixels (12, 20, 18). Kept
-// between paints, it draws without measuring again, and tells which strips of the area a
-// change of texts repaints.
+// between paints, it draws without measuring again, and tells which parts of the area a
+// change of texts repaints: the lines that changed, or only the characters that changed in a
+// line that keeps its width.
 class BannerLayout
 {
 public:
@@ -32,10 +33,10 @@ public:
     int height() const { return m_height; }
     bool isValid() const { return m_valid; }
 
-    // Draws the lines whose strips meet area; pixels outside the strips are left alone.
+    // Draws the lines whose ink areas meet area; pixels outside them are left alone.
     void draw(QPainter &g, const QRegion &area) const;
     // Where this banner's picture differs from other's: the whole area when the sizes
-    // differ, else the strips of the lines that changed (empty when nothing did).
+    // differ, else the parts of the lines that changed (empty when nothing did).
     QRegion changedFrom(const BannerLayout &other) const;
 
 private:
@@ -45,7 +46,11 @@ private:
         int pixels = 0;
         int advance = 0;
         QPoint at; // start of the baseline
+        QColor colour;
+        QRect ink; // the rows of the line's font over its advance, with a margin each side
     };
+    // The part of line's area whose pixels differ from was's (an empty rect when none do).
+    QRect lineChange(const Line &line, const Line &was, const QFont &font) const;
     BannerTexts m_texts;
     int m_width = 0;
     int m_height = 0;
@@ -53,8 +58,12 @@ private:
     Line m_title;
     Line m_value;
     Line m_label;
-    QRect m_titleStrip; // the title's rows, full width
-    QRect m_valueStrip; // the value line's and label's rows, full width
+    // The application font the three fonts below were made from. A font kept between paints
+    // keeps its font engine; one made anew is looked up again on each use.
+    QFont m_base;
+    QFont m_titleFont;
+    QFont m_valueFont;
+    QFont m_labelFont;
 };
 
 // Draws the banner of course into a width x height area at (0, 0).

@@ -28,6 +28,8 @@ private slots:
     void banner_data();
     void banner();
     void bannerDrawsInItsArea();
+    void bannerRepaintsWhatChanged_data();
+    void bannerRepaintsWhatChanged();
     void page_data();
     void page();
     void pageOfKLVModel();
@@ -175,6 +177,83 @@ void TestESCPage::bannerDrawsInItsArea()
     QVERIFY2(left > 10 && right < image.width() - 10,
              qPrintable(QStringLiteral("%1..%2").arg(left).arg(right)));
     QVERIFY(std::abs((left + right) / 2 - image.width() / 2) < 8);
+}
+
+void TestESCPage::bannerRepaintsWhatChanged_data()
+{
+    QTest::addColumn<QString>("wasValue");
+    QTest::addColumn<QString>("wasLabel");
+    QTest::addColumn<QString>("value");
+    QTest::addColumn<QString>("label");
+    QTest::addColumn<bool>("warning");
+    QTest::addColumn<bool>("partial"); // only some characters of a line repainted
+    const QString bed = QStringLiteral("LQ Late BED = %1 Gy");
+    QTest::newRow("middle digits")
+        << bed.arg("72.50") << "(3.0)" << bed.arg("73.41") << "(3.0)" << false << true;
+    QTest::newRow("last digit") << bed.arg("72.50") << "(3.0)" << bed.arg("72.58") << "(3.0)"
+                                << false << true;
+    QTest::newRow("first digit") << bed.arg("72.50") << "(3.0)" << bed.arg("82.50") << "(3.0)"
+                                 << false << true;
+    QTest::newRow("one digit more")
+        << bed.arg("9.50") << "(3.0)" << bed.arg("10.50") << "(3.0)" << false << false;
+    QTest::newRow("question mark") << bed.arg("-1.00") << "(3.0)" << bed.arg("-1.00") + "?"
+                                   << "(3.0)" << false << false;
+    QTest::newRow("label only") << bed.arg("72.50") << "(3.0)" << bed.arg("72.50") << "(10.0)"
+                                << false << false;
+    QTest::newRow("label digit") << bed.arg("72.50") << "(3.0)" << bed.arg("72.50") << "(4.0)"
+                                 << false << true;
+    QTest::newRow("red") << bed.arg("72.50") << "(3.0)" << bed.arg("72.50") << "(3.0)" << true
+                         << false;
+    QTest::newRow("red and digits")
+        << bed.arg("72.50") << "(3.0)" << bed.arg("73.41") << "(3.0)" << true << false;
+    QTest::newRow("letters") << "LQ Late BED = 72.50 Gy"
+                             << "(3.0)"
+                             << "LQ Acute BED = 72.50 Gy"
+                             << "(10.0)" << false << false;
+    QTest::newRow("KLV") << bed.arg("72.50") << "(3.0)"
+                         << "KLV = 12.34"
+                         << "" << false << false;
+    QTest::newRow("KLV digits") << "KLV = 12.34"
+                                << ""
+                                << "KLV = 12.43"
+                                << "" << false << true;
+}
+
+// A change of texts repaints only part of the banner; over the old picture, that part drawn
+// anew gives the picture of a banner drawn whole.
+void TestESCPage::bannerRepaintsWhatChanged()
+{
+    QFETCH(QString, wasValue);
+    QFETCH(QString, wasLabel);
+    QFETCH(QString, value);
+    QFETCH(QString, label);
+    QFETCH(bool, warning);
+    QFETCH(bool, partial);
+    const QString title = value.startsWith("KLV") ? "KLV" : "Biologically Effective Dose";
+    const QString wasTitle = wasValue.startsWith("KLV") ? "KLV" : "Biologically Effective Dose";
+    const ESCCore::BannerLayout was({wasTitle, wasValue, wasLabel, false}, 426, 84);
+    const ESCCore::BannerLayout now({title, value, label, warning}, 426, 84, &was);
+    const QColor backdrop(200, 220, 240);
+    const auto drawn = [&](const ESCCore::BannerLayout &banner, const QRegion &area, QImage *onto) {
+        QPainter g(onto);
+        g.setClipRegion(area);
+        g.fillRect(onto->rect(), backdrop);
+        banner.draw(g, area);
+    };
+    const QRegion whole(0, 0, 426, 84);
+    QImage shown(426, 84, QImage::Format_ARGB32_Premultiplied);
+    drawn(was, whole, &shown);
+    const QRegion changed = now.changedFrom(was);
+    QVERIFY(!changed.isEmpty());
+    QCOMPARE(changed.boundingRect().width() < 426 / 2, partial);
+    drawn(now, changed, &shown);
+    QImage fresh(426, 84, QImage::Format_ARGB32_Premultiplied);
+    drawn(now, whole, &fresh);
+    for (int y = 0; y < fresh.height(); ++y)
+        for (int x = 0; x < fresh.width(); ++x)
+            QVERIFY2(shown.pixel(x, y) == fresh.pixel(x, y),
+                     qPrintable(QStringLiteral("pixel (%1, %2)").arg(x).arg(y)));
+    QVERIFY(now.changedFrom(now).isEmpty());
 }
 
 void TestESCPage::page_data()
