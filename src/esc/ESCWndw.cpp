@@ -24,10 +24,13 @@
 #include <QPaintEvent>
 #include <QPainter>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QShowEvent>
+#include <QTextBlock>
 #include <QTextCursor>
 #include <QTextDocument>
 #include <QTextEdit>
+#include <QTextLayout>
 
 #include <utility>
 
@@ -77,20 +80,67 @@ void showText(QAbstractButton *button, const QString &text)
         button->setText(text);
 }
 
+// The box's one line as laid out, invalid for a text of several lines or none laid out.
+QTextLine onlyLine(const QTextDocument *document)
+{
+    if (document->blockCount() != 1)
+        return QTextLine();
+    const QTextLayout *layout = document->firstBlock().layout();
+    return layout && layout->lineCount() == 1 ? layout->lineAt(0) : QTextLine();
+}
+
 // Replaces the box's text in its document: setPlainText would rebuild the document and its
 // layout and scroll to the cursor, several times the work of a one-line edit. Inside the edit
-// block the cursor moves without laying the old text out.
+// block the cursor moves without laying the old text out. A one-line text that keeps its width
+// repaints only the columns of the characters that changed, found in the line as laid out before
+// and after; any other change repaints the box as the document asks.
 void showText(QTextEdit *box, const QString &text)
 {
     QTextDocument *document = box->document();
-    if (document->toPlainText() == text)
+    const QString was = document->toPlainText();
+    if (was == text)
         return;
+    const ESCCore::TextChange change = ESCCore::textChange(text, was);
+    const auto columns = [&change](const QTextLine &line, qsizetype length) {
+        return std::pair(line.cursorToX(int(change.prefix)),
+                         line.cursorToX(int(length - change.suffix)));
+    };
+    const QTextLine before = onlyLine(document);
+    const bool narrow = change.alone && before.isValid() && !text.contains(QLatin1Char('\n'));
+    QWidget *viewport = box->viewport();
+    // A selection shown would change outside those columns.
+    const bool quiet = narrow && viewport->updatesEnabled() && !box->textCursor().hasSelection();
+    const auto wasColumns = narrow ? columns(before, was.size()) : std::pair(0.0, 0.0);
+    const qreal wasWidth = narrow ? before.naturalTextWidth() : 0;
+    const QRectF wasLine = narrow ? before.rect() : QRectF();
+    if (quiet)
+        viewport->setAttribute(Qt::WA_UpdatesDisabled, true);
     QTextCursor all(document);
     all.beginEditBlock();
     all.setPosition(0);
     all.setPosition(document->characterCount() - 1, QTextCursor::KeepAnchor);
     all.insertText(text);
     all.endEditBlock();
+    if (!quiet)
+        return;
+    viewport->setAttribute(Qt::WA_UpdatesDisabled, false);
+    const QTextLine after = onlyLine(document);
+    if (!after.isValid() || after.rect() != wasLine) {
+        viewport->update();
+        return;
+    }
+    const auto nowColumns = columns(after, text.size());
+    const qreal left = std::min(wasColumns.first, nowColumns.first);
+    const qreal right = after.naturalTextWidth() == wasWidth
+        ? std::max(wasColumns.second, nowColumns.second)
+        : qreal(viewport->width());
+    // In the viewport's coordinates, with a margin for glyphs reaching past their advance.
+    const QPointF origin = document->firstBlock().layout()->position()
+        - QPointF(box->horizontalScrollBar()->value(), box->verticalScrollBar()->value());
+    const int margin = box->fontMetrics().height() / 2 + 2;
+    viewport->update(
+        QRectF(origin.x() + left - margin, 0, right - left + 2 * margin, viewport->height())
+            .toAlignedRect());
 }
 
 void setChecked(QAbstractButton *button, bool on)

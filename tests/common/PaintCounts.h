@@ -3,10 +3,12 @@
 #include <QEvent>
 #include <QHash>
 #include <QObject>
+#include <QPaintEvent>
+#include <QRegion>
 #include <QWidget>
 #include <initializer_list>
 
-// Counts the paint events of the watched widgets while it lives.
+// Counts the paint events of the watched widgets while it lives, and the area they painted.
 class PaintCounts : public QObject
 {
 public:
@@ -23,10 +25,12 @@ public:
             (*it)->removeEventFilter(this);
     }
     int of(QWidget *w) const { return m_counts.value(w, -1); }
+    QRegion area(QWidget *w) const { return m_areas.value(w); }
     void reset()
     {
         for (int &n : m_counts)
             n = 0;
+        m_areas.clear();
     }
 
 protected:
@@ -34,12 +38,15 @@ protected:
     {
         if (event->type() == QEvent::Paint) {
             auto it = m_counts.find(static_cast<QWidget *>(watched));
-            if (it != m_counts.end())
+            if (it != m_counts.end()) {
                 ++*it;
+                m_areas[it.key()] += static_cast<QPaintEvent *>(event)->region();
+            }
         }
         return false;
     }
 
 private:
     QHash<QWidget *, int> m_counts;
+    QHash<QWidget *, QRegion> m_areas;
 };

@@ -607,6 +607,13 @@ void TestESCWindow::refreshRepaintsOnlyWhatChanged()
     QCOMPARE(paints.of(w()->AltBEDCanvas()), 1);
     QCOMPARE(paints.of(w()->AltTotalDose()), 1);
     QCOMPARE(paints.of(w()->AltTargetBED()), 1);
+    // New digits of a result that keeps its width repaint only their columns.
+    QWidget *rx = w()->AltDosePerFraction()->viewport();
+    QCOMPARE(paints.of(rx), 1);
+    QVERIFY2(paints.area(rx).boundingRect().width() < rx->width() / 2,
+             qPrintable(QStringLiteral("%1 of %2 columns")
+                            .arg(paints.area(rx).boundingRect().width())
+                            .arg(rx->width())));
     for (QWidget *c :
          {static_cast<QWidget *>(w()->AltNumFractions()), static_cast<QWidget *>(w()->AltRBE()),
           static_cast<QWidget *>(w()->TargetLabel()), static_cast<QWidget *>(w()->AltDaysText()),

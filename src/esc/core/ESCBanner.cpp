@@ -127,30 +127,43 @@ QRect BannerLayout::lineChange(const Line &line, const Line &was, const QFont &f
         || line.advance != was.advance || line.colour != was.colour || line.ink != was.ink)
         return both;
     // Same width and start: the characters before and after the change keep their places.
-    const qsizetype shorter = std::min(line.text.size(), was.text.size());
-    qsizetype prefix = 0;
-    while (prefix < shorter && line.text[prefix] == was.text[prefix])
-        ++prefix;
-    qsizetype suffix = 0;
-    while (suffix < shorter - prefix
-           && line.text[line.text.size() - 1 - suffix] == was.text[was.text.size() - 1 - suffix])
-        ++suffix;
-    const auto alone = [](const QString &text, qsizetype from, qsizetype to) {
-        for (qsizetype i = std::max<qsizetype>(from - 1, 0); i < std::min(to + 1, text.size()); ++i)
+    const TextChange change = textChange(line.text, was.text);
+    if (!change.alone)
+        return both;
+    const qsizetype prefix = change.prefix, suffix = change.suffix;
+    // Measured on the short runs after the change and of the changed characters, which the
+    // margin covers for kerning with their neighbours.
+    const QFontMetrics fm(font);
+    const int to = line.at.x() + line.advance
+        - (suffix > 0 ? fm.horizontalAdvance(line.text.right(suffix)) : 0);
+    const auto run = [&](const QString &text) {
+        return fm.horizontalAdvance(text.mid(prefix, text.size() - prefix - suffix));
+    };
+    const int from = to - std::max(run(line.text), run(was.text));
+    const int margin = inkMargin(line.pixels);
+    return QRect(from - margin, line.ink.top(), to - from + 2 * margin, line.ink.height())
+        & line.ink;
+}
+
+TextChange textChange(const QString &now, const QString &was)
+{
+    TextChange change;
+    const qsizetype shorter = std::min(now.size(), was.size());
+    while (change.prefix < shorter && now[change.prefix] == was[change.prefix])
+        ++change.prefix;
+    while (change.suffix < shorter - change.prefix
+           && now[now.size() - 1 - change.suffix] == was[was.size() - 1 - change.suffix])
+        ++change.suffix;
+    const auto alone = [&change](const QString &text) {
+        const qsizetype from = std::max<qsizetype>(change.prefix - 1, 0);
+        const qsizetype to = std::min(text.size() - change.suffix + 1, text.size());
+        for (qsizetype i = from; i < to; ++i)
             if (!standsAlone(text[i]))
                 return false;
         return true;
     };
-    if (!alone(line.text, prefix, line.text.size() - suffix)
-        || !alone(was.text, prefix, was.text.size() - suffix))
-        return both;
-    const QFontMetrics fm(font);
-    const int from = line.at.x() + (prefix > 0 ? fm.horizontalAdvance(line.text.left(prefix)) : 0);
-    const int to = line.at.x() + line.advance
-        - (suffix > 0 ? fm.horizontalAdvance(line.text.right(suffix)) : 0);
-    const int margin = inkMargin(line.pixels);
-    return QRect(from - margin, line.ink.top(), to - from + 2 * margin, line.ink.height())
-        & line.ink;
+    change.alone = alone(now) && alone(was);
+    return change;
 }
 
 QRegion BannerLayout::changedFrom(const BannerLayout &other) const

@@ -66,6 +66,18 @@ private:
     QFont m_labelFont;
 };
 
+// Where two texts differ: the characters they share at the start and at the end, and whether
+// the characters between, with one neighbour each side, are drawn one glyph each apart from
+// their neighbours (no letters, which a font may join or kern), so that a change among them
+// moves no glyph before or after it in a line that keeps its width.
+struct TextChange
+{
+    qsizetype prefix = 0;
+    qsizetype suffix = 0;
+    bool alone = false;
+};
+TextChange textChange(const QString &now, const QString &was);
+
 // Draws the banner of course into a width x height area at (0, 0).
 void DrawBanner(QPainter &g, const RegimenClass &course, int width, int height);
 
