@@ -91,9 +91,9 @@ QTextLine onlyLine(const QTextDocument *document)
 
 // Replaces the box's text in its document: setPlainText would rebuild the document and its
 // layout and scroll to the cursor, several times the work of a one-line edit. Inside the edit
-// block the cursor moves without laying the old text out. A one-line text that keeps its width
-// repaints only the columns of the characters that changed, found in the line as laid out before
-// and after; any other change repaints the box as the document asks.
+// block the cursor moves without laying the old text out. A one-line text whose start stays
+// repaints only from the first character that changed to the end of the longer text; any other
+// change repaints the box as the document asks.
 void showText(QTextEdit *box, const QString &text)
 {
     QTextDocument *document = box->document();
@@ -101,18 +101,13 @@ void showText(QTextEdit *box, const QString &text)
     if (was == text)
         return;
     const ESCCore::TextChange change = ESCCore::textChange(text, was);
-    const auto columns = [&change](const QTextLine &line, qsizetype length) {
-        return std::pair(line.cursorToX(int(change.prefix)),
-                         line.cursorToX(int(length - change.suffix)));
-    };
     const QTextLine before = onlyLine(document);
-    const bool narrow = change.alone && before.isValid() && !text.contains(QLatin1Char('\n'));
     QWidget *viewport = box->viewport();
-    // A selection shown would change outside those columns.
-    const bool quiet = narrow && viewport->updatesEnabled() && !box->textCursor().hasSelection();
-    const auto wasColumns = narrow ? columns(before, was.size()) : std::pair(0.0, 0.0);
-    const qreal wasWidth = narrow ? before.naturalTextWidth() : 0;
-    const QRectF wasLine = narrow ? before.rect() : QRectF();
+    // A selection shown would change elsewhere.
+    const bool quiet = change.alone && before.isValid() && !text.contains(QLatin1Char('\n'))
+        && viewport->updatesEnabled() && !box->textCursor().hasSelection();
+    const qreal wasWidth = quiet ? before.naturalTextWidth() : 0;
+    const QRectF wasLine = quiet ? before.rect() : QRectF();
     if (quiet)
         viewport->setAttribute(Qt::WA_UpdatesDisabled, true);
     QTextCursor all(document);
@@ -125,19 +120,20 @@ void showText(QTextEdit *box, const QString &text)
         return;
     viewport->setAttribute(Qt::WA_UpdatesDisabled, false);
     const QTextLine after = onlyLine(document);
-    if (!after.isValid() || after.rect() != wasLine) {
+    if (!after.isValid() || after.rect().topLeft() != wasLine.topLeft()
+        || after.rect().height() != wasLine.height()) {
         viewport->update();
         return;
     }
-    const auto nowColumns = columns(after, text.size());
-    const qreal left = std::min(wasColumns.first, nowColumns.first);
-    const qreal right = after.naturalTextWidth() == wasWidth
-        ? std::max(wasColumns.second, nowColumns.second)
-        : qreal(viewport->width());
-    // In the viewport's coordinates, with a margin for glyphs reaching past their advance.
+    // The characters before the change keep their places; the margin covers kerning with the
+    // first changed one and glyphs reaching past their advance.
+    const QFontMetrics fm(box->font());
+    const int margin = fm.height() / 2 + 2;
+    const qreal left
+        = after.x() + (change.prefix > 0 ? fm.horizontalAdvance(text.left(change.prefix)) : 0);
+    const qreal right = after.x() + std::max(wasWidth, after.naturalTextWidth());
     const QPointF origin = document->firstBlock().layout()->position()
         - QPointF(box->horizontalScrollBar()->value(), box->verticalScrollBar()->value());
-    const int margin = box->fontMetrics().height() / 2 + 2;
     viewport->update(
         QRectF(origin.x() + left - margin, 0, right - left + 2 * margin, viewport->height())
             .toAlignedRect());

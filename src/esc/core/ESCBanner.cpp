@@ -130,16 +130,14 @@ QRect BannerLayout::lineChange(const Line &line, const Line &was, const QFont &f
     const TextChange change = textChange(line.text, was.text);
     if (!change.alone)
         return both;
-    const qsizetype prefix = change.prefix, suffix = change.suffix;
-    // Measured on the short runs after the change and of the changed characters, which the
-    // margin covers for kerning with their neighbours.
+    // The tails from the first changed character end where the line ends; measured alone, they
+    // start where they do in the line but for kerning with the character before, which the
+    // margin covers.
     const QFontMetrics fm(font);
-    const int to = line.at.x() + line.advance
-        - (suffix > 0 ? fm.horizontalAdvance(line.text.right(suffix)) : 0);
-    const auto run = [&](const QString &text) {
-        return fm.horizontalAdvance(text.mid(prefix, text.size() - prefix - suffix));
-    };
-    const int from = to - std::max(run(line.text), run(was.text));
+    const int to = line.at.x() + line.advance;
+    const int from = to
+        - std::max(fm.horizontalAdvance(line.text.mid(change.prefix)),
+                   fm.horizontalAdvance(was.text.mid(change.prefix)));
     const int margin = inkMargin(line.pixels);
     return QRect(from - margin, line.ink.top(), to - from + 2 * margin, line.ink.height())
         & line.ink;
