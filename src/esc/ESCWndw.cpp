@@ -91,21 +91,24 @@ QTextLine onlyLine(const QTextDocument *document)
 
 // Replaces the box's text in its document: setPlainText would rebuild the document and its
 // layout and scroll to the cursor, several times the work of a one-line edit. Inside the edit
-// block the cursor moves without laying the old text out. A one-line text whose start stays
-// repaints only from the first character that changed to the end of the longer text; any other
-// change repaints the box as the document asks.
-void showText(QTextEdit *box, const QString &text)
+// block the cursor moves without laying the old text out. A one-line text whose number changes
+// between the same head and tail (ends, kept from the text shown before) repaints only from the
+// number to the tail, or to the end of the longer text when the width changes; any other change
+// repaints the box as the document asks.
+void showText(QTextEdit *box, const QString &text, ESCCore::TextEnds &ends)
 {
     QTextDocument *document = box->document();
     const QString was = document->toPlainText();
     if (was == text)
         return;
-    const ESCCore::TextChange change = ESCCore::textChange(text, was);
+    const ESCCore::TextEnds wasEnds = ends;
+    ends = ESCCore::TextEnds::of(text, box->font(), &wasEnds);
     const QTextLine before = onlyLine(document);
     QWidget *viewport = box->viewport();
     // A selection shown would change elsewhere.
-    const bool quiet = change.alone && before.isValid() && !text.contains(QLatin1Char('\n'))
-        && viewport->updatesEnabled() && !box->textCursor().hasSelection();
+    const bool quiet = wasEnds.text == was && ends.sameEnds(wasEnds) && before.isValid()
+        && !text.contains(QLatin1Char('\n')) && viewport->updatesEnabled()
+        && !box->textCursor().hasSelection();
     const qreal wasWidth = quiet ? before.naturalTextWidth() : 0;
     const QRectF wasLine = quiet ? before.rect() : QRectF();
     if (quiet)
@@ -125,15 +128,14 @@ void showText(QTextEdit *box, const QString &text)
         viewport->update();
         return;
     }
-    // The characters before the change keep their places; the margin covers kerning with the
-    // first changed one and glyphs reaching past their advance.
-    const QFontMetrics fm(box->font());
-    const int margin = fm.height() / 2 + 2;
-    const qreal left
-        = after.x() + (change.prefix > 0 ? fm.horizontalAdvance(text.left(change.prefix)) : 0);
-    const qreal right = after.x() + std::max(wasWidth, after.naturalTextWidth());
+    // The margin covers kerning with the head and tail and glyphs reaching past their advance.
+    const qreal width = after.naturalTextWidth();
+    const qreal left = after.x() + ends.headAdvance;
+    const qreal right
+        = after.x() + (width == wasWidth ? width - ends.tailAdvance : std::max(width, wasWidth));
     const QPointF origin = document->firstBlock().layout()->position()
         - QPointF(box->horizontalScrollBar()->value(), box->verticalScrollBar()->value());
+    const int margin = box->fontMetrics().height() / 2 + 2;
     viewport->update(
         QRectF(origin.x() + left - margin, 0, right - left + 2 * margin, viewport->height())
             .toAlignedRect());
@@ -550,8 +552,8 @@ void ESCWndw::UpdateAltDpF()
     const RegimenClass &alt = Module1::gAlt;
     const QColor colour = ESCCore::rxFractionWarning(alt) ? ESCCore::kWarningRed : Module1::gBlackC;
     setColour(AltDosePerFraction(), QPalette::Text, colour);
-    showText(AltDosePerFraction(), ESCCore::rxFractionText(alt));
-    showText(AltDpF2Label(), ESCCore::doseFractionText(alt));
+    showText(AltDosePerFraction(), ESCCore::rxFractionText(alt), m_dosePerFractionEnds);
+    showText(AltDpF2Label(), ESCCore::doseFractionText(alt), m_dpF2Ends);
 }
 
 void ESCWndw::UpdateAltDays()

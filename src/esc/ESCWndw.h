@@ -282,6 +282,9 @@ private:
     // The banner as shown, and the area of the canvas's paint under way.
     ESCCore::BannerLayout m_banner;
     QRegion m_bannerArea;
+    // The parts around the numbers of the two result boxes as shown.
+    ESCCore::TextEnds m_dosePerFractionEnds;
+    ESCCore::TextEnds m_dpF2Ends;
     // The large group box as drawn over the window background, kept while it looks the same:
     // its frame costs more to draw than the read-outs inside it that change.
     struct GroupBoxLook

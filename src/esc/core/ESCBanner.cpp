@@ -69,6 +69,10 @@ BannerLayout::BannerLayout(const BannerTexts &texts, int width, int height,
               else
                   line.advance = fm.horizontalAdvance(line.text);
           };
+    const auto endsOf
+        = [keep, previous](Line &line, const Line BannerLayout::*same, const QFont &font) {
+              line.ends = TextEnds::of(line.text, font, keep ? &(previous->*same).ends : nullptr);
+          };
     const auto inkOf = [width](const Line &line, const QFontMetrics &fm) {
         const int margin = inkMargin(line.pixels);
         const QRect rows = rowsOf(fm, line.at.y(), width);
@@ -84,6 +88,7 @@ BannerLayout::BannerLayout(const BannerTexts &texts, int width, int height,
     measure(m_title, &BannerLayout::m_title, titleMetrics);
     m_title.at = QPoint((width - m_title.advance) / 2, titleMetrics.ascent() + 8);
     m_title.ink = inkOf(m_title, titleMetrics) & area;
+    endsOf(m_title, &BannerLayout::m_title, m_titleFont);
 
     m_value.text = texts.value;
     m_value.pixels = 20;
@@ -99,6 +104,8 @@ BannerLayout::BannerLayout(const BannerTexts &texts, int width, int height,
     m_label.at = QPoint(x + m_value.advance, mid + labelMetrics.ascent());
     m_value.ink = inkOf(m_value, valueMetrics) & area;
     m_label.ink = inkOf(m_label, labelMetrics) & area;
+    endsOf(m_value, &BannerLayout::m_value, m_valueFont);
+    endsOf(m_label, &BannerLayout::m_label, m_labelFont);
 }
 
 void BannerLayout::draw(QPainter &g, const QRegion &area) const
@@ -117,51 +124,60 @@ void BannerLayout::draw(QPainter &g, const QRegion &area) const
     drawLine(m_label, m_labelFont);
 }
 
-QRect BannerLayout::lineChange(const Line &line, const Line &was, const QFont &font) const
+QRect BannerLayout::lineChange(const Line &line, const Line &was)
 {
     if (line.text == was.text && line.pixels == was.pixels && line.at == was.at
         && line.colour == was.colour)
         return QRect();
-    const QRect both = line.ink | was.ink;
-    if (line.text.isEmpty() || was.text.isEmpty() || line.pixels != was.pixels || line.at != was.at
-        || line.advance != was.advance || line.colour != was.colour || line.ink != was.ink)
-        return both;
-    // Same width and start: the characters before and after the change keep their places.
-    const TextChange change = textChange(line.text, was.text);
-    if (!change.alone)
-        return both;
-    // The tails from the first changed character end where the line ends; measured alone, they
-    // start where they do in the line but for kerning with the character before, which the
-    // margin covers.
-    const QFontMetrics fm(font);
-    const int to = line.at.x() + line.advance;
-    const int from = to
-        - std::max(fm.horizontalAdvance(line.text.mid(change.prefix)),
-                   fm.horizontalAdvance(was.text.mid(change.prefix)));
+    if (line.pixels != was.pixels || line.at != was.at || line.advance != was.advance
+        || line.colour != was.colour || line.ink != was.ink || !line.ends.sameEnds(was.ends))
+        return line.ink | was.ink;
+    // Same width and start: head and tail keep their places, and only the number between them
+    // is drawn again.
     const int margin = inkMargin(line.pixels);
-    return QRect(from - margin, line.ink.top(), to - from + 2 * margin, line.ink.height())
-        & line.ink;
+    const int from = line.at.x() + line.ends.headAdvance - margin;
+    const int to = line.at.x() + line.advance - line.ends.tailAdvance + margin;
+    return QRect(from, line.ink.top(), to - from, line.ink.height()) & line.ink;
 }
 
-TextChange textChange(const QString &now, const QString &was)
+TextEnds TextEnds::of(const QString &text, const QFont &font, const TextEnds *kept)
 {
-    TextChange change;
-    const qsizetype shorter = std::min(now.size(), was.size());
-    while (change.prefix < shorter && now[change.prefix] == was[change.prefix])
-        ++change.prefix;
-    while (change.suffix < shorter - change.prefix
-           && now[now.size() - 1 - change.suffix] == was[was.size() - 1 - change.suffix])
-        ++change.suffix;
-    const auto alone = [&change](const QString &text) {
-        const qsizetype from = std::max<qsizetype>(change.prefix - 1, 0);
-        const qsizetype to = std::min(text.size() - change.suffix + 1, text.size());
-        for (qsizetype i = from; i < to; ++i)
-            if (!standsAlone(text[i]))
-                return false;
-        return true;
-    };
-    change.alone = alone(now) && alone(was);
-    return change;
+    TextEnds ends;
+    ends.text = text;
+    ends.font = font;
+    qsizetype first = 0;
+    while (first < text.size() && !text[first].isDigit())
+        ++first;
+    qsizetype last = text.size();
+    while (last > first && !text[last - 1].isDigit())
+        --last;
+    if (first == last)
+        return ends;
+    for (qsizetype i = first; i < last; ++i)
+        if (!text[i].isDigit() && text[i] != QLatin1Char('.'))
+            return ends;
+    // The neighbours of the number must not join or kern with it as letters may.
+    if ((first > 0 && !standsAlone(text[first - 1]))
+        || (last < text.size() && !standsAlone(text[last])))
+        return ends;
+    ends.hasNumber = true;
+    ends.head = text.left(first);
+    ends.tail = text.mid(last);
+    const bool sameFont = kept && kept->font == font;
+    const QFontMetrics fm(font);
+    ends.headAdvance = sameFont && kept->hasNumber && kept->head == ends.head
+        ? kept->headAdvance
+        : (ends.head.isEmpty() ? 0 : fm.horizontalAdvance(ends.head));
+    ends.tailAdvance = sameFont && kept->hasNumber && kept->tail == ends.tail
+        ? kept->tailAdvance
+        : (ends.tail.isEmpty() ? 0 : fm.horizontalAdvance(ends.tail));
+    return ends;
+}
+
+bool TextEnds::sameEnds(const TextEnds &other) const
+{
+    return hasNumber && other.hasNumber && head == other.head && tail == other.tail
+        && font == other.font;
 }
 
 QRegion BannerLayout::changedFrom(const BannerLayout &other) const
@@ -170,9 +186,9 @@ QRegion BannerLayout::changedFrom(const BannerLayout &other) const
         || !(m_base == other.m_base))
         return QRegion(0, 0, m_width, m_height);
     QRegion changed;
-    changed += lineChange(m_title, other.m_title, m_titleFont);
-    changed += lineChange(m_value, other.m_value, m_valueFont);
-    changed += lineChange(m_label, other.m_label, m_labelFont);
+    changed += lineChange(m_title, other.m_title);
+    changed += lineChange(m_value, other.m_value);
+    changed += lineChange(m_label, other.m_label);
     return changed;
 }
 

@@ -15,6 +15,26 @@ class RegimenClass;
 // The calculator's BED banner, drawn over its backdrop.
 namespace ESCCore {
 
+// A text's number and the parts around it: the head before its first digit and the tail after
+// its last, with their advances in a font. While head and tail stay, a new number redraws only
+// between them: the number's digits and points are drawn one glyph each, so a change among them
+// moves no glyph of the head, nor of the tail when the width stays.
+struct TextEnds
+{
+    QString text;
+    QFont font;
+    QString head;
+    QString tail;
+    int headAdvance = 0;
+    int tailAdvance = 0;
+    bool hasNumber = false;
+
+    // The ends of text in font; those of kept are reused when they are the same texts.
+    static TextEnds of(const QString &text, const QFont &font, const TextEnds *kept = nullptr);
+    // Both have a number between the same head and tail in the same font.
+    bool sameEnds(const TextEnds &other) const;
+};
+
 // The banner's lines placed in a width x height area at (0, 0): the title at the top, the
 // value line centred with its label lowered after it. Font sizes are pixels (12, 20, 18). Kept
 // between paints, it draws without measuring again, and tells which parts of the area a
@@ -48,9 +68,10 @@ private:
         QPoint at; // start of the baseline
         QColor colour;
         QRect ink; // the rows of the line's font over its advance, with a margin each side
+        TextEnds ends;
     };
     // The part of line's area whose pixels differ from was's (an empty rect when none do).
-    QRect lineChange(const Line &line, const Line &was, const QFont &font) const;
+    static QRect lineChange(const Line &line, const Line &was);
     BannerTexts m_texts;
     int m_width = 0;
     int m_height = 0;
@@ -65,18 +86,6 @@ private:
     QFont m_valueFont;
     QFont m_labelFont;
 };
-
-// Where two texts differ: the characters they share at the start and at the end, and whether
-// the characters between, with one neighbour each side, are drawn one glyph each apart from
-// their neighbours (no letters, which a font may join or kern), so that a change among them
-// moves no glyph before or after it in a line that keeps its width.
-struct TextChange
-{
-    qsizetype prefix = 0;
-    qsizetype suffix = 0;
-    bool alone = false;
-};
-TextChange textChange(const QString &now, const QString &was);
 
 // Draws the banner of course into a width x height area at (0, 0).
 void DrawBanner(QPainter &g, const RegimenClass &course, int width, int height);
