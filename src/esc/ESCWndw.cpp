@@ -113,6 +113,8 @@ void showText(QTextEdit *box, const QString &text, ESCCore::TextEnds &ends)
     const QRectF wasLine = quiet ? before.rect() : QRectF();
     if (quiet)
         viewport->setAttribute(Qt::WA_UpdatesDisabled, true);
+    // The line keeps its glyphs from its layout to its paints, which would shape it again.
+    document->firstBlock().layout()->setCacheEnabled(true);
     QTextCursor all(document);
     all.beginEditBlock();
     all.setPosition(0);
