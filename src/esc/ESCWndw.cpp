@@ -23,15 +23,19 @@
 #include <QLineEdit>
 #include <QPaintEvent>
 #include <QPainter>
+#include <QProxyStyle>
 #include <QPushButton>
 #include <QScrollBar>
 #include <QShowEvent>
+#include <QStyleFactory>
+#include <QStyleOptionFrame>
 #include <QTextBlock>
 #include <QTextCursor>
 #include <QTextDocument>
 #include <QTextEdit>
 #include <QTextLayout>
 
+#include <cmath>
 #include <utility>
 
 namespace {
@@ -151,11 +155,136 @@ void setChecked(QAbstractButton *button, bool on)
 
 } // namespace
 
+class ESCWndw::KeptPanelStyle : public QProxyStyle
+{
+public:
+    explicit KeptPanelStyle(QStyle *base) : QProxyStyle(base) { }
+
+    // Where the picture is opaque, in the field's coordinates, and the field's text area as
+    // last laid out; both empty until the field has painted in the look kept.
+    QRect opaque(const QWidget *field) const
+    {
+        return m_picture.isNull() || m_look.rect != field->rect() ? QRect() : m_opaque;
+    }
+    QRect contents() const { return m_contents; }
+    // The area of the field's paint under way, which the window's event filter sees.
+    void setArea(const QRegion &area) { m_area = area; }
+    void forget() { m_picture = QImage(); }
+
+    void drawPrimitive(PrimitiveElement element, const QStyleOption *option, QPainter *painter,
+                       const QWidget *widget) const override
+    {
+        if (element != PE_PanelLineEdit || !widget) {
+            QProxyStyle::drawPrimitive(element, option, painter, widget);
+            return;
+        }
+        const QRegion area = std::exchange(m_area, QRegion());
+        const Look look = lookOf(option, widget);
+        if (!m_picture.isNull() && look == m_look && !area.isEmpty()
+            && m_opaque.contains(area.boundingRect())) {
+            // Opaque pixels: drawing them is a copy, as the panel drawn anew gives.
+            const qreal ratio = m_picture.devicePixelRatio();
+            for (const QRect &r : area)
+                painter->drawImage(QRectF(r), m_picture,
+                                   QRectF(QPointF(r.topLeft() - option->rect.topLeft()) * ratio,
+                                          QSizeF(r.size()) * ratio));
+            return;
+        }
+        QProxyStyle::drawPrimitive(element, option, painter, widget);
+        if (m_picture.isNull() || !(look == m_look))
+            takePicture(option, widget, look);
+    }
+
+    QRect subElementRect(SubElement element, const QStyleOption *option,
+                         const QWidget *widget) const override
+    {
+        const QRect r = QProxyStyle::subElementRect(element, option, widget);
+        if (element == SE_LineEditContents)
+            m_contents = r;
+        return r;
+    }
+
+private:
+    struct Look
+    {
+        QRect rect;
+        QStyle::State state;
+        Qt::LayoutDirection direction = Qt::LeftToRight;
+        qint64 palette = 0;
+        int lineWidth = 0;
+        int midLineWidth = 0;
+        int features = 0;
+        qreal ratio = 1;
+        bool operator==(const Look &) const = default;
+    };
+
+    static Look lookOf(const QStyleOption *option, const QWidget *widget)
+    {
+        Look look {option->rect, option->state, option->direction, option->palette.cacheKey()};
+        if (const auto *frame = qstyleoption_cast<const QStyleOptionFrame *>(option)) {
+            look.lineWidth = frame->lineWidth;
+            look.midLineWidth = frame->midLineWidth;
+            look.features = int(frame->features);
+        }
+        look.ratio = widget->devicePixelRatioF();
+        return look;
+    }
+
+    void takePicture(const QStyleOption *option, const QWidget *widget, const Look &look) const
+    {
+        const QRect rect = option->rect;
+        QImage picture(rect.size() * look.ratio, QImage::Format_ARGB32_Premultiplied);
+        picture.setDevicePixelRatio(look.ratio);
+        picture.fill(Qt::transparent);
+        {
+            // As a painter of the widget starts.
+            QPainter g(&picture);
+            g.setPen(widget->palette().color(widget->foregroundRole()));
+            g.setBrush(widget->palette().brush(widget->backgroundRole()));
+            g.setFont(widget->font());
+            g.translate(-rect.topLeft());
+            QProxyStyle::drawPrimitive(PE_PanelLineEdit, option, &g, widget);
+        }
+        // The largest inset of the whole rectangle that is opaque throughout.
+        const QRect pixels = picture.rect();
+        int inset = 0;
+        const auto opaqueWithin = [&picture](const QRect &r) {
+            for (int y = r.top(); y <= r.bottom(); ++y) {
+                const auto *line = reinterpret_cast<const QRgb *>(picture.constScanLine(y));
+                for (int x = r.left(); x <= r.right(); ++x)
+                    if (qAlpha(line[x]) != 255)
+                        return false;
+            }
+            return true;
+        };
+        while (2 * inset < std::min(pixels.width(), pixels.height())
+               && !opaqueWithin(pixels.adjusted(inset, inset, -inset, -inset)))
+            ++inset;
+        const int logical = int(std::ceil(inset / look.ratio));
+        m_opaque = 2 * inset < std::min(pixels.width(), pixels.height())
+            ? rect.adjusted(logical, logical, -logical, -logical)
+            : QRect();
+        m_picture = std::move(picture);
+        m_look = look;
+    }
+
+    mutable QImage m_picture;
+    mutable Look m_look;
+    mutable QRect m_opaque;
+    mutable QRect m_contents;
+    mutable QRegion m_area;
+};
+
 ESCWndw::ESCWndw()
 {
     setObjectName(QStringLiteral("ESCWndw"));
     Layout();
     CreateControls();
+    if (QStyle *base = QStyleFactory::create(AltTargetBED()->style()->name())) {
+        m_targetBEDStyle = new KeptPanelStyle(base);
+        m_targetBEDStyle->setParent(AltTargetBED());
+        AltTargetBED()->setStyle(m_targetBEDStyle);
+    }
     bindEvents();
 
     WindowHooks::ESCWindow &hooks = WindowHooks::esc();
@@ -265,6 +394,8 @@ bool ESCWndw::eventFilter(QObject *watched, QEvent *event)
     const QEvent::Type type = event->type();
     if (type == QEvent::Paint && watched == m_AltBEDCanvas)
         m_bannerArea = static_cast<QPaintEvent *>(event)->region();
+    if (type == QEvent::Paint && watched == m_AltTargetBED && m_targetBEDStyle)
+        m_targetBEDStyle->setArea(static_cast<QPaintEvent *>(event)->region());
     if (type == QEvent::Paint && watched == m_GroupBox2 && !m_drawingGroupBox
         && paintGroupBox(static_cast<QPaintEvent *>(event)->region()))
         return true;
@@ -531,7 +662,21 @@ void ESCWndw::UpdateAltRBE()
 
 void ESCWndw::UpdateAltTargetBED()
 {
-    showText(AltTargetBED(), ESCCore::targetText(Module1::gAlt));
+    QLineEdit *field = AltTargetBED();
+    const QString text = ESCCore::targetText(Module1::gAlt);
+    if (field->text() == text)
+        return;
+    // A new text repaints only the text area when the kept panel is opaque all over it.
+    const QRect contents = m_targetBEDStyle ? m_targetBEDStyle->contents() : QRect();
+    const bool quiet = !contents.isEmpty() && m_targetBEDStyle->opaque(field).contains(contents)
+        && field->updatesEnabled() && !field->hasFocus() && !field->hasSelectedText();
+    if (quiet)
+        field->setAttribute(Qt::WA_UpdatesDisabled, true);
+    field->setText(text);
+    if (!quiet)
+        return;
+    field->setAttribute(Qt::WA_UpdatesDisabled, false);
+    field->update(contents);
 }
 
 void ESCWndw::UpdateAltDoseRxPct()
@@ -683,6 +828,8 @@ void ESCWndw::redrawAfresh()
 {
     m_banner = {};
     m_groupBoxPicture = {};
+    if (m_targetBEDStyle)
+        m_targetBEDStyle->forget();
     update();
     for (QWidget *child : findChildren<QWidget *>())
         child->update();

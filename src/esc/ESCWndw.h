@@ -282,6 +282,10 @@ private:
     // The banner as shown, and the area of the canvas's paint under way.
     ESCCore::BannerLayout m_banner;
     QRegion m_bannerArea;
+    // Draws the target field's panel from a picture kept while it looks the same, where the
+    // picture is opaque: the panel's frame costs more to draw than the digits that change.
+    class KeptPanelStyle;
+    KeptPanelStyle *m_targetBEDStyle = nullptr;
     // The parts around the numbers of the two result boxes as shown.
     ESCCore::TextEnds m_dosePerFractionEnds;
     ESCCore::TextEnds m_dpF2Ends;

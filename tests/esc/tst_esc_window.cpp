@@ -131,6 +131,7 @@ private slots:
     void refreshRepaintsOnlyWhatChanged();
     void hiddenWindowCatchesUpWhenShown();
     void repaintedPartsMatchAFreshDrawing();
+    void targetFieldDrawsAsTheStyle();
     void screenshots_data();
     void screenshots();
 
@@ -607,6 +608,11 @@ void TestESCWindow::refreshRepaintsOnlyWhatChanged()
     QCOMPARE(paints.of(w()->AltBEDCanvas()), 1);
     QCOMPARE(paints.of(w()->AltTotalDose()), 1);
     QCOMPARE(paints.of(w()->AltTargetBED()), 1);
+    // The target field repaints its text over its kept panel, not its frame.
+    QLineEdit *target = w()->AltTargetBED();
+    QVERIFY2(target->rect().contains(paints.area(target).boundingRect())
+                 && paints.area(target).boundingRect() != target->rect(),
+             "the target field repainted its frame");
     // New digits of a result that keeps its width repaint only their columns.
     QWidget *rx = w()->AltDosePerFraction()->viewport();
     QCOMPARE(paints.of(rx), 1);
@@ -746,6 +752,23 @@ void TestESCWindow::repaintedPartsMatchAFreshDrawing()
     typeInto(w()->AltTargetBED(), QStringLiteral("80"));
     expectSame(differenceFromFreshDrawing(w(), "typed target, new window colour"));
     w()->setPalette(QPalette());
+}
+
+// The target field's panel, drawn through the style that keeps its picture, looks as the
+// application's style draws it, enabled or not.
+void TestESCWindow::targetFieldDrawsAsTheStyle()
+{
+    QLineEdit *field = w()->AltTargetBED();
+    QStyle *own = field->style();
+    QVERIFY(own != QApplication::style());
+    for (const bool enabled : {true, false}) {
+        field->setEnabled(enabled);
+        const QImage kept = field->grab().toImage();
+        field->setStyle(QApplication::style());
+        const QImage plain = field->grab().toImage();
+        field->setStyle(own);
+        QVERIFY2(kept == plain, enabled ? "enabled" : "disabled");
+    }
 }
 
 void TestESCWindow::screenshots_data()
