@@ -35,6 +35,7 @@
 #include <QTextEdit>
 #include <QTextLayout>
 
+#include <bit>
 #include <cmath>
 #include <utility>
 
@@ -641,23 +642,34 @@ void ESCWndw::UpdateAltCourseBtns()
     AltTxDaysPerWkMenu()->setVisible(days);
 }
 
+const QString &ESCWndw::KeptText::of(double value, const QString &mask)
+{
+    const quint64 now = std::bit_cast<quint64>(value);
+    if (!valid || now != bits) {
+        text = Format(value, mask);
+        bits = now;
+        valid = true;
+    }
+    return text;
+}
+
 void ESCWndw::UpdateAltNF()
 {
     const RegimenClass &alt = Module1::gAlt;
     const bool warn = ESCCore::fractionsWarning(alt);
     setFieldColours(AltNumFractions(), warn ? Module1::gWhiteC : Module1::gBlackC,
                     warn ? Module1::gLightRedC : Module1::gWhiteC);
-    showText(AltNumFractions(), Format(alt.numFractions, QStringLiteral("-###")));
+    showText(AltNumFractions(), m_numFractionsText.of(alt.numFractions, QStringLiteral("-###")));
 }
 
 void ESCWndw::UpdateAltTime()
 {
-    showText(AltTime(), Format(Module1::gAlt.time, QStringLiteral("###.00")));
+    showText(AltTime(), m_timeText.of(Module1::gAlt.time, QStringLiteral("###.00")));
 }
 
 void ESCWndw::UpdateAltRBE()
 {
-    showText(AltRBE(), Format(Module1::gAlt.RBE, QStringLiteral("##.00")));
+    showText(AltRBE(), m_rbeText.of(Module1::gAlt.RBE, QStringLiteral("##.00")));
 }
 
 void ESCWndw::UpdateAltTargetBED()
@@ -681,17 +693,17 @@ void ESCWndw::UpdateAltTargetBED()
 
 void ESCWndw::UpdateAltDoseRxPct()
 {
-    showText(AltDoseRxPct(), Format(Module1::gAlt.doseRxPct, QStringLiteral("###.0")));
+    showText(AltDoseRxPct(), m_doseRxPctText.of(Module1::gAlt.doseRxPct, QStringLiteral("###.0")));
 }
 
 void ESCWndw::UpdateAltDoseTxPct()
 {
-    showText(AltDoseTxPct(), Format(Module1::gAlt.doseTxPct, QStringLiteral("###.0")));
+    showText(AltDoseTxPct(), m_doseTxPctText.of(Module1::gAlt.doseTxPct, QStringLiteral("###.0")));
 }
 
 void ESCWndw::UpdateAltDoseRate()
 {
-    showText(AltDoseRate(), Format(Module1::gAlt.doseRate, QStringLiteral("###.00")));
+    showText(AltDoseRate(), m_doseRateText.of(Module1::gAlt.doseRate, QStringLiteral("###.00")));
 }
 
 void ESCWndw::UpdateAltDpF()

@@ -286,6 +286,17 @@ private:
     // picture is opaque: the panel's frame costs more to draw than the digits that change.
     class KeptPanelStyle;
     KeptPanelStyle *m_targetBEDStyle = nullptr;
+    // A field's value and its text as last formatted: a refresh that finds the value unchanged
+    // formats nothing.
+    struct KeptText
+    {
+        quint64 bits = 0;
+        bool valid = false;
+        QString text;
+        const QString &of(double value, const QString &mask);
+    };
+    KeptText m_numFractionsText, m_timeText, m_rbeText, m_doseRxPctText, m_doseTxPctText,
+        m_doseRateText;
     // The parts around the numbers of the two result boxes as shown.
     ESCCore::TextEnds m_dosePerFractionEnds;
     ESCCore::TextEnds m_dpF2Ends;
