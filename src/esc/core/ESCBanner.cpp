@@ -59,15 +59,31 @@ BannerLayout::BannerLayout(const BannerTexts &texts, int width, int height,
         m_valueFont = bannerFont(m_base, 20);
         m_labelFont = bannerFont(m_base, 18);
     }
+    const bool fontsKept = keep && previous->m_base == m_base;
     const auto measure
-        = [keep, previous](Line &line, const Line BannerLayout::*same, const QFontMetrics &fm) {
-              if (line.text.isEmpty())
+        = [fontsKept, previous](Line &line, const Line BannerLayout::*same, const QFont &font) {
+              if (line.text.isEmpty()) {
                   line.advance = 0;
-              else if (keep && (previous->*same).pixels == line.pixels
-                       && (previous->*same).text == line.text)
-                  line.advance = (previous->*same).advance;
-              else
-                  line.advance = fm.horizontalAdvance(line.text);
+                  return;
+              }
+              const Line &was = previous ? previous->*same : line;
+              if (fontsKept && was.pixels == line.pixels && was.text == line.text && was.shaped) {
+                  line.advance = was.advance;
+                  line.shaped = was.shaped;
+                  return;
+              }
+              // Shaped as QPainter::drawText shapes a line, and measured as QFontMetrics does.
+              auto shaped = std::make_shared<QTextLayout>(line.text, font);
+              QTextOption option;
+              option.setWrapMode(QTextOption::NoWrap);
+              shaped->setTextOption(option);
+              shaped->setCacheEnabled(true);
+              shaped->beginLayout();
+              QTextLine only = shaped->createLine();
+              only.setLineWidth(1e6);
+              shaped->endLayout();
+              line.advance = qRound(only.horizontalAdvance());
+              line.shaped = std::move(shaped);
           };
     const auto endsOf
         = [keep, previous](Line &line, const Line BannerLayout::*same, const QFont &font) {
@@ -85,7 +101,7 @@ BannerLayout::BannerLayout(const BannerTexts &texts, int width, int height,
     m_title.pixels = 12;
     m_title.colour = Module1::gBlackC;
     const QFontMetrics titleMetrics(m_titleFont);
-    measure(m_title, &BannerLayout::m_title, titleMetrics);
+    measure(m_title, &BannerLayout::m_title, m_titleFont);
     m_title.at = QPoint((width - m_title.advance) / 2, titleMetrics.ascent() + 8);
     m_title.ink = inkOf(m_title, titleMetrics) & area;
     endsOf(m_title, &BannerLayout::m_title, m_titleFont);
@@ -97,8 +113,8 @@ BannerLayout::BannerLayout(const BannerTexts &texts, int width, int height,
     m_value.colour = m_label.colour = texts.warning ? kWarningRed : Module1::gBlackC;
     const QFontMetrics valueMetrics(m_valueFont);
     const QFontMetrics labelMetrics(m_labelFont);
-    measure(m_value, &BannerLayout::m_value, valueMetrics);
-    measure(m_label, &BannerLayout::m_label, labelMetrics);
+    measure(m_value, &BannerLayout::m_value, m_valueFont);
+    measure(m_label, &BannerLayout::m_label, m_labelFont);
     const int x = (width - m_value.advance - m_label.advance) / 2;
     m_value.at = QPoint(x, mid + valueMetrics.ascent() / 2);
     m_label.at = QPoint(x + m_value.advance, mid + labelMetrics.ascent());
@@ -117,7 +133,13 @@ void BannerLayout::draw(QPainter &g, const QRegion &area) const
             return;
         g.setPen(line.colour);
         g.setFont(font);
-        g.drawText(line.at, line.text);
+        if (!line.shaped) {
+            g.drawText(line.at, line.text);
+            return;
+        }
+        // Placed so that its baseline falls where drawText's would.
+        const QTextLine only = line.shaped->lineAt(0);
+        line.shaped->draw(&g, QPointF(line.at.x(), line.at.y() - only.ascent()));
     };
     drawLine(m_title, m_titleFont);
     drawLine(m_value, m_valueFont);

@@ -8,6 +8,9 @@
 #include <QRect>
 #include <QRegion>
 #include <QString>
+#include <QTextLayout>
+
+#include <memory>
 
 class QPainter;
 class RegimenClass;
@@ -69,6 +72,9 @@ private:
         QColor colour;
         QRect ink; // the rows of the line's font over its advance, with a margin each side
         TextEnds ends;
+        // The text shaped once, its glyphs kept for every paint; shared by the layouts that
+        // keep the line.
+        std::shared_ptr<const QTextLayout> shaped;
     };
     // The part of line's area whose pixels differ from was's (an empty rect when none do).
     static QRect lineChange(const Line &line, const Line &was);

@@ -6,10 +6,12 @@
 #include "esc/core/ESCPage.h"
 #include "esc/core/ESCSolver.h"
 #include "esc/core/ESCTexts.h"
+#include "model/Module1.h"
 #include "planwindow/core/CourseEdit.h"
 #include "printing/core/PageProducers.h"
 #include "printing/core/PrintingFixtures.h"
 
+#include <QGuiApplication>
 #include <QImage>
 #include <QPainter>
 
@@ -29,6 +31,8 @@ private slots:
     void banner();
     void bannerDrawsInItsArea();
     void bannerRepaintsWhatChanged_data();
+    void bannerDrawsAsPlainText_data();
+    void bannerDrawsAsPlainText();
     void bannerRepaintsWhatChanged();
     void page_data();
     void page();
@@ -254,6 +258,75 @@ void TestESCPage::bannerRepaintsWhatChanged()
             QVERIFY2(shown.pixel(x, y) == fresh.pixel(x, y),
                      qPrintable(QStringLiteral("pixel (%1, %2)").arg(x).arg(y)));
     QVERIFY(now.changedFrom(now).isEmpty());
+}
+
+void TestESCPage::bannerDrawsAsPlainText_data()
+{
+    QTest::addColumn<QString>("title");
+    QTest::addColumn<QString>("value");
+    QTest::addColumn<QString>("label");
+    QTest::addColumn<bool>("warning");
+    QTest::newRow("late BED") << "Biologically Effective Dose"
+                              << "LQ Late BED = 72.50 Gy"
+                              << "(3.0)" << false;
+    QTest::newRow("acute BED, red") << "Biologically Effective Dose"
+                                    << "LQ-L Acute BED = 1234.56 Gy"
+                                    << "(10.0)" << true;
+    QTest::newRow("unknown") << "Biologically Effective Dose"
+                             << "LQ Late BED = -1.00 Gy?"
+                             << "(3.0)" << false;
+    QTest::newRow("KLV") << "KLV"
+                         << "KLV = 12.34"
+                         << "" << false;
+    QTest::newRow("kerning pairs") << "AVAWAY Ty"
+                                   << "To WAVE 7.1 Ty"
+                                   << "(fi)" << false;
+}
+
+// The banner's kept lines draw the pixels that QPainter::drawText draws for its texts, placed
+// by their measures in QFontMetrics.
+void TestESCPage::bannerDrawsAsPlainText()
+{
+    QFETCH(QString, title);
+    QFETCH(QString, value);
+    QFETCH(QString, label);
+    QFETCH(bool, warning);
+    const int width = 426, height = 84;
+    QImage kept(width, height, QImage::Format_ARGB32_Premultiplied);
+    kept.fill(Qt::white);
+    {
+        QPainter g(&kept);
+        ESCCore::BannerLayout({title, value, label, warning}, width, height)
+            .draw(g, QRegion(0, 0, width, height));
+    }
+    QImage plain(width, height, QImage::Format_ARGB32_Premultiplied);
+    plain.fill(Qt::white);
+    {
+        QPainter g(&plain);
+        const auto font = [](int pixels) {
+            QFont f = QGuiApplication::font();
+            f.setPixelSize(pixels);
+            f.setBold(true);
+            f.setItalic(false);
+            return f;
+        };
+        const QFontMetrics t(font(12)), v(font(20)), l(font(18));
+        g.setPen(Module1::gBlackC);
+        g.setFont(font(12));
+        g.drawText(QPoint((width - t.horizontalAdvance(title)) / 2, t.ascent() + 8), title);
+        g.setPen(warning ? ESCCore::kWarningRed : Module1::gBlackC);
+        const int valueAdvance = v.horizontalAdvance(value);
+        const int labelAdvance = label.isEmpty() ? 0 : l.horizontalAdvance(label);
+        const int x = (width - valueAdvance - labelAdvance) / 2;
+        g.setFont(font(20));
+        g.drawText(QPoint(x, height / 2 + v.ascent() / 2), value);
+        g.setFont(font(18));
+        g.drawText(QPoint(x + valueAdvance, height / 2 + l.ascent()), label);
+    }
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x)
+            QVERIFY2(kept.pixel(x, y) == plain.pixel(x, y),
+                     qPrintable(QStringLiteral("pixel (%1, %2)").arg(x).arg(y)));
 }
 
 void TestESCPage::page_data()
