@@ -375,6 +375,9 @@ void TestESCWindow::radionuclideMenuNeedsNoPlanWindow()
 
 void TestESCWindow::matchBoxFollowsPlan()
 {
+    // The box matches the BED of the effects shown: the acute one here, whatever the window's
+    // set-up left shown (run alone, the late effects).
+    Module1::gAcuteEffects = true;
     Module1::gAcuteBED = 55;
     clickCheck(w()->AltMatchTRCheckBox());
     QVERIFY(Module1::gAlt.matchTR);
