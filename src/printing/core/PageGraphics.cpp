@@ -212,12 +212,19 @@ const std::shared_ptr<const LaidOutLine> &laidOutLine(const QPainter &g, const Q
     if (line.isValid())
         laidOut->ascent = line.ascent();
     // The ink of every glyph where it is drawn; a line without any its whole box.
-    for (const QGlyphRun &run : layout->glyphRuns()) {
-        const QRawFont font = run.rawFont();
-        const QList<quint32> glyphs = run.glyphIndexes();
-        const QList<QPointF> positions = run.positions();
-        for (qsizetype i = 0; i < glyphs.size() && i < positions.size(); ++i)
-            laidOut->ink |= font.boundingRect(glyphs[i]).translated(positions[i]);
+    for (const QGlyphRun &glyphRun : layout->glyphRuns()) {
+        LaidOutLine::Run &run = laidOut->runs.emplace_back();
+        run.font = glyphRun.rawFont();
+        run.decorated = glyphRun.overline() || glyphRun.underline() || glyphRun.strikeOut();
+        const QList<quint32> glyphs = glyphRun.glyphIndexes();
+        const QList<QPointF> positions = glyphRun.positions();
+        for (qsizetype i = 0; i < glyphs.size() && i < positions.size(); ++i) {
+            const QRectF ink = run.font.boundingRect(glyphs[i]).translated(positions[i]);
+            laidOut->ink |= ink;
+            run.glyphs.push_back(glyphs[i]);
+            run.positions.push_back(positions[i]);
+            run.inks.push_back(ink);
+        }
     }
     if (laidOut->ink.isEmpty() && line.isValid())
         laidOut->ink = QRectF(0, 0, line.naturalTextWidth(), line.height());

@@ -199,6 +199,7 @@ public:
         step.line = line;
         step.at = topLeft;
         step.transform = world;
+        step.toDevice = g->viewTransformEnabled() ? g->combinedTransform() : world;
         step.pen = pen;
         step.opacity = g->opacity();
         step.hints = int(g->renderHints());
@@ -460,6 +461,67 @@ bool PageRecord::sameStep(const PageRecord &other, size_t mine, size_t theirs) c
         == 0;
 }
 
+std::optional<QRect> PageRecord::changedGlyphPixels(const PageRecord &later, size_t mine,
+                                                    size_t theirs) const
+{
+    const PageStep &a = m_steps[mine];
+    const PageStep &b = later.m_steps[theirs];
+    if (a.kind != PageStep::TextLine || b.kind != PageStep::TextLine || !a.replayable
+        || !b.replayable || !a.line || !b.line || a.keyEnd != a.keyStart || b.keyEnd != b.keyStart
+        || a.at.x() != b.at.x() || a.at.y() != b.at.y() || a.transform != b.transform
+        || a.toDevice != b.toDevice || a.pen != b.pen || a.opacity != b.opacity
+        || a.hints != b.hints || a.composition != b.composition)
+        return std::nullopt;
+    // Scaled and moved by whole pixels, a glyph drawn under a clip on part of the picture sits
+    // where it sits on the page; under other transforms the whole line is drawn.
+    const QTransform &t = a.toDevice;
+    const auto whole = [](qreal v) { return std::abs(v) < 1e7 && v == std::round(v); };
+    if (t.type() > QTransform::TxScale || t.m11() <= 0 || t.m22() <= 0 || !whole(t.m11())
+        || !whole(t.m22()) || !whole(t.dx()) || !whole(t.dy()))
+        return std::nullopt;
+    const std::vector<LaidOutLine::Run> &runsA = a.line->runs;
+    const std::vector<LaidOutLine::Run> &runsB = b.line->runs;
+    if (runsA.empty() || runsA.size() != runsB.size())
+        return std::nullopt;
+    // Glyphs alike at the same place draw the same pixels: those between the first and the
+    // last that differ are drawn anew, of both lines.
+    QRectF ink;
+    for (size_t r = 0; r < runsA.size(); ++r) {
+        const LaidOutLine::Run &ra = runsA[r];
+        const LaidOutLine::Run &rb = runsB[r];
+        if (ra.decorated || rb.decorated || !(ra.font == rb.font))
+            return std::nullopt;
+        const size_t na = ra.glyphs.size();
+        const size_t nb = rb.glyphs.size();
+        const auto same = [&](size_t i, size_t j) {
+            return ra.glyphs[i] == rb.glyphs[j] && ra.positions[i].x() == rb.positions[j].x()
+                && ra.positions[i].y() == rb.positions[j].y();
+        };
+        size_t head = 0;
+        while (head < na && head < nb && same(head, head))
+            ++head;
+        size_t tail = 0;
+        while (tail < na - head && tail < nb - head && same(na - 1 - tail, nb - 1 - tail))
+            ++tail;
+        for (size_t i = head; i < na - tail; ++i)
+            ink |= ra.inks[i].adjusted(-1, -1, 1, 1);
+        for (size_t i = head; i < nb - tail; ++i)
+            ink |= rb.inks[i].adjusted(-1, -1, 1, 1);
+    }
+    if (ink.isEmpty())
+        return QRect();
+    const QRectF device = a.toDevice.mapRect(ink.translated(a.at));
+    constexpr double kFar = 1e7;
+    if (!std::isfinite(device.left()) || !std::isfinite(device.top())
+        || !std::isfinite(device.right()) || !std::isfinite(device.bottom())
+        || std::abs(device.left()) >= kFar || std::abs(device.top()) >= kFar
+        || std::abs(device.right()) >= kFar || std::abs(device.bottom()) >= kFar)
+        return std::nullopt;
+    return device.toAlignedRect()
+        .marginsAdded(QMargins(2, 1, 2, 1))
+        .intersected(QRect(QPoint(0, 0), m_size));
+}
+
 std::vector<QRect> PageRecord::changedRects(const PageRecord &later) const
 {
     const QRect whole(QPoint(0, 0), m_size);
@@ -475,8 +537,12 @@ std::vector<QRect> PageRecord::changedRects(const PageRecord &later) const
     const size_t theirs = later.m_steps.size();
     if (mine == theirs) {
         for (size_t i = 0; i < mine; ++i)
-            if (!sameStep(later, i, i))
-                add(m_steps[i].pixels.united(later.m_steps[i].pixels));
+            if (!sameStep(later, i, i)) {
+                if (const std::optional<QRect> glyphs = changedGlyphPixels(later, i, i))
+                    add(*glyphs);
+                else
+                    add(m_steps[i].pixels.united(later.m_steps[i].pixels));
+            }
         return changed;
     }
     size_t head = 0;

@@ -2,6 +2,7 @@
 
 #include <QColor>
 #include <QPen>
+#include <QRawFont>
 #include <QRect>
 #include <QRegion>
 #include <QSize>
@@ -9,6 +10,7 @@
 #include <QTransform>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -31,9 +33,20 @@ struct LaidOutLine
         : layout(text, font, device)
     { }
 
+    // The glyphs of one font, in the layout's units.
+    struct Run
+    {
+        QRawFont font;
+        bool decorated = false; // an underline, overline or strike-out across the run
+        std::vector<quint32> glyphs;
+        std::vector<QPointF> positions;
+        std::vector<QRectF> inks;
+    };
+
     QTextLayout layout;
     QRectF ink;
     qreal ascent = 0; // of its one line
+    std::vector<Run> runs;
 };
 
 struct PageStep
@@ -54,6 +67,7 @@ struct PageStep
     std::shared_ptr<const LaidOutLine> line;
     QPointF at;
     QTransform transform;
+    QTransform toDevice; // the layout's units to the picture's pixels
     QPen pen;
     qreal opacity = 1;
     int hints = 0;
@@ -89,6 +103,10 @@ public:
 
 private:
     bool sameStep(const PageRecord &other, size_t mine, size_t theirs) const;
+    // For two steps that draw different lines alike: the pixels of the glyphs the lines do
+    // not share at the same places; nullopt when the lines cannot be told apart glyph by glyph.
+    std::optional<QRect> changedGlyphPixels(const PageRecord &later, size_t mine,
+                                            size_t theirs) const;
 
     QSize m_size;
     int m_dotsPerMeter = 0;

@@ -91,6 +91,8 @@ private slots:
     void subscriptedLineDrawsAsTheStyle_data();
     void subscriptedLineDrawsAsTheStyle();
     void keptAdvancesAreThoseOfTheMetrics();
+    void changedGlyphsGiveTheNewLine_data();
+    void changedGlyphsGiveTheNewLine();
     void partOfAPageIsThatOfTheWholePage_data();
     void partOfAPageIsThatOfTheWholePage();
     void changedPixelsGiveTheWholePage_data();
@@ -476,6 +478,89 @@ void TestPageProducers::keptAdvancesAreThoseOfTheMetrics()
                 for (const QString &text : texts)
                     QCOMPARE(textAdvance(font, device, text),
                              QFontMetricsF(font, device).horizontalAdvance(text));
+}
+
+void TestPageProducers::changedGlyphsGiveTheNewLine_data()
+{
+    QTest::addColumn<QString>("before");
+    QTest::addColumn<QString>("after");
+    QTest::addColumn<int>("points");
+    QTest::addColumn<bool>("italic");
+    QTest::addColumn<double>("scale");
+    QTest::addColumn<double>("shift");
+    QTest::addColumn<bool>("narrow");
+    // clang-format off
+    QTest::newRow("digits in the middle") << "Total dose = 163.00 Gy" << "Total dose = 169.25 Gy" << 12 << false << 1.0 << 0.0 << true;
+    QTest::newRow("first glyph")          << "200.0 cGy"              << "300.0 cGy"              << 12 << false << 1.0 << 0.0 << true;
+    QTest::newRow("last glyph")           << "Total acute BED = 5"    << "Total acute BED = 6"    << 12 << false << 1.0 << 0.0 << true;
+    QTest::newRow("a longer line")        << "-0.50"                  << "-11.90"                 << 10 << false << 1.0 << 0.0 << false;
+    QTest::newRow("a shorter line")       << "108.0 Gy"               << "8.0 Gy"                 << 10 << false << 1.0 << 0.0 << false;
+    QTest::newRow("kerned neighbours")    << "AVAVAVAVA"              << "AVAVTVAVA"              << 14 << false << 1.0 << 0.0 << false;
+    QTest::newRow("italic overhang")      << "ffff 12 ffff"           << "ffff 17 ffff"           << 14 << true  << 1.0 << 0.0 << true;
+    QTest::newRow("sharp screen")         << "Total late BED = 2072.84 Gy" << "Total late BED = 2080.84 Gy" << 12 << false << 2.0 << 0.0 << true;
+    QTest::newRow("a fraction of a pixel along") << "Total dose = 163.00 Gy" << "Total dose = 169.25 Gy" << 12 << false << 1.0 << 0.3 << false;
+    QTest::newRow("odd scale")            << "Total dose = 163.00 Gy" << "Total dose = 169.25 Gy" << 12 << false << 1.53 << 0.0 << false;
+    QTest::newRow("no glyph in common")   << "12"                     << "34"                     << 12 << false << 1.0 << 0.0 << false;
+    // clang-format on
+}
+
+// A line that changed only in some glyphs has changed pixels about those glyphs alone, and a
+// picture of the line before with them drawn anew from the record has the pixels of a new
+// picture of the line after.
+void TestPageProducers::changedGlyphsGiveTheNewLine()
+{
+    QFETCH(QString, before);
+    QFETCH(QString, after);
+    QFETCH(int, points);
+    QFETCH(bool, italic);
+    QFETCH(double, scale);
+    QFETCH(double, shift);
+    QFETCH(bool, narrow);
+    const QSize size(int(300 * scale), int(40 * scale));
+    const int dotsPerMeter = int(std::lround(72 * scale / 0.0254));
+    const auto draw = [&](QPainter &g, const QString &text) {
+        g.setRenderHint(QPainter::Antialiasing);
+        g.setRenderHint(QPainter::TextAntialiasing);
+        g.scale(scale, scale);
+        g.translate(shift, 0);
+        g.setFont(pageFont(points, false, italic));
+        g.setPen(Qt::black);
+        drawLine(g, text, QPoint(7, 25));
+    };
+    const auto picture = [&](const QString &text) {
+        QImage image(size, QImage::Format_RGB32);
+        image.fill(Qt::white);
+        image.setDotsPerMeterX(dotsPerMeter);
+        image.setDotsPerMeterY(dotsPerMeter);
+        QPainter g(&image);
+        draw(g, text);
+        return image;
+    };
+    const QImage first = picture(before);
+    const QImage second = picture(after);
+    QVERIFY(first != second);
+    const PageRecord was = recordDrawing(size, dotsPerMeter, [&](QPainter &g) { draw(g, before); });
+    const PageRecord now = recordDrawing(size, dotsPerMeter, [&](QPainter &g) { draw(g, after); });
+    const std::vector<QRect> parts = was.changedRects(now);
+    QVERIFY(!parts.empty());
+    QRegion changed;
+    for (const QRect &r : parts)
+        changed += r;
+    for (int y = 0; y < size.height(); ++y)
+        for (int x = 0; x < size.width(); ++x)
+            if (first.pixel(x, y) != second.pixel(x, y))
+                QVERIFY2(changed.contains(QPoint(x, y)),
+                         qPrintable(QStringLiteral("pixel %1, %2 changed").arg(x).arg(y)));
+    if (narrow) {
+        const double line
+            = QFontMetricsF(pageFont(points, false, italic), &first).horizontalAdvance(after);
+        QVERIFY2(changed.boundingRect().width() < line * scale * 0.6,
+                 "the changed pixels are those of the whole line");
+    }
+    QVERIFY(now.canReplay(parts));
+    QImage redrawn = first;
+    now.replay(redrawn, parts);
+    QVERIFY2(redrawn == second, "the line drawn anew differs from a new picture of it");
 }
 
 void TestPageProducers::partOfAPageIsThatOfTheWholePage_data()
