@@ -175,6 +175,22 @@ void editPlan()
     Module1::gLateBED = 90;
 }
 
+// The course shown: 30 fractions of 200 cGy, the dose per fraction held, so typed numbers of
+// fractions change the totals.
+void showHeldDosePerFractionCourse(KLVWndw *plan)
+{
+    RegimenClass &course = Module1::gCourse[Module1::gCourseNum];
+    course.type = kEBRT;
+    course.include = true;
+    course.numFractions = 30;
+    course.RxFrac = 200;
+    course.totalDose = 6000;
+    course.EBRTLockedField = kLockDosePerFraction;
+    Module1::CalcCourseDays(course);
+    plan->UpdateAllTreatment();
+    plan->HandleTRChanged();
+}
+
 int nonWhite(const QImage &image)
 {
     int n = 0;
@@ -765,18 +781,7 @@ void TestPlotWindow::planEditsShowWhatAFreshPlotShows()
     KLVWndw *plan = KLVWndw::instance();
     Module1::gInclProlif = true;
     Module1::gWhichPlot = type;
-    // The course shown: 30 fractions of 200 cGy, the dose per fraction held, so typed numbers
-    // of fractions change the totals.
-    RegimenClass &course = Module1::gCourse[Module1::gCourseNum];
-    course.type = kEBRT;
-    course.include = true;
-    course.numFractions = 30;
-    course.RxFrac = 200;
-    course.totalDose = 6000;
-    course.EBRTLockedField = kLockDosePerFraction;
-    Module1::CalcCourseDays(course);
-    plan->UpdateAllTreatment();
-    plan->HandleTRChanged();
+    showHeldDosePerFractionCourse(plan);
     w()->show();
     QVERIFY(QTest::qWaitForWindowExposed(w()));
     QCoreApplication::processEvents();
@@ -839,16 +844,7 @@ void TestPlotWindow::screenShowsWhatAFreshPlotShows()
     QVERIFY(PlanWindowDriver::openWindow());
     KLVWndw *plan = KLVWndw::instance();
     Module1::gWhichPlot = type;
-    RegimenClass &course = Module1::gCourse[Module1::gCourseNum];
-    course.type = kEBRT;
-    course.include = true;
-    course.numFractions = 30;
-    course.RxFrac = 200;
-    course.totalDose = 6000;
-    course.EBRTLockedField = kLockDosePerFraction;
-    Module1::CalcCourseDays(course);
-    plan->UpdateAllTreatment();
-    plan->HandleTRChanged();
+    showHeldDosePerFractionCourse(plan);
     QVERIFY(showSettled());
     QVERIFY(!screenPlot().isNull());
     const int partsBefore = PlotCore::paintsInPart();

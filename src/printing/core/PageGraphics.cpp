@@ -115,19 +115,37 @@ size_t qHash(const WrapKey &k, size_t seed = 0)
                            + size_t(k.dpiY) * 137u + size_t(k.devType) * 139u);
 }
 
+WrapKey wrapKey(const QPainter &g, int width, const QString &text)
+{
+    const QPaintDevice *device = g.device();
+    return {g.font(),
+            deviceKind(g),
+            device ? device->logicalDpiX() : 0,
+            device ? device->logicalDpiY() : 0,
+            width,
+            text};
+}
+
+// The value kept for `key`, made by `make` when it is new; a full table starts afresh.
+template<class T, class Make>
+T keptFor(QHash<WrapKey, T> &table, WrapKey key, qsizetype limit, Make make)
+{
+    auto found = table.constFind(key);
+    if (found == table.constEnd()) {
+        if (table.size() >= limit)
+            table.clear();
+        found = table.insert(std::move(key), make());
+    }
+    return found.value();
+}
+
 // Laying a paragraph out is most of the cost of a page's texts, and a page drawn again after
 // an edit wraps mostly the same paragraphs: their lines are kept.
 QList<Line> wrapParagraph(const QPainter &g, const QString &paragraph, int wrapWidth)
 {
     constexpr qsizetype kKeptParagraphs = 4096;
     static QHash<WrapKey, QList<Line>> kept;
-    const QPaintDevice *device = g.device();
-    WrapKey key {g.font(),
-                 deviceKind(g),
-                 device ? device->logicalDpiX() : 0,
-                 device ? device->logicalDpiY() : 0,
-                 wrapWidth,
-                 paragraph};
+    WrapKey key = wrapKey(g, wrapWidth, paragraph);
     const auto found = kept.constFind(key);
     if (found != kept.constEnd())
         return found.value();
@@ -356,20 +374,9 @@ int stringHeight(const QPainter &g, const QString &text, int wrapWidth)
     // The line counts of the texts measured, which a page measures again when drawn again.
     constexpr qsizetype kKeptCounts = 2048;
     static QHash<WrapKey, qsizetype> kept;
-    const QPaintDevice *device = g.device();
-    WrapKey key {g.font(),
-                 deviceKind(g),
-                 device ? device->logicalDpiX() : 0,
-                 device ? device->logicalDpiY() : 0,
-                 qMax(0, wrapWidth),
-                 text};
-    auto found = kept.constFind(key);
-    if (found == kept.constEnd()) {
-        if (kept.size() >= kKeptCounts)
-            kept.clear();
-        found = kept.insert(std::move(key), wrapLines(g, text, wrapWidth).size());
-    }
-    return toCoordinate(double(qMax<qsizetype>(1, found.value())) * lineHeight(g));
+    const qsizetype lines = keptFor(kept, wrapKey(g, qMax(0, wrapWidth), text), kKeptCounts,
+                                    [&] { return wrapLines(g, text, wrapWidth).size(); });
+    return toCoordinate(double(qMax<qsizetype>(1, lines)) * lineHeight(g));
 }
 
 namespace {
@@ -631,21 +638,11 @@ void drawCondensedString(QPainter &g, const QString &text, int x, int y, int wid
 {
     constexpr qsizetype kKeptTexts = 2048;
     static QHash<WrapKey, QString> kept;
-    const QPaintDevice *device = g.device();
-    WrapKey key {g.font(),
-                 deviceKind(g),
-                 device ? device->logicalDpiX() : 0,
-                 device ? device->logicalDpiY() : 0,
-                 qMax(0, width),
-                 text};
-    auto found = kept.constFind(key);
-    if (found == kept.constEnd()) {
-        if (kept.size() >= kKeptTexts)
-            kept.clear();
-        found = kept.insert(key, metrics(g).elidedText(text, Qt::ElideRight, qMax(0, width)));
-    }
-    if (!found.value().isEmpty())
-        drawLine(g, found.value(), QPoint(x, y));
+    const QString shown = keptFor(kept, wrapKey(g, qMax(0, width), text), kKeptTexts, [&] {
+        return metrics(g).elidedText(text, Qt::ElideRight, qMax(0, width));
+    });
+    if (!shown.isEmpty())
+        drawLine(g, shown, QPoint(x, y));
 }
 
 } // namespace Printing
