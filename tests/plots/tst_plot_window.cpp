@@ -852,8 +852,8 @@ void TestPlotWindow::screenShowsWhatAFreshPlotShows()
         QCoreApplication::processEvents();
         PlotCore::forgetKeptPlots();
         const QImage fresh = drawnDirectly(type, w()->Canvas1()->size());
-        // The platform may ask for the paint a little later.
-        QTest::qWaitFor([&] { return screenPlot() == fresh; }, 2000);
+        // The platform may ask for the paint a little later; the pixels are compared below.
+        (void)QTest::qWaitFor([&] { return screenPlot() == fresh; }, 2000);
         const QImage shown = screenPlot();
         if (shown != fresh) {
             shown.save(picturePath(QStringLiteral("plot-screen-shown.png")));
