@@ -425,10 +425,7 @@ void drawLaidOut(QPainter &g, const std::shared_ptr<const LaidOutLine> &laidOut,
         // The glyphs' ink, a unit more for the smoothing.
         const QRectF box = laidOut->ink.translated(topLeft).adjusted(-1, -1, 1, 1);
         const QRectF pixels = g.deviceTransform().mapRect(box);
-        if (std::isfinite(pixels.left()) && std::isfinite(pixels.right())
-            && std::isfinite(pixels.top()) && std::isfinite(pixels.bottom())
-            && std::abs(pixels.left()) < 1e7 && std::abs(pixels.right()) < 1e7
-            && std::abs(pixels.top()) < 1e7 && std::abs(pixels.bottom()) < 1e7
+        if (withinPixelRange(pixels)
             && !DrawnPixels::mayDraw(g, pixels.toAlignedRect().adjusted(-2, -2, 2, 2)))
             return;
     }

@@ -369,11 +369,7 @@ private:
         QRect pixels = whole;
         const QRectF inLogical = logical.adjusted(-margin, -margin, margin, margin);
         const QRectF device = toDevice.mapRect(inLogical);
-        const bool finite = std::isfinite(device.left()) && std::isfinite(device.top())
-            && std::isfinite(device.right()) && std::isfinite(device.bottom());
-        constexpr double kFar = 1e7;
-        if (finite && std::abs(device.left()) < kFar && std::abs(device.top()) < kFar
-            && std::abs(device.right()) < kFar && std::abs(device.bottom()) < kFar)
+        if (withinPixelRange(device))
             pixels = device.toAlignedRect().marginsAdded(smoothing).intersected(whole);
         PageStep &step = m_steps.emplace_back();
         step.keyStart = m_stepStart;
@@ -511,11 +507,7 @@ std::optional<QRect> PageRecord::changedGlyphPixels(const PageRecord &later, siz
     if (ink.isEmpty())
         return QRect();
     const QRectF device = a.toDevice.mapRect(ink.translated(a.at));
-    constexpr double kFar = 1e7;
-    if (!std::isfinite(device.left()) || !std::isfinite(device.top())
-        || !std::isfinite(device.right()) || !std::isfinite(device.bottom())
-        || std::abs(device.left()) >= kFar || std::abs(device.top()) >= kFar
-        || std::abs(device.right()) >= kFar || std::abs(device.bottom()) >= kFar)
+    if (!withinPixelRange(device))
         return std::nullopt;
     return device.toAlignedRect()
         .marginsAdded(QMargins(2, 1, 2, 1))
@@ -676,6 +668,13 @@ bool recordTextLine(QPainter &g, const std::shared_ptr<const LaidOutLine> &line,
         return false;
     static_cast<RecordingEngine *>(engine)->textLine(line, topLeft);
     return true;
+}
+
+bool withinPixelRange(const QRectF &r)
+{
+    constexpr double kFar = 1e7;
+    const auto near = [](double v) { return std::isfinite(v) && std::abs(v) < kFar; };
+    return near(r.left()) && near(r.top()) && near(r.right()) && near(r.bottom());
 }
 
 bool isRecordingEngine(const QPaintEngine *engine)

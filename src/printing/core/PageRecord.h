@@ -114,6 +114,10 @@ private:
     std::vector<PageStep> m_steps;
 };
 
+// True when every side of the rectangle is finite and nearer to 0 than 1e7: it rounds to whole
+// pixels without overflow.
+bool withinPixelRange(const QRectF &r);
+
 // Records what `draw` draws on a painter of a picture of `size` pixels at dotsPerMeter (a
 // 32-bit picture at a pixel ratio of 1); nothing is drawn.
 PageRecord recordDrawing(QSize size, int dotsPerMeter, const std::function<void(QPainter &)> &draw);
