@@ -49,7 +49,7 @@ bool CalendarListDelegate::plainOption(QStyleOptionViewItem *opt, QColor *text,
     if (given(font)) {
         if (font.metaType() != QMetaType::fromType<QFont>())
             return false;
-        opt->font = font.value<QFont>().resolve(opt->font);
+        opt->font = resolvedFont(font.value<QFont>(), opt->font);
     }
     const QVariant alignment = index.data(Qt::TextAlignmentRole);
     if (given(alignment)) {
@@ -80,6 +80,21 @@ bool CalendarListDelegate::plainOption(QStyleOptionViewItem *opt, QColor *text,
         group = QPalette::Inactive;
     *text = fore.isValid() ? foreground.color() : opt->palette.color(group, QPalette::Text);
     return true;
+}
+
+QFont CalendarListDelegate::resolvedFont(const QFont &item, const QFont &list) const
+{
+    // A font made anew looks its font engine up again when the cell is laid out: the few
+    // fonts of the list are kept as resolved.
+    const auto same = [](const QFont &a, const QFont &b) {
+        return a.resolveMask() == b.resolveMask() && a == b;
+    };
+    for (const KeptFont &k : m_fonts)
+        if (same(k.item, item) && same(k.list, list))
+            return k.resolved;
+    if (m_fonts.size() >= 8)
+        m_fonts.clear();
+    return m_fonts.emplace_back(KeptFont {item, list, item.resolve(list)}).resolved;
 }
 
 bool CalendarListDelegate::fusion() const
@@ -119,6 +134,8 @@ bool CalendarListDelegate::paintPlain(QPainter *painter, const QStyleOptionViewI
     textOption.setTextDirection(opt.direction);
     textOption.setAlignment(QStyle::visualAlignment(opt.direction, opt.displayAlignment));
     QTextLayout layout(opt.text, opt.font);
+    // The glyphs shaped for the line are drawn as they are, not shaped again.
+    layout.setCacheEnabled(true);
     QPointF at;
     if (!opt.text.isEmpty()) {
         layout.setTextOption(textOption);

@@ -1,6 +1,8 @@
 #pragma once
 
+#include <QFont>
 #include <QStyledItemDelegate>
+#include <vector>
 
 class QStyle;
 
@@ -26,6 +28,14 @@ private:
     bool paintPlain(QPainter *painter, const QStyleOptionViewItem &option,
                     const QColor &text) const;
     bool fusion() const;
+    // The item's font resolved against the list's.
+    QFont resolvedFont(const QFont &item, const QFont &list) const;
+
+    struct KeptFont
+    {
+        QFont item, list, resolved;
+    };
+    mutable std::vector<KeptFont> m_fonts;
 
     mutable const QStyle *m_style = nullptr; // the application style last looked at
     mutable bool m_fusion = false;

@@ -172,7 +172,10 @@ QString DateTime::longDate() const
 
 QString DateTime::shortTime() const
 {
-    return QStringLiteral("%1:%2").arg(hour()).arg(minute(), 2, 10, QLatin1Char('0'));
+    // Written at once, as shortDate: every page footer shows the time.
+    char text[24];
+    const int size = std::snprintf(text, sizeof text, "%d:%02d", hour(), minute());
+    return QString::fromLatin1(text, std::clamp(size, 0, int(sizeof text) - 1));
 }
 
 QString DateTime::longTime() const

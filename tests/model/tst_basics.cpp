@@ -39,6 +39,11 @@ void TestBasics::dateEpochAndFields()
     QCOMPARE(DateTime::fromTotalSeconds(d.TotalSeconds()), d);
     QCOMPARE(DateTime::fromTotalSeconds(-86400).day(), 31); // 1903-12-31
     QCOMPARE(DateTime::fromTotalSeconds(qQNaN()).TotalSeconds(), 0.0);
+    // The footer's and lists' short texts: no leading zero but on the minutes.
+    QCOMPARE(DateTime::fromYMD(2026, 3, 5, 9, 7, 0).shortDate(), QStringLiteral("3/5/2026"));
+    QCOMPARE(DateTime::fromYMD(2026, 3, 5, 9, 7, 0).shortTime(), QStringLiteral("9:07"));
+    QCOMPARE(DateTime::fromYMD(2026, 12, 15, 0, 0, 0).shortTime(), QStringLiteral("0:00"));
+    QCOMPARE(DateTime::fromYMD(2026, 12, 15, 23, 59, 59).shortTime(), QStringLiteral("23:59"));
 }
 
 void TestBasics::dateNormalises()

@@ -52,11 +52,11 @@ struct KeptMetrics
 KeptMetrics fontMetrics(const QPainter &g)
 {
     const QPaintDevice *device = g.device();
-    // A widget's fonts also follow its screen: measured each time.
-    if (!device || device->devType() == QInternal::Widget) {
+    if (!device) {
         const QFontMetrics fm = metrics(g);
         return {g.font(), 0, 0, fm.height(), fm.ascent()};
     }
+    // A widget's font follows its screen through the resolution, which is in the key.
     static std::vector<KeptMetrics> kept;
     const QFont &font = g.font();
     const int devType = device->devType();
@@ -227,6 +227,7 @@ const std::shared_ptr<const LaidOutLine> &laidOutLine(const QPainter &g, const Q
         line.setPosition(QPointF(0, 0));
     }
     layout->endLayout();
+    laidOut->oneLine = layout->lineCount() == 1;
     if (line.isValid())
         laidOut->ascent = line.ascent();
     // The ink of every glyph where it is drawn; a line without any its whole box.
@@ -412,8 +413,7 @@ bool drawsAsPicture(const QPainter &g)
 void drawLaidOut(QPainter &g, const std::shared_ptr<const LaidOutLine> &laidOut,
                  const QString &text, QPoint at)
 {
-    const QTextLayout &layout = laidOut->layout;
-    if (layout.lineCount() != 1) {
+    if (!laidOut->oneLine) {
         g.drawText(at, text);
         return;
     }
@@ -429,7 +429,7 @@ void drawLaidOut(QPainter &g, const std::shared_ptr<const LaidOutLine> &laidOut,
             && !DrawnPixels::mayDraw(g, pixels.toAlignedRect().adjusted(-2, -2, 2, 2)))
             return;
     }
-    layout.draw(&g, topLeft);
+    laidOut->layout.draw(&g, topLeft);
 }
 
 // A text as drawString draws it on a picture: the line height and its wrapped lines, each
@@ -575,7 +575,7 @@ bool drawSubscriptedLine(QPainter &g, const QString &text, int x, int y)
         return true;
     for (const SubscriptedRun &run : runs) {
         const QPoint at(x + run.offset.x(), y + run.offset.y());
-        if (run.line->layout.lineCount() == 1) {
+        if (run.line->oneLine) {
             drawLaidOut(g, run.line, run.text, at);
         } else {
             const QFont entryFont = g.font();

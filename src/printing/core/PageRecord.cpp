@@ -182,8 +182,8 @@ public:
         const QPen &pen = g->pen();
         // A clip or an opaque background is rare on a page: such a line is told apart by its
         // key and drawn again by the page itself.
-        const bool replayable = !g->hasClipping() && g->backgroundMode() == Qt::TransparentMode
-            && pen.brush().style() == Qt::SolidPattern;
+        const bool replayable
+            = !g->hasClipping() && g->backgroundMode() == Qt::TransparentMode && pen.isSolid();
         m_stepStart = qsizetype(m_keys.size());
         if (!replayable)
             writeState(false);

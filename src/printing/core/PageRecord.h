@@ -44,6 +44,8 @@ struct LaidOutLine
     };
 
     QTextLayout layout;
+    // Laid out in one line; kept beside the ink, which a page drawn again reads with it.
+    bool oneLine = false;
     QRectF ink;
     qreal ascent = 0; // of its one line
     std::vector<Run> runs;
