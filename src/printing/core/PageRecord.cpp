@@ -586,35 +586,18 @@ void PageRecord::replay(QImage &picture, const std::vector<QRect> &parts) const
     bounds &= picture.rect();
     if (bounds.isEmpty())
         return;
-    // The parts are drawn on a picture of the lines they span: a clip sets up every line of
-    // its picture before a text is drawn under it. Moved by whole pixels, the glyphs sit
-    // where they sit on the page.
-    const int bytesPerPixel = picture.depth() / 8;
-    std::optional<QImage> spanned;
-    QPoint origin(0, 0);
-    if (picture.depth() % 8 == 0 && bytesPerPixel > 0) {
-        uchar *first = picture.bits() + qsizetype(bounds.y()) * picture.bytesPerLine()
-            + qsizetype(bounds.x()) * bytesPerPixel;
-        spanned.emplace(first, bounds.width(), bounds.height(), picture.bytesPerLine(),
-                        picture.format());
-        origin = bounds.topLeft();
-    }
-    QPainter g(spanned ? &*spanned : &picture);
-    // The picture's pixels, in those of the painter's device.
-    const QTransform toDevice = QTransform::fromTranslate(-origin.x(), -origin.y());
-    const auto setState = [&g](const QTransform &transform, qreal opacity, int composition) {
-        if (g.worldTransform() != transform)
-            g.setWorldTransform(transform);
-        if (g.opacity() != opacity)
-            g.setOpacity(opacity);
-        if (int(g.compositionMode()) != composition)
-            g.setCompositionMode(QPainter::CompositionMode(composition));
-    };
-    // Part by part, each clipped to a rectangle, where text is drawn the quickest.
-    for (const QRect &asked : parts) {
-        const QRect part = asked.intersected(bounds);
-        if (part.isEmpty())
-            continue;
+    // Draws the part of the picture, clipped to it, on a painter whose device shows the
+    // picture's pixels moved by -origin.
+    const auto drawPart = [&](QPainter &g, const QRect &part, QPoint origin) {
+        const QTransform toDevice = QTransform::fromTranslate(-origin.x(), -origin.y());
+        const auto setState = [&g](const QTransform &transform, qreal opacity, int composition) {
+            if (g.worldTransform() != transform)
+                g.setWorldTransform(transform);
+            if (g.opacity() != opacity)
+                g.setOpacity(opacity);
+            if (int(g.compositionMode()) != composition)
+                g.setCompositionMode(QPainter::CompositionMode(composition));
+        };
         setState(toDevice, 1, kSourceOver);
         g.setClipRect(part);
         // White, unless the first step fills the whole part anyway (the page's background).
@@ -642,6 +625,40 @@ void PageRecord::replay(QImage &picture, const std::vector<QRect> &parts) const
                 g.fillRect(step.fill, QColor::fromRgba(step.color));
             }
         }
+    };
+    // The parts are drawn one after the other on a picture of the largest one's size, then
+    // put in place: a clip sets up every line of its picture before a glyph is drawn across
+    // its edge, so a small picture keeps that quick. Moved by whole pixels, the glyphs sit where
+    // they sit on the page.
+    const int bytesPerPixel = picture.depth() / 8;
+    QSize largest;
+    for (const QRect &asked : parts)
+        largest = largest.expandedTo(asked.intersected(bounds).size());
+    QImage scratch;
+    if (picture.depth() % 8 == 0 && bytesPerPixel > 0)
+        scratch = QImage(largest, picture.format());
+    if (scratch.isNull()) {
+        QPainter g(&picture);
+        for (const QRect &asked : parts) {
+            const QRect part = asked.intersected(bounds);
+            if (!part.isEmpty())
+                drawPart(g, part, QPoint(0, 0));
+        }
+        return;
+    }
+    QPainter g(&scratch);
+    uchar *bits = picture.bits();
+    const qsizetype stride = picture.bytesPerLine();
+    for (const QRect &asked : parts) {
+        const QRect part = asked.intersected(bounds);
+        if (part.isEmpty())
+            continue;
+        drawPart(g, part, part.topLeft());
+        const size_t rowBytes = size_t(part.width()) * size_t(bytesPerPixel);
+        for (int y = 0; y < part.height(); ++y)
+            std::memcpy(bits + qsizetype(part.y() + y) * stride
+                            + qsizetype(part.x()) * bytesPerPixel,
+                        scratch.constScanLine(y), rowBytes);
     }
 }
 
