@@ -214,8 +214,9 @@ std::vector<QRect> bandsOver(const std::vector<QRect> &ink, const QRect &area)
         if (e.left <= e.right)
             bands.push_back(QRect(QPoint(e.left, e.top), QPoint(e.right, e.bottom)));
     // Bands next to each other go down as one rectangle where that puts down few pixels more
-    // than the two would: a rectangle costs about as much as this many pixels.
-    constexpr qint64 kPixelsARectangle = 4096;
+    // than the two would: a rectangle costs about as much as this many pixels of the kept
+    // picture, which is seldom in the cache when a paint reads it.
+    constexpr qint64 kPixelsARectangle = 256;
     const auto area_ = [](const QRect &r) { return qint64(r.width()) * r.height(); };
     std::vector<QRect> covering;
     for (const QRect &b : bands) {

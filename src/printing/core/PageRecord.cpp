@@ -198,12 +198,18 @@ public:
         step.replayable = replayable;
         step.line = line;
         step.at = topLeft;
-        step.transform = world;
-        step.toDevice = g->viewTransformEnabled() ? g->combinedTransform() : world;
-        step.pen = pen;
-        step.opacity = g->opacity();
-        step.hints = int(g->renderHints());
-        step.composition = int(g->compositionMode());
+        // A page draws its lines in a few states, mostly the one of the line before.
+        const bool viewed = g->viewTransformEnabled();
+        const qreal opacity = g->opacity();
+        const int hints = int(g->renderHints());
+        const int composition = int(g->compositionMode());
+        const TextState *last = m_states.empty() ? nullptr : &m_states.back();
+        if (!last || last->transform != world
+            || last->toDevice != (viewed ? g->combinedTransform() : world) || last->pen != pen
+            || last->opacity != opacity || last->hints != hints || last->composition != composition)
+            m_states.push_back(
+                {world, viewed ? g->combinedTransform() : world, pen, opacity, hints, composition});
+        step.state = quint32(m_states.size() - 1);
     }
     void drawRects(const QRectF *rects, int count) override
     {
@@ -295,6 +301,7 @@ public:
 
     std::string takeKeys() { return std::move(m_keys); }
     std::vector<PageStep> takeSteps() { return std::move(m_steps); }
+    std::vector<TextState> takeStates() { return std::move(m_states); }
 
 private:
     void start(StepKind kind)
@@ -383,6 +390,7 @@ private:
     KeyWriter m_out;
     qsizetype m_stepStart = 0;
     std::vector<PageStep> m_steps;
+    std::vector<TextState> m_states;
 };
 
 // A picture's size and resolution, drawing into the recording engine.
@@ -436,8 +444,13 @@ private:
 
 } // namespace
 
-PageRecord::PageRecord(QSize size, int dotsPerMeter, std::string keys, std::vector<PageStep> steps)
-    : m_size(size), m_dotsPerMeter(dotsPerMeter), m_keys(std::move(keys)), m_steps(std::move(steps))
+PageRecord::PageRecord(QSize size, int dotsPerMeter, std::string keys, std::vector<PageStep> steps,
+                       std::vector<TextState> states)
+    : m_size(size)
+    , m_dotsPerMeter(dotsPerMeter)
+    , m_keys(std::move(keys))
+    , m_steps(std::move(steps))
+    , m_states(std::move(states))
 { }
 
 bool PageRecord::sameStep(const PageRecord &other, size_t mine, size_t theirs) const
@@ -449,8 +462,7 @@ bool PageRecord::sameStep(const PageRecord &other, size_t mine, size_t theirs) c
         return false;
     if (a.kind == PageStep::TextLine
         && (a.line != b.line || a.at.x() != b.at.x() || a.at.y() != b.at.y()
-            || a.transform != b.transform || a.pen != b.pen || a.opacity != b.opacity
-            || a.hints != b.hints || a.composition != b.composition))
+            || !(m_states[a.state] == other.m_states[b.state])))
         return false;
     return length == b.keyEnd - b.keyStart
         && std::memcmp(m_keys.data() + a.keyStart, other.m_keys.data() + b.keyStart, size_t(length))
@@ -464,13 +476,12 @@ std::optional<QRect> PageRecord::changedGlyphPixels(const PageRecord &later, siz
     const PageStep &b = later.m_steps[theirs];
     if (a.kind != PageStep::TextLine || b.kind != PageStep::TextLine || !a.replayable
         || !b.replayable || !a.line || !b.line || a.keyEnd != a.keyStart || b.keyEnd != b.keyStart
-        || a.at.x() != b.at.x() || a.at.y() != b.at.y() || a.transform != b.transform
-        || a.toDevice != b.toDevice || a.pen != b.pen || a.opacity != b.opacity
-        || a.hints != b.hints || a.composition != b.composition)
+        || a.at.x() != b.at.x() || a.at.y() != b.at.y()
+        || !(m_states[a.state] == later.m_states[b.state]))
         return std::nullopt;
     // Scaled and moved by whole pixels, a glyph drawn under a clip on part of the picture sits
     // where it sits on the page; under other transforms the whole line is drawn.
-    const QTransform &t = a.toDevice;
+    const QTransform &t = m_states[a.state].toDevice;
     const auto whole = [](qreal v) { return std::abs(v) < 1e7 && v == std::round(v); };
     if (t.type() > QTransform::TxScale || t.m11() <= 0 || t.m22() <= 0 || !whole(t.m11())
         || !whole(t.m22()) || !whole(t.dx()) || !whole(t.dy()))
@@ -506,7 +517,7 @@ std::optional<QRect> PageRecord::changedGlyphPixels(const PageRecord &later, siz
     }
     if (ink.isEmpty())
         return QRect();
-    const QRectF device = a.toDevice.mapRect(ink.translated(a.at));
+    const QRectF device = t.mapRect(ink.translated(a.at));
     if (!withinPixelRange(device))
         return std::nullopt;
     return device.toAlignedRect()
@@ -612,12 +623,13 @@ void PageRecord::replay(QImage &picture, const std::vector<QRect> &parts) const
             if (!meets(step.pixels, part))
                 continue;
             if (step.kind == PageStep::TextLine) {
-                setState(step.transform * toDevice, step.opacity, step.composition);
-                if (g.pen() != step.pen)
-                    g.setPen(step.pen);
-                if (int(g.renderHints()) != step.hints) {
+                const TextState &state = m_states[step.state];
+                setState(state.transform * toDevice, state.opacity, state.composition);
+                if (g.pen() != state.pen)
+                    g.setPen(state.pen);
+                if (int(g.renderHints()) != state.hints) {
                     g.setRenderHints(kAllHints, false);
-                    g.setRenderHints(QPainter::RenderHints(step.hints));
+                    g.setRenderHints(QPainter::RenderHints(state.hints));
                 }
                 step.line->layout.draw(&g, step.at);
             } else {
@@ -675,7 +687,8 @@ PageRecord recordDrawing(QSize size, int dotsPerMeter, const std::function<void(
         g.end();
     }
     RecordingEngine &engine = device.engine();
-    return PageRecord(size, dotsPerMeter, engine.takeKeys(), engine.takeSteps());
+    return PageRecord(size, dotsPerMeter, engine.takeKeys(), engine.takeSteps(),
+                      engine.takeStates());
 }
 
 bool recordTextLine(QPainter &g, const std::shared_ptr<const LaidOutLine> &line, QPointF topLeft)

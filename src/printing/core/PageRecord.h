@@ -51,6 +51,19 @@ struct LaidOutLine
     std::vector<Run> runs;
 };
 
+// The painter's state a line of text is drawn in.
+struct TextState
+{
+    QTransform transform;
+    QTransform toDevice; // the layout's units to the picture's pixels
+    QPen pen;
+    qreal opacity = 1;
+    int hints = 0;
+    int composition = 0;
+
+    bool operator==(const TextState &) const = default;
+};
+
 struct PageStep
 {
     enum Kind : quint8 { Engine, TextLine };
@@ -65,22 +78,19 @@ struct PageStep
     qsizetype keyEnd = 0;
     QRect fill;
     QRgb color = 0;
-    // TextLine: the layout drawn with its top-left at `at`, in the painter's state.
+    // TextLine: the layout drawn with its top-left at `at`, in the record's text state `state`
+    // (steps drawn alike share one).
+    quint32 state = 0;
     std::shared_ptr<const LaidOutLine> line;
     QPointF at;
-    QTransform transform;
-    QTransform toDevice; // the layout's units to the picture's pixels
-    QPen pen;
-    qreal opacity = 1;
-    int hints = 0;
-    int composition = 0;
 };
 
 class PageRecord
 {
 public:
     PageRecord() = default;
-    PageRecord(QSize size, int dotsPerMeter, std::string keys, std::vector<PageStep> steps);
+    PageRecord(QSize size, int dotsPerMeter, std::string keys, std::vector<PageStep> steps,
+               std::vector<TextState> states);
 
     bool isNull() const { return m_size.isEmpty(); }
     QSize size() const { return m_size; }
@@ -114,6 +124,7 @@ private:
     int m_dotsPerMeter = 0;
     std::string m_keys;
     std::vector<PageStep> m_steps;
+    std::vector<TextState> m_states;
 };
 
 // True when every side of the rectangle is finite and nearer to 0 than 1e7: it rounds to whole
