@@ -190,25 +190,23 @@ public:
         // Without a view transform the device's is the world's (the device's pixel ratio is
         // 1), and a page sets none.
         const QTransform &world = g->worldTransform();
+        TextState state {world,
+                         g->viewTransformEnabled() ? g->combinedTransform() : world,
+                         pen,
+                         g->opacity(),
+                         int(g->renderHints()),
+                         int(g->compositionMode())};
         // The glyphs' ink, with a pixel more for the smoothing (two sideways, where glyphs
         // sit at fractions of a pixel).
-        PageStep &step = finish(line->ink.translated(topLeft), 0, QMargins(2, 1, 2, 1),
-                                g->viewTransformEnabled() ? g->combinedTransform() : world);
+        PageStep &step
+            = finish(line->ink.translated(topLeft), 0, QMargins(2, 1, 2, 1), state.toDevice);
         step.kind = PageStep::TextLine;
         step.replayable = replayable;
         step.line = line;
         step.at = topLeft;
         // A page draws its lines in a few states, mostly the one of the line before.
-        const bool viewed = g->viewTransformEnabled();
-        const qreal opacity = g->opacity();
-        const int hints = int(g->renderHints());
-        const int composition = int(g->compositionMode());
-        const TextState *last = m_states.empty() ? nullptr : &m_states.back();
-        if (!last || last->transform != world
-            || last->toDevice != (viewed ? g->combinedTransform() : world) || last->pen != pen
-            || last->opacity != opacity || last->hints != hints || last->composition != composition)
-            m_states.push_back(
-                {world, viewed ? g->combinedTransform() : world, pen, opacity, hints, composition});
+        if (m_states.empty() || !(m_states.back() == state))
+            m_states.push_back(std::move(state));
         step.state = quint32(m_states.size() - 1);
     }
     void drawRects(const QRectF *rects, int count) override
@@ -597,18 +595,34 @@ void PageRecord::replay(QImage &picture, const std::vector<QRect> &parts) const
     bounds &= picture.rect();
     if (bounds.isEmpty())
         return;
-    // Draws the part of the picture, clipped to it, on a painter whose device shows the
-    // picture's pixels moved by -origin.
-    const auto drawPart = [&](QPainter &g, const QRect &part, QPoint origin) {
+    // The parts are drawn one after the other on a picture of the largest one's size, then
+    // put in place: a clip sets up every line of its picture before a glyph is drawn across
+    // its edge, so a small picture keeps that quick. Moved by whole pixels, the glyphs sit where
+    // they sit on the page. A picture of another depth is drawn on itself.
+    const int bytesPerPixel = picture.depth() / 8;
+    QSize largest;
+    for (const QRect &asked : parts)
+        largest = largest.expandedTo(asked.intersected(bounds).size());
+    QImage scratch;
+    if (picture.depth() % 8 == 0 && bytesPerPixel > 0)
+        scratch = QImage(largest, picture.format());
+    const bool onScratch = !scratch.isNull();
+    QPainter g(onScratch ? &scratch : &picture);
+    const auto setState = [&g](const QTransform &transform, qreal opacity, int composition) {
+        if (g.worldTransform() != transform)
+            g.setWorldTransform(transform);
+        if (g.opacity() != opacity)
+            g.setOpacity(opacity);
+        if (int(g.compositionMode()) != composition)
+            g.setCompositionMode(QPainter::CompositionMode(composition));
+    };
+    for (const QRect &asked : parts) {
+        const QRect part = asked.intersected(bounds);
+        if (part.isEmpty())
+            continue;
+        // The picture's pixels, in those of the painter's device.
+        const QPoint origin = onScratch ? part.topLeft() : QPoint(0, 0);
         const QTransform toDevice = QTransform::fromTranslate(-origin.x(), -origin.y());
-        const auto setState = [&g](const QTransform &transform, qreal opacity, int composition) {
-            if (g.worldTransform() != transform)
-                g.setWorldTransform(transform);
-            if (g.opacity() != opacity)
-                g.setOpacity(opacity);
-            if (int(g.compositionMode()) != composition)
-                g.setCompositionMode(QPainter::CompositionMode(composition));
-        };
         setState(toDevice, 1, kSourceOver);
         g.setClipRect(part);
         // White, unless the first step fills the whole part anyway (the page's background).
@@ -637,36 +651,11 @@ void PageRecord::replay(QImage &picture, const std::vector<QRect> &parts) const
                 g.fillRect(step.fill, QColor::fromRgba(step.color));
             }
         }
-    };
-    // The parts are drawn one after the other on a picture of the largest one's size, then
-    // put in place: a clip sets up every line of its picture before a glyph is drawn across
-    // its edge, so a small picture keeps that quick. Moved by whole pixels, the glyphs sit where
-    // they sit on the page.
-    const int bytesPerPixel = picture.depth() / 8;
-    QSize largest;
-    for (const QRect &asked : parts)
-        largest = largest.expandedTo(asked.intersected(bounds).size());
-    QImage scratch;
-    if (picture.depth() % 8 == 0 && bytesPerPixel > 0)
-        scratch = QImage(largest, picture.format());
-    if (scratch.isNull()) {
-        QPainter g(&picture);
-        for (const QRect &asked : parts) {
-            const QRect part = asked.intersected(bounds);
-            if (!part.isEmpty())
-                drawPart(g, part, QPoint(0, 0));
-        }
-        return;
-    }
-    QPainter g(&scratch);
-    uchar *bits = picture.bits();
-    const qsizetype stride = picture.bytesPerLine();
-    for (const QRect &asked : parts) {
-        const QRect part = asked.intersected(bounds);
-        if (part.isEmpty())
+        if (!onScratch)
             continue;
-        drawPart(g, part, part.topLeft());
         const size_t rowBytes = size_t(part.width()) * size_t(bytesPerPixel);
+        uchar *bits = picture.bits();
+        const qsizetype stride = picture.bytesPerLine();
         for (int y = 0; y < part.height(); ++y)
             std::memcpy(bits + qsizetype(part.y() + y) * stride
                             + qsizetype(part.x()) * bytesPerPixel,
