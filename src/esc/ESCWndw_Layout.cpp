@@ -3,6 +3,7 @@
 
 #include "widgets/ControlTable.h"
 #include "widgets/MenuBar.h"
+#include "widgets/ResultBox.h"
 #include "widgets/SmallControls.h"
 #include "widgets/WindowFrame.h"
 
@@ -13,7 +14,6 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QTextEdit>
 
 namespace {
 
@@ -190,16 +190,8 @@ void ESCWndw::create(const ControlDef *defs, int count)
         = [](const ControlDef &s, QWidget *parent, const QString &text) -> QWidget * {
         if (s.kind != K::TextArea)
             return nullptr;
-        auto *t = new QTextEdit(parent);
-        t->setReadOnly(true);
-        t->setFrameShape(QFrame::NoFrame);
-        t->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-        t->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-        t->setLineWrapMode(QTextEdit::NoWrap);
-        t->document()->setDocumentMargin(0);
-        t->setPlainText(text);
-        // Shown texts are replaced in place (ESCWndw.cpp), which would otherwise keep undo steps.
-        t->setUndoRedoEnabled(false);
+        auto *t = new ResultBox(parent);
+        t->setText(text);
         // The result box's pale green.
         QPalette p = t->palette();
         p.setColor(QPalette::Base,

@@ -16,6 +16,7 @@
 #include "printing/core/PageProducers.h"
 #include "radiobiology/Radiobiology.h"
 #include "widgets/MenuBar.h"
+#include "widgets/ResultBox.h"
 #include "widgets/SmallControls.h"
 
 #include <QAbstractItemView>
@@ -29,7 +30,6 @@
 #include <QScreen>
 #include <QSignalSpy>
 #include <QTest>
-#include <QTextEdit>
 #include <QTimer>
 
 // The calculator window driven as a user drives it: typing, arrows, menus, presets, the
@@ -232,8 +232,8 @@ void TestESCWindow::refreshesNeverBeep()
     QCOMPARE(m_beeps, 0);
     QCOMPARE(Module1::gAlt.numFractions, 0);
     QCOMPARE(w()->AltDoseRxPct()->text(), QStringLiteral("0.0"));
-    for (const QString &t : {w()->AltTotalDose()->text(), w()->AltDosePerFraction()->toPlainText(),
-                             w()->AltDpF2Label()->toPlainText()})
+    for (const QString &t : {w()->AltTotalDose()->text(), w()->AltDosePerFraction()->text(),
+                             w()->AltDpF2Label()->text()})
         QVERIFY2(!t.contains(QLatin1String("nan")) && !t.contains(QLatin1String("inf")),
                  qPrintable(t));
 }
@@ -585,22 +585,15 @@ void matchPlanOf(int fractions)
 void TestESCWindow::refreshRepaintsOnlyWhatChanged()
 {
     matchPlanOf(30);
-    const PaintCounts paints {w()->AltBEDCanvas(),
-                              w()->AltTotalDose(),
-                              w()->AltDosePerFraction()->viewport(),
-                              w()->AltDpF2Label()->viewport(),
-                              w()->AltTargetBED(),
-                              w()->AltNumFractions(),
-                              w()->AltRBE(),
-                              w()->TargetLabel(),
-                              w()->AltDaysText(),
+    const PaintCounts paints {w()->AltBEDCanvas(), w()->AltTotalDose(), w()->AltDosePerFraction(),
+                              w()->AltDpF2Label(), w()->AltTargetBED(), w()->AltNumFractions(),
+                              w()->AltRBE(),       w()->TargetLabel(),  w()->AltDaysText(),
                               w()->OKButton()};
     PlanCore::HandleTRChanged();
     QCoreApplication::processEvents();
-    for (QWidget *c :
-         {static_cast<QWidget *>(w()->AltBEDCanvas()), static_cast<QWidget *>(w()->AltTotalDose()),
-          w()->AltDosePerFraction()->viewport(), w()->AltDpF2Label()->viewport(),
-          static_cast<QWidget *>(w()->AltTargetBED())})
+    for (QWidget *c : std::initializer_list<QWidget *> {w()->AltBEDCanvas(), w()->AltTotalDose(),
+                                                        w()->AltDosePerFraction(),
+                                                        w()->AltDpF2Label(), w()->AltTargetBED()})
         QVERIFY2(paints.of(c) == 0, qPrintable(c->objectName() + " repainted for no change"));
 
     const QString dose = w()->AltTotalDose()->text();
@@ -617,7 +610,7 @@ void TestESCWindow::refreshRepaintsOnlyWhatChanged()
                  && paints.area(target).boundingRect() != target->rect(),
              "the target field repainted its frame");
     // New digits of a result that keeps its width repaint only their columns.
-    QWidget *rx = w()->AltDosePerFraction()->viewport();
+    QWidget *rx = w()->AltDosePerFraction();
     QCOMPARE(paints.of(rx), 1);
     QVERIFY2(paints.area(rx).boundingRect().width() < rx->width() / 2,
              qPrintable(QStringLiteral("%1 of %2 columns")
@@ -656,7 +649,7 @@ void TestESCWindow::hiddenWindowCatchesUpWhenShown()
     QVERIFY(QTest::qWaitForWindowExposed(w()));
     QCOMPARE(w()->AltTotalDose()->text(), ESCCore::totalDoseText(Module1::gAlt));
     QCOMPARE(w()->AltTargetBED()->text(), ESCCore::targetText(Module1::gAlt));
-    QCOMPARE(w()->AltDosePerFraction()->toPlainText(), ESCCore::rxFractionText(Module1::gAlt));
+    QCOMPARE(w()->AltDosePerFraction()->text(), ESCCore::rxFractionText(Module1::gAlt));
     const ESCCore::BannerTexts shown = ESCCore::bannerTexts(Module1::gAlt);
     QCOMPARE(w()->AltBEDCanvas()->accessibleDescription(),
              shown.title + QLatin1Char('\n') + shown.value + shown.label);
