@@ -679,17 +679,10 @@ QString differenceFromFreshDrawing(ESCWndw *window, const char *step)
     QCoreApplication::processEvents();
     const QImage fresh = shownPicture(window);
     QCoreApplication::processEvents(); // what the repaint left queued
-    if (shown.size() != fresh.size())
-        return QStringLiteral("%1: the picture changed size").arg(QLatin1String(step));
-    for (int y = 0; y < shown.height(); ++y)
-        for (int x = 0; x < shown.width(); ++x)
-            if (shown.pixel(x, y) != fresh.pixel(x, y))
-                return QStringLiteral("%1: pixel (%2, %3) is %4, a fresh drawing gives %5")
-                    .arg(QLatin1String(step))
-                    .arg(x)
-                    .arg(y)
-                    .arg(shown.pixel(x, y), 8, 16)
-                    .arg(fresh.pixel(x, y), 8, 16);
+    const QString difference = firstPixelDifference(shown, fresh);
+    if (!difference.isEmpty())
+        return QStringLiteral("%1 (shown, then freshly drawn): %2")
+            .arg(QLatin1String(step), difference);
     return QString();
 }
 

@@ -1,9 +1,11 @@
 #include "common/PaintCounts.h"
 #include "common/TestMain.h"
+#include "common/TestUtil.h"
 
 #include "widgets/LayoutFont.h"
 #include "widgets/ResultBox.h"
 
+#include <QAccessible>
 #include <QApplication>
 #include <QClipboard>
 #include <QLineEdit>
@@ -25,6 +27,7 @@ private slots:
     void mouseSelectsAndKeysCopy();
     void selectionShowsOnlyWithFocus();
     void typingChangesNothing();
+    void screenReadersReadTheText();
 
 private:
     QWidget *m_window = nullptr;
@@ -53,21 +56,6 @@ QImage shown(QWidget *w)
         ->grabWindow(w->window()->winId(), at.x(), at.y(), w->width(), w->height())
         .toImage()
         .convertToFormat(QImage::Format_RGB32);
-}
-
-QString firstDifference(const QImage &a, const QImage &b)
-{
-    if (a.size() != b.size())
-        return QStringLiteral("the sizes differ");
-    for (int y = 0; y < a.height(); ++y)
-        for (int x = 0; x < a.width(); ++x)
-            if (a.pixel(x, y) != b.pixel(x, y))
-                return QStringLiteral("pixel (%1, %2) is %3, not %4")
-                    .arg(x)
-                    .arg(y)
-                    .arg(a.pixel(x, y), 8, 16)
-                    .arg(b.pixel(x, y), 8, 16);
-    return QString();
 }
 
 } // namespace
@@ -124,7 +112,7 @@ void TestResultBox::drawsAsAReadOnlyTextEdit()
     QCOMPARE(m_box->text(), text);
     const QImage expected = edit.grab().toImage().convertToFormat(QImage::Format_RGB32);
     const QImage actual = m_box->grab().toImage().convertToFormat(QImage::Format_RGB32);
-    const QString difference = firstDifference(actual, expected);
+    const QString difference = firstPixelDifference(actual, expected);
     QVERIFY2(difference.isEmpty(), qPrintable(difference));
 }
 
@@ -147,7 +135,7 @@ void TestResultBox::newTextsRepaintOnlyWhatChanged()
         if (same)
             QVERIFY2(paints.of(m_box) == 0, qPrintable(text + " repainted unchanged"));
         m_box->update();
-        const QString difference = firstDifference(picture, shown(m_box));
+        const QString difference = firstPixelDifference(picture, shown(m_box));
         QVERIFY2(difference.isEmpty(), qPrintable(text + ": " + difference));
     }
 
@@ -203,9 +191,9 @@ void TestResultBox::selectionShowsOnlyWithFocus()
     const QImage plain = shown(m_box);
     m_box->setFocus();
     m_box->selectAll();
-    QVERIFY(!firstDifference(shown(m_box), plain).isEmpty());
+    QVERIFY(!firstPixelDifference(shown(m_box), plain).isEmpty());
     m_other->setFocus();
-    const QString difference = firstDifference(shown(m_box), plain);
+    const QString difference = firstPixelDifference(shown(m_box), plain);
     QVERIFY2(difference.isEmpty(), qPrintable(difference));
     QVERIFY(m_box->hasSelectedText());
 }
@@ -217,6 +205,17 @@ void TestResultBox::typingChangesNothing()
     QTest::keyClicks(m_box, QStringLiteral("123"));
     QTest::keyClick(m_box, Qt::Key_Backspace);
     QCOMPARE(m_box->text(), QStringLiteral("Rx = 200.0 cGy"));
+}
+
+// As a read-only text edit: an editable-text role, read-only, its text the value.
+void TestResultBox::screenReadersReadTheText()
+{
+    m_box->setText(QStringLiteral("Rx = 200.0 cGy"));
+    QAccessibleInterface *read = QAccessible::queryAccessibleInterface(m_box);
+    QVERIFY(read);
+    QCOMPARE(read->role(), QAccessible::EditableText);
+    QVERIFY(read->state().readOnly);
+    QCOMPARE(read->text(QAccessible::Value), QStringLiteral("Rx = 200.0 cGy"));
 }
 
 KALVORA_TEST(TestResultBox)
