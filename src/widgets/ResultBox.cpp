@@ -182,6 +182,20 @@ int ResultBox::positionAt(const QPoint &point) const
     return line.xToCursor(point.x(), QTextLine::CursorBetweenCharacters);
 }
 
+bool ResultBox::event(QEvent *event)
+{
+    // The copy and select-all keys are the box's own while it has the focus, before a menu's
+    // shortcut for them, as in a text edit.
+    if (event->type() == QEvent::ShortcutOverride) {
+        auto *key = static_cast<QKeyEvent *>(event);
+        if (key == QKeySequence::Copy || key == QKeySequence::SelectAll) {
+            event->accept();
+            return true;
+        }
+    }
+    return QWidget::event(event);
+}
+
 void ResultBox::paintEvent(QPaintEvent *event)
 {
     QPainter g(this);

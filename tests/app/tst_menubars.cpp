@@ -14,9 +14,11 @@
 #include "printing/PreviewWndw.h"
 #include "widgets/MenuBar.h"
 #include "widgets/MenuHandler.h"
+#include "widgets/ResultBox.h"
 
 #include <QAction>
 #include <QActionGroup>
+#include <QClipboard>
 #include <QLineEdit>
 #include <QMainWindow>
 #include <QMenu>
@@ -155,6 +157,7 @@ private slots:
     void windowItemsShowTheirWindow_data();
     void windowItemsShowTheirWindow();
     void editItemsActOnTheFocusedField();
+    void editItemsAndKeysCopyAResultBox();
     void itemPressedFromOutsideActsOnItsOwnWindow();
 };
 
@@ -424,6 +427,35 @@ void TestMenuBars::editItemsActOnTheFocusedField()
     QCOMPARE(field->text(), QString());
     AppMenuBar::instance()->item("EditUndo")->trigger();
     QCOMPARE(field->text(), QStringLiteral("12.5 cGy"));
+}
+
+// A read-only result box: the menu's Select All and Copy act on it, the items that would edit
+// change nothing, and the copy keys are its own.
+void TestMenuBars::editItemsAndKeysCopyAResultBox()
+{
+    HandlerWindow window;
+    AppMenuBar::instance()->install(&window);
+    auto *box = new ResultBox(&window);
+    window.setCentralWidget(box);
+    box->setText(QStringLiteral("Rx = 200.0 cGy"));
+    window.show();
+    window.activateWindow();
+    QTRY_COMPARE(QApplication::activeWindow(), &window);
+    box->setFocus();
+    QTRY_COMPARE(window.focusWidget(), box);
+    AppMenuBar::instance()->item("EditSelectAll")->trigger();
+    QCOMPARE(box->selectedText(), QStringLiteral("Rx = 200.0 cGy"));
+    QApplication::clipboard()->clear();
+    AppMenuBar::instance()->item("EditCopy")->trigger();
+    QCOMPARE(QApplication::clipboard()->text(), QStringLiteral("Rx = 200.0 cGy"));
+    for (const char *item : {"EditCut", "EditClear", "EditPaste", "EditUndo"})
+        AppMenuBar::instance()->item(item)->trigger();
+    QCOMPARE(box->text(), QStringLiteral("Rx = 200.0 cGy"));
+
+    box->setText(QStringLiteral("Rx = 180.0 cGy"));
+    QTest::keySequence(box, QKeySequence::SelectAll);
+    QTest::keySequence(box, QKeySequence::Copy);
+    QCOMPARE(QApplication::clipboard()->text(), QStringLiteral("Rx = 180.0 cGy"));
 }
 
 // An item of a window's own menu pressed while another window is active (as a screen reader
