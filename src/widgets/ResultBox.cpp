@@ -120,13 +120,18 @@ void ResultBox::setText(const QString &text)
         update();
         return;
     }
-    // Glyphs before the change stay put, and those after it when the tail starts where it
-    // did; the margin covers kerning across the ends and glyphs reaching past their advance.
+    // Glyphs before the change stay put, and those after it when the tail starts where it did.
     const qreal left = wasHead;
     const qreal tailAt = after.cursorToX(int(text.size() - tail));
     const qreal right = tailAt == wasTail ? tailAt : std::max(after.naturalTextWidth(), wasWidth);
+    update(columns(left, right));
+}
+
+QRect ResultBox::columns(qreal from, qreal to) const
+{
+    // The margin covers glyphs reaching past their advance and kerning across the ends.
     const int margin = fontMetrics().height() / 2 + 2;
-    update(QRectF(left - margin, 0, right - left + 2 * margin, height()).toAlignedRect());
+    return QRectF(from - margin, 0, to - from + 2 * margin, height()).toAlignedRect();
 }
 
 QString ResultBox::selectedText() const
@@ -166,10 +171,8 @@ QRect ResultBox::selectionRect() const
         return QRect();
     if (!line.isValid())
         return rect();
-    const qreal from = line.cursorToX(std::min(m_anchor, m_position));
-    const qreal to = line.cursorToX(std::max(m_anchor, m_position));
-    const int margin = fontMetrics().height() / 2 + 2;
-    return QRectF(from - margin, 0, to - from + 2 * margin, height()).toAlignedRect();
+    return columns(line.cursorToX(std::min(m_anchor, m_position)),
+                   line.cursorToX(std::max(m_anchor, m_position)));
 }
 
 int ResultBox::positionAt(const QPoint &point) const

@@ -43,6 +43,8 @@ private:
     void select(int anchor, int position);
     // The columns of the box that show the selection.
     QRect selectionRect() const;
+    // The box's full height between two x positions of the text, with a margin each side.
+    QRect columns(qreal from, qreal to) const;
 
     QString m_text;
     QTextLayout m_layout;

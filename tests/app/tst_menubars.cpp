@@ -129,6 +129,20 @@ public:
     }
 };
 
+// Shows window under the application's menu bar with widget as its centre, the window
+// active and the widget focused; false when either does not happen.
+bool showFocused(HandlerWindow &window, QWidget *widget)
+{
+    AppMenuBar::instance()->install(&window);
+    window.setCentralWidget(widget);
+    window.show();
+    window.activateWindow();
+    if (!QTest::qWaitFor([&] { return QApplication::activeWindow() == &window; }))
+        return false;
+    widget->setFocus();
+    return QTest::qWaitFor([&] { return window.focusWidget() == widget; });
+}
+
 } // namespace
 
 Q_DECLARE_METATYPE(QList<MenuSpec>)
@@ -412,15 +426,9 @@ void TestMenuBars::windowItemsShowTheirWindow()
 void TestMenuBars::editItemsActOnTheFocusedField()
 {
     HandlerWindow window;
-    AppMenuBar::instance()->install(&window);
     auto *field = new QLineEdit(&window);
-    window.setCentralWidget(field);
     field->setText("12.5 cGy");
-    window.show();
-    window.activateWindow();
-    QTRY_COMPARE(QApplication::activeWindow(), &window);
-    field->setFocus();
-    QTRY_COMPARE(window.focusWidget(), field);
+    QVERIFY2(showFocused(window, field), "the window is not active with the field focused");
     AppMenuBar::instance()->item("EditSelectAll")->trigger();
     QCOMPARE(field->selectedText(), QStringLiteral("12.5 cGy"));
     AppMenuBar::instance()->item("EditClear")->trigger();
@@ -434,15 +442,9 @@ void TestMenuBars::editItemsActOnTheFocusedField()
 void TestMenuBars::editItemsAndKeysCopyAResultBox()
 {
     HandlerWindow window;
-    AppMenuBar::instance()->install(&window);
     auto *box = new ResultBox(&window);
-    window.setCentralWidget(box);
     box->setText(QStringLiteral("Rx = 200.0 cGy"));
-    window.show();
-    window.activateWindow();
-    QTRY_COMPARE(QApplication::activeWindow(), &window);
-    box->setFocus();
-    QTRY_COMPARE(window.focusWidget(), box);
+    QVERIFY2(showFocused(window, box), "the window is not active with the box focused");
     AppMenuBar::instance()->item("EditSelectAll")->trigger();
     QCOMPARE(box->selectedText(), QStringLiteral("Rx = 200.0 cGy"));
     QApplication::clipboard()->clear();
