@@ -55,6 +55,8 @@ private slots:
     void escapeInANumericFieldCloses();
     void makeupKeepsTheInterruption_data();
     void makeupKeepsTheInterruption();
+    void makeupReachesTheIntendedBEDShown_data();
+    void makeupReachesTheIntendedBEDShown();
 
 private:
     BiologyWndw *openBiology(RegimenClass *course);
@@ -65,6 +67,8 @@ private:
 };
 
 namespace {
+using DialogFixtures::PlanBiology;
+using DialogFixtures::PlanCourse;
 using DialogFixtures::setCourse;
 
 void typeInto(QLineEdit *edit, const QString &keys)
@@ -493,6 +497,7 @@ void TestDialogs::makeupKeepsTheInterruption()
     Module1::gCourse[2].startDate = Module1::gCourse[1].endDate.addDays(1 + breakDays);
     PlanCore::HandleTRChanged();
     const DateTime start1 = Module1::gCourse[1].startDate, start2 = Module1::gCourse[2].startDate;
+    const double expected = Module1::gCourse[0].AcuteBED; // the intended BED shown
     MakeupWndw *w = MakeupWndw::instance();
     w->show();
     QTest::mouseClick(w->control<QPushButton>("OKBtn"), Qt::LeftButton);
@@ -506,11 +511,90 @@ void TestDialogs::makeupKeepsTheInterruption()
     QVERIFY(m.startDate > Module1::gCourse[2].endDate);
     // The plan's own pass over the plan as written.
     PlanCore::HandleTRChanged();
-    const double expected = Module1::gCourse[0].AcuteBED;
     QVERIFY2(std::abs(Module1::gAcuteBED - expected) <= 1e-6,
              qPrintable(QStringLiteral("plan BED %1 Gy, intended %2 Gy")
                             .arg(Module1::gAcuteBED, 0, 'f', 9)
                             .arg(expected, 0, 'f', 9)));
+}
+
+void TestDialogs::makeupReachesTheIntendedBEDShown_data()
+{
+    QTest::addColumn<PlanBiology>("biology");
+    QTest::addColumn<QList<PlanCourse>>("courses");
+    QTest::addColumn<int>("fractions");
+    QTest::addColumn<bool>("reachable");
+
+    PlanBiology lateRepair;
+    lateRepair.corrections = true;
+    lateRepair.acute = false;
+    lateRepair.lateRepair = 1;
+    lateRepair.tk = 60;
+    QTest::newRow("late repair moves the intended course's BED")
+        << lateRepair
+        << QList<PlanCourse> {{kEBRT, 30, 200},
+                              {kEBRT, 10, 200},
+                              {kEBRT, 10, 200, 0, kIr192, 100, 28}}
+        << 10 << true;
+
+    PlanBiology repopulation;
+    repopulation.corrections = true;
+    repopulation.k = 0.9;
+    repopulation.tk = 21;
+    QTest::newRow("repopulation outweighs a small target")
+        << repopulation << QList<PlanCourse> {{kEBRT, 30, 196.76}, {kEBRT, 29, 200}} << 1 << true;
+
+    PlanBiology klv;
+    klv.model = kModelKLV;
+    const PlanCourse ldr {kLDR, 2, 50, 48, kIr192, 55};
+    PlanCourse ldrOne = ldr;
+    ldrOne.fractions = 1;
+    QTest::newRow("KLV gain above 2") << klv << QList<PlanCourse> {ldr, ldrOne} << 1 << true;
+
+    // With the make-up in the plan the plan starts with it, and the complete course loses no
+    // repopulation any more: it alone lies above the intended BED.
+    PlanCourse complete {kEBRT, 29, 200};
+    complete.complete = true;
+    QTest::newRow("complete course above the intended BED once the make-up starts the plan")
+        << repopulation << QList<PlanCourse> {{kEBRT, 30, 200}, complete} << 1 << false;
+}
+
+void TestDialogs::makeupReachesTheIntendedBEDShown()
+{
+    QFETCH(PlanBiology, biology);
+    QFETCH(QList<PlanCourse>, courses);
+    QFETCH(int, fractions);
+    QFETCH(bool, reachable);
+    WindowHooks::esc().calcAltRegimen = m_realSolve;
+    DialogFixtures::setPlan(biology, courses);
+    const bool acute = biology.acute;
+    const QString delivered = DialogFixtures::shownPlanBED(acute);
+    const RegimenClass before = Module1::gCourse[size_t(courses.size())];
+
+    MakeupWndw *w = MakeupWndw::instance();
+    w->show();
+    const QString intended = w->control<QLabel>("IntendedBEDText")->text();
+    QCOMPARE(intended, DialogFixtures::shownIntendedBED(acute));
+    typeInto(w->control<QLineEdit>("NumFractions"), QString::number(fractions));
+    QCOMPARE(w->choices().makeupFractions, fractions);
+    QVERIFY(w->control<QPushButton>("OKBtn")->isEnabled());
+    QTest::mouseClick(w->control<QPushButton>("OKBtn"), Qt::LeftButton);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+
+    if (reachable) {
+        QVERIFY(!MakeupWndw::exists());
+        QVERIFY(Msg::history().isEmpty());
+        QCOMPARE(DialogFixtures::shownPlanBED(acute), intended);
+        return;
+    }
+    QVERIFY(MakeupWndw::exists());
+    QCOMPARE(Msg::history().size(), 1);
+    QCOMPARE(Msg::history().first().text,
+             QStringLiteral("The makeup course could not be calculated."));
+    QCOMPARE(DialogFixtures::shownPlanBED(acute), delivered);
+    const RegimenClass &after = Module1::gCourse[size_t(courses.size())];
+    QCOMPARE(after.include, before.include);
+    QCOMPARE(after.RxFrac, before.RxFrac);
+    QCOMPARE(after.numFractions, before.numFractions);
 }
 
 KALVORA_TEST(TestDialogs)

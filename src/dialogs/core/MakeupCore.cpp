@@ -19,9 +19,10 @@ namespace MakeupCore {
 
 namespace {
 constexpr qint32 kLast = 7;
-// Solves of the make-up before it counts as unsolved; under the LQ family the plan's BED
-// follows the target in a straight line, so two are the rule.
-constexpr int kMaxSolves = 30;
+// Solves of the make-up before it counts as unsolved. The plan's BED follows the target in a
+// straight line above a floor, so a few are the rule; doubling the target from the BED to
+// make up reaches any reachable one well within this.
+constexpr int kMaxSolves = 100;
 // Miss of the plan's BED that counts as reached, relative to the intended BED (at least 1 Gy).
 constexpr double kTolerance = 1e-10;
 
@@ -242,8 +243,12 @@ Result CalculateMakeup(const Choices &choices, const std::function<void()> &afte
 
     // The calculator's course alone counts its repopulation from its own start and its late
     // repair against its own neighbours; in the plan the make-up counts them from the plan's
-    // start and against the plan's courses. So the target is corrected until the plan itself
-    // reaches the intended BED.
+    // start and against the plan's courses, and its place changes the other courses' repair
+    // and the plan's start. So the calculator's target is searched until the plan reaches the
+    // intended BED shown, which stays the goal whatever the make-up does to the intended
+    // course's own BED.
+    const double goal = f.intended;
+    const double tolerance = kTolerance * std::max(1.0, std::abs(goal));
     const RegimenClass before = M;
     bool written = false;
     // A failed make-up leaves the plan alone and the calculator shows its course as solved.
@@ -260,9 +265,40 @@ Result CalculateMakeup(const Choices &choices, const std::function<void()> &afte
         showSolved();
         return Result::Unsolved;
     };
+    // The plan's BED with c written into the destination.
+    const auto planBEDWith = [&](const RegimenClass &c) {
+        writeSolved(M, c);
+        M.include = true;
+        written = true;
+        recalcPlanBED();
+        return Module1::GetBED(acute);
+    };
+
+    // The plan's BED with the make-up at no dose: what the delivered courses give once the
+    // make-up is in place. A make-up can only add to it.
+    RegimenClass none = E;
+    none.RxFrac = 0;
+    none.doseRate = 0;
+    none.totalDose = 0;
+    const double floor = planBEDWith(none);
+    if (!std::isfinite(floor) || !(floor < goal)) {
+        // Nothing to reach; the calculator still shows the course for the BED to make up.
+        E.targetBED = f.makeup;
+        esc.calcAltRegimen();
+        return fail();
+    }
+
+    // The plan's BED grows with the target, in a straight line once the make-up outweighs its
+    // correction in the plan, with a gain that need not be 1 (under KLV an LDR course treated
+    // below its prescription isodose gains (Rx/Tx)^1.35). So the target is bracketed, from
+    // the floor at target 0 upwards, and the bracket narrowed by false position with the
+    // Illinois step, falling back to halving.
+    double lo = 0, missLo = floor - goal; // below the goal
+    double hi = 0, missHi = 0; // above it, once bracketed
+    bool bracketed = false;
+    int lastSide = 0; // -1: the last solve fell below the goal, +1 above
+    double prevLo = 0, prevMissLo = missLo; // the point below before lo, while not bracketed
     double target = f.makeup;
-    double slope = 1; // plan BED gained per Gy of target
-    double lastTarget = 0, lastReached = 0;
     bool reached = false;
     for (int i = 0; i < kMaxSolves; ++i) {
         E.targetBED = target;
@@ -270,29 +306,51 @@ Result CalculateMakeup(const Choices &choices, const std::function<void()> &afte
         const double dose = solvedDose(E);
         if (!std::isfinite(dose) || !(dose > 0) || E.numFractions < 1)
             return fail();
-        writeSolved(M, E);
-        M.include = true;
-        written = true;
-        recalcPlanBED();
-        // The intended course's own BED in the plan as written, unless it is overwritten.
-        const double goal = mn == in ? f.intended : I.GetBED(acute);
-        const double now = Module1::GetBED(acute);
-        const double miss = goal - now;
-        if (std::abs(miss) <= kTolerance * std::max(1.0, std::abs(goal))) {
+        const double miss = planBEDWith(E) - goal;
+        if (!std::isfinite(miss))
+            return fail();
+        if (std::abs(miss) <= tolerance) {
             reached = true;
             break;
         }
-        // A step too small to measure the slope by keeps the last one.
-        if (i > 0 && std::abs(target - lastTarget) > 1e-6 * std::max(1.0, std::abs(target))) {
-            const double s = (now - lastReached) / (target - lastTarget);
-            if (std::isfinite(s) && s > 0)
-                slope = s;
+        if (miss < 0) {
+            if (lastSide < 0 && bracketed)
+                missHi /= 2;
+            prevLo = lo;
+            prevMissLo = missLo;
+            lo = target;
+            missLo = miss;
+            lastSide = -1;
+        } else {
+            if (lastSide > 0)
+                missLo /= 2;
+            hi = target;
+            missHi = miss;
+            bracketed = true;
+            lastSide = 1;
         }
-        lastTarget = target;
-        lastReached = now;
-        target += miss / slope;
-        if (!std::isfinite(target) || !(target > 0))
+
+        double next;
+        if (bracketed) {
+            if (!(hi - lo > 4 * std::numeric_limits<double>::epsilon() * hi))
+                break; // a jump in the plan's BED: no target reaches the goal
+            next = lo - missLo * (hi - lo) / (missHi - missLo);
+            if (!std::isfinite(next) || !(next > lo && next < hi))
+                next = lo + (hi - lo) / 2;
+        } else {
+            // Still below: the secant through the last two points below, while it rises by
+            // more than the tolerance, else twice the target; at most 16 times the target.
+            next = 2 * lo;
+            const double rise = missLo - prevMissLo;
+            if (rise > tolerance && lo > prevLo) {
+                const double secant = lo - missLo * (lo - prevLo) / rise;
+                if (std::isfinite(secant) && secant > lo)
+                    next = std::min(secant, 16 * lo);
+            }
+        }
+        if (!std::isfinite(next) || !(next > 0))
             break;
+        target = next;
     }
     if (!reached)
         return fail();

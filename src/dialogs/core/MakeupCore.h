@@ -49,18 +49,21 @@ enum class Result {
     NoFractions, // below one fraction: nothing changed
     Declined, // the user kept the destination course: nothing changed
     NoSolver, // the calculator's solve is not installed: nothing changed in the plan
-    Unsolved, // no dose, or the plan's BED not reached: the plan is unchanged
+    Unsolved, // no dose, the intended BED out of reach or not reached: the plan is unchanged
 };
 
 // The calculation. The calculator's course takes the intended course's kind (modality, RBE,
 // radionuclide, rate, time, percentages, biology, treatment week) and is solved at the start
-// after the last delivered course, its target corrected until the plan's BED with the make-up
-// equals the intended course's; every field that enters the BED then goes into the
-// destination course, which is included and placed there; the delivered courses keep their
-// dates. The plan is recalculated through PlanCore::SetActiveCourse, which also refreshes the
-// calculator (a failed make-up refreshes it itself); afterSolve runs after that refresh (its
-// course buttons). An included destination course, or the
-// intended course itself, is overwritten only after the user agrees (Msg).
+// after the last delivered course, its target searched until the plan's BED with the make-up
+// equals the intended BED of the figures (as shown before the make-up, whatever the make-up
+// then does to the intended course's own BED); every field that enters the BED then goes into
+// the destination course, which is included and placed there; the delivered courses keep
+// their dates. Where the plan with the make-up at no dose already lies at or above that BED,
+// no make-up can reach it: Unsolved. The plan is recalculated through
+// PlanCore::SetActiveCourse, which also refreshes the calculator (a failed make-up refreshes
+// it itself); afterSolve runs after that refresh (its course buttons). An included
+// destination course, or the intended course itself, is overwritten only after the user
+// agrees (Msg).
 Result CalculateMakeup(const Choices &choices, const std::function<void()> &afterSolve);
 
 } // namespace MakeupCore

@@ -3,6 +3,7 @@
 #include "dialogs/core/DialogFixtures.h"
 #include "dialogs/core/MakeupCore.h"
 #include "esc/core/ESCSolver.h"
+#include "model/Format.h"
 #include "model/Module1.h"
 #include "model/Msg.h"
 #include "model/WindowHooks.h"
@@ -39,6 +40,10 @@ private slots:
     void solveWithoutDoseFails();
     void makeupWithTheCalculatorReachesIntendedBED_data();
     void makeupWithTheCalculatorReachesIntendedBED();
+    void makeupReachesTheIntendedBEDShown_data();
+    void makeupReachesTheIntendedBEDShown();
+    void makeupUnderEveryModelReachesOrSaysSo_data();
+    void makeupUnderEveryModelReachesOrSaysSo();
 
 private:
     int m_answer = 1;
@@ -46,7 +51,12 @@ private:
 };
 
 namespace {
+using DialogFixtures::PlanBiology;
+using DialogFixtures::PlanCourse;
 using DialogFixtures::setCourse;
+using DialogFixtures::setPlan;
+using DialogFixtures::shownIntendedBED;
+using DialogFixtures::shownPlanBED;
 
 // The calculator's solve, reduced to plain LQ: the dose per fraction whose BED over gAlt's
 // fractions is gAlt's target (the forward formula of the plan's LQ BED without repopulation).
@@ -104,6 +114,31 @@ void setCalculatorLastUse(qint32 type, qint32 isotope, double time)
     e.Thalf = 0.5;
     e.Tk = 21;
     e.BID = true;
+}
+
+// What a make-up may change in a course, for the check that a failed one changed nothing.
+QString courseState(const RegimenClass &c)
+{
+    return QStringLiteral("%1 %2 %3 %4 %5 %6 %7 %8 %9")
+        .arg(c.type)
+        .arg(c.include)
+        .arg(c.numFractions)
+        .arg(c.RxFrac, 0, 'g', 17)
+        .arg(c.doseRate, 0, 'g', 17)
+        .arg(c.doseTxPct, 0, 'g', 17)
+        .arg(c.startDate.TotalSeconds(), 0, 'g', 17)
+        .arg(c.AcuteBED, 0, 'g', 17)
+        .arg(c.LateBED, 0, 'g', 17);
+}
+
+QStringList planState()
+{
+    QStringList s;
+    for (const RegimenClass &c : Module1::gCourse)
+        s << courseState(c);
+    s << QString::number(Module1::gAcuteBED, 'g', 17)
+      << QString::number(Module1::gLateBED, 'g', 17);
+    return s;
 }
 } // namespace
 
@@ -491,15 +526,16 @@ void TestMakeupCore::makeupWithTheCalculatorReachesIntendedBED()
     QCOMPARE(int(c.makeupCourseNum), 3);
     if (fractions > 0)
         c.makeupFractions = fractions;
-    QVERIFY(MakeupCore::CalcFigures(acute, 0).makeup > 1);
+    const MakeupCore::Figures f = MakeupCore::CalcFigures(acute, 0);
+    QVERIFY(f.makeup > 1);
     QCOMPARE(MakeupCore::CalculateMakeup(c, {}), MakeupCore::Result::Done);
     QVERIFY(Msg::history().isEmpty());
 
-    // The plan's own pass over the plan as written.
+    // The plan's own pass over the plan as written reaches the intended BED shown before.
     PlanCore::HandleTRChanged();
     const RegimenClass &intended = Module1::gCourse[0];
     const RegimenClass &m = Module1::gCourse[3];
-    const double expected = intended.GetBED(acute);
+    const double expected = f.intended;
     const double reached = Module1::GetBED(acute);
     QVERIFY2(std::abs(reached - expected) <= 1e-6,
              qPrintable(QStringLiteral("plan BED %1 Gy, intended %2 Gy, make-up course %3 Gy")
@@ -514,6 +550,210 @@ void TestMakeupCore::makeupWithTheCalculatorReachesIntendedBED()
     QCOMPARE(Module1::gCourse[2].startDate, start2);
     // The make-up follows the last delivered course.
     QVERIFY(m.startDate > Module1::gCourse[2].endDate);
+}
+
+void TestMakeupCore::makeupReachesTheIntendedBEDShown_data()
+{
+    QTest::addColumn<PlanBiology>("biology");
+    QTest::addColumn<QList<PlanCourse>>("courses");
+    QTest::addColumn<int>("fractions");
+    QTest::addColumn<QString>("intendedShown");
+    QTest::addColumn<QString>("deliveredShown");
+
+    // Late repair counts the make-up as the intended course's next course, which moves the
+    // intended course's own BED from 100.00 to 99.45; the plan must reach the 100.00 shown.
+    PlanBiology lateRepair;
+    lateRepair.corrections = true;
+    lateRepair.acute = false;
+    lateRepair.lateRepair = 1;
+    lateRepair.tk = 60;
+    QTest::newRow("late repair moves the intended course's BED")
+        << lateRepair
+        << QList<PlanCourse> {{kEBRT, 30, 200},
+                              {kEBRT, 10, 200},
+                              {kEBRT, 10, 200, 0, kIr192, 100, 28}}
+        << 10 << QStringLiteral("100.00") << QStringLiteral("65.21");
+
+    // The make-up adds nothing until its target covers the plan's repopulation of 17.1 Gy.
+    PlanBiology repopulation;
+    repopulation.corrections = true;
+    repopulation.k = 0.9;
+    repopulation.tk = 21;
+    QTest::newRow("repopulation outweighs a small target")
+        << repopulation << QList<PlanCourse> {{kEBRT, 30, 196.76}, {kEBRT, 29, 200}} << 1
+        << QStringLiteral("53.54") << QStringLiteral("53.40");
+
+    // Under KLV an LDR course treated at 55 % of its prescription gains (100/55)^1.35 per unit
+    // of target.
+    PlanBiology klv;
+    klv.model = kModelKLV;
+    const PlanCourse ldr {kLDR, 2, 50, 48, kIr192, 55};
+    PlanCourse ldrOne = ldr;
+    ldrOne.fractions = 1;
+    QTest::newRow("KLV gain above 2") << klv << QList<PlanCourse> {ldr, ldrOne} << 1
+                                      << QStringLiteral("88.71") << QStringLiteral("44.36");
+}
+
+void TestMakeupCore::makeupReachesTheIntendedBEDShown()
+{
+    QFETCH(PlanBiology, biology);
+    QFETCH(QList<PlanCourse>, courses);
+    QFETCH(int, fractions);
+    QFETCH(QString, intendedShown);
+    QFETCH(QString, deliveredShown);
+    WindowHooks::esc().calcAltRegimen = [this] {
+        ++m_solves;
+        ESCCore::CalcAltRegimen(Module1::gAlt);
+    };
+    setPlan(biology, courses);
+    const bool acute = biology.acute;
+    QCOMPARE(shownIntendedBED(acute), intendedShown);
+    QCOMPARE(shownPlanBED(acute), deliveredShown);
+
+    MakeupCore::Choices c = MakeupCore::Init();
+    QCOMPARE(c.makeupAcute, acute);
+    QCOMPARE(int(c.makeupCourseNum), int(courses.size()));
+    c.makeupFractions = fractions;
+    const MakeupCore::Figures f = MakeupCore::CalcFigures(acute, 0);
+    QCOMPARE(Format(f.intended, QStringLiteral("-####.00")), intendedShown); // the dialog's
+    QCOMPARE(MakeupCore::CalculateMakeup(c, {}), MakeupCore::Result::Done);
+
+    // The plan's own pass over the plan as written.
+    PlanCore::HandleTRChanged();
+    QCOMPARE(shownPlanBED(acute), intendedShown);
+    QCOMPARE_NEAR(Module1::GetBED(acute), f.intended, 1e-9);
+    QVERIFY(Module1::gCourse[size_t(courses.size())].include);
+}
+
+void TestMakeupCore::makeupUnderEveryModelReachesOrSaysSo_data()
+{
+    QTest::addColumn<PlanBiology>("biology");
+    QTest::addColumn<QList<PlanCourse>>("courses");
+    QTest::addColumn<bool>("reachable");
+
+    const auto biology = [](qint32 model, qint32 lqMode, bool corrections, bool generic) {
+        PlanBiology b;
+        b.model = model;
+        b.lqMode = lqMode;
+        b.corrections = corrections;
+        b.generic = generic;
+        b.lateRepair = corrections ? 0.5 : 0;
+        return b;
+    };
+    // clang-format off
+    const struct { const char *name; PlanBiology biology; } models[] = {
+        {"KLV",                                        biology(kModelKLV, 0, false, true)},
+        {"KLV, repopulation on",                       biology(kModelKLV, 0, true,  true)},
+        {"LQ, generic repopulation, late repair",      biology(kModelLQ,  0, true,  true)},
+        {"LQ, alpha/Tpot repopulation, late repair",   biology(kModelLQ,  0, true,  false)},
+        {"LQ-L, generic repopulation, late repair",    biology(kModelLQ,  1, true,  true)},
+        {"LQ-L, alpha/Tpot repopulation, late repair", biology(kModelLQ,  1, true,  false)},
+    };
+    // The intended course, and two delivered courses of that kind (fractions; 0: an EBRT
+    // course of 3 x 200 cGy instead).
+    const struct { const char *name; PlanCourse intended; int first, second; } kinds[] = {
+        {"EBRT",                 {kEBRT, 30, 200},                  12, 6},
+        {"SRS",                  {kSRS,  3,  800},                  1,  1},
+        {"SBRT at 80 %",         {kSBRT, 5,  1000, 0,  kIr192, 80}, 2,  1},
+        {"HDR Ir-192",           {kHDR,  5,  700},                  2,  1},
+        {"LDR Ir-192 at 55 %",   {kLDR,  2,  50,   48, kIr192, 55}, 1,  0},
+        {"implant I-125",        {kPerm, 1,  7,    0,  kI125},      0,  0},
+    };
+    // clang-format on
+    for (const auto &m : models)
+        for (const auto &k : kinds)
+            for (const bool acute : {true, false}) {
+                PlanBiology b = m.biology;
+                b.acute = acute;
+                const auto delivered = [&](int fractions, int day) {
+                    PlanCourse c = fractions > 0 ? k.intended : PlanCourse {kEBRT, 3, 200};
+                    c.fractions = fractions > 0 ? fractions : c.fractions;
+                    c.day = day;
+                    return c;
+                };
+                // Two courses with a break between.
+                QTest::addRow("%s; %s; %s; a break", m.name, k.name, acute ? "acute" : "late")
+                    << b
+                    << QList<PlanCourse> {k.intended, delivered(k.first, 0),
+                                          delivered(k.second, 28)}
+                    << true;
+                // The first course complete, the second overlapping it, a simulation beside.
+                PlanCourse first = delivered(k.first, 0);
+                first.complete = true;
+                PlanCourse simulation {kEBRT, 1, 200};
+                simulation.simulation = true;
+                QTest::addRow("%s; %s; %s; complete, overlapping, simulation", m.name, k.name,
+                              acute ? "acute" : "late")
+                    << b
+                    << QList<PlanCourse> {k.intended, first, delivered(k.second, 3), simulation}
+                    << true;
+                // One fraction left at 0.9 Gy/d: the make-up's repopulation in the plan
+                // outweighs the BED to make up.
+                PlanBiology fast = b;
+                fast.k = 0.9;
+                fast.tpot = 0.693 / (0.3 * 0.9);
+                PlanCourse most = k.intended;
+                most.fractions = std::max(k.intended.fractions - 1, 1);
+                if (k.first == 0)
+                    most = PlanCourse {kEBRT, 29, 200};
+                QTest::addRow("%s; %s; %s; one fraction left", m.name, k.name,
+                              acute ? "acute" : "late")
+                    << fast << QList<PlanCourse> {k.intended, most} << true;
+            }
+
+    // Every delivered course complete: with the make-up in the plan the plan starts with it,
+    // the delivered course loses no repopulation any more and lies above the intended BED.
+    for (const auto &m : models) {
+        if (m.biology.model != kModelLQ)
+            continue;
+        PlanBiology b = m.biology;
+        b.k = 0.9;
+        b.tpot = 0.693 / (0.3 * 0.9); // the same 0.9 Gy/d
+        PlanCourse delivered {kEBRT, 29, 200};
+        delivered.complete = true;
+        QTest::addRow("%s; EBRT; acute; complete, out of reach", m.name)
+            << b << QList<PlanCourse> {{kEBRT, 30, 200}, delivered} << false;
+    }
+}
+
+void TestMakeupCore::makeupUnderEveryModelReachesOrSaysSo()
+{
+    QFETCH(PlanBiology, biology);
+    QFETCH(QList<PlanCourse>, courses);
+    QFETCH(bool, reachable);
+    WindowHooks::esc().calcAltRegimen = [this] {
+        ++m_solves;
+        ESCCore::CalcAltRegimen(Module1::gAlt);
+    };
+    setPlan(biology, courses);
+    const bool acute = biology.acute;
+    MakeupCore::Choices c = MakeupCore::Init();
+    QCOMPARE(int(c.makeupCourseNum), int(courses.size()));
+    c.makeupFractions = std::max(c.makeupFractions, 1);
+    const MakeupCore::Figures f = MakeupCore::CalcFigures(acute, 0);
+    QVERIFY2(
+        f.makeup > 0,
+        qPrintable(QStringLiteral("intended %1, delivered %2").arg(f.intended).arg(f.delivered)));
+    const QStringList before = planState();
+    m_solves = 0;
+    const MakeupCore::Result result = MakeupCore::CalculateMakeup(c, {});
+    // A handful, the plan's own recalculation afterwards included.
+    QVERIFY2(m_solves <= 20, qPrintable(QStringLiteral("%1 solves").arg(m_solves)));
+    if (!reachable) {
+        QCOMPARE(result, MakeupCore::Result::Unsolved);
+        QCOMPARE(planState(), before);
+        return;
+    }
+    QCOMPARE(result, MakeupCore::Result::Done);
+    PlanCore::HandleTRChanged();
+    const double reached = Module1::GetBED(acute);
+    QVERIFY2(shownPlanBED(acute) == Format(f.intended, QStringLiteral("####.00"))
+                 && nearlyEqual(reached, f.intended, 1e-9),
+             qPrintable(QStringLiteral("plan BED %1, intended %2 (delivered %3), %4 solves")
+                            .arg(reached, 0, 'f', 9)
+                            .arg(f.intended, 0, 'f', 9)
+                            .arg(f.delivered, 0, 'f', 9)
+                            .arg(m_solves)));
 }
 
 KALVORA_TEST(TestMakeupCore)
