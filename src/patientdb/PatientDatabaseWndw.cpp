@@ -23,11 +23,15 @@
 #include <QLineEdit>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QShowEvent>
 #include <QTimer>
 
 namespace {
 
 using FlagBinding = UserActionFlags::FlagBinding<PatientDatabaseWndw>;
+
+// The list's first columns, name, ID, site and version, make a stored plan's key.
+constexpr int kKeyColumns = 4;
 
 // clang-format off
 const FlagBinding kFlagBindings[] = {
@@ -211,6 +215,39 @@ void PatientDatabaseWndw::Event_Open()
     UpdateWeekLists();
 }
 
+void PatientDatabaseWndw::showEvent(QShowEvent *event)
+{
+    QMainWindow::showEvent(event);
+    // Shown again by the program (not restored by the window system): what other clients
+    // stored meanwhile is listed, as after Update.
+    if (!event->spontaneous())
+        refreshShownWindow();
+}
+
+void PatientDatabaseWndw::refreshShownWindow()
+{
+    // The selected patient stays selected while it is listed.
+    TaggedList *list = PatientDBListBox();
+    const int row = selectedRow();
+    QStringList selected;
+    for (int c = 0; row >= 0 && c < kKeyColumns; ++c)
+        selected << list->text(row, c);
+    ListBtn_Action();
+    if (selected.isEmpty())
+        return;
+    for (int r = 0; r < list->rowCount(); ++r) {
+        bool same = true;
+        for (int c = 0; same && c < kKeyColumns; ++c)
+            same = list->text(r, c) == selected.at(c);
+        if (same) {
+            const QModelIndex index = list->model()->index(r, 0);
+            list->setCurrentIndex(index);
+            list->scrollTo(index);
+            return;
+        }
+    }
+}
+
 void PatientDatabaseWndw::closeEvent(QCloseEvent *event)
 {
     // The close box hides the window: its state and its hourly timer stay.
@@ -239,18 +276,8 @@ void PatientDatabaseWndw::UpdateWindow()
 
 void PatientDatabaseWndw::UpdateControls()
 {
-    const PrefsClass &prefs = Module1::gPrefs;
     UpdateDailyMail();
-    // While the local file stands in for the server, the line names it; the tip gives its path.
-    const QString fallback
-        = DatabaseLayer::usingLocalFallback() ? DatabaseLayer::localDatabaseFile() : QString();
-    if (const std::optional<QString> line = PatientList::DatabaseIDText(
-            prefs.databaseLocation, Module1::gREALSQLConnected, Module1::gREALSQLServerConnected,
-            Module1::gConnectionAddress, Module1::gConnectionUsername, Module1::gConnectionID,
-            QFileInfo(fallback).fileName())) {
-        DatabaseID()->setText(*line);
-        DatabaseID()->setToolTip(QDir::toNativeSeparators(fallback));
-    }
+    updateDatabaseLine();
 
     UpdateDoctorsMenu();
     writeFromCode(DoctorField(), doctorFieldDirty, filters.doctorName);
@@ -270,6 +297,21 @@ void PatientDatabaseWndw::UpdateControls()
     UpdateEmailBtn();
     UpdatePatientEmailBtn();
     UpdateWeekLists();
+}
+
+void PatientDatabaseWndw::updateDatabaseLine()
+{
+    const PrefsClass &prefs = Module1::gPrefs;
+    // While the local file stands in for the server, the line names it; the tip gives its path.
+    const QString fallback
+        = DatabaseLayer::usingLocalFallback() ? DatabaseLayer::localDatabaseFile() : QString();
+    if (const std::optional<QString> line = PatientList::DatabaseIDText(
+            prefs.databaseLocation, Module1::gREALSQLConnected, Module1::gREALSQLServerConnected,
+            Module1::gConnectionAddress, Module1::gConnectionUsername, Module1::gConnectionID,
+            QFileInfo(fallback).fileName())) {
+        DatabaseID()->setText(*line);
+        DatabaseID()->setToolTip(QDir::toNativeSeparators(fallback));
+    }
 }
 
 void PatientDatabaseWndw::writeFromCode(QLineEdit *field, bool &fieldFlag, const QString &text)

@@ -6,8 +6,8 @@
 #include "patientdb/core/PatientList.h"
 #include "widgets/MenuHandler.h"
 
-#include <functional>
 #include <QMainWindow>
+#include <functional>
 
 namespace ControlTable {
 struct ControlDef;
@@ -58,8 +58,8 @@ class QSqlQuery;
 
 // The patient database window: the stored plans with their filters, the two-week outlook and
 // the hourly timer with the staff e-mail and its SMTP client. Created hidden at start-up; closing
-// it hides it (the timer and the state stay). It installs its hooks (WindowHooks::database) and its
-// printed page when it is made.
+// it hides it (the timer and the state stay); shown again, it reads the database anew. It
+// installs its hooks (WindowHooks::database) and its printed page when it is made.
 class PatientDatabaseWndw : public QMainWindow,
                             public MenuHandler,
                             public SingleInstance<PatientDatabaseWndw>
@@ -178,6 +178,7 @@ public:
 
 protected:
     void closeEvent(QCloseEvent *event) override;
+    void showEvent(QShowEvent *event) override;
     void changeEvent(QEvent *event) override;
     bool eventFilter(QObject *watched, QEvent *event) override;
 
@@ -191,6 +192,10 @@ private:
     void _CreateControls1();
     void create(const ControlTable::ControlDef *defs, int count);
     void bindEvents();
+    // The list, the outlook and the status lines anew, the selected patient kept.
+    void refreshShownWindow();
+    // The connection status line (DatabaseID) from the connection as it is now.
+    void updateDatabaseLine();
     // A staff menu rebuilt from its list with the remembered row selected.
     void rebuildStaffMenu(QComboBox *menu, bool &menuFlag, const QString &allEntry,
                           const PersonsListClass &staff, int index);

@@ -36,6 +36,7 @@ void PatientDatabaseWndw::ListBtn_Action()
 void PatientDatabaseWndw::OpenPatientBtn_Action()
 {
     DoOpenDBPatient();
+    updateDatabaseLine();
 }
 
 bool PatientDatabaseWndw::DoOpenDBPatient()
@@ -55,8 +56,10 @@ bool PatientDatabaseWndw::DoOpenDBPatient()
 
 void PatientDatabaseWndw::DeleteBtn_Action()
 {
-    if (!DoDeleteDBPatient())
+    if (!DoDeleteDBPatient()) {
+        updateDatabaseLine();
         return;
+    }
     BuildPatientDBList();
     UpdateWeekLists();
 }

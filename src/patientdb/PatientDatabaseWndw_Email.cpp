@@ -92,6 +92,8 @@ void PatientDatabaseWndw::EmailTimer_Action()
     }
     EmailTimer()->start(StaffEmail::msecsToNextHour(DateTime::now()));
     UpdateDailyMail();
+    // The tick's statements may have found the connection gone.
+    updateDatabaseLine();
 }
 
 void PatientDatabaseWndw::UpdateDailyMail()

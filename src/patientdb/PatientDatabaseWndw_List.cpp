@@ -51,6 +51,8 @@ void PatientDatabaseWndw::BuildPatientDBList()
         Module1::UpdateDocuments(this);
         Module1::UpdatePlots();
     }
+    // A failed select may have ended the connection: the line says so over the empty list.
+    updateDatabaseLine();
 }
 
 void PatientDatabaseWndw::PatientDBListBox_Change()
@@ -284,6 +286,7 @@ void PatientDatabaseWndw::UpdateWeekLists()
     const std::optional<PatientList::Outlook> outlook = PatientList::BuildOutlook(start);
     if (!outlook) {
         DayListBox(0)->setRows({});
+        updateDatabaseLine();
         return;
     }
     for (int k = 0; k < PatientList::kOutlookDays; ++k) {
@@ -294,4 +297,5 @@ void PatientDatabaseWndw::UpdateWeekLists()
             rows.append({cell});
         list->setRows(std::move(rows));
     }
+    updateDatabaseLine();
 }

@@ -11,6 +11,7 @@
 #include "patientdb/PatientDatabaseWndw.h"
 #include "patientdb/TaggedList.h"
 #include "patientdb/core/DatabaseFixture.h"
+#include "patientdb/core/DatabaseLayer.h"
 #include "patientdb/core/PlanRows.h"
 #include "planwindow/PlanWindowDriver.h"
 #include "printing/PrintingGuiFixtures.h"
@@ -18,6 +19,9 @@
 
 #include <QAction>
 #include <QList>
+#include <QPair>
+#include <QSqlError>
+#include <QSqlQuery>
 #include <QString>
 #include <QStringList>
 #include <QTest>
@@ -67,6 +71,54 @@ inline PlanRows::PatientRow storedRow(const QString &name, const QString &doctor
         row.course[k].planComplete = courses[k].complete;
     }
     return row;
+}
+
+// Stores row as another client does, through a connection of its own (the test's, not the
+// layer's), writing only the plan's columns. False, with the server's words, when it fails.
+inline bool storeAsAnotherClient(const PlanRows::PatientRow &row)
+{
+    // clang-format off
+    QList<QPair<QString, QVariant>> record = {
+        {"Filename", row.filename},
+        {"Name", row.name},
+        {"ID", row.ID},
+        {"Site", row.site},
+        {"Revision", row.revision},
+        {"Doctor", row.doctor},
+        {"Resident", row.resident},
+        {"Planner", row.planner},
+        {"EmailOK", row.emailOK},
+        {"EmailCC", row.emailCC},
+        {"KLVFileImage", row.image},
+    };
+    // clang-format on
+    for (int k = 0; k < 8; ++k) {
+        const QString course = QStringLiteral("Course") + QString::number(k + 1);
+        record.append({course + QStringLiteral("Name"), row.course[k].name});
+        record.append(
+            {course + QStringLiteral("Date"), DatabaseLayer::dateValue(row.course[k].date)});
+        record.append({course + QStringLiteral("Plan"), row.course[k].planComplete});
+    }
+    QStringList names;
+    QStringList marks;
+    for (const auto &field : record) {
+        names << field.first;
+        marks << QStringLiteral("?");
+    }
+    QSqlQuery q(DatabaseFixture::admin());
+    if (!q.prepare(QStringLiteral("INSERT INTO Patients (") + names.join(QStringLiteral(", "))
+                   + QStringLiteral(") VALUES (") + marks.join(QStringLiteral(", "))
+                   + QLatin1Char(')'))) {
+        qWarning("%s", qPrintable(q.lastError().text()));
+        return false;
+    }
+    for (int i = 0; i < record.size(); ++i)
+        q.bindValue(i, record[i].second);
+    if (!q.exec()) {
+        qWarning("%s", qPrintable(q.lastError().text()));
+        return false;
+    }
+    return true;
 }
 
 inline PersonClass person(const QString &name, bool email, const QString &address = QString())

@@ -33,6 +33,7 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QRegularExpression>
+#include <QScopeGuard>
 #include <QSqlQuery>
 #include <QTcpServer>
 #include <QTest>
@@ -826,6 +827,101 @@ private slots:
         QVERIFY(w()->EmailTimer()->isActive());
         QVERIFY(PrintingGuiFixtures::bringToFront(w()));
         QCOMPARE(w()->filters.doctorIndex, 1);
+    }
+
+    // Shown again after another client stored a plan with a course today: the list, the outlook
+    // and the status lines are those of now, as after Update; the selected patient stays.
+    void shownAgainShowsWhatAnotherClientStored_data() { addEngineRows(); }
+    void shownAgainShowsWhatAnotherClientStored()
+    {
+        QFETCH(QString, engine);
+        USE_ENGINE(m_db, engine);
+        storeKnownPlans();
+        PrefsClass &prefs = Module1::gPrefs;
+        const auto restore = qScopeGuard([&prefs, saved = prefs] { prefs = saved; });
+        prefs.emailEnable = true;
+        prefs.emailTime = 4;
+        QVERIFY(freshWindow());
+        clickRow(rowOf("Cy"));
+        QVERIFY(w()->DailyMail()->text().startsWith(QStringLiteral("Next scheduled email: ")));
+        QTest::mouseClick(w()->OKButton(), Qt::LeftButton);
+        QVERIFY(!w()->isVisible());
+
+        QVERIFY(storeAsAnotherClient(
+            knownRow("Newcomer", "Dr One", "Res A", "Pl X", {{0, "Today"}, {2, "Boost"}})));
+        prefs.emailEnable = false; // switched off in the preferences meanwhile
+        chooseMenuItem(QStringLiteral("WindowPatientDatabase"));
+        QVERIFY(w()->isVisible());
+
+        const int row = rowOf("Newcomer");
+        QVERIFY2(row >= 0, qPrintable(listedNames().join(", ")));
+        const DateTime d0 = DateTime::fromDate(today(), 12);
+        QCOMPARE(w()->PatientDBListBox()->text(row, 7), d0.shortDate() + " Today");
+        QCOMPARE(sortedNames().size(), 8);
+        QStringList day0;
+        for (int r = 0; r < w()->DayListBox(0)->rowCount(); ++r)
+            day0 << w()->DayListBox(0)->text(r, 0);
+        day0.sort();
+        QStringList expectedDay0 {"Ada Primary", "Newcomer Today"};
+        if (firstOfMonth() == 0)
+            expectedDay0 << "Gus Monthly";
+        expectedDay0.sort();
+        QCOMPARE(day0, expectedDay0);
+        QCOMPARE(w()->DayListBox(2)->rowCount(), 1);
+        QCOMPARE(w()->DayListBox(2)->text(0, 0), QStringLiteral("Newcomer Boost"));
+        QCOMPARE(w()->DailyMail()->text(),
+                 QStringLiteral("Scheduled email: disabled in preferences"));
+        QCOMPARE(w()->selectedRow(), rowOf("Cy"));
+        QVERIFY(w()->OpenPatientBtn()->isEnabled() && w()->DeleteBtn()->isEnabled());
+        QVERIFY2(m_db.messages.isEmpty(), qPrintable(m_db.messages.join(" | ")));
+    }
+
+    // The server ends our session (as a restart does): whatever runs the next statement, the
+    // status line then says the server is not connected.
+    void lostServerConnectionShowsInTheStatusLine_data()
+    {
+        QTest::addColumn<QString>("how");
+        QTest::newRow("Update") << "update";
+        QTest::newRow("shown again") << "show";
+        QTest::newRow("a doctor chosen") << "filter";
+    }
+    void lostServerConnectionShowsInTheStatusLine()
+    {
+        QFETCH(QString, how);
+        USE_ENGINE(m_db, QStringLiteral("server"));
+        storeKnownPlans();
+        QVERIFY(freshWindow());
+        QCOMPARE(w()->DatabaseID()->text(),
+                 "Connected to SQL server at " + Module1::gConnectionAddress + " as "
+                     + Module1::gConnectionUsername + ", ID = " + Module1::gConnectionID + ".");
+        QCOMPARE(sortedNames().size(), 7);
+        if (how == QLatin1String("show"))
+            QTest::mouseClick(w()->OKButton(), Qt::LeftButton);
+        {
+            // The test's own second connection ends the window's session (a role may end its
+            // own role's sessions) and waits until it has ended.
+            QSqlQuery q(DatabaseFixture::admin());
+            QVERIFY(q.prepare(QStringLiteral("SELECT pg_terminate_backend(?, 10000)")));
+            q.addBindValue(Module1::gConnectionID.toInt());
+            QVERIFY2(q.exec() && q.next(), qPrintable(q.lastError().text()));
+            QVERIFY(q.value(0).toBool());
+        }
+        if (how == QLatin1String("update"))
+            update();
+        else if (how == QLatin1String("show"))
+            chooseMenuItem(QStringLiteral("WindowPatientDatabase"));
+        else
+            PlanWindowDriver::chooseRowByMouse(w()->DoctorsMenu(), 1);
+        QCOMPARE(w()->DatabaseID()->text(),
+                 QStringLiteral("The SQL server is not responding, try reconnecting to the server "
+                                "in KLV preferences."));
+        QCOMPARE(w()->PatientDBListBox()->rowCount(), 0);
+        // The failed statement was reported, with the closed connection.
+        QVERIFY2(m_db.messages.contains(
+                     QStringLiteral("The connection to the SQL server has been closed, try "
+                                    "reconnecting in KLV preferences.")),
+                 qPrintable(m_db.messages.join(" | ")));
+        m_db.messages.clear();
     }
 
     void hourlyTimerDeletesOldPatients_data()
