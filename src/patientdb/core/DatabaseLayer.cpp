@@ -834,10 +834,11 @@ bool ConnectToLocalDatabase(const Progress &progress)
     // The file as opened, with its log (the data version read first opens the log), and our
     // own checkpoints told from other programs' writes into it.
     if (!s_localUnchanging) {
-        if (const std::optional<qint64> version = localDataVersion())
-            s_localFile.note(path, *version);
-        if (sqlite3 *connection = localHandle())
+        sqlite3 *connection = localHandle();
+        if (connection)
             sqlite3_wal_hook(connection, afterLocalCommit, nullptr);
+        if (const std::optional<qint64> version = localDataVersion())
+            s_localFile.note(path, *version, connection != nullptr);
     }
     if (exists && progress)
         progress(QFileInfo(path).fileName() + QStringLiteral(" found"));

@@ -45,7 +45,7 @@ LocalFileIdentity::Id LocalFileIdentity::idOf(const QString &path, Stamp *stamp)
     return id;
 }
 
-bool LocalFileIdentity::note(const QString &path, qint64 dataVersion)
+bool LocalFileIdentity::note(const QString &path, qint64 dataVersion, bool ownWritesKnown)
 {
     clear();
     m_file = idOf(path, &m_stamp);
@@ -70,6 +70,7 @@ bool LocalFileIdentity::note(const QString &path, qint64 dataVersion)
 #endif
     m_dataVersion = dataVersion;
     m_sharedBefore = logSharedWithOthers();
+    m_ownWritesKnown = ownWritesKnown;
     return true;
 }
 
@@ -89,6 +90,7 @@ void LocalFileIdentity::clear()
     m_written = false;
     m_sharedBefore = false;
     m_dataVersion = 0;
+    m_ownWritesKnown = false;
 }
 
 void LocalFileIdentity::ownWritesDone()
@@ -156,7 +158,7 @@ LocalFileIdentity::Change LocalFileIdentity::change(std::optional<qint64> dataVe
         return Change::Replaced;
     // Without a log of ours nothing of it can land in the file: SQLite itself sees a file
     // rewritten under its rollback journal by the file's change counter.
-    if (!m_wal.valid)
+    if (!m_wal.valid || !m_ownWritesKnown)
         return Change::None;
     const bool written = writtenSinceMark();
     // A checkpoint follows the commit that filled the log, and may end after the other

@@ -24,8 +24,9 @@ public:
 
     // Notes the file at path, just opened by our connection, and its write-ahead log beside
     // it when it has one (-wal and -shm); dataVersion is the connection's PRAGMA data_version.
-    // False when there is no file to note.
-    bool note(const QString &path, qint64 dataVersion);
+    // ownWritesKnown: every checkpoint of our connection calls ownWritesDone(); without that a
+    // file rewritten in place is never told. False when there is no file to note.
+    bool note(const QString &path, qint64 dataVersion, bool ownWritesKnown);
     // Forgets the file. Only once our connection is closed: closing our descriptor of the
     // -shm drops every lock this process holds on it, SQLite's too.
     void clear();
@@ -68,6 +69,7 @@ private:
     Stamp m_stamp;
     int m_watch = -1; // inotify instance watching the file for writes
     int m_shmDescriptor = -1; // to ask who holds the log's locks
+    bool m_ownWritesKnown = false;
     bool m_written = false; // written since our own last checkpoint
     bool m_sharedBefore = false; // another program used the log at the last look
     qint64 m_dataVersion = 0; // at the last look
