@@ -5,15 +5,18 @@
 #include "model/Msg.h"
 #include "model/Paths.h"
 #include "model/SecretStore.h"
+#include "patientdb/core/LocalFileIdentity.h"
 #include "patientdb/core/SqlStaffTables.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QNetworkInterface>
 #include <QSqlDatabase>
 #include <QSqlDriver>
 #include <QSqlError>
 #include <QStorageInfo>
+#include <QUrl>
 #include <algorithm>
 #include <array>
 #include <map>
@@ -36,6 +39,12 @@ QString s_localPath;
 // written to it since (the engine counts only the commits of other connections).
 qint64 s_localOpenings = 0;
 qint64 s_localWrites = 0;
+// The file the local connection has open, to tell before each write that it is still the one
+// at its path.
+LocalFileIdentity s_localFile;
+// The local file was opened as one that never changes: a file in write-ahead-log mode on a
+// medium that cannot hold its -shm (read only; writes are refused by the engine).
+bool s_localUnchanging = false;
 
 qint64 s_selects = 0;
 
@@ -72,6 +81,36 @@ std::map<QString, KeptWrite> &keptWrites()
     return writes;
 }
 
+sqlite3 *localHandle();
+bool runOn(Engine engine, const QString &sql, QSqlError *error);
+
+// The local connection's PRAGMA data_version; nothing when it cannot be read.
+std::optional<qint64> localDataVersion()
+{
+    QSqlQuery query(QSqlDatabase::database(kLocalConnection, false));
+    if (!query.exec(QStringLiteral("PRAGMA data_version")) || !query.next())
+        return std::nullopt;
+    return query.value(0).toLongLong();
+}
+
+// Before the local connection closes. A file still ours is left in rollback-journal mode, the
+// form any reader can open (a write-ahead log needs its -shm beside it, which a read-only
+// medium cannot hold); the engine refuses the change while other connections use the file.
+// A file that is no longer ours gets nothing of our log: no checkpoint into it, and our -wal
+// and -shm removed, so no later opener reads them as the log of the file now at the path.
+void closeLocalFile()
+{
+    if (!s_localFile.noted())
+        return;
+    if (s_localFile.change(localDataVersion()) == LocalFileIdentity::Change::None) {
+        runOn(Engine::Local, QStringLiteral("PRAGMA journal_mode = DELETE"), nullptr);
+        return;
+    }
+    if (sqlite3 *connection = localHandle())
+        sqlite3_db_config(connection, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr);
+    s_localFile.removeNotedLog();
+}
+
 // Closes and forgets a connection; no query of it may be alive.
 void dropConnection(const QString &connection)
 {
@@ -81,10 +120,28 @@ void dropConnection(const QString &connection)
         return;
     {
         QSqlDatabase db = QSqlDatabase::database(connection, false);
+        if (connection == kLocalConnection && db.isOpen() && !s_localUnchanging)
+            closeLocalFile();
         if (db.isOpen())
             db.close();
     }
     QSqlDatabase::removeDatabase(connection);
+    if (connection == kLocalConnection) {
+        s_localFile.clear();
+        s_localUnchanging = false;
+    }
+}
+
+// Our commits' hook on the local file: SQLite's automatic checkpoint (at 1000 pages of log),
+// whose writes into the file are then known as our own.
+int afterLocalCommit(void *, sqlite3 *connection, const char *database, int pages)
+{
+    if (pages >= 1000) {
+        sqlite3_wal_checkpoint_v2(connection, database, SQLITE_CHECKPOINT_PASSIVE, nullptr,
+                                  nullptr);
+        s_localFile.ownWritesDone();
+    }
+    return SQLITE_OK;
 }
 
 QString errorCode(const QSqlError &error)
@@ -187,6 +244,48 @@ std::optional<Engine> routeFor(const char *operation)
     Msg::show(QString::fromLatin1(operation)
                   + QStringLiteral(" error: database location constant not recognized"),
               QString(), Msg::Icon::Warning);
+    return std::nullopt;
+}
+
+// Before a write on the local file: the file our connection has open must still be the one at
+// its path. When it is not, the connection is closed without a word of it reaching either file,
+// the user is told, and the file now at the path is connected. Only a write that begins a
+// transaction goes on there (true); any other fails, as its transaction is gone with the old
+// connection. With no file at the path nothing is connected and nothing stored.
+bool localFileStillAtPath(bool beginsTransaction)
+{
+    const LocalFileIdentity::Change change = s_localFile.change(localDataVersion());
+    if (change == LocalFileIdentity::Change::None)
+        return true;
+    const QString path = s_localPath;
+    dropConnection(kLocalConnection);
+    Module1::gREALSQLConnected = false;
+    if (change == LocalFileIdentity::Change::Gone) {
+        Msg::show(QStringLiteral("The local database file was deleted or moved while Kalvora "
+                                 "had it open: nothing was stored."),
+                  path
+                      + QStringLiteral("\n\nPut the file back, or reconnect in KLV preferences "
+                                       "to start a new file there."),
+                  Msg::Icon::Warning);
+        return false;
+    }
+    Msg::show(QStringLiteral("The local database file was replaced by another file while "
+                             "Kalvora had it open. Kalvora now uses the file at its place."),
+              path
+                  + QStringLiteral("\n\nPlans stored before the replacement are in it only "
+                                   "when the new file holds them."),
+              Msg::Icon::Warning);
+    Module1::gREALSQLConnected = ConnectToLocalDatabase();
+    return beginsTransaction && Module1::gREALSQLConnected;
+}
+
+// The connection of a write operation, as routeFor() gives it, once the local file is known to
+// be still ours.
+std::optional<Engine> routeForWrite(const char *operation, bool beginsTransaction = false)
+{
+    const std::optional<Engine> engine = routeFor(operation);
+    if (engine != Engine::Local || localFileStillAtPath(beginsTransaction))
+        return engine;
     return std::nullopt;
 }
 
@@ -630,6 +729,42 @@ bool UsesWriteAheadLog(const QByteArray &fileSystemType)
     return !type.isEmpty() && !type.startsWith("fuse") && !kShared.contains(type);
 }
 
+namespace {
+
+// Whether a database file says it keeps a write-ahead log (its header's format bytes).
+bool headerSaysWriteAheadLog(const QString &path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return false;
+    const QByteArray header = file.read(20);
+    return header.size() == 20 && header.startsWith("SQLite format 3")
+        && (header.at(18) == 2 || header.at(19) == 2);
+}
+
+// Opens a file left in write-ahead-log mode as a file that never changes, when the normal
+// opening failed: a read-only medium (a CD, a read-only share, an archive) cannot hold the
+// -shm its log needs. Not when a log with content lies beside it: without the -shm the engine
+// would read the file without that content.
+bool openUnchanging(const QString &path)
+{
+    // Closed first: a descriptor of the file closed in this process would drop its locks.
+    dropConnection(kLocalConnection);
+    if (!headerSaysWriteAheadLog(path) || QFileInfo(path + QStringLiteral("-wal")).size() > 0)
+        return false;
+    QSqlDatabase db = QSqlDatabase::addDatabase(kLocalDriver, kLocalConnection);
+    QUrl uri = QUrl::fromLocalFile(path);
+    uri.setQuery(QStringLiteral("immutable=1"));
+    db.setDatabaseName(uri.toString(QUrl::FullyEncoded));
+    db.setConnectOptions(QStringLiteral("QSQLITE_OPEN_READONLY;QSQLITE_OPEN_URI"));
+    if (!db.open())
+        return false;
+    s_localUnchanging = true;
+    return true;
+}
+
+} // namespace
+
 bool ConnectToLocalDatabase(const Progress &progress)
 {
     ++s_localOpenings;
@@ -647,26 +782,31 @@ bool ConnectToLocalDatabase(const Progress &progress)
     s_localPath = path;
     const bool exists = QFileInfo(path).isFile();
 
+    QSqlError openError;
     {
         QSqlDatabase db = QSqlDatabase::addDatabase(kLocalDriver, kLocalConnection);
         db.setDatabaseName(path);
         db.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=5000"));
         if (!exists && progress)
             progress(QStringLiteral("Creating new database file"));
-        if (!db.open()) {
-            if (exists)
-                DisplayLocalDatabaseError(QStringLiteral("ConnectToLocalDatabase"), db.lastError());
-            else
-                Msg::show(QStringLiteral("Database Error from CreateLocalDatabaseFile: \n\n"
-                                         "There was an error when creating the database."),
-                          errorText(db.lastError()), Msg::Icon::Warning);
-            return false;
-        }
+        if (!db.open())
+            openError = db.lastError();
+    }
+    if (openError.isValid() && !(exists && openUnchanging(path))) {
+        if (exists)
+            DisplayLocalDatabaseError(QStringLiteral("ConnectToLocalDatabase"), openError);
+        else
+            Msg::show(QStringLiteral("Database Error from CreateLocalDatabaseFile: \n\n"
+                                     "There was an error when creating the database."),
+                      errorText(openError), Msg::Icon::Warning);
+        return false;
     }
 
     // Reading the schema also proves the file is an SQLite database.
     QSqlError error;
-    const std::optional<QStringList> present = presentTables(Engine::Local, &error);
+    std::optional<QStringList> present = presentTables(Engine::Local, &error);
+    if (!present && exists && !s_localUnchanging && openUnchanging(path))
+        present = presentTables(Engine::Local, &error);
     if (!present) {
         DisplayLocalDatabaseError(QStringLiteral("ConnectToLocalDatabase"), error);
         dropConnection(kLocalConnection);
@@ -691,6 +831,15 @@ bool ConnectToLocalDatabase(const Progress &progress)
                      : QStringLiteral("DELETE")),
           nullptr);
     runOn(Engine::Local, QStringLiteral("PRAGMA synchronous = FULL"), nullptr);
+    // The file as opened, with its log (the data version read first opens the log), and our
+    // own checkpoints told from other programs' writes into it.
+    if (!s_localUnchanging) {
+        sqlite3 *connection = localHandle();
+        if (connection)
+            sqlite3_wal_hook(connection, afterLocalCommit, nullptr);
+        if (const std::optional<qint64> version = localDataVersion())
+            s_localFile.note(path, *version, connection != nullptr);
+    }
     if (exists && progress)
         progress(QFileInfo(path).fileName() + QStringLiteral(" found"));
     return true;
@@ -887,7 +1036,7 @@ bool MySQLExecute(const QString &sql, const QVariantList &values, int *rowsAffec
 {
     if (rowsAffected)
         *rowsAffected = 0;
-    const std::optional<Engine> engine = routeFor("MySQLExecute");
+    const std::optional<Engine> engine = routeForWrite("MySQLExecute");
     if (!engine || refuseNulValues("MySQLExecute", values))
         return false;
     noteWrite(*engine);
@@ -905,7 +1054,7 @@ bool MySQLExecute(const QString &sql, const QVariantList &values, int *rowsAffec
 
 bool MySQLCommit()
 {
-    const std::optional<Engine> engine = routeFor("MySQLCommit");
+    const std::optional<Engine> engine = routeForWrite("MySQLCommit");
     if (!engine)
         return false;
     noteWrite(*engine);
@@ -920,7 +1069,7 @@ bool MySQLCommit()
 
 bool MyInsertRecord(Table table, const QList<QPair<QString, QVariant>> &record)
 {
-    const std::optional<Engine> engine = routeFor("MyInsertRecord");
+    const std::optional<Engine> engine = routeForWrite("MyInsertRecord");
     if (!engine || record.isEmpty() || refuseNulText(record, statementRefusal("MyInsertRecord")))
         return false;
     noteWrite(*engine);
@@ -1231,7 +1380,7 @@ QDate readDate(const QVariant &value)
 
 Transaction::Transaction()
 {
-    const std::optional<Engine> engine = routeFor("MySQLExecute");
+    const std::optional<Engine> engine = routeForWrite("MySQLExecute", true);
     if (!engine)
         return;
     m_connection = connectionName(*engine);

@@ -38,7 +38,9 @@ using Progress = std::function<void(const QString &)>;
 // No connections, no fall-back; installs the SQL staff tables behind PersonsListClass.
 void Init();
 // Opens the local database file, or creates it with its four tables; missing tables of an
-// existing file are created too. The result is the caller's connected flag.
+// existing file are created too. A file left in write-ahead-log mode where its -shm cannot be
+// made (a read-only medium) is opened read only, as a file that does not change. The result
+// is the caller's connected flag.
 bool ConnectToLocalDatabase(const Progress &progress = {});
 // Connects to the SQL server (TLS as gPrefs.databaseSSLMode asks, password from the
 // credential store), notes our own session (pg_backend_pid) and creates missing tables.
@@ -53,7 +55,9 @@ bool UsesWriteAheadLog(const QByteArray &fileSystemType);
 // The preferences' reconnect: closes both connections, connects the one of
 // databaseLocation (no fall-back) and reloads the staff lists kept in tables.
 void ResetDatabaseConnection();
-// Quitting: closes our own connections (never another client's session).
+// Quitting: closes our own connections (never another client's session). The local file is
+// left in rollback-journal mode, which any reader can open, unless another program still has
+// it open.
 void CloseConnections();
 
 // The local database file this run uses (the preferences' file when it can be had, else
@@ -67,7 +71,11 @@ std::optional<Engine> currentEngine();
 
 // The statement operations. Not connected: false and no message. A location other than 0
 // and 1: its "... database location constant not recognized" message and false. A text value
-// holding a NUL character: a message naming it, false, and nothing is run.
+// holding a NUL character: a message naming it, false, and nothing is run. Before a write on
+// the local file (and a Transaction's begin) the file at its path must still be the one
+// opened: when it was deleted, replaced or rewritten in place by another program, neither our
+// write nor our log reaches it or the old file, the user is told, and the file now at the path
+// is connected (none when it is gone); only a Transaction's begin then goes on there.
 bool MySQLSelect(const QString &caller, const QString &sql, const QVariantList &values,
                  QSqlQuery &result);
 // A select on the local file read straight from its SQLite engine, row by row: for lists of
