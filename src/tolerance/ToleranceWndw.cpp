@@ -249,7 +249,11 @@ ToleranceWndw::ToleranceWndw(QWidget *parent) : QDialog(parent)
 
 ToleranceWndw::~ToleranceWndw()
 {
+    const bool shown = isVisible();
     WindowHooks::tolerance() = {};
+    // Deleted while shown: no hide event reaches this class any more.
+    if (shown)
+        refreshNTCPPlot();
 }
 
 void ToleranceWndw::Layout()
@@ -408,6 +412,25 @@ bool ToleranceWndw::eventFilter(QObject *watched, QEvent *event)
     else if (watched == BEDCheckBox())
         BEDDirty = true;
     return QDialog::eventFilter(watched, event);
+}
+
+void ToleranceWndw::showEvent(QShowEvent *event)
+{
+    QDialog::showEvent(event);
+    refreshNTCPPlot();
+}
+
+void ToleranceWndw::hideEvent(QHideEvent *event)
+{
+    QDialog::hideEvent(event);
+    refreshNTCPPlot();
+}
+
+void ToleranceWndw::refreshNTCPPlot()
+{
+    // The NTCP plot takes the selected entry's values only while this window shows.
+    if (Module1::gWhichPlot == kPlotNTCP)
+        WindowHooks::call(WindowHooks::plot().updatePlots);
 }
 
 void ToleranceWndw::closeEvent(QCloseEvent *event)

@@ -92,6 +92,8 @@ public:
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
     void closeEvent(QCloseEvent *event) override;
+    void showEvent(QShowEvent *event) override;
+    void hideEvent(QHideEvent *event) override;
 
 private:
     explicit ToleranceWndw(QWidget *parent = nullptr);
@@ -129,6 +131,8 @@ private:
     // The change handlers' common part: a typed number stored through store.
     void entryTextChange(QLineEdit *field, bool &dirty, void (ToleranceWndw::*show)(),
                          const std::function<void(double)> &store);
+    // The NTCP plot drawn again: it follows whether this window shows.
+    void refreshNTCPPlot();
     // Redraws every cell, so the band of the selected column moves.
     void redrawLists();
     // The fields, the selection text and the NTCP list of the selected entry, shown again.

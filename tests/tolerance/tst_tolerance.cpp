@@ -5,17 +5,22 @@
 #include "model/Module1.h"
 #include "model/Msg.h"
 #include "model/WindowHooks.h"
+#include "plots/core/NtcpCurve.h"
+#include "plots/core/PlotTypes.h"
 #include "tolerance/ToleranceWndw.h"
 #include "tolerance/core/ToleranceCore.h"
 #include "tolerance/core/ToleranceFixtures.h"
+#include "widgets/Shell.h"
 #include "widgets/SmallControls.h"
 
 #include <QApplication>
+#include <QBackingStore>
 #include <QCheckBox>
 #include <QGroupBox>
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPainter>
 #include <QPushButton>
 #include <QTableWidget>
 #include <QTest>
@@ -49,6 +54,7 @@ private slots:
     void cancelClosesAndKeepsTheChoices();
     void saveAsWritesAFileTheReaderReads();
     void graphsShowsTheNTCPPlot();
+    void ntcpPlotFollowsTheWindowOpeningAndClosing();
     void visibleHookFollowsTheWindow();
     void screenshotsOfBothViews();
 
@@ -671,6 +677,103 @@ void TestTolerance::graphsShowsTheNTCPPlot()
     for (QWidget *top : QApplication::topLevelWidgets())
         if (top != w)
             top->hide();
+}
+
+namespace {
+
+QWidget *plotCanvas()
+{
+    for (QWidget *top : QApplication::topLevelWidgets())
+        if (top->objectName() == QLatin1String("PlotWndw"))
+            return top->findChild<QWidget *>(QStringLiteral("Canvas1"));
+    return nullptr;
+}
+
+// The canvas's pixels as the window last put them down (a grab would paint them anew).
+QImage shownCanvas(QWidget *canvas)
+{
+    QBackingStore *store = canvas->backingStore();
+    QPaintDevice *device = store ? store->paintDevice() : nullptr;
+    if (!device || device->devType() != QInternal::Image)
+        return QImage();
+    const QPoint at = canvas->mapTo(canvas->window(), QPoint());
+    return static_cast<QImage *>(device)
+        ->copy(QRect(at, canvas->size()))
+        .convertToFormat(QImage::Format_RGB32);
+}
+
+QImage freshNTCPPlot(QSize size)
+{
+    QImage image(size, QImage::Format_RGB32);
+    image.fill(Qt::white);
+    QPainter g(&image);
+    PlotCore::drawPlot(9, g, 0, 0, size.width(), size.height());
+    return image;
+}
+
+void settle()
+{
+    for (int i = 0; i < 3; ++i) {
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QCoreApplication::processEvents();
+    }
+}
+
+} // namespace
+
+void TestTolerance::ntcpPlotFollowsTheWindowOpeningAndClosing()
+{
+    // Brain, TD 50/5 of the whole organ, against the late BED; the plan's course has an alpha
+    // and the plan a late alpha/beta of its own, so the two curves differ.
+    Module1::gTDindex = ToleranceFixtures::indexOf(QStringLiteral("Brain"));
+    QVERIFY(Module1::gTDindex >= 0);
+    Module1::gTDColumn = 10;
+    Module1::gTDDosePerFraction = 180;
+    Module1::gPlotNTCPasBED = true;
+    Module1::gPlotAutoX = Module1::gPlotAutoY = true;
+    Module1::gModel = 0;
+    Module1::gABLate = 3;
+    RegimenClass &course = Module1::gCourse[0];
+    course.type = kEBRT;
+    course.include = true;
+    course.numFractions = 30;
+    course.RxFrac = 200;
+    course.totalDose = 6000;
+    course.Alpha = 0.3;
+    Module1::gWhichPlot = 9;
+
+    // The entry's curve while the window shows, the plan's while it does not.
+    const auto probabilityAt120 = [](bool shown) {
+        const auto plot = Module1::MakeNtcpPlot(400, 400, shown);
+        return plot ? 100 * Module1::NtcpAt(120, plot->ntcpAlpha, plot->tdBED, plot->tdLevel)
+                    : -1.0;
+    };
+    QVERIFY2(std::abs(probabilityAt120(true) - 58.79) < 0.005,
+             qPrintable(QString::number(probabilityAt120(true))));
+    QVERIFY(std::abs(probabilityAt120(false) - 58.79) > 1);
+
+    Shell::showInFront(Shell::Window::Plots);
+    QWidget *canvas = plotCanvas();
+    QVERIFY(canvas);
+    settle();
+    const QImage closedPlot = freshNTCPPlot(canvas->size());
+    QCOMPARE(firstPixelDifference(shownCanvas(canvas), closedPlot), QString());
+
+    ToleranceWndw *w = open();
+    settle();
+    QVERIFY(WindowHooks::ask(WindowHooks::tolerance().visible));
+    const QImage openPlot = freshNTCPPlot(canvas->size());
+    QVERIFY(!firstPixelDifference(openPlot, closedPlot).isEmpty());
+    QVERIFY2(firstPixelDifference(shownCanvas(canvas), openPlot).isEmpty(),
+             "the plot shows the plan's curve while the tolerance window is open");
+
+    QTest::mouseClick(w->CancelButton(), Qt::LeftButton);
+    settle();
+    QVERIFY(!ToleranceWndw::exists());
+    QVERIFY2(firstPixelDifference(shownCanvas(canvas), closedPlot).isEmpty(),
+             "the plot shows the entry's curve after the tolerance window closed");
+    canvas->window()->close();
+    settle();
 }
 
 void TestTolerance::visibleHookFollowsTheWindow()

@@ -12,9 +12,12 @@
 #include "radiobiology/ModelParameters.h"
 #include "scheduling/PlanCalendar.h"
 
+#include <QImage>
+#include <QList>
 #include <QPainter>
 #include <QPen>
 #include <QRegularExpression>
+#include <array>
 #include <functional>
 #include <optional>
 #include <vector>
@@ -65,6 +68,40 @@ void setTextPen(QPainter &g, const QColor &color)
         g.setPen(*pen);
 }
 
+// The pages one group of courses takes. A line that would reach into the footer's band goes
+// on to a further page, below that page's header, and the lines after it follow it there.
+// Every line is laid out on every page; only the lines of the page asked for are drawn.
+class Pages
+{
+public:
+    // limit: the lowest y a line may reach; top: the baseline below the header; wanted: the
+    // page drawn (from 0), -1 to draw none.
+    Pages(int limit, int top, int wanted) : m_limit(limit), m_top(top), m_wanted(wanted) { }
+
+    // Places a line with its baseline at y that reaches `below` under it. When it would reach
+    // past the limit on a page that holds a line already, it starts a further page, its
+    // baseline `step` below the header. True when it started one.
+    bool place(int &y, int below, int step)
+    {
+        if (double(y) + below > m_limit && m_lines > 0) {
+            ++m_page;
+            m_lines = 1;
+            y = toCoordinate(double(m_top) + step);
+            return true;
+        }
+        ++m_lines;
+        return false;
+    }
+    bool draws() const { return m_page == m_wanted; }
+    // Pages laid out so far.
+    int count() const { return m_page + 1; }
+
+private:
+    int m_limit, m_top, m_wanted;
+    int m_page = 0;
+    int m_lines = 0;
+};
+
 // A row's cell of one course; nullopt leaves it blank.
 using CellFunction = std::function<std::optional<Cell>(const RegimenClass &)>;
 
@@ -72,8 +109,8 @@ using CellFunction = std::function<std::optional<Cell>(const RegimenClass &)>;
 class CourseTable
 {
 public:
-    CourseTable(QPainter &g, const PageCourseList &list, bool compare)
-        : m_g(g), m_list(list), m_compare(compare)
+    CourseTable(QPainter &g, const PageCourseList &list, bool compare, Pages &pages)
+        : m_g(g), m_list(list), m_compare(compare), m_pages(pages)
     { }
 
     // Geometry for the current (size 10) font.
@@ -120,13 +157,23 @@ public:
     void row(const QString &text, bool wrapLabel, const CellFunction &cell)
     {
         advance();
+        std::optional<Cell> values[4];
+        // The row's lowest text: its label or a cell wrapped onto the lines below.
+        int height = wrapLabel ? stringHeight(m_g, text, m_labelWidth) : m_lineHeight;
+        for (int s = 0; s < 4; ++s) {
+            if (const RegimenClass *c = filled(s))
+                values[s] = cell(*c);
+            if (values[s] && values[s]->kind == CellKind::Wrapped)
+                height = qMax(height, stringHeight(m_g, values[s]->text, m_cellWidth));
+        }
+        placeRow(height);
+        if (!m_pages.draws())
+            return;
         label(text, wrapLabel);
         for (int s = 0; s < 4; ++s) {
             const RegimenClass *c = filled(s);
-            if (!c)
-                continue;
-            const std::optional<Cell> value = cell(*c);
-            if (!value)
+            const std::optional<Cell> &value = values[s];
+            if (!c || !value)
                 continue;
             setTextPen(m_g, value->color.value_or(textColor(*c)));
             const int x = m_columnX[s + 1];
@@ -148,28 +195,25 @@ public:
     void heading(const QString &text)
     {
         advance();
-        label(text, true);
+        placeRow(stringHeight(m_g, text, m_labelWidth));
+        if (m_pages.draws())
+            label(text, true);
     }
 
-    // "IMR Plan:" with the coloured course headers, on the current line.
+    // "IMR Plan:" with the coloured course headers, on the current line; the table's first
+    // line, so a further page shows it again above the rows it continues with.
     void courseHeaders()
     {
-        label(QStringLiteral("IMR Plan:"), false);
-        for (int s = 0; s < 4; ++s) {
-            const RegimenClass *c = filled(s);
-            if (!c)
-                continue;
-            const int x = m_columnX[s + 1];
-            m_g.fillRect(QRect(x, y - m_ascent, m_cellWidth, m_lineHeight), c->bColor);
-            setTextPen(m_g, Module1::gBlackC);
-            drawLine(m_g, QStringLiteral("Course ") + QString::number(c->courseNum + 1),
-                     QPoint(x, y));
-        }
+        m_pages.place(y, m_lineHeight - m_ascent, m_lineHeight);
+        drawCourseHeaders();
     }
 
     // "simulation only" over the included simulation courses (dose or not).
     void simulationLine()
     {
+        m_pages.place(y, m_lineHeight - m_ascent, m_lineHeight);
+        if (!m_pages.draws())
+            return;
         for (int s = 0; s < 4; ++s) {
             const qint32 index = m_list[s];
             if (index < 0 || index >= qint32(Module1::gCourse.size()))
@@ -183,9 +227,37 @@ public:
     }
 
 private:
+    // A row of the table `height` high from its line's top: on a further page it follows
+    // the course headers drawn again.
+    void placeRow(int height)
+    {
+        if (m_pages.place(y, height - m_ascent, m_lineHeight)) {
+            drawCourseHeaders();
+            advance();
+        }
+    }
+
+    void drawCourseHeaders()
+    {
+        if (!m_pages.draws())
+            return;
+        label(QStringLiteral("IMR Plan:"), false);
+        for (int s = 0; s < 4; ++s) {
+            const RegimenClass *c = filled(s);
+            if (!c)
+                continue;
+            const int x = m_columnX[s + 1];
+            m_g.fillRect(QRect(x, y - m_ascent, m_cellWidth, m_lineHeight), c->bColor);
+            setTextPen(m_g, Module1::gBlackC);
+            drawLine(m_g, QStringLiteral("Course ") + QString::number(c->courseNum + 1),
+                     QPoint(x, y));
+        }
+    }
+
     QPainter &m_g;
     const PageCourseList &m_list;
     bool m_compare;
+    Pages &m_pages;
     int m_lineHeight = 0;
     int m_ascent = 0;
     int m_columnX[5] = {};
@@ -228,31 +300,43 @@ QString withoutMarkup(QString text)
     return text.remove(markup);
 }
 
-// Draws one line of the model block or the totals and moves below it.
-void blockLine(QPainter &g, int &y, int usableWidth, const QString &line, bool subscripted = false,
-               int lines = 1)
+// Places a line of the model block or the totals in the current font (see Pages::place),
+// on one page with the `with` lines below it.
+void placeLine(QPainter &g, Pages &pages, int &y, int with = 0)
 {
-    if (subscripted)
-        drawSubscripted(g, line, Module1::gLeftMargin, y);
-    else
-        drawString(g, line, Module1::gLeftMargin, y);
+    const int height = lineHeight(g);
+    pages.place(y, height - ascent(g) + with * height, height);
+}
+
+// Draws one line of the model block or the totals and moves below it; a heading goes on one
+// page with the `with` lines of its block.
+void blockLine(QPainter &g, Pages &pages, int &y, int usableWidth, const QString &line,
+               bool subscripted = false, int lines = 1, int with = 0)
+{
+    placeLine(g, pages, y, with);
+    if (pages.draws()) {
+        if (subscripted)
+            drawSubscripted(g, line, Module1::gLeftMargin, y);
+        else
+            drawString(g, line, Module1::gLeftMargin, y);
+    }
     const double h = stringHeight(g, withoutMarkup(line), usableWidth);
     y = toCoordinate(double(y) + lines * h);
 }
 
 // The biological model, size 12.
-void modelBlock(QPainter &g, int &y, int usableWidth, bool compare)
+void modelBlock(QPainter &g, Pages &pages, int &y, int usableWidth, bool compare)
 {
     using namespace Module1;
     g.setPen(gBlackC);
     if (gModel == 1) {
-        blockLine(g, y, usableWidth, QStringLiteral("Biological model = KLV"));
+        blockLine(g, pages, y, usableWidth, QStringLiteral("Biological model = KLV"));
         return;
     }
     if (gModel != 0)
         return;
     const bool acute = gAcuteEffects;
-    blockLine(g, y, usableWidth,
+    blockLine(g, pages, y, usableWidth,
               QStringLiteral("Biological model = LQ for ")
                   + (acute ? QStringLiteral("acute reactions") : QStringLiteral("late reactions"))
                   + QLatin1Char(':'));
@@ -263,15 +347,15 @@ void modelBlock(QPainter &g, int &y, int usableWidth, bool compare)
     const QString tissue = tissueName(acute);
     if (!tissue.isEmpty())
         abLine += QStringLiteral("  (") + tissue + QLatin1Char(')');
-    blockLine(g, y, usableWidth, abLine);
+    blockLine(g, pages, y, usableWidth, abLine);
     const double DT = GetDTDose(acute);
-    blockLine(g, y, usableWidth,
+    blockLine(g, pages, y, usableWidth,
               QStringLiteral("D<sub>T</sub> = ") + Format(DT, QStringLiteral("##.00"))
                   + QStringLiteral(" Gy"),
               true, 2);
     if (!compare) {
         const double ga = CalcGammaOverAlpha(ab, DT, GetDTkFactor(acute), acute);
-        blockLine(g, y, usableWidth,
+        blockLine(g, pages, y, usableWidth,
                   QStringLiteral("Gamma/Alpha = ") + Format(ga, QStringLiteral("##.00")));
     }
 }
@@ -423,13 +507,13 @@ void courseTable(CourseTable &t, bool compare, double DT)
 }
 
 // The plan's totals, size 12, from the baseline y.
-void totalsBlock(QPainter &g, int y, int usableWidth)
+void totalsBlock(QPainter &g, Pages &pages, int y, int usableWidth)
 {
     using namespace Module1;
     setPageFont(g, 12);
     g.setPen(gBlackC);
     const QString heading = QStringLiteral("Biologically effective dose:");
-    blockLine(g, y, usableWidth, heading);
+    blockLine(g, pages, y, usableWidth, heading, false, 1, gModel == 0 ? 2 : gModel == 1 ? 1 : 0);
     const auto headingHeight
         = [&g, &heading, usableWidth] { return stringHeight(g, heading, usableWidth); };
     if (gModel == 1) {
@@ -437,7 +521,9 @@ void totalsBlock(QPainter &g, int y, int usableWidth)
         if (gKLV < 0)
             line += QLatin1Char('?');
         setPageFont(g, 12, true);
-        drawString(g, line, gLeftMargin, y);
+        placeLine(g, pages, y);
+        if (pages.draws())
+            drawString(g, line, gLeftMargin, y);
         y = toCoordinate(double(y) + headingHeight());
         setPageFont(g, 12);
     } else if (gModel == 0) {
@@ -447,7 +533,9 @@ void totalsBlock(QPainter &g, int y, int usableWidth)
                 line += QLatin1Char('?');
             line += QStringLiteral("<sub>") + FormatForSubscript(ab) + QStringLiteral("</sub>");
             setPageFont(g, 12, bold);
-            drawSubscripted(g, line, gLeftMargin, y);
+            placeLine(g, pages, y);
+            if (pages.draws())
+                drawSubscripted(g, line, gLeftMargin, y);
             y = toCoordinate(double(y) + headingHeight());
         };
         total(QStringLiteral("Total acute BED = "), gAcuteBED, gABAcute, gAcuteEffects);
@@ -455,38 +543,35 @@ void totalsBlock(QPainter &g, int y, int usableWidth)
         setPageFont(g, 12);
     }
     y = toCoordinate(double(y) + lineHeight(g));
-    blockLine(g, y, usableWidth, QStringLiteral("Absolute dose:"));
-    blockLine(g, y, usableWidth,
+    blockLine(g, pages, y, usableWidth, QStringLiteral("Absolute dose:"), false, 1, 2);
+    blockLine(g, pages, y, usableWidth,
               QStringLiteral("Total dose = ") + Format(gTotalDose * 0.01, QStringLiteral("###.00"))
                   + QStringLiteral(" Gy"));
-    blockLine(g, y, usableWidth,
+    blockLine(g, pages, y, usableWidth,
               QStringLiteral("delivered over ") + Format(gTotalDays, QStringLiteral("###"))
                   + QStringLiteral(" days"));
 }
 
-void drawReportPage(QPainter *g, int x, int y, int width, int height, int page, int pages,
-                    bool compare)
+// The model block, the course table and (but for the comparison) the totals of a group of
+// courses, from the baseline `top` below the header; what reaches past `limit` goes on to
+// further pages. Draws page `wanted` (from 0) of them, none for -1, and returns how many
+// pages they take.
+int layOutGroup(QPainter &g, const PageCourseList &list, bool compare, int top, int limit,
+                int wanted)
 {
     using namespace Module1;
-    PageCourseList list;
-    GetCourseList(page, list);
-    if (!g)
-        return;
-    g->save();
-    g->fillRect(QRect(x, y, width, height), gWhiteC);
-    SetPageMargins(x, y, width, height);
-    DrawPageFooter(g, page, pages);
+    Pages pages(limit, top, wanted);
     const int usableWidth = gRightMargin - gLeftMargin;
-    CourseTable table(*g, list, compare);
-    table.y = DrawPageHeader(g, gLeftMargin, gTopMargin, usableWidth);
+    CourseTable table(g, list, compare, pages);
+    table.y = top;
     // The transition dose of the described tissue, for the prescription's warning colour.
     const double DT = GetDTDose(gAcuteEffects);
 
-    setPageFont(*g, 12);
-    table.y = toCoordinate(double(table.y) + lineHeight(*g));
-    modelBlock(*g, table.y, usableWidth, compare);
+    setPageFont(g, 12);
+    table.y = toCoordinate(double(table.y) + lineHeight(g));
+    modelBlock(g, pages, table.y, usableWidth, compare);
 
-    setPageFont(*g, 10);
+    setPageFont(g, 10);
     table.layOut(usableWidth);
     table.advance();
     if (!compare) {
@@ -498,8 +583,143 @@ void drawReportPage(QPainter *g, int x, int y, int width, int height, int page, 
         // One empty line before the totals: their size-12 heading directly below the last
         // row would touch it.
         table.advance();
-        totalsBlock(*g, table.y, usableWidth);
+        totalsBlock(g, pages, table.y, usableWidth);
     }
+    return pages.count();
+}
+
+// A painter on a picture in page units, for measuring: page fonts measure alike on every
+// device.
+class MeasuringPainter
+{
+public:
+    MeasuringPainter() : m_picture(1, 1, QImage::Format_RGB32)
+    {
+        const int dotsPerMeter = qRound(72 / 0.0254);
+        m_picture.setDotsPerMeterX(dotsPerMeter);
+        m_picture.setDotsPerMeterY(dotsPerMeter);
+        m_painter.begin(&m_picture);
+    }
+    QPainter &painter() { return m_painter; }
+
+private:
+    QImage m_picture;
+    QPainter m_painter;
+};
+
+// Where the content of a page at (0, 0) may go: the baseline below the header and the lowest
+// y above the footer's band (for page numbers of three digits).
+struct ContentArea
+{
+    int top = 0;
+    int limit = 0;
+};
+
+ContentArea contentArea(QPainter &m, int width, int height)
+{
+    using namespace Module1;
+    m.save();
+    SetPageMargins(0, 0, width, height);
+    ContentArea area;
+    area.limit = DrawPageFooter(&m, 999, 999);
+    area.top = DrawPageHeader(&m, gLeftMargin, gTopMargin, gRightMargin - gLeftMargin);
+    m.restore();
+    return area;
+}
+
+// Groups of four included courses, at least 1.
+qint32 countGroups()
+{
+    qint32 included = 0;
+    for (const RegimenClass &c : Module1::gCourse)
+        if (c.include)
+            ++included;
+    return qMax<qint32>(1, (included + 3) / 4);
+}
+
+// The page geometry of Module1, put back when it goes: measuring leaves the margins of the
+// page drawn last.
+class KeptMargins
+{
+public:
+    KeptMargins()
+        : m_values {Module1::gPageLeft,   Module1::gPageRight,   Module1::gPageTop,
+                    Module1::gPageBottom, Module1::gLeftMargin,  Module1::gRightMargin,
+                    Module1::gTopMargin,  Module1::gBottomMargin}
+    { }
+    ~KeptMargins()
+    {
+        qint32 *const globals[]
+            = {&Module1::gPageLeft,   &Module1::gPageRight,   &Module1::gPageTop,
+               &Module1::gPageBottom, &Module1::gLeftMargin,  &Module1::gRightMargin,
+               &Module1::gTopMargin,  &Module1::gBottomMargin};
+        for (size_t i = 0; i < m_values.size(); ++i)
+            *globals[i] = m_values[i];
+    }
+    KeptMargins(const KeptMargins &) = delete;
+    KeptMargins &operator=(const KeptMargins &) = delete;
+
+private:
+    std::array<qint32, 8> m_values;
+};
+
+// The pages of each group of courses on pages of width x height.
+QList<int> groupPages(bool compare, int width, int height)
+{
+    const KeptMargins kept;
+    MeasuringPainter measuring;
+    QPainter &m = measuring.painter();
+    const ContentArea area = contentArea(m, width, height);
+    QList<int> counts;
+    const qint32 groups = countGroups();
+    for (qint32 group = 1; group <= groups; ++group) {
+        PageCourseList list;
+        GetCourseList(group, list);
+        m.save();
+        counts.append(layOutGroup(m, list, compare, area.top, area.limit, -1));
+        m.restore();
+    }
+    return counts;
+}
+
+qint32 countReportPages(bool compare)
+{
+    const QSize size = pageSize();
+    qint32 pages = 0;
+    for (const int n : groupPages(compare, size.width(), size.height()))
+        pages += n;
+    return qMax<qint32>(1, pages);
+}
+
+void drawReportPage(QPainter *g, int x, int y, int width, int height, int page, int pages,
+                    bool compare)
+{
+    using namespace Module1;
+    // The group of courses the page shows and which of its pages it is; a page past the last
+    // shows the first of the last group.
+    if (!g)
+        return;
+    const QList<int> counts = groupPages(compare, width, height);
+    qint32 group = qint32(counts.size());
+    int wanted = 0;
+    for (int rest = qMax(1, page), i = 0; i < counts.size(); ++i) {
+        if (rest <= counts[i]) {
+            group = i + 1;
+            wanted = rest - 1;
+            break;
+        }
+        rest -= counts[i];
+    }
+    PageCourseList list;
+    GetCourseList(group, list);
+    MeasuringPainter measuring;
+    const ContentArea area = contentArea(measuring.painter(), width, height);
+    g->save();
+    g->fillRect(QRect(x, y, width, height), gWhiteC);
+    SetPageMargins(x, y, width, height);
+    DrawPageFooter(g, page, pages);
+    const int top = DrawPageHeader(g, gLeftMargin, gTopMargin, gRightMargin - gLeftMargin);
+    layOutGroup(*g, list, compare, top, y + area.limit, wanted);
     g->restore();
     g->setPen(gBlackC);
     setPageFont(*g, 12);
@@ -509,11 +729,12 @@ void drawReportPage(QPainter *g, int x, int y, int width, int height, int page, 
 
 qint32 CountPages()
 {
-    qint32 included = 0;
-    for (const RegimenClass &c : Module1::gCourse)
-        if (c.include)
-            ++included;
-    return qMax<qint32>(1, (included + 3) / 4);
+    return countReportPages(false);
+}
+
+qint32 CountCCPages()
+{
+    return countReportPages(true);
 }
 
 void GetCourseList(qint32 page, PageCourseList &list)
@@ -551,7 +772,7 @@ void RegisterReportPages()
     registerPageProducer(kPlanWindow, kPlanReportDocument, PageProducer {&DrawPage, &CountPages},
                          true);
     registerPageProducer(kPlanWindow, kCompareCoursesDocument,
-                         PageProducer {&DrawCCPage, &CountPages}, false);
+                         PageProducer {&DrawCCPage, &CountCCPages}, false);
 }
 
 } // namespace PlanCore

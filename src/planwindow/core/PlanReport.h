@@ -14,16 +14,20 @@ namespace PlanCore {
 // Slots of one page: indexes 0..7 of gCourse, -1 for an empty slot.
 using PageCourseList = std::array<qint32, 4>;
 
-// Pages of the plan report (and the comparison): the included courses, four a page, at
-// least 1.
+// Pages of the plan report (of the comparison) in the page set-up's size, at least 1: the
+// included courses go four to a group, and a group whose lines do not all fit above the
+// footer goes on to further pages.
 qint32 CountPages();
+qint32 CountCCPages();
 
-// The courses of page `page` (from 1; 0 or less is page 1). Past the last page the list is
-// that of the last page reached: its courses, then -1.
+// The courses of group `page` (from 1; 0 or less is group 1). Past the last group the list
+// is that of the last group reached: its courses, then -1.
 void GetCourseList(qint32 page, PageCourseList &list);
 
 // One plan report page with its top-left corner at (x, y). pages only numbers the footer.
-// Without a painter nothing is drawn.
+// Without a painter nothing is drawn. Its lines never reach into the footer's band: a page
+// that goes on from the one before shows the header, the course headers when it continues
+// the table, and the lines that did not fit there.
 void DrawPage(QPainter *g, int x, int y, int width, int height, int page, int pages);
 
 // One course comparison page: the same courses and table, no sequence, no simulation marks,

@@ -5,6 +5,7 @@
 #include "plots/core/PlotCourses.h"
 #include "plots/core/PlotHelpers.h"
 #include "plots/core/PlotStyle.h"
+#include "plots/core/TickLabels.h"
 #include "printing/core/PageGraphics.h"
 
 #include <QFontMetrics>
@@ -697,9 +698,22 @@ void PlotFrame::drawXAxis()
     const double scale = m_xScale;
     const int plotLeft = m_plotLeft, plotTop = m_plotTop, plotBottom = m_plotBottom;
     const int numberY = m_plotBottom + m_labelAscent + 6;
+    // Where the numbers of the major positions would run together, only every step-th major
+    // position, counted in increments from 0, is numbered.
+    QList<double> numbered;
+    double widest = 0;
+    for (qint64 x = first; x <= last; ++x) {
+        if ((increment != 0 ? x % increment : x) != 0)
+            continue;
+        numbered.append(plotLeft + scale * double(x - first));
+        widest = std::max<double>(
+            widest, Printing::stringWidth(m_g, Format(double(x), QStringLiteral("##"))));
+    }
+    const qint64 step = Module1::TickNumberStep(numbered, widest,
+                                                Printing::stringWidth(m_g, QStringLiteral("0")));
     Key key;
     key << 'X' << font << first << last << increment << minor << major << minorColour << majorColour
-        << black << scale << plotLeft << plotTop << plotBottom << numberY;
+        << black << scale << plotLeft << plotTop << plotBottom << numberY << step;
     frameStep(key.bytes(), [=](QPainter &d) {
         d.setFont(font);
         for (qint64 x = first; x <= last; ++x) {
@@ -713,6 +727,8 @@ void PlotFrame::drawXAxis()
             if (major)
                 line(d, majorColour, xPix, plotTop, xPix, plotBottom);
             line(d, black, xPix, plotBottom, xPix, plotBottom + 5);
+            if (increment != 0 && (x / increment) % step != 0)
+                continue;
             const QString number = Format(double(x), QStringLiteral("##"));
             const int w = Printing::stringWidth(d, number);
             d.drawText(whole(xPix - w / 2.0), numberY, number);
@@ -776,11 +792,21 @@ void PlotFrame::drawYAxis(const QString &mask)
     const QColor majorColour = Module1::gMajorGridColor, black = Module1::gBlackC;
     const int plotLeft = m_plotLeft, plotRight = m_plotRight, plotBottom = m_plotBottom;
     const double halfAscent = m_labelAscent / 2.0;
-    const QVector<YLevel> levels = m_levels;
+    // Where the numbers would run together, only every step-th numbered level keeps its number.
+    QVector<YLevel> levels = m_levels;
+    QList<double> numbered;
+    for (const YLevel &level : std::as_const(levels))
+        if (level.numbered)
+            numbered.append(yScale * level.offset);
+    const int step = Module1::TickNumberStep(numbered, Printing::lineHeight(m_g), 0);
+    int count = 0;
+    for (YLevel &level : levels)
+        if (level.numbered)
+            level.numbered = count++ % step == 0;
     Key key;
     key << 'Y' << font << mask << yScale << major << majorColour << black << plotLeft << plotRight
-        << plotBottom << halfAscent << qint64(levels.size());
-    for (const YLevel &level : levels)
+        << plotBottom << halfAscent << qint64(levels.size()) << step;
+    for (const YLevel &level : std::as_const(levels))
         key << level.offset << level.value << level.numbered;
     frameStep(key.bytes(), [=](QPainter &d) {
         d.setFont(font);

@@ -402,6 +402,32 @@ void DrawRecipIsoEffectPlot(QPainter &g, int left, int top, int width, int heigh
     axisLines(g, l);
 }
 
+namespace {
+
+// Where the numbers of the lines would run together, only every step-th numbered line keeps
+// its number (in the painter's font): along x by their widths, along y by the line height.
+QList<NtcpGridLine> readableNumbers(QList<NtcpGridLine> lines, const QPainter &g, bool alongX)
+{
+    QList<double> at;
+    double widest = 0;
+    for (const NtcpGridLine &t : std::as_const(lines)) {
+        if (!t.labelled)
+            continue;
+        at.append(t.pos);
+        widest = std::max<double>(widest, Printing::stringWidth(g, t.label));
+    }
+    const int step = alongX
+        ? TickNumberStep(at, widest, Printing::stringWidth(g, QStringLiteral("0")))
+        : TickNumberStep(at, Printing::lineHeight(g), 0);
+    int count = 0;
+    for (NtcpGridLine &t : lines)
+        if (t.labelled && count++ % step != 0)
+            t.labelled = false;
+    return lines;
+}
+
+} // namespace
+
 void DrawNTCPPlot(QPainter &g, int left, int top, int width, int height)
 {
     if (gTDindex < 0 || gTDindex >= gTolerance.size() || gModel != kModelLQ)
@@ -423,7 +449,7 @@ void DrawNTCPPlot(QPainter &g, int left, int top, int width, int height)
     const QFont numberFont = plotFont(TitleSize(), false);
     const int ascent = l.titleAscent;
     g.setFont(numberFont);
-    for (const NtcpGridLine &t : NtcpXGrid(*plot)) {
+    for (const NtcpGridLine &t : readableNumbers(NtcpXGrid(*plot), g, true)) {
         const double x = l.plotLeft + t.pos;
         if (t.major) {
             if (gPlotXmajor)
@@ -439,7 +465,7 @@ void DrawNTCPPlot(QPainter &g, int left, int top, int width, int height)
     upwardsText(g, QStringLiteral("% Normal Tissue Complication Probability (NTCP)"),
                 l.left + l.titleAscent + 1, l.yCentre, gBlackC);
     g.setFont(numberFont);
-    for (const NtcpGridLine &t : NtcpYGrid(*plot)) {
+    for (const NtcpGridLine &t : readableNumbers(NtcpYGrid(*plot), g, false)) {
         const double y = l.plotTop + t.pos;
         if (gPlotYmajor)
             line(g, gMajorGridColor, l.plotLeft, y, l.right(), y);

@@ -94,4 +94,21 @@ QStringList DistinctTickLabels(const QList<double> &values, const QString &mask,
     return out;
 }
 
+int TickNumberStep(const QList<double> &positions, double extent, double gap)
+{
+    double spacing = qInf();
+    for (qsizetype i = 1; i < positions.size(); ++i)
+        spacing = std::min(spacing, std::fabs(positions.at(i) - positions.at(i - 1)));
+    const double needed = extent + gap;
+    if (!std::isfinite(spacing) || !(needed > 0) || spacing >= needed)
+        return 1;
+    // 1, 2, 5 times a power of ten, up to a step past every tick.
+    const qsizetype count = positions.size();
+    for (qint64 power = 1; power < count; power *= 10)
+        for (const int m : {1, 2, 5})
+            if (m * power >= count || double(m * power) * spacing >= needed)
+                return int(m * power);
+    return int(std::max<qsizetype>(1, count));
+}
+
 } // namespace Module1

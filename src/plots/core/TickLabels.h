@@ -21,4 +21,10 @@ enum class TickDigits {
 // tell it apart; every other tick keeps its mask's text.
 QStringList DistinctTickLabels(const QList<double> &values, const QString &mask, TickDigits digits);
 
+// Of the numbered ticks at `positions` (pixels along the axis, in axis order), every k-th
+// keeps its number, counted from the first: k is the least of 1, 2, 5, 10, 20, 50, ... for
+// which numbers `extent` pixels long along the axis, centred on their ticks, stay `gap`
+// pixels apart. The other ticks and their grid lines are drawn all the same.
+int TickNumberStep(const QList<double> &positions, double extent, double gap);
+
 } // namespace Module1

@@ -8,11 +8,13 @@
 #include "plots/core/PlotHelpers.h"
 #include "plots/core/PlotPage.h"
 #include "plots/core/PlotTypes.h"
+#include "plots/core/TickLabels.h"
 #include "printing/core/PrintingFixtures.h"
 
 #include <QImage>
 #include <QPainter>
 #include <QPicture>
+#include <QRegularExpression>
 
 using namespace PlotCore;
 
@@ -54,6 +56,40 @@ enum class FrameChange {
     FontName,
     PlotType,
     Size
+};
+
+// What a plot draws, recorded at a resolution of its own (the screen's, or the page's 72).
+class PlotRecorder : public PageRecorder
+{
+public:
+    explicit PlotRecorder(int dpi) : m_dpi(dpi) { }
+
+    // The glyphs' tight box of a text, measured on this device.
+    QRectF box(const PageRecorder::Text &t) const
+    {
+        const QFontMetricsF fm(t.font, const_cast<PlotRecorder *>(this));
+        return fm.tightBoundingRect(t.text).translated(t.pos);
+    }
+
+protected:
+    int metric(PaintDeviceMetric m) const override
+    {
+        switch (m) {
+        case PdmDpiX:
+        case PdmDpiY:
+        case PdmPhysicalDpiX:
+        case PdmPhysicalDpiY:
+            return m_dpi;
+        case PdmWidth:
+        case PdmHeight:
+            return 450;
+        default:
+            return PageRecorder::metric(m);
+        }
+    }
+
+private:
+    int m_dpi;
 };
 
 int pixelsOf(const QImage &image, const QColor &colour)
@@ -100,6 +136,10 @@ private slots:
     void plotsSayWhetherTheyFillTheirRectangle_data();
     void plotsSayWhetherTheyFillTheirRectangle();
     void curvesInOneCallGiveThePixelsOfACallALine_data();
+    void axisNumbersNeverRunTogether_data();
+    void axisNumbersNeverRunTogether();
+    void numberingStepFromTheTextSizes_data();
+    void numberingStepFromTheTextSizes();
     void curvesInOneCallGiveThePixelsOfACallALine();
 };
 
@@ -583,6 +623,140 @@ void TestPlotDrawing::curvesInOneCallGiveThePixelsOfACallALine()
     });
     QVERIFY(pixelsOf(batched, Qt::red) > 500);
     QVERIFY2(batched == oneByOne, "the curve differs");
+}
+
+void TestPlotDrawing::axisNumbersNeverRunTogether_data()
+{
+    QTest::addColumn<int>("type");
+    QTest::addColumn<int>("modality");
+    QTest::addColumn<int>("fractions");
+    QTest::addColumn<double>("dose");
+    QTest::addColumn<int>("dpi");
+    const struct
+    {
+        const char *name;
+        int type;
+    } plots[] = {{"Single Courses", 0}, {"Family", 1}, {"LQ vs LQL", 6}, {"NTCP", 9}};
+    const struct
+    {
+        const char *name;
+        int modality, fractions;
+        double dose;
+    } plans[] = {{"SBRT 3 x 1800", kSBRT, 3, 1800}, {"SRS 1 x 2000", kSRS, 1, 2000}};
+    for (const auto &plot : plots)
+        for (const auto &plan : plans)
+            for (const int dpi : {72, 96})
+                QTest::addRow("%s, %s, %d dpi", plot.name, plan.name, dpi)
+                    << plot.type << plan.modality << plan.fractions << plan.dose << dpi;
+}
+
+void TestPlotDrawing::axisNumbersNeverRunTogether()
+{
+    QFETCH(int, type);
+    QFETCH(int, modality);
+    QFETCH(int, fractions);
+    QFETCH(double, dose);
+    QFETCH(int, dpi);
+    PrintingFixtures::resetPlan();
+    PlotFixtures::resetPlan();
+    // A conventional course, then the short course, the one shown.
+    PrintingFixtures::setCourse(0, kEBRT, 25, 200, 0);
+    PrintingFixtures::setCourse(1, modality, fractions, dose, 42);
+    Module1::gCourseNum = 1;
+    PlanCore::HandleTRChanged();
+    // Brain, TD 50/5 of the whole organ, with the tolerance window open: the BED axis runs
+    // from 60 to 180 Gy.
+    ToleranceClass brain;
+    brain.organ = QStringLiteral("Brain");
+    brain.abRatio = 2;
+    brain.DT = 4;
+    brain.DTk = 1;
+    brain.alpha = {0.0488, 0.0488, 0.0488};
+    brain.TD5_5 = {6000, 5000, 4500};
+    brain.TD50_5 = {7500, 6500, 6000};
+    Module1::gTolerance = {brain};
+    Module1::gTDindex = 0;
+    Module1::gTDColumn = 10;
+    Module1::gTDDosePerFraction = 200;
+    Module1::gPlotNTCPasBED = true;
+    Module1::gPlotAutoX = true;
+    WindowHooks::tolerance().visible = [] { return true; };
+
+    PlotRecorder recorder(dpi);
+    {
+        QPainter g(&recorder);
+        drawPlot(type, g, 0, 0, 450, 450);
+    }
+    const QString pictures = qEnvironmentVariable("KALVORA_PLOT_PICTURES");
+    if (!pictures.isEmpty() && dpi == 96)
+        render(type).save(
+            QStringLiteral("%1/%2.png").arg(pictures, QString::fromUtf8(QTest::currentDataTag())));
+    WindowHooks::tolerance() = {};
+
+    // The axis numbers: black texts of digits.
+    static const QRegularExpression number(QStringLiteral("^-?[0-9]*\\.?[0-9]+$"));
+    QList<PageRecorder::Text> numbers;
+    for (const PageRecorder::Text &t : std::as_const(recorder.texts))
+        if (t.color == Module1::gBlackC && number.match(t.text.trimmed()).hasMatch())
+            numbers.append(t);
+    QVERIFY2(numbers.size() >= 6, qPrintable(QString::number(numbers.size())));
+    // Two pixels at least between the glyphs of two numbers.
+    const auto spaced
+        = [&](const PageRecorder::Text &t) { return recorder.box(t).adjusted(-1, -1, 1, 1); };
+    for (qsizetype i = 0; i < numbers.size(); ++i)
+        for (qsizetype j = i + 1; j < numbers.size(); ++j)
+            QVERIFY2(!spaced(numbers[i]).intersects(spaced(numbers[j])),
+                     qPrintable(numbers[i].text + QStringLiteral(" runs into ") + numbers[j].text));
+
+    // Every y level keeps its tick and the numbers stand beside ticks.
+    QList<double> yTicks;
+    for (const QLineF &l : std::as_const(recorder.lines))
+        if (l.dy() == 0 && std::fabs(l.dx()) == 5)
+            yTicks.append(l.y1());
+    int besideTicks = 0;
+    for (const PageRecorder::Text &t : std::as_const(numbers)) {
+        const QRectF b = recorder.box(t);
+        for (const double y : std::as_const(yTicks))
+            if (std::fabs(b.center().y() - y) <= 1.5) {
+                ++besideTicks;
+                break;
+            }
+    }
+    QVERIFY(besideTicks >= 3);
+    if (type != 9) {
+        // One level every 100 cGy up to the top.
+        QVERIFY2(yTicks.size() >= 30, qPrintable(QString::number(yTicks.size())));
+        QVERIFY(yTicks.size() > besideTicks);
+    }
+}
+
+void TestPlotDrawing::numberingStepFromTheTextSizes_data()
+{
+    QTest::addColumn<QList<double>>("positions");
+    QTest::addColumn<double>("extent");
+    QTest::addColumn<double>("gap");
+    QTest::addColumn<int>("step");
+    const QList<double> every5 {0, 5, 10, 15, 20, 25, 30, 35, 40, 45, 50};
+    QTest::newRow("room for every number") << every5 << 3.0 << 1.0 << 1;
+    QTest::newRow("exactly room") << every5 << 4.0 << 1.0 << 1;
+    QTest::newRow("every second") << every5 << 8.0 << 1.0 << 2;
+    QTest::newRow("3 needed: every fifth") << every5 << 12.0 << 1.0 << 5;
+    QTest::newRow("every tenth") << every5 << 30.0 << 0.0 << 10;
+    QTest::newRow("wider than the axis: the first alone") << every5 << 500.0 << 0.0 << 20;
+    QTest::newRow("downwards, as the y axis")
+        << QList<double> {400, 390, 380, 370} << 13.0 << 0.0 << 2;
+    QTest::newRow("one number") << QList<double> {10} << 50.0 << 2.0 << 1;
+    QTest::newRow("no numbers") << QList<double> {} << 50.0 << 2.0 << 1;
+    QTest::newRow("all at one place") << QList<double> {3, 3, 3} << 5.0 << 0.0 << 5;
+}
+
+void TestPlotDrawing::numberingStepFromTheTextSizes()
+{
+    QFETCH(QList<double>, positions);
+    QFETCH(double, extent);
+    QFETCH(double, gap);
+    QFETCH(int, step);
+    QCOMPARE(Module1::TickNumberStep(positions, extent, gap), step);
 }
 
 KALVORA_TEST(TestPlotDrawing)

@@ -4,6 +4,7 @@
 #include "model/Format.h"
 #include "printing/core/PageGraphics.h"
 
+#include <QMap>
 #include <cmath>
 #include <limits>
 
@@ -72,6 +73,8 @@ private slots:
     void emptyPlanShowsFrameAndTotals();
     void nothingOverlaps_data();
     void nothingOverlaps();
+    void landscapeLinesStayAboveTheFooter_data();
+    void landscapeLinesStayAboveTheFooter();
     void damagedNumbersPrintFinite();
     void noPainterDrawsNothing();
 };
@@ -579,6 +582,126 @@ void TestPlanReport::nothingOverlaps()
             }
         }
     }
+}
+
+void TestPlanReport::landscapeLinesStayAboveTheFooter_data()
+{
+    QTest::addColumn<QString>("plan");
+    QTest::addColumn<int>("document");
+    QTest::addColumn<QSizeF>("paper");
+    QTest::addColumn<double>("margin");
+    // A group of courses that must go on to a further page; else it may or may not.
+    QTest::addColumn<bool>("continues");
+    const QSizeF letter(792, 612), a4(842, 595);
+    for (const int document : {0, 5}) {
+        const char *name = document == 0 ? "plan report" : "comparison";
+        QTest::addRow("%s, five courses, Letter", name)
+            << "five" << document << letter << 36.0 << (document == 0);
+        QTest::addRow("%s, five courses, A4 without margins", name)
+            << "five" << document << a4 << 0.0 << false;
+        QTest::addRow("%s, eight courses, repopulation, Letter", name)
+            << "eight" << document << letter << 36.0 << (document == 0);
+        QTest::addRow("%s, eight courses, repopulation, a short page", name)
+            << "eight" << document << QSizeF(792, 300) << 18.0 << true;
+    }
+}
+
+void TestPlanReport::landscapeLinesStayAboveTheFooter()
+{
+    QFETCH(QString, plan);
+    QFETCH(int, document);
+    QFETCH(QSizeF, paper);
+    QFETCH(double, margin);
+    QFETCH(bool, continues);
+    if (plan == QLatin1String("five")) {
+        setUpFiveCoursePlan();
+    } else {
+        const qint32 types[8] = {kEBRT, kSRS, kHDR, kLDR, kPerm, kSBRT, kEBRT, kSRS};
+        for (int i = 0; i < 8; ++i) {
+            RegimenClass &c = setCourse(i, types[i], 5, 700, 70 * i);
+            c.time = 10;
+            c.isotope = i == 2 ? 192 : 125;
+        }
+        Module1::gInclProlif = true;
+        Module1::gLQModeAcute = Module1::gLQModeLate = kLQL;
+        PlanCore::HandleTRChanged();
+    }
+    const Printing::PageProducer p = producer(document);
+    const auto isFooter = [](const PageRecorder::Text &t) {
+        return t.text.startsWith(QLatin1String("Kalvora "))
+            || t.text.startsWith(QLatin1String("calculation by:"));
+    };
+    // The texts of every page but the footer's, with how often they are drawn.
+    const auto contentTexts = [&](int page, QMap<QString, int> &texts) {
+        PageRecorder recorder;
+        record(recorder, p, page);
+        for (const PageRecorder::Text &t : std::as_const(recorder.texts))
+            if (!isFooter(t) && !t.text.trimmed().isEmpty())
+                ++texts[t.text];
+    };
+
+    // A page as wide and tall enough for everything: what the pages must show.
+    const QMarginsF margins(margin, margin, margin, margin);
+    Module1::gPS = QPageLayout(
+        QPageSize(QSizeF(paper.width(), 3000), QPageSize::Point, QString(), QPageSize::ExactMatch),
+        QPageLayout::Portrait, margins, QPageLayout::Point);
+    // Five or eight courses: two groups of courses.
+    const int groups = 2;
+    QCOMPARE(p.pageCount(), groups);
+    QMap<QString, int> expected;
+    for (int page = 1; page <= groups; ++page)
+        contentTexts(page, expected);
+
+    Module1::gPS = QPageLayout(QPageSize(QSizeF(paper.height(), paper.width()), QPageSize::Point,
+                                         QString(), QPageSize::ExactMatch),
+                               QPageLayout::Landscape, margins, QPageLayout::Point);
+    QCOMPARE(Printing::pageSize(), (paper - QSizeF(2 * margin, 2 * margin)).toSize());
+    const int pages = p.pageCount();
+    savePictures(p,
+                 QStringLiteral("landscape-%1-%2-%3").arg(plan).arg(document).arg(paper.width()));
+    Module1::gWhichPreview = document;
+    QCOMPARE(Module1::GetNumPages(Printing::kPreviewWindow), pages);
+    QMap<QString, int> shown;
+    for (int page = 1; page <= pages; ++page) {
+        PageRecorder recorder;
+        record(recorder, p, page);
+        // The footer's band: from the top of its logo or its highest line down.
+        double band = Module1::gBottomMargin;
+        for (const QRectF &image : std::as_const(recorder.images))
+            band = std::min(band, image.top());
+        int footerLines = 0;
+        for (const PageRecorder::Text &t : std::as_const(recorder.texts)) {
+            if (!isFooter(t))
+                continue;
+            ++footerLines;
+            band = std::min(band, t.box().top());
+            if (t.text.startsWith(QLatin1String("Kalvora ")))
+                QVERIFY2(t.text.endsWith(QStringLiteral(" page %1 of %2").arg(page).arg(pages)),
+                         qPrintable(t.text));
+        }
+        QCOMPARE(footerLines, 2);
+        for (const PageRecorder::Text &t : std::as_const(recorder.texts))
+            QVERIFY2(isFooter(t) || t.box().isEmpty() || t.box().bottom() < band,
+                     qPrintable(QStringLiteral("page %1 of %2: \"%3\" reaches %4, the footer "
+                                               "starts at %5")
+                                    .arg(page)
+                                    .arg(pages)
+                                    .arg(t.text)
+                                    .arg(t.box().bottom())
+                                    .arg(band)));
+        const QStringList pairs = overlaps(recorder);
+        QVERIFY2(pairs.isEmpty(), qPrintable(pairs.join(QStringLiteral("; "))));
+        contentTexts(page, shown);
+    }
+    // Every line of the tall pages is on one of these.
+    for (auto it = expected.cbegin(); it != expected.cend(); ++it)
+        QVERIFY2(shown.value(it.key()) >= it.value(),
+                 qPrintable(QStringLiteral("\"%1\" is drawn %2 times, not %3")
+                                .arg(it.key())
+                                .arg(shown.value(it.key()))
+                                .arg(it.value())));
+    if (continues)
+        QVERIFY2(pages > groups, qPrintable(QString::number(pages)));
 }
 
 void TestPlanReport::damagedNumbersPrintFinite()
