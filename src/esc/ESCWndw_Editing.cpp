@@ -309,7 +309,8 @@ void ESCWndw::AltMatchTRCheckBox_Action()
     if (!altMatchTRDirty)
         return;
     altMatchTRDirty = false;
-    Module1::gAlt.matchTR = !Module1::gAlt.matchTR;
+    // The switch takes the box's new state, so a click always does what the box shows.
+    Module1::gAlt.matchTR = AltMatchTRCheckBox()->isChecked();
     CalcAltRegimen();
     UpdateAlt(true, true, true, true, true, true);
     Module1::UpdateCalendarWndw();
@@ -322,7 +323,8 @@ void ESCWndw::AltStartDayCheckBox_Action()
     if (!altStartDirty)
         return;
     altStartDirty = false;
-    Module1::gAlt.autoStart = !Module1::gAlt.autoStart;
+    // The switch takes the box's new state, so a click always does what the box shows.
+    Module1::gAlt.autoStart = AltStartDayCheckBox()->isChecked();
     CalcAltRegimen();
     UpdateAlt(true, true, true, true, true, true);
     Module1::UpdateCalendarWndw();

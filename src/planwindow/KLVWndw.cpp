@@ -6,6 +6,7 @@
 #include "model/Version.h"
 #include "model/WindowHooks.h"
 #include "planwindow/core/PlanCore.h"
+#include "planwindow/core/PlanDocuments.h"
 #include "planwindow/core/PlanReport.h"
 #include "plots/core/PlotRefresh.h"
 #include "printing/core/PageProducers.h"
@@ -313,11 +314,12 @@ void KLVWndw::Event_Open()
     InstallEditorHooks();
     InstallBiologyHooks();
     Module1::LoadRestore();
+    PlanDocuments::LayFractionDates();
     namedDataDirty = false;
     UpdateABMenu();
     SetBioModel(Module1::gModel);
     InitCourseList();
-    UpdateAllTreatment();
+    UpdateAllTreatment(true);
     HandleTRChanged();
     RefreshEquivalentCourse();
     PlanCore::UpdateDocuments();

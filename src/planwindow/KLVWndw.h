@@ -101,7 +101,10 @@ public:
     void DoOpenFile();
     void DoExport();
     void HandleTRChanged();
-    void UpdateAllTreatment();
+    // Rewrites every field from the plan, the typed short forms of the biology values too.
+    // keepTotalDose shows the active course's total dose as stored instead of working it out
+    // again from its other values: an opened plan shows the total it was saved with.
+    void UpdateAllTreatment(bool keepTotalDose = false);
     void UpdateABMenu();
     void SetBioModel(int model);
     void InitCourseList();
@@ -270,6 +273,9 @@ private:
     PlanCore::BEDReadoutTexts m_shownReadout;
     // The text of InclText, as last written.
     QString m_shownInclText;
+    // While set, the biology fields show their values formatted even where a typed text
+    // already reads as that value (UpdateAllTreatment).
+    bool m_formatBiologyFields = false;
 
     QWidget *m_content = nullptr;
     QList<QPair<int, QWidget *>> m_tabs;

@@ -45,13 +45,16 @@ QString twoDecimals(double value)
 }
 
 // Shows a value in a field, leaving a text the user is typing alone while it already reads
-// as that value (the recalculation rewrites the fields on every keystroke).
-void showValue(QLineEdit *field, double value)
+// as that value (the recalculation rewrites the fields on every keystroke) unless format.
+void showValue(QLineEdit *field, double value, bool format)
 {
-    double typed = 0;
-    if (Module1::IsNumeric(field->text(), &typed) && typed == value)
+    const QString text = twoDecimals(value);
+    if (field->text() == text)
         return;
-    field->setText(twoDecimals(value));
+    double typed = 0;
+    if (!format && Module1::IsNumeric(field->text(), &typed) && typed == value)
+        return;
+    field->setText(text);
 }
 
 void callBtns()
@@ -364,12 +367,12 @@ void KLVWndw::StdBiologyBtn_Action()
 
 void KLVWndw::UpdateAB()
 {
-    showValue(AlphaBetaField(), Module1::GetABRatio(Module1::gAcuteEffects));
+    showValue(AlphaBetaField(), Module1::GetABRatio(Module1::gAcuteEffects), m_formatBiologyFields);
 }
 
 void KLVWndw::UpdateDT()
 {
-    showValue(DTField(), Module1::GetDTDose(Module1::gAcuteEffects));
+    showValue(DTField(), Module1::GetDTDose(Module1::gAcuteEffects), m_formatBiologyFields);
 }
 
 void KLVWndw::UpdateGARatio()
@@ -377,7 +380,8 @@ void KLVWndw::UpdateGARatio()
     const bool a = Module1::gAcuteEffects;
     showValue(GARatioField(),
               Module1::CalcGammaOverAlpha(Module1::GetABRatio(a), Module1::GetDTDose(a),
-                                          Module1::GetDTkFactor(a), a));
+                                          Module1::GetDTkFactor(a), a),
+              m_formatBiologyFields);
 }
 
 void KLVWndw::UpdateUse2ABBtn()
@@ -418,19 +422,28 @@ void KLVWndw::UpdateABState()
         for (QWidget *w : ws)
             w->setEnabled(on);
     };
+    const bool knownMode = mode == 0 || mode == 1;
+    const bool lql = mode == 1;
+    // The tangent box and the gamma/alpha row keep under KLV what the effect's LQ mode gives
+    // them, so the panel shows the same for a plan whether it was switched to KLV or opened.
+    const auto enableTangentRows = [&] {
+        enable({UseTangentCheckBox()}, lql);
+        enable({GARatioCanvas(), GARatioField(), GARatioArrows()},
+               lql && !Module1::GetUseTangent(acute));
+    };
     if (Module1::gModel == 0) {
         enable({AlphaBetaCanvas(), AlphaBetaLabel(), AlphaBetaField(), AlphaBetaArrows()}, true);
-        if (mode == 0 || mode == 1) {
-            const bool lql = mode == 1;
-            enable({Use2ABCheckBox(), Use2ABCanvas(), UseTangentCheckBox()}, lql);
+        if (knownMode) {
+            enable({Use2ABCheckBox(), Use2ABCanvas()}, lql);
             enable({DTCanvas(), DTField(), DTArrows()}, lql && !Module1::GetUse2AB(acute));
-            enable({GARatioCanvas(), GARatioField(), GARatioArrows()},
-                   lql && !Module1::GetUseTangent(acute));
+            enableTangentRows();
         }
     } else if (Module1::gModel == 1) {
         enable({AlphaBetaCanvas(), AlphaBetaLabel(), AlphaBetaField(), AlphaBetaArrows(),
                 Use2ABCheckBox(), Use2ABCanvas(), DTCanvas(), DTField(), DTArrows()},
                false);
+        if (knownMode)
+            enableTangentRows();
     }
 }
 

@@ -77,7 +77,7 @@ void KLVWndw::ClearCourseEditorFlags()
         *flag = false;
 }
 
-void KLVWndw::UpdateAllTreatment()
+void KLVWndw::UpdateAllTreatment(bool keepTotalDose)
 {
     // Every value field is rewritten from the plan: a press left in one of them must not turn
     // its rewritten text into an edit, applied rounded to the display.
@@ -89,9 +89,11 @@ void KLVWndw::UpdateAllTreatment()
     UpdateDoseTxPct();
     UpdateRBE();
     UpdateABState();
+    m_formatBiologyFields = true;
     UpdateAB();
     UpdateDT();
     UpdateGARatio();
+    m_formatBiologyFields = false;
     UpdateName();
     UpdateID();
     UpdateRevision();
@@ -108,20 +110,22 @@ void KLVWndw::UpdateAllTreatment()
     case kSBRT:
     case kSRS:
     case kHDR:
-        UpdateCourseEBRTTotalDose();
+        keepTotalDose ? UpdateTD() : UpdateCourseEBRTTotalDose();
         UpdateNF();
         UpdateDpF();
         break;
     case kLDR:
-        UpdateCourseLDRTotalDose();
+        keepTotalDose ? UpdateTD() : UpdateCourseLDRTotalDose();
         UpdateNF();
         UpdateDpF();
         UpdateDoseRate();
         UpdateTime();
         break;
     case kPerm:
-        UpdateCoursePermTotalDose();
+        keepTotalDose ? UpdateTD() : UpdateCoursePermTotalDose();
         UpdateDoseRate();
+        // Hidden for an implant, but the calendar shows its count from this field.
+        UpdateNF();
         break;
     default:
         break;

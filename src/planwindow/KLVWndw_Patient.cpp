@@ -468,13 +468,16 @@ bool KLVWndw::OpenFile(const QString &path)
 
     namedDataDirty = false;
     UpdateBtns();
-    UpdateAllTreatment();
+    // The totals as saved: a total kept by its lock is not worked out again from the rest.
+    UpdateAllTreatment(true);
     // The recalculation also solves and shows the equivalent course and refreshes the
     // calendar, the preview and the plots.
     HandleTRChanged();
 
-    if (WindowHooks::ask(WindowHooks::esc().visible))
-        WindowHooks::call(WindowHooks::esc().updateAltPresetMenu);
+    // The calculator shows the opened equivalent course whole (title, menus, the rows of its
+    // modality, the match boxes), also while hidden, so it is not shown with the last plan's.
+    WindowHooks::call(WindowHooks::esc().updateAltPresetMenu);
+    WindowHooks::call(WindowHooks::esc().updateAltCourseBtns);
     if (WindowHooks::ask(WindowHooks::database().visible))
         WindowHooks::call(WindowHooks::database().updateWeekLists);
     return loaded;

@@ -793,6 +793,64 @@ private slots:
         QCOMPARE(w()->CourseListBox()->topLevelItem(3)->checkState(2), Qt::Checked);
         QCOMPARE(w()->CourseListBox()->topLevelItem(3)->text(1), QStringLiteral("Late boost"));
     }
+
+    // A document does not hold the fraction dates: an opened plan paints the days of a course
+    // whose length is worked out by formula as a click on its start paints them, not the
+    // days of the plan open before.
+    void openedPlanPaintsTheDaysOfEveryCourse_data()
+    {
+        QTest::addColumn<int>("type");
+        QTest::addColumn<int>("fractions");
+        QTest::newRow("LDR") << int(kLDR) << 2;
+        QTest::newRow("permanent implant") << int(kPerm) << 29;
+    }
+    void openedPlanPaintsTheDaysOfEveryCourse()
+    {
+        QFETCH(int, type);
+        QFETCH(int, fractions);
+        // Course 3 included, of that modality, its start clicked on Wednesday 5 March 2025.
+        RegimenClass &c = Module1::gCourse[2];
+        c.type = type;
+        c.numFractions = fractions;
+        c.RxFrac = 1000;
+        PlanCore::SetActiveCourse(2);
+        QTest::mouseClick(grid(0), Qt::LeftButton, Qt::NoModifier, dayPoint(0, 5));
+        QCOMPARE(c.startDate, noon(2025, 3, 5));
+        const auto paintedDays = [this] {
+            QList<int> days;
+            w()->UpdateCalendars();
+            grid(0)->repaint();
+            for (int i = 0; i < 42; ++i) {
+                const CalendarDayClass &cell = w()->calendarDay[i];
+                for (int s = 0; cell.enabled && s < cell.cColorCount; ++s)
+                    if (cell.cColor[s] == Module1::gCourse[2].bColor)
+                        days << cell.d.day();
+            }
+            return days;
+        };
+        const QList<int> saved = paintedDays();
+        QVERIFY(saved.contains(5));
+        const auto dates = c.fractionDate;
+        // The calendar's count is the course's, also for an implant's hidden field.
+        QCOMPARE(w()->CourseNumF()->text(), QString::number(fractions));
+
+        QTemporaryDir dir;
+        const QString document = dir.filePath(QStringLiteral("days.klv"));
+        QVERIFY(Module1::SaveKLVFile(document));
+        // The plan open before: the course a 30-fraction EBRT course from Monday 10 March.
+        c.type = kEBRT;
+        c.numFractions = 30;
+        KLVWndw::instance()->UpdateAllTreatment();
+        QTest::mouseClick(grid(0), Qt::LeftButton, Qt::NoModifier, dayPoint(0, 10));
+        QVERIFY(paintedDays() != saved);
+        QCOMPARE(w()->CourseNumF()->text(), QStringLiteral("30"));
+
+        QVERIFY(KLVWndw::instance()->OpenFile(document));
+        w()->months.setFirst(3, 2025);
+        QCOMPARE(paintedDays(), saved);
+        QVERIFY(c.fractionDate == dates);
+        QCOMPARE(w()->CourseNumF()->text(), QString::number(fractions));
+    }
 };
 
 KALVORA_TEST(TestCalendarWindow)

@@ -7,6 +7,7 @@
 #include "dialogs/BiologyWndw.h"
 #include "esc/ESCWndw.h"
 #include "esc/core/ESCTexts.h"
+#include "files/KLVDocument.h"
 #include "model/Format.h"
 #include "model/Module1.h"
 #include "model/Msg.h"
@@ -29,6 +30,7 @@
 #include <QMenu>
 #include <QScreen>
 #include <QSignalSpy>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
 
@@ -119,6 +121,10 @@ private slots:
     void modalityShowsItsControls();
     void radionuclideMenuNeedsNoPlanWindow();
     void matchBoxFollowsPlan();
+    void openedPlanShowsItsEquivalentCourse_data();
+    void openedPlanShowsItsEquivalentCourse();
+    void matchBoxesShowTheOpenedSwitch_data();
+    void matchBoxesShowTheOpenedSwitch();
     void quickPairOnACheckBoxIsTwoClicks();
     void presetsInstalledAndForgotten();
     void ldrPresetMeetsItsRate();
@@ -388,6 +394,95 @@ void TestESCWindow::matchBoxFollowsPlan()
     QVERIFY(!Module1::gAlt.matchTR);
     QVERIFY(w()->AltTargetBED()->isEnabled());
     QCOMPARE_NEAR(Module1::gAlt.AcuteBED, 60, 1e-9);
+}
+
+void TestESCWindow::openedPlanShowsItsEquivalentCourse_data()
+{
+    QTest::addColumn<int>("type");
+    QTest::addColumn<bool>("shown");
+    QTest::newRow("LDR, window shown") << int(kLDR) << true;
+    QTest::newRow("LDR, window hidden") << int(kLDR) << false;
+    QTest::newRow("EBRT, window hidden") << int(kEBRT) << false;
+}
+
+void TestESCWindow::openedPlanShowsItsEquivalentCourse()
+{
+    QFETCH(int, type);
+    QFETCH(bool, shown);
+    // Saved titled "ESC": LDR of Ir-192, or EBRT three days a week.
+    chooseRowByMouse(w()->AltCourseTypemenu(), modalityRow(type));
+    if (type == kLDR)
+        chooseRowByMouse(w()->AltIsotopeMenu(), 4);
+    else
+        chooseRowByMouse(w()->AltTxDaysPerWkMenu(), 2);
+    typeInto(w()->AltTitle(), QStringLiteral("ESC"));
+    const auto menus = [] {
+        return QList<int> {w()->AltCourseTypemenu()->currentIndex(),
+                           w()->AltIsotopeMenu()->currentIndex(),
+                           w()->AltTxDaysPerWkMenu()->currentIndex()};
+    };
+    const auto rows = [] {
+        return QList<bool> {w()->AltIsotopeMenu()->isVisible(), w()->AltTime()->isVisible(),
+                            w()->AltDoseRate()->isVisible(), w()->AltTxDaysPerWkMenu()->isVisible(),
+                            w()->AltBIDCheckBox()->isEnabled()};
+    };
+    const QList<int> savedMenus = menus();
+    const QList<bool> savedRows = rows();
+    const QString rbe = w()->AltRBE()->text();
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("esc.klv"));
+    QVERIFY(Module1::SaveKLVFile(path));
+
+    // Another plan: a new one, its calculator an EBRT course named "Equivalent regimen".
+    KLVWndw::instance()->DoNew();
+    QCOMPARE(w()->AltTitle()->text(), QStringLiteral("Equivalent regimen"));
+    if (!shown)
+        w()->hide();
+    QVERIFY(KLVWndw::instance()->OpenFile(path));
+    if (!shown) {
+        w()->show();
+        QVERIFY(QTest::qWaitForWindowExposed(w()));
+    }
+    QCOMPARE(w()->AltTitle()->text(), QStringLiteral("ESC"));
+    QCOMPARE(menus(), savedMenus);
+    QCOMPARE(rows(), savedRows);
+    QCOMPARE(w()->AltRBE()->text(), rbe);
+}
+
+void TestESCWindow::matchBoxesShowTheOpenedSwitch_data()
+{
+    QTest::addColumn<QString>("box");
+    QTest::newRow("Match IMR BED") << "AltMatchTRCheckBox";
+    QTest::newRow("Match IMR Calendar") << "AltStartDayCheckBox";
+}
+
+void TestESCWindow::matchBoxesShowTheOpenedSwitch()
+{
+    QFETCH(QString, box);
+    QCheckBox *check = w()->findChild<QCheckBox *>(box);
+    QVERIFY(check);
+    bool &stored = box == QLatin1String("AltMatchTRCheckBox") ? Module1::gAlt.matchTR
+                                                              : Module1::gAlt.autoStart;
+    // Saved one way, clicked the other, then the file opened.
+    const bool saved = stored;
+    QCOMPARE(check->isChecked(), saved);
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("match.klv"));
+    QVERIFY(Module1::SaveKLVFile(path));
+    clickCheck(check);
+    QCOMPARE(stored, !saved);
+    QVERIFY(KLVWndw::instance()->OpenFile(path));
+    QCOMPARE(stored, saved);
+    QCOMPARE(check->isChecked(), saved);
+    QCOMPARE(w()->AltTargetBED()->isEnabled(), !Module1::gAlt.matchTR);
+    // A click does what the box shows, also where the box was written out of step.
+    clickCheck(check);
+    QCOMPARE(check->isChecked(), !saved);
+    QCOMPARE(stored, !saved);
+    check->setChecked(saved);
+    clickCheck(check);
+    QCOMPARE(check->isChecked(), !saved);
+    QCOMPARE(stored, !saved);
 }
 
 void TestESCWindow::quickPairOnACheckBoxIsTwoClicks()

@@ -24,6 +24,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QCheckBox>
 #include <QDesktopServices>
 #include <QDir>
 #include <QFile>
@@ -34,6 +35,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
+#include <QTreeWidget>
 #include <QUrl>
 
 // New, open, save and export of plan documents from the plan window, and its navigation
@@ -56,6 +58,9 @@ private slots:
     void fileNewDoesNotAsk();
     void saveThenOpenRestoresThePlan();
     void planComesBackFromTheRecentList();
+    void lockedTotalDoseOpensAsSaved();
+    void openedPlanShowsBiologyValuesAsAFreshStart();
+    void tangentControlsUnderKLVAsOpened();
     void unreadableDocumentLeavesThePlan_data();
     void unreadableDocumentLeavesThePlan();
     void cancelledOpenChangesNothing();
@@ -347,6 +352,86 @@ void TestPlanFiles::planComesBackFromTheRecentList()
     QCOMPARE(w()->PatientName()->text(), QStringLiteral("Roe"));
     QCOMPARE(Module1::gCourse[7].name, QStringLiteral("Phase 8"));
     QCOMPARE_NEAR(Module1::gLateBED, late, 1e-9);
+}
+
+void TestPlanFiles::lockedTotalDoseOpensAsSaved()
+{
+    // HDR, total dose locked, Rx 600 (10 fractions), then the Rx arrow down three times: the
+    // locked total stays 6000 cGy beside 10 x 597.
+    Module1::gCourseNum = 0;
+    w()->UpdateAllTreatment();
+    PlanWindowDriver::chooseRowByMouse(w()->CourseTypeMenu(),
+                                       Module1::gCourseTypeToMenu.value(kHDR));
+    QTest::mouseClick(w()->CourseTDLock(), Qt::LeftButton);
+    QCOMPARE(Module1::gCourse[0].EBRTLockedField, 0);
+    PlanWindowDriver::typeInto(w()->CourseRxF(), QStringLiteral("600"));
+    QCOMPARE(Module1::gCourse[0].numFractions, 10);
+    for (int i = 0; i < 3; ++i)
+        PlanWindowDriver::clickArrow(w()->CourseRxFArrows(), false);
+    const auto shown = [] {
+        const QTreeWidgetItem *row = w()->CourseListBox()->topLevelItem(0);
+        return QStringList {row->text(4),
+                            row->text(5),
+                            row->text(6),
+                            w()->CourseTD()->text(),
+                            w()->CourseNumF()->text(),
+                            w()->CourseRxF()->text()};
+    };
+    const QStringList saved = shown();
+    QCOMPARE(saved, (QStringList {"6000.0", "10", "597.0", "6000.0", "10", "597.0"}));
+    const double acute = Module1::gAcuteBED;
+
+    const QString path = patients(QStringLiteral("Locked.klv"));
+    saveAs(path);
+    QVERIFY(w()->handleMenuItem(QStringLiteral("FileNew"), -1));
+    openWithDialog(path);
+    QCOMPARE(w()->windowTitle(), QStringLiteral("Kalvora: Locked.klv"));
+    QCOMPARE(shown(), saved);
+    QCOMPARE(Module1::gCourse[0].totalDose, 6000.0);
+    QCOMPARE_NEAR(Module1::gAcuteBED, acute, 1e-12);
+    // Saved again without an edit, the document is the same.
+    const QByteArray first = fileBytes(path);
+    saveAs(path);
+    QCOMPARE(fileBytes(path), first);
+}
+
+void TestPlanFiles::openedPlanShowsBiologyValuesAsAFreshStart()
+{
+    // A fresh start shows the alpha/beta ratio with two decimals.
+    const QString fresh = w()->AlphaBetaField()->text();
+    QCOMPARE(fresh,
+             QStringLiteral("%1").arg(Module1::GetABRatio(Module1::gAcuteEffects), 0, 'f', 2));
+    const QString value = fresh.left(fresh.indexOf(QLatin1Char('.')));
+    PlanWindowDriver::typeInto(w()->AlphaBetaField(), value);
+    QCOMPARE(w()->AlphaBetaField()->text(), value);
+    const QString path = patients(QStringLiteral("Typed.klv"));
+    saveAs(path);
+    openWithDialog(path);
+    QCOMPARE(w()->AlphaBetaField()->text(), fresh);
+}
+
+void TestPlanFiles::tangentControlsUnderKLVAsOpened()
+{
+    const auto enabled = [] {
+        return QList<bool> {w()->UseTangentCheckBox()->isEnabled(),
+                            w()->GARatioField()->isEnabled(), w()->GARatioArrows()->isEnabled(),
+                            w()->Use2ABCheckBox()->isEnabled(), w()->DTField()->isEnabled()};
+    };
+    // LQ-L, then the KLV model: "Tan" keeps what LQ-L gave it.
+    PlanWindowDriver::chooseRowByMouse(w()->LQModeMenu(), 1);
+    PlanWindowDriver::chooseRowByMouse(w()->BioModelMenu(), 1);
+    QCOMPARE(Module1::gModel, 1);
+    const QList<bool> shown = enabled();
+    QVERIFY(shown[0]);
+    const QString path = patients(QStringLiteral("KLV.klv"));
+    saveAs(path);
+    // Opened over a plan of the LQ model, and over the same plan.
+    QVERIFY(w()->handleMenuItem(QStringLiteral("FileNew"), -1));
+    QVERIFY(!w()->UseTangentCheckBox()->isEnabled());
+    openWithDialog(path);
+    QCOMPARE(enabled(), shown);
+    openWithDialog(path);
+    QCOMPARE(enabled(), shown);
 }
 
 void TestPlanFiles::unreadableDocumentLeavesThePlan_data()

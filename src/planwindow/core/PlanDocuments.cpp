@@ -261,9 +261,18 @@ bool OpenDocument(const QString &path)
         return false;
     // The document names its holiday rules: they hold from its first recalculation on.
     Module1::UseHolidays(Module1::gHolidaysFileName);
+    LayFractionDates();
     const QString name = QFileInfo(path).fileName();
     Module1::gFileName = isTempImageName(name) ? Module1::DefaultDocumentName() : name;
     return true;
+}
+
+void LayFractionDates()
+{
+    // Only the dates: the recalculation sets each course's length by its type.
+    for (RegimenClass &c : Module1::gCourse)
+        Module1::CalcNumDays(c);
+    Module1::CalcNumDays(Module1::gAlt);
 }
 
 QString PatientDocumentPath(const QString &fileName)
