@@ -334,9 +334,9 @@ bool ESCWndw::eventFilter(QObject *watched, QEvent *event)
         return true;
     if (UserActionFlags::changesWithoutFlag(watched, event))
         return true;
-    // The second press of a quick pair comes as a double click.
-    if (type != QEvent::MouseButtonPress && type != QEvent::MouseButtonDblClick
-        && type != QEvent::KeyPress)
+    // The second press of a quick pair comes as a double click; an edit from the Edit menu
+    // is the user's as much as its key.
+    if (!UserActionFlags::isUserAction(event))
         return QMainWindow::eventFilter(watched, event);
 
     enum class Filter { None, Numeric, Integer };

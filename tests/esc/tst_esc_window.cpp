@@ -22,6 +22,7 @@
 #include <QAbstractItemView>
 #include <QApplication>
 #include <QCheckBox>
+#include <QClipboard>
 #include <QComboBox>
 #include <QDir>
 #include <QLabel>
@@ -108,6 +109,7 @@ private slots:
     void contentAndControlGeometry_data();
     void contentAndControlGeometry();
     void typedFractionsSolveTheCourse();
+    void menuPasteSolvesTheCourse();
     void refreshesNeverBeep();
     void zeroIsodoseRefused_data();
     void zeroIsodoseRefused();
@@ -211,6 +213,23 @@ void TestESCWindow::typedFractionsSolveTheCourse()
     RegimenClass c = Module1::gAlt;
     Module1::CalcCourseBED(c);
     QCOMPARE_NEAR(c.AcuteBED, 60, 1e-9);
+    QCOMPARE(w()->AltTotalDose()->text(), ESCCore::totalDoseText(Module1::gAlt));
+    QCOMPARE(m_beeps, 0);
+}
+
+// Edit > Paste chosen from the menu is the user's edit of the field, as Ctrl+V is.
+void TestESCWindow::menuPasteSolvesTheCourse()
+{
+    w()->activateWindow();
+    QTRY_COMPARE(QApplication::activeWindow(), static_cast<QWidget *>(w()));
+    typeInto(w()->AltNumFractions(), QStringLiteral("25"));
+    QCOMPARE(Module1::gAlt.numFractions, 25);
+    QApplication::clipboard()->setText(QStringLiteral("20"));
+    ESCMenuBar::instance()->item(QStringLiteral("EditSelectAll"))->trigger();
+    ESCMenuBar::instance()->item(QStringLiteral("EditPaste"))->trigger();
+    QCOMPARE(w()->AltNumFractions()->text(), QStringLiteral("20"));
+    QCOMPARE(Module1::gAlt.numFractions, 20);
+    QCOMPARE_NEAR(Module1::gAlt.AcuteBED, 60, 1e-9);
     QCOMPARE(w()->AltTotalDose()->text(), ESCCore::totalDoseText(Module1::gAlt));
     QCOMPARE(m_beeps, 0);
 }
