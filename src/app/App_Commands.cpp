@@ -15,7 +15,6 @@
 #include "widgets/MenuBar.h"
 #include "widgets/MenuHandler.h"
 #include "widgets/Printing.h"
-#include "widgets/ResultBox.h"
 #include "widgets/UserActionFlags.h"
 #include "widgets/WindowFrame.h"
 
@@ -243,17 +242,6 @@ bool App::StandardEdit(const QString &name)
             return false;
         return true;
     };
-    if (auto *box = qobject_cast<ResultBox *>(focus)) {
-        // Read-only: only the copy and the selection act; the other items change nothing.
-        if (name == QLatin1String("EditCopy"))
-            box->copy();
-        else if (name == QLatin1String("EditSelectAll"))
-            box->selectAll();
-        else if (name != QLatin1String("EditUndo") && name != QLatin1String("EditCut")
-                 && name != QLatin1String("EditPaste") && name != QLatin1String("EditClear"))
-            return false;
-        return true;
-    }
     if (auto *text = qobject_cast<QTextEdit *>(focus))
         return runOnText(text);
     if (auto *plain = qobject_cast<QPlainTextEdit *>(focus))

@@ -14,7 +14,6 @@
 #include "printing/PreviewWndw.h"
 #include "widgets/MenuBar.h"
 #include "widgets/MenuHandler.h"
-#include "widgets/ResultBox.h"
 
 #include <QAction>
 #include <QActionGroup>
@@ -23,6 +22,7 @@
 #include <QMainWindow>
 #include <QMenu>
 #include <QMenuBar>
+#include <QTextEdit>
 
 namespace {
 
@@ -171,7 +171,7 @@ private slots:
     void windowItemsShowTheirWindow_data();
     void windowItemsShowTheirWindow();
     void editItemsActOnTheFocusedField();
-    void editItemsAndKeysCopyAResultBox();
+    void editItemsAndKeysCopyAResult();
     void itemPressedFromOutsideActsOnItsOwnWindow();
 };
 
@@ -437,27 +437,35 @@ void TestMenuBars::editItemsActOnTheFocusedField()
     QCOMPARE(field->text(), QStringLiteral("12.5 cGy"));
 }
 
-// A read-only result box: the menu's Select All and Copy act on it, the items that would edit
-// change nothing, and the copy keys are its own.
-void TestMenuBars::editItemsAndKeysCopyAResultBox()
+// The calculator's read-only results: the menu's Select All and Copy act on a focused one,
+// the items that would edit change nothing, and the copy keys copy it.
+void TestMenuBars::editItemsAndKeysCopyAResult()
 {
-    HandlerWindow window;
-    auto *box = new ResultBox(&window);
-    box->setText(QStringLiteral("Rx = 200.0 cGy"));
-    QVERIFY2(showFocused(window, box), "the window is not active with the box focused");
-    AppMenuBar::instance()->item("EditSelectAll")->trigger();
-    QCOMPARE(box->selectedText(), QStringLiteral("Rx = 200.0 cGy"));
-    QApplication::clipboard()->clear();
-    AppMenuBar::instance()->item("EditCopy")->trigger();
-    QCOMPARE(QApplication::clipboard()->text(), QStringLiteral("Rx = 200.0 cGy"));
+    ESCWndw *esc = ESCWndw::instance();
+    esc->show();
+    esc->activateWindow();
+    QTRY_COMPARE(QApplication::activeWindow(), static_cast<QWidget *>(esc));
+    QTextEdit *box = esc->AltDosePerFraction();
+    box->setFocus();
+    QTRY_COMPARE(esc->focusWidget(), static_cast<QWidget *>(box));
+    const QString shown = box->toPlainText();
+    QVERIFY(!shown.isEmpty());
+    ESCMenuBar::instance()->item("EditSelectAll")->trigger();
+    QCOMPARE(box->textCursor().selectedText(), shown);
+    QApplication::clipboard()->setText(QStringLiteral("12"));
     for (const char *item : {"EditCut", "EditClear", "EditPaste", "EditUndo"})
-        AppMenuBar::instance()->item(item)->trigger();
-    QCOMPARE(box->text(), QStringLiteral("Rx = 200.0 cGy"));
+        ESCMenuBar::instance()->item(item)->trigger();
+    QCOMPARE(box->toPlainText(), shown);
+    QApplication::clipboard()->clear();
+    ESCMenuBar::instance()->item("EditCopy")->trigger();
+    QCOMPARE(QApplication::clipboard()->text(), shown);
 
-    box->setText(QStringLiteral("Rx = 180.0 cGy"));
+    box->moveCursor(QTextCursor::Start);
+    QApplication::clipboard()->clear();
     QTest::keySequence(box, QKeySequence::SelectAll);
     QTest::keySequence(box, QKeySequence::Copy);
-    QCOMPARE(QApplication::clipboard()->text(), QStringLiteral("Rx = 180.0 cGy"));
+    QCOMPARE(QApplication::clipboard()->text(), shown);
+    esc->hide();
 }
 
 // An item of a window's own menu pressed while another window is active (as a screen reader
