@@ -15,6 +15,7 @@
 #include "widgets/MenuBar.h"
 #include "widgets/MenuHandler.h"
 
+#include <QAccessible>
 #include <QAction>
 #include <QActionGroup>
 #include <QClipboard>
@@ -22,6 +23,7 @@
 #include <QMainWindow>
 #include <QMenu>
 #include <QMenuBar>
+#include <QPointer>
 #include <QTextEdit>
 
 namespace {
@@ -173,6 +175,8 @@ private slots:
     void editItemsActOnTheFocusedField();
     void editItemsAndKeysCopyAResult();
     void itemPressedFromOutsideActsOnItsOwnWindow();
+    void reopenedWindowsBarIsRead_data();
+    void reopenedWindowsBarIsRead();
 };
 
 void TestMenuBars::barsMatchTheirTables_data()
@@ -501,6 +505,67 @@ void TestMenuBars::itemPressedFromOutsideActsOnItsOwnWindow()
     QVERIFY(pressAsScreenReader(CalendarMenuBar::instance()->item("EditSelectAll")));
     QCOMPARE(other.offered, QStringList {"EditSelectAll#-1"});
     QCOMPARE(own.offered.size(), 2);
+}
+
+// What a screen reader finds in a window's menu bar: each title's name, or why there is none.
+QStringList readBar(QMenuBar *bar)
+{
+    QStringList names;
+    QAccessibleInterface *reader = QAccessible::queryAccessibleInterface(bar);
+    if (!reader)
+        return {QStringLiteral("no bar")};
+    for (int i = 0; i < reader->childCount(); ++i) {
+        QAccessibleInterface *title = reader->child(i);
+        if (!title || !title->isValid())
+            names << QStringLiteral("no title %1").arg(i);
+        else if (!title->parent() || title->parent()->object() != bar)
+            names << QStringLiteral("title %1 of another bar").arg(i);
+        else
+            names << title->text(QAccessible::Name);
+    }
+    return names;
+}
+
+void TestMenuBars::reopenedWindowsBarIsRead_data()
+{
+    QTest::addColumn<QString>("window");
+    QTest::addColumn<QStringList>("titles");
+    QTest::newRow("document preview") << "PreviewWndw" << QStringList {"File", "Edit", "Window", "Help"};
+    QTest::newRow("graphs") << "PlotWndw"
+                            << QStringList {"File", "Edit", "Font", "Size", "Window", "Help"};
+}
+
+// A window closed and opened again: a screen reader finds the titles of its new bar, as it
+// found those of the first.
+void TestMenuBars::reopenedWindowsBarIsRead()
+{
+    QFETCH(QString, window);
+    QFETCH(QStringList, titles);
+    const auto open = [&window]() -> QMainWindow * {
+        QMainWindow *shown = nullptr;
+        if (window == "PreviewWndw")
+            shown = PreviewWndw::instance();
+        else
+            shown = PlotWndw::instance();
+        shown->show();
+        return shown;
+    };
+    QPointer<QMainWindow> first = open();
+    QCOMPARE(readBar(first->menuBar()), titles);
+    // A title opens its menu for the reader.
+    QAccessibleInterface *file = QAccessible::queryAccessibleInterface(first->menuBar())->child(0);
+    QVERIFY(file && file->childCount() == 1 && file->child(0));
+    first->close();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QVERIFY2(!first, "the window stayed after its close");
+
+    QMainWindow *again = open();
+    QCOMPARE(readBar(again->menuBar()), titles);
+    file = QAccessible::queryAccessibleInterface(again->menuBar())->child(0);
+    QVERIFY(file && file->childCount() == 1 && file->child(0));
+    QCOMPARE(file->child(0)->object(), static_cast<QObject *>(again->menuBar()->actions().first()->menu()));
+    again->close();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 }
 
 KALVORA_TEST(TestMenuBars)
