@@ -15,7 +15,7 @@
 #include "widgets/MenuBar.h"
 #include "widgets/MenuHandler.h"
 #include "widgets/Printing.h"
-#include "widgets/ResultBox.h"
+#include "widgets/UserActionFlags.h"
 #include "widgets/WindowFrame.h"
 
 #include <QAbstractSpinBox>
@@ -199,7 +199,13 @@ bool App::StandardEdit(const QString &name)
         else if (auto *combo = qobject_cast<QComboBox *>(focus))
             line = combo->lineEdit();
     }
+    // Undo, Cut, Paste and Clear chosen from the menu are the user's edit of the field, as
+    // their keys are: its window sets the field's user-action flag first.
+    const bool edits = name == QLatin1String("EditUndo") || name == QLatin1String("EditCut")
+        || name == QLatin1String("EditPaste") || name == QLatin1String("EditClear");
     if (line) {
+        if (edits && !line->isReadOnly())
+            UserActionFlags::announceMenuEdit(focus);
         if (name == QLatin1String("EditUndo"))
             line->undo();
         else if (name == QLatin1String("EditCut"))
@@ -216,7 +222,9 @@ bool App::StandardEdit(const QString &name)
             return false;
         return true;
     }
-    const auto runOnText = [&name](auto *edit) {
+    const auto runOnText = [&name, edits, focus](auto *edit) {
+        if (edits && !edit->isReadOnly())
+            UserActionFlags::announceMenuEdit(focus);
         if (name == QLatin1String("EditUndo"))
             edit->undo();
         else if (name == QLatin1String("EditCut"))
@@ -234,17 +242,6 @@ bool App::StandardEdit(const QString &name)
             return false;
         return true;
     };
-    if (auto *box = qobject_cast<ResultBox *>(focus)) {
-        // Read-only: only the copy and the selection act; the other items change nothing.
-        if (name == QLatin1String("EditCopy"))
-            box->copy();
-        else if (name == QLatin1String("EditSelectAll"))
-            box->selectAll();
-        else if (name != QLatin1String("EditUndo") && name != QLatin1String("EditCut")
-                 && name != QLatin1String("EditPaste") && name != QLatin1String("EditClear"))
-            return false;
-        return true;
-    }
     if (auto *text = qobject_cast<QTextEdit *>(focus))
         return runOnText(text);
     if (auto *plain = qobject_cast<QPlainTextEdit *>(focus))

@@ -230,7 +230,7 @@ bool CalendarWndw::eventFilter(QObject *watched, QEvent *event)
         if (type == QEvent::MouseButtonDblClick)
             return true; // a row is selected by its first press
     }
-    if (press || type == QEvent::KeyPress) {
+    if (UserActionFlags::isUserAction(event)) {
         QObject *control = watched;
         if (const FlagBinding *b = UserActionFlags::targetBinding(kFlagBindings, control)) {
             this->*(b->flag) = true;

@@ -9,7 +9,6 @@
 #include "model/WindowHooks.h"
 #include "planwindow/core/CourseEdit.h"
 #include "radiobiology/Radiobiology.h"
-#include "widgets/ResultBox.h"
 #include "widgets/SmallControls.h"
 #include "widgets/UserActionFlags.h"
 #include "widgets/WindowFrame.h"
@@ -26,9 +25,15 @@
 #include <QPainter>
 #include <QProxyStyle>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QShowEvent>
 #include <QStyleFactory>
 #include <QStyleOptionFrame>
+#include <QTextBlock>
+#include <QTextCursor>
+#include <QTextDocument>
+#include <QTextEdit>
+#include <QTextLayout>
 
 #include <bit>
 #include <cmath>
@@ -78,6 +83,69 @@ void showText(QAbstractButton *button, const QString &text)
 {
     if (button->text() != text)
         button->setText(text);
+}
+
+// The box's one line as laid out, invalid for a text of several lines or none laid out.
+QTextLine onlyLine(const QTextDocument *document)
+{
+    if (document->blockCount() != 1)
+        return QTextLine();
+    const QTextLayout *layout = document->firstBlock().layout();
+    return layout && layout->lineCount() == 1 ? layout->lineAt(0) : QTextLine();
+}
+
+// Replaces the box's text in its document: setPlainText would rebuild the document and its
+// layout and scroll to the cursor, several times the work of a one-line edit. Inside the edit
+// block the cursor moves without laying the old text out. A one-line text whose number changes
+// between the same head and tail (ends, kept from the text shown before) repaints only from the
+// number to the tail, or to the end of the longer text when the width changes; any other change
+// repaints the box as the document asks.
+void showText(QTextEdit *box, const QString &text, ESCCore::TextEnds &ends)
+{
+    QTextDocument *document = box->document();
+    const QString was = document->toPlainText();
+    if (was == text)
+        return;
+    const ESCCore::TextEnds wasEnds = ends;
+    ends = ESCCore::TextEnds::of(text, box->font(), &wasEnds);
+    const QTextLine before = onlyLine(document);
+    QWidget *viewport = box->viewport();
+    // A selection shown would change elsewhere.
+    const bool quiet = wasEnds.text == was && ends.sameEnds(wasEnds) && before.isValid()
+        && !text.contains(QLatin1Char('\n')) && viewport->updatesEnabled()
+        && !box->textCursor().hasSelection();
+    const qreal wasWidth = quiet ? before.naturalTextWidth() : 0;
+    const QRectF wasLine = quiet ? before.rect() : QRectF();
+    if (quiet)
+        viewport->setAttribute(Qt::WA_UpdatesDisabled, true);
+    // The line keeps its glyphs from its layout to its paints, which would shape it again.
+    document->firstBlock().layout()->setCacheEnabled(true);
+    QTextCursor all(document);
+    all.beginEditBlock();
+    all.setPosition(0);
+    all.setPosition(document->characterCount() - 1, QTextCursor::KeepAnchor);
+    all.insertText(text);
+    all.endEditBlock();
+    if (!quiet)
+        return;
+    viewport->setAttribute(Qt::WA_UpdatesDisabled, false);
+    const QTextLine after = onlyLine(document);
+    if (!after.isValid() || after.rect().topLeft() != wasLine.topLeft()
+        || after.rect().height() != wasLine.height()) {
+        viewport->update();
+        return;
+    }
+    // The margin covers kerning with the head and tail and glyphs reaching past their advance.
+    const qreal width = after.naturalTextWidth();
+    const qreal left = after.x() + ends.headAdvance;
+    const qreal right
+        = after.x() + (width == wasWidth ? width - ends.tailAdvance : std::max(width, wasWidth));
+    const QPointF origin = document->firstBlock().layout()->position()
+        - QPointF(box->horizontalScrollBar()->value(), box->verticalScrollBar()->value());
+    const int margin = box->fontMetrics().height() / 2 + 2;
+    viewport->update(
+        QRectF(origin.x() + left - margin, 0, right - left + 2 * margin, viewport->height())
+            .toAlignedRect());
 }
 
 void setChecked(QAbstractButton *button, bool on)
@@ -334,9 +402,9 @@ bool ESCWndw::eventFilter(QObject *watched, QEvent *event)
         return true;
     if (UserActionFlags::changesWithoutFlag(watched, event))
         return true;
-    // The second press of a quick pair comes as a double click.
-    if (type != QEvent::MouseButtonPress && type != QEvent::MouseButtonDblClick
-        && type != QEvent::KeyPress)
+    // The second press of a quick pair comes as a double click; an edit from the Edit menu
+    // is the user's as much as its key.
+    if (!UserActionFlags::isUserAction(event))
         return QMainWindow::eventFilter(watched, event);
 
     enum class Filter { None, Numeric, Integer };
@@ -643,8 +711,8 @@ void ESCWndw::UpdateAltDpF()
     const RegimenClass &alt = Module1::gAlt;
     const QColor colour = ESCCore::rxFractionWarning(alt) ? ESCCore::kWarningRed : Module1::gBlackC;
     setColour(AltDosePerFraction(), QPalette::Text, colour);
-    AltDosePerFraction()->setText(ESCCore::rxFractionText(alt));
-    AltDpF2Label()->setText(ESCCore::doseFractionText(alt));
+    showText(AltDosePerFraction(), ESCCore::rxFractionText(alt), m_dosePerFractionEnds);
+    showText(AltDpF2Label(), ESCCore::doseFractionText(alt), m_dpF2Ends);
 }
 
 void ESCWndw::UpdateAltDays()

@@ -27,7 +27,7 @@ class QMenu;
 class QPainter;
 class QPushButton;
 class QStyle;
-class ResultBox;
+class QTextEdit;
 
 // The controls of the window, by name and kind, in the order they are created.
 // clang-format off
@@ -57,8 +57,8 @@ class ResultBox;
     X(TargetLabel, QLabel)                    \
     X(AltThalfText, QLabel)                   \
     X(GroupBox1, QGroupBox)                   \
-    X(AltDosePerFraction, ResultBox)          \
-    X(AltDpF2Label, ResultBox)                \
+    X(AltDosePerFraction, QTextEdit)          \
+    X(AltDpF2Label, QTextEdit)                \
     X(AltTargetBED, QLineEdit)                \
     X(AltTitle, QLineEdit)                    \
     X(AltNumFractions, QLineEdit)             \
@@ -297,6 +297,9 @@ private:
     };
     KeptText m_numFractionsText, m_timeText, m_rbeText, m_doseRxPctText, m_doseTxPctText,
         m_doseRateText;
+    // The parts around the numbers of the two result boxes as shown.
+    ESCCore::TextEnds m_dosePerFractionEnds;
+    ESCCore::TextEnds m_dpF2Ends;
     // The large group box as drawn over the window background, kept while it looks the same:
     // its frame costs more to draw than the read-outs inside it that change.
     struct GroupBoxLook

@@ -3,7 +3,6 @@
 
 #include "widgets/ControlTable.h"
 #include "widgets/MenuBar.h"
-#include "widgets/ResultBox.h"
 #include "widgets/SmallControls.h"
 #include "widgets/WindowFrame.h"
 
@@ -14,6 +13,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QTextEdit>
 
 namespace {
 
@@ -68,6 +68,7 @@ const struct
     {"AltDoseRxPct", "AltRxPctLabel"},
     {"AltTime", "AltTimeLabel"},
     {"AltRBE", "AltRBELabel"},
+    {"AltDosePerFraction", "AltDpfLabel"},
     // clang-format on
 };
 
@@ -190,8 +191,16 @@ void ESCWndw::create(const ControlDef *defs, int count)
         = [](const ControlDef &s, QWidget *parent, const QString &text) -> QWidget * {
         if (s.kind != K::TextArea)
             return nullptr;
-        auto *t = new ResultBox(parent);
-        t->setText(text);
+        auto *t = new QTextEdit(parent);
+        t->setReadOnly(true);
+        t->setFrameShape(QFrame::NoFrame);
+        t->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+        t->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+        t->setLineWrapMode(QTextEdit::NoWrap);
+        t->document()->setDocumentMargin(0);
+        t->setPlainText(text);
+        // Shown texts are replaced in place (ESCWndw.cpp), which would otherwise keep undo steps.
+        t->setUndoRedoEnabled(false);
         // The result box's pale green.
         QPalette p = t->palette();
         p.setColor(QPalette::Base,

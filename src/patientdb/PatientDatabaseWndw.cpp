@@ -187,7 +187,8 @@ bool PatientDatabaseWndw::eventFilter(QObject *watched, QEvent *event)
     if (UserActionFlags::changesWithoutFlag(watched, event))
         return true;
     const QEvent::Type type = event->type();
-    if (type == QEvent::MouseButtonPress || type == QEvent::KeyPress) {
+    if (type == QEvent::MouseButtonPress || type == QEvent::KeyPress
+        || type == UserActionFlags::menuEditEvent()) {
         if (const FlagBinding *b = UserActionFlags::bindingFor(kFlagBindings, watched))
             this->*(b->flag) = true;
     }

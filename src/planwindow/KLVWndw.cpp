@@ -264,9 +264,9 @@ bool KLVWndw::eventFilter(QObject *watched, QEvent *event)
     }
     if (UserActionFlags::changesWithoutFlag(watched, event))
         return true;
-    // The second press of a quick pair comes as a double click.
-    if (type == QEvent::MouseButtonPress || type == QEvent::MouseButtonDblClick
-        || type == QEvent::KeyPress) {
+    // The second press of a quick pair comes as a double click; an edit from the Edit menu
+    // is the user's as much as its key.
+    if (UserActionFlags::isUserAction(event)) {
         // A list's clicks arrive on its viewport, bound through the list.
         QObject *control = watched;
         int index = m_flagBindings.value(control, -1);

@@ -43,11 +43,35 @@ QIcon windowIcon(const char *file)
     return picture.isNull() ? QIcon() : QIcon(QPixmap::fromImage(picture));
 }
 
-// The windows whose menu bars hold an action, through its menus and their parent menus.
-QList<QWidget *> barWindows(const QAction *item)
+// The bars installed in windows, for finding the titles that open a menu.
+QList<QPointer<QMenuBar>> &installedBars()
+{
+    static QList<QPointer<QMenuBar>> bars;
+    return bars;
+}
+
+// The titles that open a menu: its own menu action (a submenu's place in its parent menu) and
+// the title of each installed bar that shows it.
+QList<const QAction *> titlesOf(const QMenu *menu)
+{
+    QList<const QAction *> titles {menu->menuAction()};
+    for (const QPointer<QMenuBar> &bar : std::as_const(installedBars())) {
+        if (!bar)
+            continue;
+        for (const QAction *title : bar->actions()) {
+            if (title->menu() == menu && !titles.contains(title))
+                titles.append(title);
+        }
+    }
+    return titles;
+}
+
+// The windows whose menu bars hold one of the actions, through their menus and their parent
+// menus.
+QList<QWidget *> barWindows(const QList<const QAction *> &items)
 {
     QList<QWidget *> windows;
-    QList<const QAction *> pending {item};
+    QList<const QAction *> pending = items;
     QList<const QAction *> seen;
     while (!pending.isEmpty()) {
         const QAction *action = pending.takeLast();
@@ -61,17 +85,36 @@ QList<QWidget *> barWindows(const QAction *item)
                 if (window != bar && !windows.contains(window))
                     windows.append(window);
             } else if (auto *menu = qobject_cast<QMenu *>(holder)) {
-                pending.append(menu->menuAction());
+                pending.append(titlesOf(menu));
             }
         }
     }
     return windows;
 }
 
+// The window an item is meant for among the windows whose bars hold it: the active one, else
+// the one shown; the active window when that is not one window.
+QWidget *windowAmong(const QList<QWidget *> &windows)
+{
+    QWidget *active = QApplication::activeWindow();
+    if (active && windows.contains(active))
+        return active;
+    QWidget *shown = nullptr;
+    for (QWidget *window : windows) {
+        if (!window->isVisible())
+            continue;
+        // Two shown windows with this bar: which one was meant cannot be told.
+        if (shown)
+            return active;
+        shown = window;
+    }
+    return shown ? shown : active;
+}
+
 // The handler of the window whose bar holds a menu.
 MenuHandler *handlerOf(const QMenu *menu)
 {
-    return dynamic_cast<MenuHandler *>(MenuBar::windowOf(menu->menuAction()));
+    return dynamic_cast<MenuHandler *>(windowAmong(barWindows(titlesOf(menu))));
 }
 
 } // namespace
@@ -87,10 +130,21 @@ QMenuBar *MenuBar::install(QMainWindow *window)
 {
     auto *bar = new QMenuBar(window);
     bar->setObjectName(barName());
+    // Each bar has titles of its own that open the shared menus: the accessibility layer keeps
+    // one object per action, bound to the bar that first showed it, so a title shared between
+    // bars would stay bound to the bar of a closed window, out of a screen reader's reach.
     for (const auto &menu : m_menus) {
-        if (menu)
-            bar->addMenu(menu);
+        if (!menu)
+            continue;
+        auto *title = new QAction(menu->title(), bar);
+        title->setObjectName(menu->objectName());
+        title->setMenuRole(QAction::NoRole);
+        title->setMenu(menu.data());
+        bar->addAction(title);
     }
+    QList<QPointer<QMenuBar>> &bars = installedBars();
+    bars.removeAll(nullptr);
+    bars.append(bar);
     window->setMenuBar(bar);
     return bar;
 }
@@ -219,20 +273,7 @@ QString MenuBar::dataText(const QAction *item)
 
 QWidget *MenuBar::windowOf(const QAction *item)
 {
-    QWidget *active = QApplication::activeWindow();
-    const QList<QWidget *> windows = barWindows(item);
-    if (active && windows.contains(active))
-        return active;
-    QWidget *shown = nullptr;
-    for (QWidget *window : windows) {
-        if (!window->isVisible())
-            continue;
-        // Two shown windows with this bar: which one was meant cannot be told.
-        if (shown)
-            return active;
-        shown = window;
-    }
-    return shown ? shown : active;
+    return windowAmong(barWindows({item}));
 }
 
 void MenuBar::setRouter(Router router)

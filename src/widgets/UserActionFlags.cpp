@@ -1,6 +1,7 @@
 #include "widgets/UserActionFlags.h"
 
 #include <QComboBox>
+#include <QCoreApplication>
 #include <QEvent>
 #include <QKeyEvent>
 #include <QLineEdit>
@@ -23,6 +24,25 @@ bool changesWithoutFlag(QObject *watched, QEvent *event)
     default:
         return false;
     }
+}
+
+QEvent::Type menuEditEvent()
+{
+    static const auto type = QEvent::Type(QEvent::registerEventType());
+    return type;
+}
+
+void announceMenuEdit(QObject *control)
+{
+    QEvent event(menuEditEvent());
+    QCoreApplication::sendEvent(control, &event);
+}
+
+bool isUserAction(const QEvent *event)
+{
+    const QEvent::Type type = event->type();
+    return type == QEvent::MouseButtonPress || type == QEvent::MouseButtonDblClick
+        || type == QEvent::KeyPress || type == menuEditEvent();
 }
 
 void typeInto(QLineEdit *field, bool &flag, const QString &text)

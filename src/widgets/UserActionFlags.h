@@ -1,11 +1,11 @@
 #pragma once
 
+#include <QEvent>
 #include <QObject>
 #include <QString>
 
 #include <cstddef>
 
-class QEvent;
 class QLineEdit;
 
 namespace UserActionFlags {
@@ -52,6 +52,17 @@ const Binding *targetBinding(const Binding (&table)[N], QObject *&control)
 // an arrow key on a radio button (it moves the check to a neighbour whose flag was never
 // set). Either would leave the control showing a choice the data does not hold.
 bool changesWithoutFlag(QObject *watched, QEvent *event);
+
+// The event the Edit menu sends a focused control before its Undo, Cut, Paste or Clear edits
+// the control: a window's event filter takes it as the user's key on that control.
+QEvent::Type menuEditEvent();
+
+// Tells control that the Edit menu is about to edit it; its window's filter sets its flag.
+void announceMenuEdit(QObject *control);
+
+// True for an event by which the user acts on a control (a press, a double click, a key or an
+// edit from the Edit menu): it sets the control's user-action flag.
+bool isUserAction(const QEvent *event);
 
 // Writes text into the field as if typed there: its change handler runs with the field's flag
 // set and applies the text as an edit. The flag is cleared afterwards, so one the handler did

@@ -14,8 +14,8 @@
 #include "printing/PreviewWndw.h"
 #include "widgets/MenuBar.h"
 #include "widgets/MenuHandler.h"
-#include "widgets/ResultBox.h"
 
+#include <QAccessible>
 #include <QAction>
 #include <QActionGroup>
 #include <QClipboard>
@@ -23,6 +23,8 @@
 #include <QMainWindow>
 #include <QMenu>
 #include <QMenuBar>
+#include <QPointer>
+#include <QTextEdit>
 
 namespace {
 
@@ -171,8 +173,10 @@ private slots:
     void windowItemsShowTheirWindow_data();
     void windowItemsShowTheirWindow();
     void editItemsActOnTheFocusedField();
-    void editItemsAndKeysCopyAResultBox();
+    void editItemsAndKeysCopyAResult();
     void itemPressedFromOutsideActsOnItsOwnWindow();
+    void reopenedWindowsBarIsRead_data();
+    void reopenedWindowsBarIsRead();
 };
 
 void TestMenuBars::barsMatchTheirTables_data()
@@ -437,27 +441,35 @@ void TestMenuBars::editItemsActOnTheFocusedField()
     QCOMPARE(field->text(), QStringLiteral("12.5 cGy"));
 }
 
-// A read-only result box: the menu's Select All and Copy act on it, the items that would edit
-// change nothing, and the copy keys are its own.
-void TestMenuBars::editItemsAndKeysCopyAResultBox()
+// The calculator's read-only results: the menu's Select All and Copy act on a focused one,
+// the items that would edit change nothing, and the copy keys copy it.
+void TestMenuBars::editItemsAndKeysCopyAResult()
 {
-    HandlerWindow window;
-    auto *box = new ResultBox(&window);
-    box->setText(QStringLiteral("Rx = 200.0 cGy"));
-    QVERIFY2(showFocused(window, box), "the window is not active with the box focused");
-    AppMenuBar::instance()->item("EditSelectAll")->trigger();
-    QCOMPARE(box->selectedText(), QStringLiteral("Rx = 200.0 cGy"));
-    QApplication::clipboard()->clear();
-    AppMenuBar::instance()->item("EditCopy")->trigger();
-    QCOMPARE(QApplication::clipboard()->text(), QStringLiteral("Rx = 200.0 cGy"));
+    ESCWndw *esc = ESCWndw::instance();
+    esc->show();
+    esc->activateWindow();
+    QTRY_COMPARE(QApplication::activeWindow(), static_cast<QWidget *>(esc));
+    QTextEdit *box = esc->AltDosePerFraction();
+    box->setFocus();
+    QTRY_COMPARE(esc->focusWidget(), static_cast<QWidget *>(box));
+    const QString shown = box->toPlainText();
+    QVERIFY(!shown.isEmpty());
+    ESCMenuBar::instance()->item("EditSelectAll")->trigger();
+    QCOMPARE(box->textCursor().selectedText(), shown);
+    QApplication::clipboard()->setText(QStringLiteral("12"));
     for (const char *item : {"EditCut", "EditClear", "EditPaste", "EditUndo"})
-        AppMenuBar::instance()->item(item)->trigger();
-    QCOMPARE(box->text(), QStringLiteral("Rx = 200.0 cGy"));
+        ESCMenuBar::instance()->item(item)->trigger();
+    QCOMPARE(box->toPlainText(), shown);
+    QApplication::clipboard()->clear();
+    ESCMenuBar::instance()->item("EditCopy")->trigger();
+    QCOMPARE(QApplication::clipboard()->text(), shown);
 
-    box->setText(QStringLiteral("Rx = 180.0 cGy"));
+    box->moveCursor(QTextCursor::Start);
+    QApplication::clipboard()->clear();
     QTest::keySequence(box, QKeySequence::SelectAll);
     QTest::keySequence(box, QKeySequence::Copy);
-    QCOMPARE(QApplication::clipboard()->text(), QStringLiteral("Rx = 180.0 cGy"));
+    QCOMPARE(QApplication::clipboard()->text(), shown);
+    esc->hide();
 }
 
 // An item of a window's own menu pressed while another window is active (as a screen reader
@@ -493,6 +505,67 @@ void TestMenuBars::itemPressedFromOutsideActsOnItsOwnWindow()
     QVERIFY(pressAsScreenReader(CalendarMenuBar::instance()->item("EditSelectAll")));
     QCOMPARE(other.offered, QStringList {"EditSelectAll#-1"});
     QCOMPARE(own.offered.size(), 2);
+}
+
+// What a screen reader finds in a window's menu bar: each title's name, or why there is none.
+QStringList readBar(QMenuBar *bar)
+{
+    QStringList names;
+    QAccessibleInterface *reader = QAccessible::queryAccessibleInterface(bar);
+    if (!reader)
+        return {QStringLiteral("no bar")};
+    for (int i = 0; i < reader->childCount(); ++i) {
+        QAccessibleInterface *title = reader->child(i);
+        if (!title || !title->isValid())
+            names << QStringLiteral("no title %1").arg(i);
+        else if (!title->parent() || title->parent()->object() != bar)
+            names << QStringLiteral("title %1 of another bar").arg(i);
+        else
+            names << title->text(QAccessible::Name);
+    }
+    return names;
+}
+
+void TestMenuBars::reopenedWindowsBarIsRead_data()
+{
+    QTest::addColumn<QString>("window");
+    QTest::addColumn<QStringList>("titles");
+    QTest::newRow("document preview") << "PreviewWndw" << QStringList {"File", "Edit", "Window", "Help"};
+    QTest::newRow("graphs") << "PlotWndw"
+                            << QStringList {"File", "Edit", "Font", "Size", "Window", "Help"};
+}
+
+// A window closed and opened again: a screen reader finds the titles of its new bar, as it
+// found those of the first.
+void TestMenuBars::reopenedWindowsBarIsRead()
+{
+    QFETCH(QString, window);
+    QFETCH(QStringList, titles);
+    const auto open = [&window]() -> QMainWindow * {
+        QMainWindow *shown = nullptr;
+        if (window == "PreviewWndw")
+            shown = PreviewWndw::instance();
+        else
+            shown = PlotWndw::instance();
+        shown->show();
+        return shown;
+    };
+    QPointer<QMainWindow> first = open();
+    QCOMPARE(readBar(first->menuBar()), titles);
+    // A title opens its menu for the reader.
+    QAccessibleInterface *file = QAccessible::queryAccessibleInterface(first->menuBar())->child(0);
+    QVERIFY(file && file->childCount() == 1 && file->child(0));
+    first->close();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QVERIFY2(!first, "the window stayed after its close");
+
+    QMainWindow *again = open();
+    QCOMPARE(readBar(again->menuBar()), titles);
+    file = QAccessible::queryAccessibleInterface(again->menuBar())->child(0);
+    QVERIFY(file && file->childCount() == 1 && file->child(0));
+    QCOMPARE(file->child(0)->object(), static_cast<QObject *>(again->menuBar()->actions().first()->menu()));
+    again->close();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 }
 
 KALVORA_TEST(TestMenuBars)

@@ -17,12 +17,13 @@
 #include "printing/core/PageProducers.h"
 #include "radiobiology/Radiobiology.h"
 #include "widgets/MenuBar.h"
-#include "widgets/ResultBox.h"
 #include "widgets/SmallControls.h"
 
 #include <QAbstractItemView>
+#include <QAccessible>
 #include <QApplication>
 #include <QCheckBox>
+#include <QClipboard>
 #include <QComboBox>
 #include <QDir>
 #include <QLabel>
@@ -32,6 +33,7 @@
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTextEdit>
 #include <QTimer>
 
 // The calculator window driven as a user drives it: typing, arrows, menus, presets, the
@@ -110,6 +112,8 @@ private slots:
     void contentAndControlGeometry_data();
     void contentAndControlGeometry();
     void typedFractionsSolveTheCourse();
+    void menuPasteSolvesTheCourse();
+    void resultsReadByScreenReaders();
     void refreshesNeverBeep();
     void zeroIsodoseRefused_data();
     void zeroIsodoseRefused();
@@ -221,6 +225,54 @@ void TestESCWindow::typedFractionsSolveTheCourse()
     QCOMPARE(m_beeps, 0);
 }
 
+// Edit > Paste chosen from the menu is the user's edit of the field, as Ctrl+V is.
+void TestESCWindow::menuPasteSolvesTheCourse()
+{
+    w()->activateWindow();
+    QTRY_COMPARE(QApplication::activeWindow(), static_cast<QWidget *>(w()));
+    typeInto(w()->AltNumFractions(), QStringLiteral("25"));
+    QCOMPARE(Module1::gAlt.numFractions, 25);
+    QApplication::clipboard()->setText(QStringLiteral("20"));
+    ESCMenuBar::instance()->item(QStringLiteral("EditSelectAll"))->trigger();
+    ESCMenuBar::instance()->item(QStringLiteral("EditPaste"))->trigger();
+    QCOMPARE(w()->AltNumFractions()->text(), QStringLiteral("20"));
+    QCOMPARE(Module1::gAlt.numFractions, 20);
+    QCOMPARE_NEAR(Module1::gAlt.AcuteBED, 60, 1e-9);
+    QCOMPARE(w()->AltTotalDose()->text(), ESCCore::totalDoseText(Module1::gAlt));
+    QCOMPARE(m_beeps, 0);
+}
+
+// A screen reader reads each result as a read-only text: its text interface gives the text
+// shown, also after the result changes.
+void TestESCWindow::resultsReadByScreenReaders()
+{
+    for (const QString &fractions : {QStringLiteral("30"), QStringLiteral("20")}) {
+        typeInto(w()->AltNumFractions(), fractions);
+        const struct
+        {
+            const char *name;
+            QString shown;
+        } results[] = {
+            {"AltDosePerFraction", ESCCore::rxFractionText(Module1::gAlt)},
+            {"AltDpF2Label", ESCCore::doseFractionText(Module1::gAlt)},
+        };
+        for (const auto &r : results) {
+            const QString name = QLatin1String(r.name);
+            auto *box = w()->findChild<QWidget *>(name);
+            QVERIFY(box);
+            QAccessibleInterface *reader = QAccessible::queryAccessibleInterface(box);
+            QVERIFY(reader);
+            QAccessibleTextInterface *text = reader->textInterface();
+            QVERIFY2(text, qPrintable(name + " has no text to read"));
+            QCOMPARE(text->text(0, text->characterCount()), r.shown);
+            QVERIFY2(reader->state().readOnly, qPrintable(name + " reads as editable"));
+        }
+        QCOMPARE(QAccessible::queryAccessibleInterface(w()->findChild<QWidget *>("AltDosePerFraction"))
+                     ->text(QAccessible::Name),
+                 QStringLiteral("Rx fraction:"));
+    }
+}
+
 // Mend: a refresh writes stored values (0 fractions reads "0") and validates nothing.
 void TestESCWindow::refreshesNeverBeep()
 {
@@ -238,8 +290,8 @@ void TestESCWindow::refreshesNeverBeep()
     QCOMPARE(m_beeps, 0);
     QCOMPARE(Module1::gAlt.numFractions, 0);
     QCOMPARE(w()->AltDoseRxPct()->text(), QStringLiteral("0.0"));
-    for (const QString &t : {w()->AltTotalDose()->text(), w()->AltDosePerFraction()->text(),
-                             w()->AltDpF2Label()->text()})
+    for (const QString &t : {w()->AltTotalDose()->text(), w()->AltDosePerFraction()->toPlainText(),
+                             w()->AltDpF2Label()->toPlainText()})
         QVERIFY2(!t.contains(QLatin1String("nan")) && !t.contains(QLatin1String("inf")),
                  qPrintable(t));
 }
@@ -680,15 +732,22 @@ void matchPlanOf(int fractions)
 void TestESCWindow::refreshRepaintsOnlyWhatChanged()
 {
     matchPlanOf(30);
-    const PaintCounts paints {w()->AltBEDCanvas(), w()->AltTotalDose(), w()->AltDosePerFraction(),
-                              w()->AltDpF2Label(), w()->AltTargetBED(), w()->AltNumFractions(),
-                              w()->AltRBE(),       w()->TargetLabel(),  w()->AltDaysText(),
+    const PaintCounts paints {w()->AltBEDCanvas(),
+                              w()->AltTotalDose(),
+                              w()->AltDosePerFraction()->viewport(),
+                              w()->AltDpF2Label()->viewport(),
+                              w()->AltTargetBED(),
+                              w()->AltNumFractions(),
+                              w()->AltRBE(),
+                              w()->TargetLabel(),
+                              w()->AltDaysText(),
                               w()->OKButton()};
     PlanCore::HandleTRChanged();
     QCoreApplication::processEvents();
-    for (QWidget *c : std::initializer_list<QWidget *> {w()->AltBEDCanvas(), w()->AltTotalDose(),
-                                                        w()->AltDosePerFraction(),
-                                                        w()->AltDpF2Label(), w()->AltTargetBED()})
+    for (QWidget *c :
+         {static_cast<QWidget *>(w()->AltBEDCanvas()), static_cast<QWidget *>(w()->AltTotalDose()),
+          w()->AltDosePerFraction()->viewport(), w()->AltDpF2Label()->viewport(),
+          static_cast<QWidget *>(w()->AltTargetBED())})
         QVERIFY2(paints.of(c) == 0, qPrintable(c->objectName() + " repainted for no change"));
 
     const QString dose = w()->AltTotalDose()->text();
@@ -705,7 +764,7 @@ void TestESCWindow::refreshRepaintsOnlyWhatChanged()
                  && paints.area(target).boundingRect() != target->rect(),
              "the target field repainted its frame");
     // New digits of a result that keeps its width repaint only their columns.
-    QWidget *rx = w()->AltDosePerFraction();
+    QWidget *rx = w()->AltDosePerFraction()->viewport();
     QCOMPARE(paints.of(rx), 1);
     QVERIFY2(paints.area(rx).boundingRect().width() < rx->width() / 2,
              qPrintable(QStringLiteral("%1 of %2 columns")
@@ -744,7 +803,7 @@ void TestESCWindow::hiddenWindowCatchesUpWhenShown()
     QVERIFY(QTest::qWaitForWindowExposed(w()));
     QCOMPARE(w()->AltTotalDose()->text(), ESCCore::totalDoseText(Module1::gAlt));
     QCOMPARE(w()->AltTargetBED()->text(), ESCCore::targetText(Module1::gAlt));
-    QCOMPARE(w()->AltDosePerFraction()->text(), ESCCore::rxFractionText(Module1::gAlt));
+    QCOMPARE(w()->AltDosePerFraction()->toPlainText(), ESCCore::rxFractionText(Module1::gAlt));
     const ESCCore::BannerTexts shown = ESCCore::bannerTexts(Module1::gAlt);
     QCOMPARE(w()->AltBEDCanvas()->accessibleDescription(),
              shown.title + QLatin1Char('\n') + shown.value + shown.label);

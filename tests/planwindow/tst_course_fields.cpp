@@ -7,9 +7,13 @@
 #include "planwindow/KLVWndw.h"
 #include "planwindow/PlanWindowDriver.h"
 #include "planwindow/core/PlanCore.h"
+#include "widgets/MenuBar.h"
 #include "widgets/SmallControls.h"
 
+#include <QAction>
+#include <QApplication>
 #include <QCheckBox>
+#include <QClipboard>
 #include <QComboBox>
 #include <QDir>
 #include <QGroupBox>
@@ -57,6 +61,8 @@ private slots:
     void displaysStoreTheTotalDose();
     void clickLeftInAFieldDoesNotEditAnotherCourse();
     void clickLeftInAFieldDoesNotEditAfterAnotherEdit();
+    void menuEditsAreTheUsersEdit_data();
+    void menuEditsAreTheUsersEdit();
     void editorRowsShowTheirWholeText();
 
 private:
@@ -1120,6 +1126,51 @@ void TestCourseFields::clickLeftInAFieldDoesNotEditAfterAnotherEdit()
     QCOMPARE_NEAR(course().totalDose, 100.02, 1e-12);
     QCOMPARE(w()->CourseTD()->text(), QStringLiteral("100.0"));
     QVERIFY(!w()->courseTDDirty);
+}
+
+void TestCourseFields::menuEditsAreTheUsersEdit_data()
+{
+    // After "18" typed over course 2's fractions: what is selected (-1: Edit > Select All), the
+    // Edit item chosen from the menu, and the fractions shown and stored after it.
+    QTest::addColumn<int>("selectFrom");
+    QTest::addColumn<int>("selectLength");
+    QTest::addColumn<QString>("item");
+    QTest::addColumn<QString>("shown");
+
+    // clang-format off
+    QTest::newRow("paste over the whole field") << -1 << 0 << "EditPaste" << "12";
+    QTest::newRow("cut the last digit")         << 1 << 1 << "EditCut"   << "1";
+    QTest::newRow("clear the first digit")      << 0 << 1 << "EditClear" << "8";
+    QTest::newRow("undo the typing")            << 2 << 0 << "EditUndo"  << "30";
+    // clang-format on
+}
+
+void TestCourseFields::menuEditsAreTheUsersEdit()
+{
+    QFETCH(int, selectFrom);
+    QFETCH(int, selectLength);
+    QFETCH(QString, item);
+    QFETCH(QString, shown);
+
+    QTest::mouseClick(w()->BevelButton1(), Qt::LeftButton);
+    QCOMPARE(Module1::gCourseNum, 1);
+    setCourse(0, 2); // dose per fraction locked: the fractions set the total
+    course().numFractions = 30;
+    course().RxFrac = 200;
+    course().totalDose = 6000;
+    showCourse();
+    typeInto(w()->CourseNumF(), QStringLiteral("18"));
+    QCOMPARE(course().numFractions, 18);
+    QApplication::clipboard()->setText(QStringLiteral("12"));
+    if (selectFrom < 0)
+        KLVMenuBar::instance()->item(QStringLiteral("EditSelectAll"))->trigger();
+    else
+        w()->CourseNumF()->setSelection(selectFrom, selectLength);
+    KLVMenuBar::instance()->item(item)->trigger();
+
+    QCOMPARE(w()->CourseNumF()->text(), shown);
+    QCOMPARE(course().numFractions, shown.toInt());
+    QCOMPARE_NEAR(course().totalDose, shown.toInt() * 200.0, 1e-9);
 }
 
 // ---- layout --------------------------------------------------------------------------------
