@@ -123,7 +123,8 @@ int main(int argc, char *argv[])
         else if (doubled(*list))
             ++doubledLists;
     }
-    DatabaseLayer::CloseConnections();
+    // It quits with its connection open, as a program may: what the layer keeps of it must
+    // end with it all the same (the sanitizer run of the tests would see a leak).
     out << "failed " << failed << " doubled " << doubledLists << '\n';
     return failed == 0 && doubledLists == 0 ? 0 : 1;
 }
