@@ -8,15 +8,19 @@
 #include "patientdb/core/LocalFileIdentity.h"
 #include "patientdb/core/SqlStaffTables.h"
 
+#include <QCoreApplication>
+#include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QNetworkInterface>
+#include <QSet>
 #include <QSqlDatabase>
 #include <QSqlDriver>
 #include <QSqlError>
 #include <QStorageInfo>
 #include <QUrl>
+#include <QtEndian>
 #include <algorithm>
 #include <array>
 #include <map>
@@ -109,6 +113,13 @@ void closeLocalFile()
     if (sqlite3 *connection = localHandle())
         sqlite3_db_config(connection, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr);
     s_localFile.removeNotedLog();
+}
+
+// The kept statements end with their connection, and at the latest with the application
+// object: after it the parts of Qt that free a statement are gone, and it would be leaked.
+void dropKeptWrites()
+{
+    keptWrites().clear();
 }
 
 // Closes and forgets a connection; no query of it may be alive.
@@ -289,32 +300,35 @@ std::optional<Engine> routeForWrite(const char *operation, bool beginsTransactio
     return std::nullopt;
 }
 
-bool holdsNul(const QVariant &value)
+QString unstorableIn(const QVariant &value)
 {
-    return value.metaType().id() == QMetaType::QString && value.toString().contains(QChar(0));
+    return value.metaType().id() == QMetaType::QString ? unstorableCharacter(value.toString())
+                                                       : QString();
 }
 
-// A statement's refusal of a text holding a NUL character: the server would take the text as
-// ending there and fail the statement (closing our connection).
-NulRefusal statementRefusal(const char *operation)
+// A statement's refusal of a text the tables cannot keep: the server would take a NUL as the
+// end of the text and fail the statement (closing our connection); the local file would give
+// the others back changed.
+TextRefusal statementRefusal(const char *operation)
 {
     return {QString::fromLatin1(operation) + QStringLiteral(" error: the text of "),
-            QStringLiteral(" holds a NUL character; the statement was not run."),
+            QStringLiteral("; the statement was not run."),
             QStringLiteral("Remove the character (it can come in with pasted text) and try "
                            "again.")};
 }
 
 // The values of a statement are named by their place ("value 2").
-bool refuseNulValues(const char *operation, const QVariantList &values)
+bool refuseUnstorableValues(const char *operation, const QVariantList &values)
 {
     // The names are made only for a statement that is refused.
-    if (std::none_of(values.begin(), values.end(), holdsNul))
+    if (std::all_of(values.begin(), values.end(),
+                    [](const QVariant &value) { return unstorableIn(value).isEmpty(); }))
         return false;
     QList<QPair<QString, QVariant>> named;
     named.reserve(values.size());
     for (qsizetype i = 0; i < values.size(); ++i)
         named.append({QStringLiteral("value ") + QString::number(i + 1), values.at(i)});
-    return refuseNulText(named, statementRefusal(operation));
+    return refuseUnstorableText(named, statementRefusal(operation));
 }
 
 bool prepareAndRun(QSqlQuery &query, const QString &sql, const QVariantList &values)
@@ -353,6 +367,11 @@ QSqlQuery &runWrite(Engine engine, const QString &sql, const QVariantList &value
     ran = prepareAndRun(fresh, sql, values);
     // A statement that reads rows would hold its read lock while it is kept.
     if (ran && engine == Engine::Local && !fresh.isSelect()) {
+        if (kept.empty()) {
+            // Once for each application object: its list of routines is emptied as it runs.
+            qRemovePostRoutine(dropKeptWrites);
+            qAddPostRoutine(dropKeptWrites);
+        }
         if (kept.size() >= 16)
             kept.clear();
         const qsizetype count = values.size();
@@ -545,6 +564,105 @@ bool fillKeyColumn(Engine engine, QSqlError *error)
         error);
 }
 
+// Whether the server's key index is unique and every row has its key; nothing when that
+// cannot be read.
+std::optional<bool> serverKeysUnique(QSqlError *error)
+{
+    QSqlQuery query(QSqlDatabase::database(kRemoteConnection, false));
+    if (!query.exec(QStringLiteral("SELECT (SELECT bool_or(indexdef LIKE 'CREATE UNIQUE INDEX%') "
+                                   "FROM pg_indexes WHERE schemaname = current_schema() AND "
+                                   "indexname = 'patientskey'), EXISTS (SELECT 1 FROM Patients "
+                                   "WHERE ")
+                    + kKeyColumn + QStringLiteral(" IS NULL)"))
+        || !query.next()) {
+        *error = query.lastError();
+        return std::nullopt;
+    }
+    return query.value(0).toBool() && !query.value(1).toBool();
+}
+
+// Clients store side by side on the server: its key index keeps one row per key without
+// regard to letter case. Made once for a table of an earlier version, with the table locked
+// meanwhile: the rows whose keys differ only in letter case are folded into the newest of them
+// (the last written; of rows written at once, the later in the table), and every row gets its
+// key.
+bool makeServerKeysUnique(QSqlError *error)
+{
+    const std::optional<bool> unique = serverKeysUnique(error);
+    if (!unique)
+        return false;
+    if (*unique)
+        return true;
+    QSqlDatabase db = QSqlDatabase::database(kRemoteConnection, false);
+    return inTransaction(
+        Engine::Remote,
+        [&db](QSqlError *failure) {
+            if (!runOn(Engine::Remote,
+                       QStringLiteral("LOCK TABLE Patients IN SHARE ROW EXCLUSIVE MODE"), failure))
+                return false;
+            // Another client may have made it meanwhile.
+            const std::optional<bool> done = serverKeysUnique(failure);
+            if (!done || *done)
+                return bool(done);
+            QStringList folded; // rows with a newer one of the same key
+            QList<QPair<QString, QString>> keys; // rows without their key: key, row
+            {
+                QSqlQuery rows(db);
+                rows.setForwardOnly(true);
+                if (!rows.exec(QStringLiteral("SELECT Filename, ") + kKeyColumn
+                               + QStringLiteral(" FROM Patients ORDER BY age(xmin), ctid DESC"))) {
+                    *failure = rows.lastError();
+                    return false;
+                }
+                QSet<QString> seen;
+                while (rows.next()) {
+                    const QString filename = rows.value(0).toString();
+                    const QString key = foldedKey(filename);
+                    if (seen.contains(key)) {
+                        folded.append(filename);
+                        continue;
+                    }
+                    seen.insert(key);
+                    if (rows.value(1).isNull() || rows.value(1).toString() != key)
+                        keys.append({key, filename});
+                }
+            }
+            QSqlQuery remove(db);
+            bool ok = remove.prepare(QStringLiteral("DELETE FROM Patients WHERE Filename = ?"));
+            for (qsizetype i = 0; ok && i < folded.size(); ++i) {
+                remove.bindValue(0, folded.at(i));
+                ok = remove.exec();
+            }
+            if (!ok) {
+                *failure = remove.lastError();
+                return false;
+            }
+            QSqlQuery update(db);
+            ok = update.prepare(QStringLiteral("UPDATE Patients SET ") + kKeyColumn
+                                + QStringLiteral(" = ? WHERE Filename = ?"));
+            for (qsizetype i = 0; ok && i < keys.size(); ++i) {
+                update.bindValue(0, keys.at(i).first);
+                update.bindValue(1, keys.at(i).second);
+                ok = update.exec();
+            }
+            if (!ok) {
+                *failure = update.lastError();
+                return false;
+            }
+            if (!folded.isEmpty())
+                qInfo().noquote() << "Kalvora:" << folded.size()
+                                  << "plan rows were folded into a newer row whose key differs "
+                                     "only in letter case";
+            return (keyIndexPresent(Engine::Remote) == false
+                    || runOn(Engine::Remote, QStringLiteral("DROP INDEX PatientsKey"), failure))
+                && runOn(Engine::Remote,
+                         QStringLiteral("CREATE UNIQUE INDEX PatientsKey ON Patients (")
+                             + kKeyColumn + QLatin1Char(')'),
+                         failure);
+        },
+        error);
+}
+
 // Adds the key column and its index when they are missing and fills in the rows without a
 // key. Only speed depends on them: a table that refuses the column (a read-only file, a
 // server table owned by another account) is matched by walking its keys, as before.
@@ -568,6 +686,12 @@ void prepareKeyColumn(Engine engine)
         return;
     }
     present = true;
+    if (engine == Engine::Remote) {
+        if (!makeServerKeysUnique(&error))
+            qInfo().noquote() << "Kalvora: the patients' keys were not made unique:"
+                              << error.text();
+        return;
+    }
     if (keyIndexPresent(engine) == false
         && !inTransaction(engine,
                           run(QStringLiteral("CREATE INDEX PatientsKey ON Patients (") + kKeyColumn
@@ -1020,7 +1144,7 @@ bool MySQLSelect(const QString &caller, const QString &sql, const QVariantList &
 {
     result = QSqlQuery();
     const std::optional<Engine> engine = routeFor("MySQLSelect");
-    if (!engine || refuseNulValues("MySQLSelect", values))
+    if (!engine || refuseUnstorableValues("MySQLSelect", values))
         return false;
     ++s_selects;
     result = QSqlQuery(QSqlDatabase::database(connectionName(*engine), false));
@@ -1037,7 +1161,7 @@ bool MySQLExecute(const QString &sql, const QVariantList &values, int *rowsAffec
     if (rowsAffected)
         *rowsAffected = 0;
     const std::optional<Engine> engine = routeForWrite("MySQLExecute");
-    if (!engine || refuseNulValues("MySQLExecute", values))
+    if (!engine || refuseUnstorableValues("MySQLExecute", values))
         return false;
     noteWrite(*engine);
     QSqlQuery fresh;
@@ -1058,11 +1182,20 @@ bool MySQLCommit()
     if (!engine)
         return false;
     noteWrite(*engine);
-    QSqlDatabase db = QSqlDatabase::database(connectionName(*engine), false);
-    if (db.commit())
-        return true;
-    const QSqlError error = db.lastError();
-    db = QSqlDatabase();
+    QSqlError error;
+    if (*engine == Engine::Local) {
+        // As a statement, so a failure shows the engine's own code (the driver's commit gives
+        // only its own kind of error).
+        if (runOn(Engine::Local, QStringLiteral("COMMIT"), &error))
+            return true;
+    } else {
+        // The driver's commit, which tells a transaction the server ended (its COMMIT then
+        // answers ROLLBACK) from one it committed.
+        QSqlDatabase db = QSqlDatabase::database(kRemoteConnection, false);
+        if (db.commit())
+            return true;
+        error = db.lastError();
+    }
     reportError(*engine, QStringLiteral("MySQLCommit"), error);
     return false;
 }
@@ -1070,8 +1203,24 @@ bool MySQLCommit()
 bool MyInsertRecord(Table table, const QList<QPair<QString, QVariant>> &record)
 {
     const std::optional<Engine> engine = routeForWrite("MyInsertRecord");
-    if (!engine || record.isEmpty() || refuseNulText(record, statementRefusal("MyInsertRecord")))
+    if (!engine || record.isEmpty()
+        || refuseUnstorableText(record, statementRefusal("MyInsertRecord")))
         return false;
+    // A key the server could not index would fail the statement and close our connection.
+    if (table == Table::Patients) {
+        for (const auto &[column, value] : record) {
+            if (column != QLatin1String("Filename"))
+                continue;
+            if (const qsizetype bytes = keyBytes(value.toString()); bytes > kMaxKeyBytes) {
+                Msg::show(QStringLiteral("MyInsertRecord error: the key takes %1 bytes, where at "
+                                         "most %2 fit; the statement was not run.")
+                              .arg(bytes)
+                              .arg(kMaxKeyBytes),
+                          QString(), Msg::Icon::Warning);
+                return false;
+            }
+        }
+    }
     noteWrite(*engine);
     const QStringList &allowed = columns(table);
     QStringList names;
@@ -1256,7 +1405,7 @@ std::optional<bool> SelectLocal(const QString &caller, const QString &sql,
     sqlite3 *connection = localHandle();
     if (!connection)
         return std::nullopt;
-    if (refuseNulValues("MySQLSelect", values))
+    if (refuseUnstorableValues("MySQLSelect", values))
         return false;
     sqlite3_stmt *statement = nullptr;
     const char *tail = nullptr;
@@ -1313,6 +1462,26 @@ QString foldedKey(const QString &key)
     return key.toCaseFolded();
 }
 
+qsizetype keyBytes(const QString &key)
+{
+    return std::max(key.toUtf8().size(), foldedKey(key).toUtf8().size());
+}
+
+bool LockKey(const QString &caller, const QString &key)
+{
+    if (currentEngine() != Engine::Remote)
+        return true;
+    // A lock of the transaction named by two numbers: our own for the stores' keys, and the
+    // first four bytes of the folded key's MD5, the same in every client.
+    constexpr qint32 kKeyLocks = 0x4B4C5650; // "KLVP"
+    const QByteArray digest
+        = QCryptographicHash::hash(foldedKey(key).toUtf8(), QCryptographicHash::Md5);
+    const qint32 lock = qFromBigEndian<qint32>(digest.constData());
+    QSqlQuery rows;
+    return MySQLSelect(caller, QStringLiteral("SELECT pg_advisory_xact_lock(?, ?)"),
+                       {kKeyLocks, lock}, rows);
+}
+
 std::optional<QStringList> MatchingKeys(const QString &caller, const QString &key)
 {
     const std::optional<Engine> engine = currentEngine();
@@ -1333,11 +1502,36 @@ std::optional<QStringList> MatchingKeys(const QString &caller, const QString &ke
     return keys;
 }
 
-bool refuseNulText(const QList<QPair<QString, QVariant>> &fields, const NulRefusal &words)
+QString unstorableCharacter(const QString &text)
+{
+    const auto code = [](char16_t c) {
+        return QStringLiteral("U+") + QString::number(c, 16).toUpper().rightJustified(4, u'0');
+    };
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const char16_t c = text.at(i).unicode();
+        if (c == 0)
+            return QStringLiteral("a NUL character");
+        if (c == 0xFFFE || c == 0xFFFF)
+            return QStringLiteral("the character ") + code(c);
+        if (QChar::isHighSurrogate(c) && i + 1 < text.size()
+            && QChar::isLowSurrogate(text.at(i + 1).unicode())) {
+            ++i;
+            continue;
+        }
+        if (QChar::isSurrogate(c))
+            return QStringLiteral("an incomplete character (") + code(c)
+                + QStringLiteral(" without its pair)");
+    }
+    return QString();
+}
+
+bool refuseUnstorableText(const QList<QPair<QString, QVariant>> &fields, const TextRefusal &words)
 {
     for (const auto &[name, value] : fields) {
-        if (holdsNul(value)) {
-            Msg::show(words.before + name + words.after, words.advice, Msg::Icon::Warning);
+        const QString what = unstorableIn(value);
+        if (!what.isEmpty()) {
+            Msg::show(words.before + name + QStringLiteral(" holds ") + what + words.after,
+                      words.advice, Msg::Icon::Warning);
             return true;
         }
     }
@@ -1384,16 +1578,22 @@ Transaction::Transaction()
     if (!engine)
         return;
     m_connection = connectionName(*engine);
-    QSqlDatabase db = QSqlDatabase::database(m_connection, false);
-    if (db.transaction()) {
-        m_active = true;
-        if (*engine == Engine::Remote)
+    QSqlError error;
+    if (*engine == Engine::Local) {
+        // The write lock at once: a transaction that reads first and then writes is refused at
+        // its first write while another program writes (its read may have gone stale), without
+        // the busy timeout. Run as a statement, so a failure shows the engine's own code.
+        m_active = runOn(Engine::Local, QStringLiteral("BEGIN IMMEDIATE"), &error);
+    } else {
+        QSqlDatabase db = QSqlDatabase::database(m_connection, false);
+        m_active = db.transaction();
+        if (!m_active)
+            error = db.lastError();
+        else
             s_remoteTransaction = true;
-        return;
     }
-    const QSqlError error = db.lastError();
-    db = QSqlDatabase();
-    reportError(*engine, QStringLiteral("MySQLExecute"), error);
+    if (!m_active)
+        reportError(*engine, QStringLiteral("MySQLExecute"), error);
 }
 
 Transaction::~Transaction()

@@ -71,7 +71,8 @@ std::optional<Engine> currentEngine();
 
 // The statement operations. Not connected: false and no message. A location other than 0
 // and 1: its "... database location constant not recognized" message and false. A text value
-// holding a NUL character: a message naming it, false, and nothing is run. Before a write on
+// holding a character the tables cannot keep (unstorableCharacter): a message naming it, false,
+// and nothing is run. Before a write on
 // the local file (and a Transaction's begin) the file at its path must still be the one
 // opened: when it was deleted, replaced or rewritten in place by another program, neither our
 // write nor our log reaches it or the old file, the user is told, and the file now at the path
@@ -117,7 +118,8 @@ void setLocalSelectsForTesting(bool enabled);
 // rowsAffected, when given, gets the number of rows the statement changed.
 bool MySQLExecute(const QString &sql, const QVariantList &values = {}, int *rowsAffected = nullptr);
 bool MySQLCommit();
-// Inserts one row; every column name must belong to the table.
+// Inserts one row; every column name must belong to the table. A Patients key longer than
+// kMaxKeyBytes is refused with a message, and nothing is run.
 bool MyInsertRecord(Table table, const QList<QPair<QString, QVariant>> &record);
 
 // The version of the data the next statement reads: the same value while nothing has been
@@ -141,20 +143,38 @@ qint64 selectsRun();
 std::optional<QStringList> MatchingKeys(const QString &caller, const QString &key);
 // The text that keys equal without regard to letter case share.
 QString foldedKey(const QString &key);
+// Within a store's transaction: holds off every other store of a key equal to key without
+// regard to letter case until the transaction ends, so two clients never both find the old row
+// and both insert (on the server a lock of the transaction; on the local file the write
+// transaction already holds off every other writer). False when the lock failed (reported
+// under the caller's name).
+bool LockKey(const QString &caller, const QString &key);
 
-// The words of the message that refuses a text holding a NUL character: before, the name of
-// its field, after; advice is the message's second line.
-struct NulRefusal
+// The longest Patients key, in bytes of UTF-8, that both engines store and index: the server's
+// index takes at most some 2,700 bytes a row (the key and its case-folded form alike).
+inline constexpr qsizetype kMaxKeyBytes = 2400;
+// The bytes a key takes in the tables: its own UTF-8 or its case-folded one's, the longer.
+qsizetype keyBytes(const QString &key);
+
+// What in a text the tables cannot keep, as the message names it ("a NUL character", "the
+// character U+FFFE"); empty when there is nothing. A NUL ends the text on the server; U+FFFE,
+// U+FFFF and a lone surrogate come back from the local file as U+FFFD, so a key read back
+// would no longer find its row.
+QString unstorableCharacter(const QString &text);
+
+// The words of the message that refuses such a text: before, the name of its field, " holds ",
+// what it holds, after; advice is the message's second line.
+struct TextRefusal
 {
     QString before;
     QString after;
     QString advice;
 };
-// Refuses the first of fields whose text holds a NUL character, which the SQL server cannot
-// take inside a statement (and the local file would keep): shows the warning naming it and
-// returns true. False, and nothing shown, when no text holds one. Callers refuse such a text
-// before they store anything; the statement operations refuse it too.
-bool refuseNulText(const QList<QPair<QString, QVariant>> &fields, const NulRefusal &words);
+// Refuses the first of fields whose text holds a character the tables cannot keep: shows the
+// warning naming it and returns true. False, and nothing shown, when every text is fit.
+// Callers refuse such a text before they store anything; the statement operations refuse it
+// too.
+bool refuseUnstorableText(const QList<QPair<QString, QVariant>> &fields, const TextRefusal &words);
 
 // A date as the tables keep it (YYYY-MM-DD on both engines).
 QVariant dateValue(const QDate &date);
@@ -162,7 +182,9 @@ QVariant dateValue(const QDate &date);
 QDate readDate(const QVariant &value);
 
 // One write: begins a transaction on the connection in use and rolls it back when it goes
-// out of scope without a successful commit(), so no transaction is ever left open.
+// out of scope without a successful commit(), so no transaction is ever left open. On the
+// local file it begins as the writer (BEGIN IMMEDIATE): while another program writes, it waits
+// up to the busy timeout, where a transaction that read first would fail at its first write.
 class Transaction
 {
 public:

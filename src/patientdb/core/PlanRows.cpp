@@ -138,7 +138,8 @@ bool StoreRow(const PatientRow &row)
 {
     const QList<QPair<QString, QVariant>> record = recordOf(row);
     DatabaseLayer::Transaction transaction;
-    if (!transaction.active())
+    if (!transaction.active()
+        || !DatabaseLayer::LockKey(QStringLiteral("AddPatientToDatabase"), row.filename))
         return false;
     const std::optional<QStringList> keys
         = DatabaseLayer::MatchingKeys(QStringLiteral("AddPatientToDatabase"), row.filename);
@@ -162,14 +163,26 @@ bool AddPatientToDatabase()
                   QString(), Msg::Icon::Warning);
         return false;
     }
-    // Nothing is stored from a text the server could not take (a NUL pasted into a field).
-    if (DatabaseLayer::refuseNulText(
+    // Nothing is stored from a text the tables cannot keep (a NUL pasted into a field), nor
+    // under a key longer than both engines take.
+    if (DatabaseLayer::refuseUnstorableText(
             recordOf(*row),
             {QStringLiteral("The plan was not stored in the patient database: its field "),
-             QStringLiteral(" holds a NUL character."),
+             QStringLiteral("."),
              QStringLiteral("Remove the character (it can come in with pasted text) and save "
                             "again.")}))
         return false;
+    if (const qsizetype bytes = DatabaseLayer::keyBytes(row->filename);
+        bytes > DatabaseLayer::kMaxKeyBytes) {
+        Msg::show(QStringLiteral("The plan was not stored in the patient database: its name, ID, "
+                                 "site and revision are too long together."),
+                  QStringLiteral("Its key takes %1 bytes, where at most %2 fit. Shorten one of "
+                                 "them and save again.")
+                      .arg(bytes)
+                      .arg(DatabaseLayer::kMaxKeyBytes),
+                  Msg::Icon::Warning);
+        return false;
+    }
     if (locationKnown() && !DatabaseLayer::currentEngine()) {
         Msg::show(QStringLiteral("The plan was not stored: the patient database is not "
                                  "connected."),

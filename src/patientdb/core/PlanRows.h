@@ -41,11 +41,13 @@ std::optional<QByteArray> PlanImage();
 std::optional<PatientRow> RowFromPlan(const QDate &today);
 
 // Stores a row: the rows whose key equals row.filename without regard to letter case are
-// deleted and the row inserted in one transaction; any failure rolls back, so the old row
-// stays. Database errors are reported by the layer; false when nothing was stored.
+// deleted and the row inserted in one transaction, during which no other client stores that
+// key; any failure rolls back, so the old row stays. Database errors are reported by the
+// layer; false when nothing was stored.
 bool StoreRow(const PatientRow &row);
-// Stores the open plan. Not connected, no document image, or a text holding a NUL character
-// (named): says so, stores nothing and returns false.
+// Stores the open plan. Not connected, no document image, a text holding a character the
+// tables cannot keep (named), or a key longer than DatabaseLayer::kMaxKeyBytes: says so,
+// stores nothing and returns false.
 bool AddPatientToDatabase();
 // "Save to Database": first the plan document when the preferences ask for it (also when
 // that save is cancelled the row is stored), then the row.

@@ -66,13 +66,13 @@ bool SqlStaffTables::storePerson(const QString &table, const PersonClass &person
     const QString name = staffTable(table);
     if (name.isEmpty())
         return false;
-    if (DatabaseLayer::refuseNulText(
+    if (DatabaseLayer::refuseUnstorableText(
             {{QStringLiteral("Name"), person.name},
              {QStringLiteral("Maildays"), person.mailDays},
              {QStringLiteral("Address"), person.address}},
             {QStringLiteral("The staff member was not stored in the table ") + name
                  + QStringLiteral(": the field "),
-             QStringLiteral(" holds a NUL character."),
+             QStringLiteral("."),
              QStringLiteral("Remove the character (it can come in with pasted text) and try "
                             "again.")}))
         return false;

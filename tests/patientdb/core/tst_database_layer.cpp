@@ -34,6 +34,9 @@ private slots:
     void olderTableGetsTheKeyColumn();
     void keyFoldsAsTextCompares_data();
     void keyFoldsAsTextCompares();
+    void serverKeysFoldedIntoTheNewestRow();
+    void failedCommitShowsTheEngineCode_data() { addEngineRows(); }
+    void failedCommitShowsTheEngineCode();
     void ownSessionFoundByBackendId();
     void closingEndsOnlyOurSession();
     void localErrorNamesTheOperation();
@@ -409,6 +412,101 @@ void TestDatabaseLayer::keyFoldsAsTextCompares()
     QCOMPARE(DatabaseLayer::foldedKey(a) == DatabaseLayer::foldedKey(b), same);
 }
 
+// A server table of an earlier version, where clients storing side by side left patients
+// under keys that differ only in letter case: opened, each patient keeps its newest row, every
+// row has its key, and the key index holds one row per key from then on.
+void TestDatabaseLayer::serverKeysFoldedIntoTheNewestRow()
+{
+    USE_ENGINE(m_db, QStringLiteral("server"));
+    QSqlQuery q(DatabaseFixture::admin());
+    QVERIFY2(q.exec(QStringLiteral("DROP INDEX PatientsKey")), qPrintable(q.lastError().text()));
+    QVERIFY(q.exec(QStringLiteral("CREATE INDEX PatientsKey ON Patients (FilenameKey)")));
+    // Each row in a transaction of its own, in this order (the later the newer).
+    const auto insert = [&q](const QString &filename, const QString &misc, bool withKey) {
+        q.prepare(QStringLiteral("INSERT INTO Patients (Filename, Misc, FilenameKey) "
+                                 "VALUES (?, ?, ?)"));
+        q.addBindValue(filename);
+        q.addBindValue(misc);
+        q.addBindValue(withKey ? QVariant(DatabaseLayer::foldedKey(filename))
+                               : QVariant(QMetaType::fromType<QString>()));
+        return q.exec();
+    };
+    QVERIFY(insert(QStringLiteral("shared Zoë Ørsted-6_ID5.klv"), QStringLiteral("older"), true));
+    QVERIFY(insert(QStringLiteral("Ada_1.klv"), QStringLiteral("alone"), true));
+    QVERIFY(insert(QStringLiteral("SHARED ZOË ØRSTED-6_ID5.klv"), QStringLiteral("newer"), true));
+    QVERIFY(insert(QStringLiteral("Émile_2.klv"), QStringLiteral("older"), true));
+    QVERIFY(insert(QStringLiteral("ÉMILE_2.klv"),
+                   QStringLiteral("newer, by a client without the key column"), false));
+    QVERIFY(insert(QStringLiteral("Other_3.klv"), QStringLiteral("without its key"), false));
+
+    Module1::gREALSQLServerConnected = DatabaseLayer::ConnectToRemoteDatabase();
+    QVERIFY(Module1::gREALSQLServerConnected);
+    QVERIFY2(m_db.messages.isEmpty(), qPrintable(m_db.messages.join(" | ")));
+    QVERIFY(q.exec(QStringLiteral("SELECT Filename, Misc, FilenameKey FROM Patients ORDER BY "
+                                  "Filename")));
+    QStringList rows;
+    while (q.next())
+        rows << q.value(0).toString() + QLatin1Char('|') + q.value(1).toString() + QLatin1Char('|')
+                + q.value(2).toString();
+    QCOMPARE(rows,
+             (QStringList {"Ada_1.klv|alone|ada_1.klv", "Other_3.klv|without its key|other_3.klv",
+                           "SHARED ZOË ØRSTED-6_ID5.klv|newer|shared zoë ørsted-6_id5.klv",
+                           "ÉMILE_2.klv|newer, by a client without the key column|émile_2.klv"}));
+    // The table itself refuses a second row of one key.
+    QVERIFY(!q.exec(QStringLiteral("INSERT INTO Patients (Filename, FilenameKey) VALUES "
+                                   "('ADA_1.klv', 'ada_1.klv')")));
+    QCOMPARE(q.lastError().nativeErrorCode(), QStringLiteral("23505"));
+    // Stores go on through the unique index.
+    PlanRows::PatientRow row;
+    row.name = QStringLiteral("ada");
+    row.filename = QStringLiteral("ada_1.KLV");
+    for (PlanRows::CourseSlot &slot : row.course) {
+        slot.name = QString::fromLatin1(PlanRows::kNotIncluded);
+        slot.date = QDate(2026, 1, 5);
+    }
+    QVERIFY2(PlanRows::StoreRow(row), qPrintable(m_db.messages.join(" | ")));
+    QCOMPARE(DatabaseFixture::value(QStringLiteral("SELECT Filename FROM Patients WHERE "
+                                                   "FilenameKey = 'ada_1.klv'"))
+                 .toString(),
+             QStringLiteral("ada_1.KLV"));
+    QCOMPARE(DatabaseFixture::count(QStringLiteral("SELECT COUNT(*) FROM Patients")), 4);
+}
+
+// A commit the engine refuses shows the engine's own code (here a reference that is checked
+// only at the commit: SQLite's 787, a foreign key, or the server's 23503), not the driver's
+// kind of error (3); nothing of the transaction stays.
+void TestDatabaseLayer::failedCommitShowsTheEngineCode()
+{
+    QFETCH(QString, engine);
+    USE_ENGINE(m_db, engine);
+    const bool local = engine == QLatin1String("local");
+    QSqlQuery q(DatabaseFixture::admin());
+    q.exec(QStringLiteral("DROP TABLE IF EXISTS Child"));
+    q.exec(QStringLiteral("DROP TABLE IF EXISTS Parent"));
+    QVERIFY2(q.exec(QStringLiteral("CREATE TABLE Parent (id integer PRIMARY KEY)")),
+             qPrintable(q.lastError().text()));
+    QVERIFY2(q.exec(QStringLiteral("CREATE TABLE Child (parent integer REFERENCES Parent (id) "
+                                   "DEFERRABLE INITIALLY DEFERRED)")),
+             qPrintable(q.lastError().text()));
+    if (local)
+        QVERIFY(DatabaseLayer::MySQLExecute(QStringLiteral("PRAGMA foreign_keys = ON")));
+    {
+        DatabaseLayer::Transaction transaction;
+        QVERIFY(transaction.active());
+        QVERIFY(DatabaseLayer::MySQLExecute(QStringLiteral("INSERT INTO Child (parent) VALUES (?)"),
+                                            {7}));
+        QVERIFY(!transaction.commit());
+    }
+    QVERIFY(!m_db.messages.isEmpty());
+    const QString shown = m_db.messages.first();
+    QVERIFY2(shown.startsWith(local
+                                  ? QStringLiteral("Local database error from MySQLCommit: 787\n\n")
+                                  : QStringLiteral("Remote database error from MySQLCommit: "
+                                                   "23503\n\n")),
+             qPrintable(shown));
+    QCOMPARE(DatabaseFixture::count(QStringLiteral("SELECT COUNT(*) FROM Child")), 0);
+}
+
 void TestDatabaseLayer::missingServerTablesAreCreated()
 {
     USE_ENGINE(m_db, QStringLiteral("server"));
@@ -599,6 +697,18 @@ void TestDatabaseLayer::nulTextIsNeverRun()
                                 "again."));
         QCOMPARE(shown.icon, Msg::Icon::Warning);
     }
+    // So are the characters the local file would give back changed.
+    m_db.messages.clear();
+    for (const QString &text : {QStringLiteral("Dr") + QChar(0xFFFF),
+                                QStringLiteral("Dr") + QChar(0xDC00) + QStringLiteral("X")})
+        QVERIFY(!DatabaseLayer::MySQLSelect(
+            QStringLiteral("Test"), QStringLiteral("SELECT Name FROM Doctors WHERE Name = ?"),
+            {text}, rows));
+    QCOMPARE(m_db.messages,
+             (QStringList {"MySQLSelect error: the text of value 1 holds the character U+FFFF; "
+                           "the statement was not run.",
+                           "MySQLSelect error: the text of value 1 holds an incomplete character "
+                           "(U+DC00 without its pair); the statement was not run."}));
     QCOMPARE(DatabaseFixture::count(QStringLiteral("SELECT COUNT(*) FROM Doctors")), 0);
     // Bytes may hold NUL; the connection goes on.
     QVERIFY(Module1::gREALSQLConnected || Module1::gREALSQLServerConnected);

@@ -29,8 +29,10 @@ private slots:
     void fetchOfUnknownKey();
     void fieldTextStoredUnchanged_data();
     void fieldTextStoredUnchanged();
-    void nulInFieldIsRefused_data();
-    void nulInFieldIsRefused();
+    void unstorableCharacterInFieldIsRefused_data();
+    void unstorableCharacterInFieldIsRefused();
+    void overlongKeyIsRefusedOnBothEngines_data() { addEngineRows(); }
+    void overlongKeyIsRefusedOnBothEngines();
     void imageBytesUnchanged_data() { addEngineRows(); }
     void imageBytesUnchanged();
     void replaceLeavesOneRow_data() { addEngineRows(); }
@@ -351,31 +353,53 @@ void TestPlanRows::fieldTextStoredUnchanged()
     QCOMPARE(patientRows(), 0);
 }
 
-void TestPlanRows::nulInFieldIsRefused_data()
+void TestPlanRows::unstorableCharacterInFieldIsRefused_data()
 {
     QTest::addColumn<QString>("engine");
     QTest::addColumn<QString>("field");
+    QTest::addColumn<QString>("character");
+    QTest::addColumn<QString>("named"); // as the message names it
+    const QList<QPair<QString, QString>> others = {
+        {QString(QChar(0xFFFE)), QStringLiteral("the character U+FFFE")},
+        {QString(QChar(0xFFFF)), QStringLiteral("the character U+FFFF")},
+        {QString(QChar(0xD83D)),
+         QStringLiteral("an incomplete character (U+D83D without its pair)")},
+        {QString(QChar(0xDE00)),
+         QStringLiteral("an incomplete character (U+DE00 without its pair)")},
+    };
     for (const QString &engine : {QStringLiteral("local"), QStringLiteral("server")}) {
+        const char *where = engine == QLatin1String("local") ? "local file" : "SQL server";
         for (const char *field : {"Name", "ID", "Site", "Revision", "Doctor", "Resident", "Planner",
                                   "Gender", "Stage", "Protocol", "Misc", "EmailCC", "Course2Name"})
-            QTest::addRow("%s: %s", engine == QLatin1String("local") ? "local file" : "SQL server",
-                          field)
-                << engine << QString::fromLatin1(field);
+            QTest::addRow("%s: %s, NUL", where, field)
+                << engine << QString::fromLatin1(field) << QString(QChar(0))
+                << QStringLiteral("a NUL character");
+        for (const auto &[character, named] : others)
+            QTest::addRow("%s: Name, %s", where, qPrintable(named))
+                << engine << QStringLiteral("Name") << character << named;
+        for (const char *field : {"Site", "Course2Name"})
+            QTest::addRow("%s: %s, %s", where, field, qPrintable(others.at(1).second))
+                << engine << QString::fromLatin1(field) << others.at(1).first
+                << others.at(1).second;
     }
 }
 
-// A NUL pasted into a field never reaches a statement: the server would break off there and
-// close our connection, the local file would keep it. The stored plan stays as it was.
-void TestPlanRows::nulInFieldIsRefused()
+// A character the tables cannot keep never reaches a statement: a NUL, at which the server would
+// break off and close our connection (the local file would keep it), and U+FFFE, U+FFFF or
+// half of a surrogate pair, which the local file gives back as U+FFFD, so the key rebuilt from
+// the list would find no row. The message names the field, the stored plan stays as it was.
+void TestPlanRows::unstorableCharacterInFieldIsRefused()
 {
     QFETCH(QString, engine);
     QFETCH(QString, field);
+    QFETCH(QString, character);
+    QFETCH(QString, named);
     USE_ENGINE(m_db, engine);
     QVERIFY(PlanRows::AddPatientToDatabase());
     const QString key = QStringLiteral("Ada Lovelace_1815_Lung_B.klv");
 
     using namespace Module1;
-    const QString text = QStringLiteral("pasted") + QChar(0) + QStringLiteral("text");
+    const QString text = QStringLiteral("pasted") + character + QStringLiteral("text");
     // clang-format off
     const QHash<QString, QString *> fields = {
         {"Name", &gPatient.name},
@@ -399,7 +423,7 @@ void TestPlanRows::nulInFieldIsRefused()
     QCOMPARE(m_db.messages,
              QStringList {QStringLiteral("The plan was not stored in the patient database: its "
                                          "field ")
-                          + field + QStringLiteral(" holds a NUL character.")});
+                          + field + QStringLiteral(" holds ") + named + QLatin1Char('.')});
     QCOMPARE(Msg::history().last().informative,
              QStringLiteral("Remove the character (it can come in with pasted text) and save "
                             "again."));
@@ -412,6 +436,91 @@ void TestPlanRows::nulInFieldIsRefused()
     *fields.value(field) = QStringLiteral("mended");
     m_db.messages.clear();
     QVERIFY2(PlanRows::AddPatientToDatabase(), qPrintable(m_db.messages.join(" | ")));
+}
+
+namespace {
+// A name whose key (with ID 1815, site Lung, revision B) takes exactly bytes, of letters that
+// repeat little, so the server cannot make them smaller: CJK characters (3 bytes of UTF-8),
+// Latin letters (1), or letters that grow when case-folded (2, folded 3).
+QString nameForKey(qsizetype bytes, char16_t first, int letters, int letterBytes, int foldedBytes)
+{
+    const qsizetype rest = QByteArray("_1815_Lung_B.klv").size();
+    QString name;
+    qsizetype size = rest;
+    for (int i = 0; size + std::max(letterBytes, foldedBytes) <= bytes; ++i) {
+        name += QChar(char16_t(first + (i * 7919) % letters));
+        size += std::max(letterBytes, foldedBytes);
+    }
+    while (size < bytes) {
+        name += QLatin1Char('x');
+        ++size;
+    }
+    return name;
+}
+} // namespace
+
+// Both engines take the same names: a key up to the longest the server can index stores and is
+// fetched again on both; a longer one is refused with a message before anything is stored, and
+// the connection stays.
+void TestPlanRows::overlongKeyIsRefusedOnBothEngines()
+{
+    QFETCH(QString, engine);
+    USE_ENGINE(m_db, engine);
+    const qsizetype limit = DatabaseLayer::kMaxKeyBytes;
+    using namespace Module1;
+    struct Letters
+    {
+        char16_t first;
+        int count, bytes, folded;
+    };
+    // clang-format off
+    const QList<Letters> kinds = {
+        {0x4E00, 20000, 3, 3}, // CJK ideographs
+        {u'a', 26, 1, 1},
+        {0x023A, 1, 2, 3}, // A with stroke, folded U+2C65
+    };
+    // clang-format on
+    int stored = 0;
+    for (const Letters &kind : kinds) {
+        gPatient.name = nameForKey(limit, kind.first, kind.count, kind.bytes, kind.folded);
+        const QString key
+            = BuildFileName(gPatient.name, gPatient.ID, gPatient.site, gPatient.revision);
+        QCOMPARE(DatabaseLayer::keyBytes(key), limit);
+        QVERIFY2(PlanRows::AddPatientToDatabase(), qPrintable(m_db.messages.join(" | ")));
+        QCOMPARE(patientRows(), ++stored);
+        QVERIFY(PlanRows::GetPatientFromDatabase(key));
+        QCOMPARE(column("Name", key), gPatient.name);
+
+        gPatient.name += QLatin1Char('x');
+        QVERIFY(!PlanRows::AddPatientToDatabase());
+        QCOMPARE(m_db.messages,
+                 QStringList {QStringLiteral("The plan was not stored in the patient database: "
+                                             "its name, ID, site and revision are too long "
+                                             "together.")});
+        QCOMPARE(Msg::history().last().informative,
+                 QStringLiteral("Its key takes %1 bytes, where at most %2 fit. Shorten one of "
+                                "them and save again.")
+                     .arg(limit + 1)
+                     .arg(limit));
+        m_db.messages.clear();
+    }
+    // A thousand CJK characters, beyond what the server can index at all; stored through the
+    // layer directly, the insert itself refuses it.
+    gPatient.name = nameForKey(3016, 0x4E00, 20000, 3, 3);
+    QVERIFY(!PlanRows::AddPatientToDatabase());
+    PlanRows::PatientRow row = *PlanRows::RowFromPlan(QDate(2026, 1, 5));
+    QVERIFY(!PlanRows::StoreRow(row));
+    QCOMPARE(m_db.messages.size(), 2);
+    QCOMPARE(m_db.messages.last(),
+             QStringLiteral("MyInsertRecord error: the key takes 3016 bytes, where at most %1 "
+                            "fit; the statement was not run.")
+                 .arg(limit));
+    QCOMPARE(patientRows(), stored);
+    QVERIFY(engine == QLatin1String("local") || Module1::gREALSQLServerConnected);
+    m_db.messages.clear();
+    gPatient.name = QStringLiteral("Ada Lovelace");
+    QVERIFY2(PlanRows::AddPatientToDatabase(), qPrintable(m_db.messages.join(" | ")));
+    QCOMPARE(patientRows(), stored + 1);
 }
 
 void TestPlanRows::imageBytesUnchanged()
