@@ -19,9 +19,14 @@
 #include "widgets/core/Pictures.h"
 
 #include <QDir>
+#include <QDirIterator>
 #include <QFile>
 #include <QFileOpenEvent>
+#include <QProcess>
 #include <QTemporaryDir>
+
+#include <csignal>
+#include <sys/resource.h>
 
 // The start-up on a first run: an empty preferences folder and no reference data.
 class TestStartup : public QObject
@@ -35,6 +40,7 @@ private slots:
     void secondStartFindsItsFiles();
     void damagedPreferencesFile();
     void unreadableReferenceFilesSayWhatIsWrong();
+    void programSurvivesFileSizeLimit();
 
 private:
     QTemporaryDir m_root;
@@ -282,6 +288,55 @@ void TestStartup::unreadableReferenceFilesSayWhatIsWrong()
     QVERIFY(!Module1::gFileDataValid);
     QCOMPARE(Module1::gNumPresets, 0);
     QVERIFY(KLVWndw::instance()->isVisible());
+}
+
+// The program itself, started under a file size limit smaller than any of its settings files:
+// every save fails with "File too large" and says so, and the program runs to its end instead
+// of being killed by the limit's signal.
+void TestStartup::programSurvivesFileSizeLimit()
+{
+    constexpr rlim_t kLimit = 64; // bytes
+    QTemporaryDir home;
+    QVERIFY(home.isValid());
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("HOME"), home.path());
+    environment.insert(QStringLiteral("XDG_CONFIG_HOME"), home.filePath(QStringLiteral(".config")));
+    environment.insert(QStringLiteral("XDG_DATA_HOME"), home.filePath(QStringLiteral(".local")));
+    QProcess program;
+    program.setProcessEnvironment(environment);
+    rlimit limit {};
+    QCOMPARE(::getrlimit(RLIMIT_FSIZE, &limit), 0);
+    limit.rlim_cur = kLimit;
+    program.setChildProcessModifier([limit] {
+        // A fresh start: the signal as the system gives it, not as this test program has it.
+        struct sigaction byDefault = {};
+        byDefault.sa_handler = SIG_DFL;
+        sigemptyset(&byDefault.sa_mask);
+        ::sigaction(SIGXFSZ, &byDefault, nullptr);
+        ::setrlimit(RLIMIT_FSIZE, &limit);
+    });
+    program.start(QStringLiteral(KALVORA_PROGRAM), {QStringLiteral("--startup-report")});
+    QVERIFY2(program.waitForStarted(), qPrintable(program.errorString()));
+    if (!program.waitForFinished(240000)) {
+        program.kill();
+        program.waitForFinished();
+        QFAIL("the program did not end");
+    }
+    const QString err = QString::fromUtf8(program.readAllStandardError());
+    QVERIFY2(program.exitStatus() == QProcess::NormalExit,
+             qPrintable(QStringLiteral("the program was killed: ") + err));
+    QCOMPARE(program.exitCode(), 0);
+    QVERIFY2(err.contains(QStringLiteral("message: The KLV Preferences file could not be saved. ")
+                          + FileFaults::fileTooLargeText()),
+             qPrintable(err));
+    // Nothing was left half written.
+    QDirIterator it(home.path(), QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        const QFileInfo file(it.next());
+        QVERIFY2(file.size() <= qint64(kLimit), qPrintable(file.filePath()));
+        QVERIFY2(!file.fileName().startsWith(QStringLiteral("KLVPreferences")),
+                 qPrintable(file.filePath()));
+    }
 }
 
 KALVORA_TEST(TestStartup)
