@@ -34,6 +34,7 @@
 #include <QPushButton>
 #include <QStackedWidget>
 #include <QTableWidget>
+#include <QTcpServer>
 #include <QTest>
 
 namespace {
@@ -216,6 +217,25 @@ private:
     bool m_ready = false;
 };
 
+// A port on this machine where nothing listens, so a connect there fails at once.
+QString closedPort()
+{
+    QTcpServer server;
+    server.listen(QHostAddress::LocalHost, 0);
+    const QString port = QString::number(server.serverPort());
+    server.close();
+    return port;
+}
+
+#define REQUIRE_SERVER()                                                                           \
+    do {                                                                                           \
+        if (!DatabaseFixture::serverConfigured()) {                                                \
+            if (DatabaseFixture::serverRequired())                                                 \
+                QFAIL("the PostgreSQL test server is required but not configured");                \
+            QSKIP("No PostgreSQL test server: KALVORA_TEST_PG_HOST and its siblings are not set"); \
+        }                                                                                          \
+    } while (false)
+
 const char kQuestion[] = "The current preference settings are limited to this instance of KLV "
                          "unless they are saved. Do you want to save the current settings to "
                          "make changes permanent?";
@@ -257,6 +277,8 @@ private slots:
     void closingRefreshesDatabaseWindowAndPlots_data();
     void closingRefreshesDatabaseWindowAndPlots();
     void connectionChangeReconnectsAndCancelRestores();
+    void locationChoiceKeepsTypedFields_data();
+    void locationChoiceKeepsTypedFields();
     void passwordsStayOutOfFiles();
     void serverPasswordComesFromTheStore();
     void captionsFitAndPagesDrawn();
@@ -879,6 +901,75 @@ void TestPrefsWindow::connectionChangeReconnectsAndCancelRestores()
     QVERIFY(Module1::gREALSQLConnected);
     QVERIFY(!Module1::gREALSQLServerConnected);
     QCOMPARE(DatabaseLayer::currentEngine(), std::optional(DatabaseLayer::Engine::Local));
+}
+
+void TestPrefsWindow::locationChoiceKeepsTypedFields_data()
+{
+    QTest::addColumn<int>("from"); // the location at opening
+    QTest::newRow("local file to server") << int(kLocalDatabase);
+    QTest::newRow("server to local file") << int(kRemoteDatabase);
+}
+
+// What was typed into the server fields is read before the location menu reconnects, as
+// Connect does: the connect uses it, and the fields still show it afterwards.
+void TestPrefsWindow::locationChoiceKeepsTypedFields()
+{
+    QFETCH(int, from);
+    DatabaseFixture fixture;
+    REQUIRE_SERVER();
+    QVERIFY2(DatabaseFixture::createServerDatabase().isEmpty(), "test database not made");
+    PrefsClass &p = Module1::gPrefs;
+    p.databaseLocation = from;
+    p.databaseFile = fixture.localFile();
+    // Stored server settings that reach nothing.
+    p.databaseHost = QStringLiteral("127.0.0.1");
+    p.databasePort = closedPort();
+    p.databaseUsername = QStringLiteral("stored-user");
+    p.databasePassword = QStringLiteral("stored-pw");
+    p.databaseTimeOut = QStringLiteral("2");
+    p.databaseName = QStringLiteral("storeddb");
+    p.databaseSSLMode = QStringLiteral("prefer");
+    p.doctorsSQL = p.residentsSQL = p.plannersSQL = false;
+    if (from == kLocalDatabase)
+        Module1::gREALSQLConnected = DatabaseLayer::ConnectToLocalDatabase();
+
+    KLVPrefsWndw1 *w = open();
+    // clang-format off
+    const QList<std::pair<const char *, QString>> typed {
+        {"databaseHost",     qEnvironmentVariable("KALVORA_TEST_PG_HOST")},
+        {"databasePort",     qEnvironmentVariable("KALVORA_TEST_PG_PORT")},
+        {"databaseUsername", qEnvironmentVariable("KALVORA_TEST_PG_USER")},
+        {"databasePassword", qEnvironmentVariable("KALVORA_TEST_PG_PASSWORD")},
+        {"databaseTimeout",  QStringLiteral("5")},
+        {"databaseName",     DatabaseFixture::serverDatabase()},
+    };
+    // clang-format on
+    for (const auto &[field, text] : typed)
+        typeText(w->control<QLineEdit>(field), text);
+    chooseItem(w->control<QComboBox>("DatabaseMenu"), from == kLocalDatabase ? 1 : 0);
+
+    const QString all = m_messages.join(QLatin1String(" | "));
+    QCOMPARE(p.databaseLocation, qint32(from == kLocalDatabase ? 1 : 0));
+    for (const auto &[field, text] : typed)
+        QVERIFY2(w->control<QLineEdit>(field)->text() == text, field);
+    QCOMPARE(p.databaseHost, typed.at(0).second);
+    QCOMPARE(p.databasePort, typed.at(1).second);
+    QCOMPARE(p.databaseUsername, typed.at(2).second);
+    QCOMPARE(p.databasePassword, typed.at(3).second);
+    QCOMPARE(p.databaseTimeOut, typed.at(4).second);
+    QCOMPARE(p.databaseName, typed.at(5).second);
+    const QString status = w->control<QLabel>("Connection")->text();
+    if (from == kLocalDatabase) {
+        // The server as typed, reached at once.
+        QVERIFY2(Module1::gREALSQLServerConnected, qPrintable(all));
+        QVERIFY2(status.startsWith(QStringLiteral("Remote connection: username = ")
+                                   + typed.at(2).second),
+                 qPrintable(status));
+    } else {
+        QVERIFY2(Module1::gREALSQLConnected, qPrintable(all));
+        QCOMPARE(status, QStringLiteral("Local connection"));
+    }
+    QVERIFY2(m_messages.filter(QStringLiteral("SQL server")).isEmpty(), qPrintable(all));
 }
 
 void TestPrefsWindow::passwordsStayOutOfFiles()
