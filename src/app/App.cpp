@@ -179,6 +179,7 @@ void App::Event_Open()
         else
             Module1::gPrefsLoaded = Module1::SavePreferences();
     });
+    RunStep(QStringLiteral("passwords"), [] { Module1::WarnPasswordsNotKept(); });
     RunStep(QStringLiteral("record-and-verify preferences"), [this] {
         Module1::gRVPrefsLoaded = Module1::LoadRVPreferences();
         if (Module1::gRVPrefsLoaded)

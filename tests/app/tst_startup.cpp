@@ -12,7 +12,9 @@
 #include "model/Module1.h"
 #include "model/Msg.h"
 #include "model/Paths.h"
+#include "model/SecretStore.h"
 #include "patientdb/PatientDatabaseWndw.h"
+#include "patientdb/core/DatabaseFixture.h"
 #include "planwindow/KLVWndw.h"
 #include "plots/PlotWndw.h"
 #include "printing/PreviewWndw.h"
@@ -40,6 +42,7 @@ private slots:
     void secondStartFindsItsFiles();
     void damagedPreferencesFile();
     void unreadableReferenceFilesSayWhatIsWrong();
+    void passwordsNotKeptAreNamedAtStart();
     void programSurvivesFileSizeLimit();
 
 private:
@@ -288,6 +291,64 @@ void TestStartup::unreadableReferenceFilesSayWhatIsWrong()
     QVERIFY(!Module1::gFileDataValid);
     QCOMPARE(Module1::gNumPresets, 0);
     QVERIFY(KLVWndw::instance()->isVisible());
+}
+
+// Preferences that log in to the SQL server and the mail server, read in a new run whose
+// credential store holds neither password: the start says that none is kept and why, and
+// that the server refused the login, not that it could not be reached.
+void TestStartup::passwordsNotKeptAreNamedAtStart()
+{
+    if (!DatabaseFixture::serverConfigured()) {
+        if (DatabaseFixture::serverRequired())
+            QFAIL("the PostgreSQL test server is required but not configured");
+        QSKIP("No PostgreSQL test server: KALVORA_TEST_PG_HOST and its siblings are not set");
+    }
+    Module1::InitGlobals();
+    DatabaseFixture::serverPrefs();
+    PrefsClass &p = Module1::gPrefs;
+    p.smtpAuthenticate = true;
+    p.smtpServer = QStringLiteral("mail.clinic.test");
+    p.smtpUsername = QStringLiteral("mailer");
+    p.smtpPassword = QStringLiteral("Smtp-secret-77");
+    p.databasePassword = qEnvironmentVariable("KALVORA_TEST_PG_PASSWORD");
+    QVERIFY(Module1::SavePreferences());
+    // A new run: nothing of the passwords is left in memory.
+    SecretStore::clearMemory();
+    Module1::InitGlobals();
+    m_messages.clear();
+    Msg::setHandler([this](const Msg::Request &r) {
+        m_messages << r.text;
+        return 0;
+    });
+    App::instance()->Event_Open();
+    const QString all = m_messages.join(QStringLiteral(" | "));
+    QCOMPARE(Module1::gPrefs.databaseLocation, qint32(kRemoteDatabase));
+    QVERIFY(!Module1::gREALSQLServerConnected);
+
+    const QStringList smtp = m_messages.filter(QStringLiteral("No SMTP password is kept"));
+    QCOMPARE(smtp.size(), 1);
+    QVERIFY2(smtp.first().contains(SecretStore::unavailableReason()), qPrintable(smtp.first()));
+    QVERIFY2(smtp.first().contains(QStringLiteral("mail.clinic.test")), qPrintable(smtp.first()));
+    const QStringList login
+        = m_messages.filter(QStringLiteral("Kalvora could not log in to the SQL server as \"%1\"")
+                                .arg(qEnvironmentVariable("KALVORA_TEST_PG_USER")));
+    QCOMPARE(login.size(), 1);
+    QVERIFY2(login.first().contains(QStringLiteral("no password supplied")), qPrintable(all));
+    QVERIFY2(login.first().contains(QStringLiteral("No password for the server is kept (")
+                                    + SecretStore::unavailableReason()),
+             qPrintable(login.first()));
+    QVERIFY2(m_messages.contains(QStringLiteral(
+                 "Kalvora could not log in to the SQL server. Until you reconnect in KLV "
+                 "preferences, plans are stored in the local database file.")),
+             qPrintable(all));
+    QVERIFY2(!all.contains(QStringLiteral("could not be reached")), qPrintable(all));
+    for (const QString &secret :
+         {QStringLiteral("Smtp-secret-77"), qEnvironmentVariable("KALVORA_TEST_PG_PASSWORD")})
+        QVERIFY(!all.contains(secret));
+
+    DatabaseLayer::CloseConnections();
+    Module1::InitGlobals();
+    QVERIFY(Module1::SavePreferences());
 }
 
 // The program itself, started under a file size limit smaller than any of its settings files:
