@@ -10,6 +10,7 @@
 #include "files/PresetsFile.h"
 #include "files/SettingsFiles.h"
 #include "files/StaffFiles.h"
+#include "model/FileIO.h"
 #include "model/Module1.h"
 #include "model/Msg.h"
 #include "model/Paths.h"
@@ -38,6 +39,9 @@
 
 App::App(int &argc, char **argv) : QApplication(argc, argv)
 {
+    // A save past the file size limit fails and says so; the signal would end the program
+    // with the plan unsaved.
+    FileIO::ignoreFileSizeSignal();
     setApplicationName(QStringLiteral("Kalvora"));
     // No organisation name: the preferences folder is ~/.config/Kalvora.
     setApplicationVersion(VersionText());
@@ -175,6 +179,7 @@ void App::Event_Open()
         else
             Module1::gPrefsLoaded = Module1::SavePreferences();
     });
+    RunStep(QStringLiteral("passwords"), [] { Module1::WarnPasswordsNotKept(); });
     RunStep(QStringLiteral("record-and-verify preferences"), [this] {
         Module1::gRVPrefsLoaded = Module1::LoadRVPreferences();
         if (Module1::gRVPrefsLoaded)

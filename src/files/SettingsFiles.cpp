@@ -1,7 +1,9 @@
 #include "files/SettingsFiles.h"
 
 #include "model/Module1.h"
+#include "model/Msg.h"
 #include "model/Paths.h"
+#include "model/SecretStore.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -42,6 +44,13 @@ template<typename Record> bool saveSettings(const QString &path, Record &record)
     return record.SaveFile(path);
 }
 
+// Why nothing is kept; the store's reason when it cannot keep anything.
+QString storeReason(const QString &whenAnswering)
+{
+    const QString why = SecretStore::unavailableReason();
+    return why.isEmpty() ? whenAnswering : why;
+}
+
 } // namespace
 
 namespace Module1 {
@@ -69,6 +78,41 @@ bool LoadPreferences()
 bool SavePreferences()
 {
     return saveSettings(PreferencesPath(), gPrefs);
+}
+
+QString passwordsNotKeptText(const QStringList &names)
+{
+    const bool one = names.size() == 1;
+    const QString which = one ? names.first()
+                              : names.mid(0, names.size() - 1).join(QStringLiteral(", "))
+            + QStringLiteral(" and ") + names.last();
+    return QStringLiteral("the %1 %2 could not be kept: %3. %4 only until Kalvora quits and "
+                          "must be typed again in KLV Preferences after the next start; "
+                          "Kalvora never writes a password into its settings files.")
+        .arg(which, one ? QStringLiteral("password") : QStringLiteral("passwords"),
+             storeReason(one ? QStringLiteral("the credential store did not take it")
+                             : QStringLiteral("the credential store did not take them")),
+             one ? QStringLiteral("It lasts") : QStringLiteral("They last"));
+}
+
+void WarnPasswordsNotKept()
+{
+    const PrefsClass &p = gPrefs;
+    QStringList texts;
+    const QStringList lost = p.PasswordsNotKept();
+    if (!lost.isEmpty())
+        texts << QStringLiteral("A password that stood in the clear in the preferences file "
+                                "was taken out of it, but ")
+                + passwordsNotKeptText(lost);
+    if (p.smtpAuthenticate && !p.smtpServer.trimmed().isEmpty()
+        && !p.smtpUsername.trimmed().isEmpty() && p.smtpPassword.isEmpty())
+        texts << QStringLiteral("No SMTP password is kept (%1), so the e-mail cannot log in to "
+                                "the mail server %2 as \"%3\". Type the password in KLV "
+                                "Preferences, SMTP Settings.")
+                     .arg(storeReason(QStringLiteral("the credential store holds none")),
+                          p.smtpServer.trimmed(), p.smtpUsername.trimmed());
+    if (!texts.isEmpty())
+        Msg::show(texts.join(QStringLiteral("\n\n")), QString(), Msg::Icon::Warning);
 }
 
 bool LoadRVPreferences()

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 
 // The three settings files of the preferences folder: "KLVPreferences" (Module1::gPrefs),
 // "KLVRVPreferences" (Module1::gRVPrefs) and "KLVWindowsStates" (Module1::gWindowsStates).
@@ -22,6 +23,15 @@ bool LoadWindowsStates();
 bool SavePreferences();
 bool SaveRVPreferences();
 bool SaveWindowsStates();
+
+// What is said of passwords (as PrefsClass::PasswordsNotKept names them) that the credential
+// store could not keep: "the SMTP password could not be kept: <why>. It lasts ...". Never
+// holds a password.
+QString passwordsNotKeptText(const QStringList &names);
+// At start, once the preferences are loaded: one warning when a password they need is not
+// kept (the SMTP login has none, or a password taken out of an old preferences file could
+// not be moved into the credential store), and why. Nothing when all is kept.
+void WarnPasswordsNotKept();
 
 // The files' full paths; empty when there is no preferences folder.
 QString PreferencesPath();

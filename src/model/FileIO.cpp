@@ -10,6 +10,7 @@
 
 #ifdef Q_OS_UNIX
 #include <cerrno>
+#include <csignal>
 #include <cstring>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -220,6 +221,16 @@ QString saveTarget(const QString &path, QString *reason)
     if (info.exists() && !info.isFile())
         return refuse(kNotAFile);
     return path;
+}
+
+void ignoreFileSizeSignal()
+{
+#ifdef SIGXFSZ
+    struct sigaction ignore = {};
+    ignore.sa_handler = SIG_IGN;
+    sigemptyset(&ignore.sa_mask);
+    ::sigaction(SIGXFSZ, &ignore, nullptr);
+#endif
 }
 
 bool writeAll(QFileDevice &file, const QByteArray &bytes)

@@ -51,6 +51,11 @@ QString fieldText(const QString &text);
 // (a folder, FIFO, device, a link to one of them or to nothing): a save never replaces those.
 QString saveTarget(const QString &path, QString *reason = nullptr);
 
+// Makes a write past the process's file size limit (ulimit -f) fail with "File too large",
+// reported like any other failed save, instead of the signal (SIGXFSZ) ending the program.
+// Called once at start-up, before anything is written.
+void ignoreFileSizeSignal();
+
 // Writes every byte to the file and flushes it: false when any byte did not reach the device
 // (a full disk, a file size limit), which a write below the buffer's size only shows here.
 bool writeAll(QFileDevice &file, const QByteArray &bytes);

@@ -38,6 +38,7 @@ void skipInts(QDataStream &s, int n)
 
 void PrefsClass::Init()
 {
+    m_smtpPasswordKept = m_databasePasswordKept = true;
     version = VersionCode;
     InitDatabaseSettings();
     InitSMTPSettings();
@@ -186,8 +187,9 @@ void PrefsClass::Write(QDataStream &s)
     using namespace StreamIO;
     prepare(s);
     version = VersionCode;
-    SecretStore::setPassword(SecretStore::Secret::SmtpPassword, smtpPassword);
-    SecretStore::setPassword(SecretStore::Secret::DatabasePassword, databasePassword);
+    m_smtpPasswordKept = SecretStore::setPassword(SecretStore::Secret::SmtpPassword, smtpPassword);
+    m_databasePasswordKept
+        = SecretStore::setPassword(SecretStore::Secret::DatabasePassword, databasePassword);
 
     writePString(s, QString::fromLatin1(kTitle));
     writeInt32(s, version);
@@ -239,6 +241,16 @@ void PrefsClass::Write(QDataStream &s)
     writePString(s, sslMode.isEmpty() ? none : sslMode);
     for (int i = 1; i < kSpareStringsAfterTolerance; ++i)
         writePString(s, none);
+}
+
+QStringList PrefsClass::PasswordsNotKept() const
+{
+    QStringList names;
+    if (!smtpPassword.isEmpty() && !m_smtpPasswordKept)
+        names << QStringLiteral("SMTP");
+    if (!databasePassword.isEmpty() && !m_databasePasswordKept)
+        names << QStringLiteral("database");
+    return names;
 }
 
 bool PrefsClass::readLayout(QDataStream &s, bool *clearPassword)

@@ -2,6 +2,7 @@
 
 #include <QDataStream>
 #include <QString>
+#include <QStringList>
 #include <QtGlobal>
 #include <array>
 
@@ -62,6 +63,10 @@ public:
     // Writes the file layout with empty password slots and files both passwords in the
     // credential store. Sets version to the running VersionCode first.
     void Write(QDataStream &s);
+    // The passwords of the record that the last Write could not file in the credential store,
+    // so they last for this run only, as messages name them: "SMTP", "database". Empty
+    // passwords need no keeping.
+    QStringList PasswordsNotKept() const;
     qint32 CalcEnabledDays() const;
     void SetDayEnabled(qint32 day, bool enabled);
     void InitDatabaseSettings();
@@ -85,4 +90,8 @@ public:
 private:
     void setWorkWeek();
     bool readLayout(QDataStream &s, bool *clearPassword);
+
+    // What the credential store answered at the last Write.
+    bool m_smtpPasswordKept = true;
+    bool m_databasePasswordKept = true;
 };

@@ -24,6 +24,7 @@ struct State
     std::array<Entry, 3> entries;
     bool forcedMemory = false;
     bool storeFailed = false;
+    QString failure; // why the store failed, as a phrase for the user
     bool busy = false; // a store job is being waited for
 };
 
@@ -52,11 +53,17 @@ bool storeUsable()
 
 enum class Outcome { Done, NotFound, Failed };
 
+// why: the store's own error text, empty when it did not answer.
 void markStoreFailed(const QString &why)
 {
-    if (!state().storeFailed)
-        qInfo().noquote() << "Kalvora: credential store unavailable (" + why
+    if (!state().storeFailed) {
+        qInfo().noquote() << "Kalvora: credential store unavailable ("
+                + (why.isEmpty() ? QStringLiteral("no answer") : why)
                 + "); passwords are kept for this run only";
+        state().failure = why.isEmpty()
+            ? QStringLiteral("the desktop's credential store (keyring) did not answer")
+            : QStringLiteral("the desktop's credential store (keyring) is not available: ") + why;
+    }
     state().storeFailed = true;
 }
 
@@ -96,9 +103,9 @@ Outcome runJob(QKeychain::Job *job, QString *readText = nullptr)
     state().busy = false;
 
     if (!finished)
-        markStoreFailed(QStringLiteral("no answer"));
+        markStoreFailed(QString());
     else if (outcome == Outcome::Failed)
-        markStoreFailed(errorText.isEmpty() ? QStringLiteral("error") : errorText);
+        markStoreFailed(errorText.isEmpty() ? QStringLiteral("it reported an error") : errorText);
     return finished ? outcome : Outcome::Failed;
 }
 
@@ -168,6 +175,14 @@ bool setPassword(Secret secret, const QString &password)
     return outcome != Outcome::Failed;
 }
 
+QString unavailableReason()
+{
+    const State &s = state();
+    if (s.forcedMemory)
+        return QStringLiteral("no credential store is used in this run");
+    return s.storeFailed ? s.failure : QString();
+}
+
 void setMemoryOnly(bool memoryOnly)
 {
     state().forcedMemory = memoryOnly;
@@ -183,6 +198,7 @@ void clearMemory()
     for (Entry &e : state().entries)
         e = Entry();
     state().storeFailed = false;
+    state().failure.clear();
 }
 
 } // namespace SecretStore

@@ -21,6 +21,10 @@ QString password(Secret secret);
 // false when it is kept in memory only.
 bool setPassword(Secret secret, const QString &password);
 
+// Why passwords are kept in memory only in this run, as a phrase to put after a colon ("the
+// desktop's credential store (keyring) is not available: ..."); empty while the store answers.
+QString unavailableReason();
+
 // Keeps every password in memory and never asks the desktop store (tests, headless runs).
 void setMemoryOnly(bool memoryOnly);
 // True while the passwords are kept in memory only (forced, or after the store failed).

@@ -214,9 +214,12 @@ void PatientDatabaseWndw::socket1_MailSent()
     ProgressBar1()->hide();
 }
 
-void PatientDatabaseWndw::socket1_ServerError(int, const QString &replyText, const EmailMessage &)
+void PatientDatabaseWndw::socket1_ServerError(int code, const QString &replyText,
+                                              const EmailMessage &)
 {
-    Msg::show(QStringLiteral("Error: ") + replyText, QString(), Msg::Icon::Warning);
+    Msg::show(
+        StaffEmail::refusalText(code, replyText, socket1()->userName(), socket1()->hasPassword()),
+        QString(), Msg::Icon::Warning);
 }
 
 void PatientDatabaseWndw::socket1_Error(const QString &what)

@@ -1,5 +1,6 @@
 #include "preferences/KLVPrefsWndw1.h"
 
+#include "files/SettingsFiles.h"
 #include "model/Module1.h"
 #include "model/Msg.h"
 #include "model/WindowHooks.h"
@@ -100,7 +101,15 @@ bool KLVPrefsWndw1::DoSavePrefs()
     const bool ok = PrefsText::savePreferencesReportedOnce();
     UpdateVersion();
     if (ok) {
-        Msg::show(QStringLiteral("Preferences saved."));
+        // The file never holds a password: one the credential store did not take is lost at
+        // quitting, which the user must hear now.
+        const QStringList notKept = Module1::gPrefs.PasswordsNotKept();
+        if (notKept.isEmpty())
+            Msg::show(QStringLiteral("Preferences saved."));
+        else
+            Msg::show(QStringLiteral("Preferences saved, but ")
+                          + Module1::passwordsNotKeptText(notKept),
+                      QString(), Msg::Icon::Warning);
         prefsDirty = false;
     }
     return ok;

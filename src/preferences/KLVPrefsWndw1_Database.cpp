@@ -26,6 +26,9 @@ void KLVPrefsWndw1::DatabaseMenu_Change()
     if (!databaseMenuDirty)
         return;
     databaseMenuDirty = false;
+    // What was typed since the last read-back is taken first, as Connect does: the refill
+    // below would replace it, and the reconnect would use the old settings.
+    ReadPreferencesFields();
     Module1::gPrefs.databaseLocation = control<QComboBox>("DatabaseMenu")->currentIndex();
     ResetDatabaseConnection();
     UpdatePrefsBtns();

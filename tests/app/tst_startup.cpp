@@ -12,16 +12,23 @@
 #include "model/Module1.h"
 #include "model/Msg.h"
 #include "model/Paths.h"
+#include "model/SecretStore.h"
 #include "patientdb/PatientDatabaseWndw.h"
+#include "patientdb/core/DatabaseFixture.h"
 #include "planwindow/KLVWndw.h"
 #include "plots/PlotWndw.h"
 #include "printing/PreviewWndw.h"
 #include "widgets/core/Pictures.h"
 
 #include <QDir>
+#include <QDirIterator>
 #include <QFile>
 #include <QFileOpenEvent>
+#include <QProcess>
 #include <QTemporaryDir>
+
+#include <csignal>
+#include <sys/resource.h>
 
 // The start-up on a first run: an empty preferences folder and no reference data.
 class TestStartup : public QObject
@@ -35,6 +42,8 @@ private slots:
     void secondStartFindsItsFiles();
     void damagedPreferencesFile();
     void unreadableReferenceFilesSayWhatIsWrong();
+    void passwordsNotKeptAreNamedAtStart();
+    void programSurvivesFileSizeLimit();
 
 private:
     QTemporaryDir m_root;
@@ -282,6 +291,113 @@ void TestStartup::unreadableReferenceFilesSayWhatIsWrong()
     QVERIFY(!Module1::gFileDataValid);
     QCOMPARE(Module1::gNumPresets, 0);
     QVERIFY(KLVWndw::instance()->isVisible());
+}
+
+// Preferences that log in to the SQL server and the mail server, read in a new run whose
+// credential store holds neither password: the start says that none is kept and why, and
+// that the server refused the login, not that it could not be reached.
+void TestStartup::passwordsNotKeptAreNamedAtStart()
+{
+    if (!DatabaseFixture::serverConfigured()) {
+        if (DatabaseFixture::serverRequired())
+            QFAIL("the PostgreSQL test server is required but not configured");
+        QSKIP("No PostgreSQL test server: KALVORA_TEST_PG_HOST and its siblings are not set");
+    }
+    Module1::InitGlobals();
+    DatabaseFixture::serverPrefs();
+    PrefsClass &p = Module1::gPrefs;
+    p.smtpAuthenticate = true;
+    p.smtpServer = QStringLiteral("mail.clinic.test");
+    p.smtpUsername = QStringLiteral("mailer");
+    p.smtpPassword = QStringLiteral("Smtp-secret-77");
+    p.databasePassword = qEnvironmentVariable("KALVORA_TEST_PG_PASSWORD");
+    QVERIFY(Module1::SavePreferences());
+    // A new run: nothing of the passwords is left in memory.
+    SecretStore::clearMemory();
+    Module1::InitGlobals();
+    m_messages.clear();
+    Msg::setHandler([this](const Msg::Request &r) {
+        m_messages << r.text;
+        return 0;
+    });
+    App::instance()->Event_Open();
+    const QString all = m_messages.join(QStringLiteral(" | "));
+    QCOMPARE(Module1::gPrefs.databaseLocation, qint32(kRemoteDatabase));
+    QVERIFY(!Module1::gREALSQLServerConnected);
+
+    const QStringList smtp = m_messages.filter(QStringLiteral("No SMTP password is kept"));
+    QCOMPARE(smtp.size(), 1);
+    QVERIFY2(smtp.first().contains(SecretStore::unavailableReason()), qPrintable(smtp.first()));
+    QVERIFY2(smtp.first().contains(QStringLiteral("mail.clinic.test")), qPrintable(smtp.first()));
+    const QStringList login
+        = m_messages.filter(QStringLiteral("Kalvora could not log in to the SQL server as \"%1\"")
+                                .arg(qEnvironmentVariable("KALVORA_TEST_PG_USER")));
+    QCOMPARE(login.size(), 1);
+    QVERIFY2(login.first().contains(QStringLiteral("no password supplied")), qPrintable(all));
+    QVERIFY2(login.first().contains(QStringLiteral("No password for the server is kept (")
+                                    + SecretStore::unavailableReason()),
+             qPrintable(login.first()));
+    QVERIFY2(m_messages.contains(QStringLiteral(
+                 "Kalvora could not log in to the SQL server. Until you reconnect in KLV "
+                 "preferences, plans are stored in the local database file.")),
+             qPrintable(all));
+    QVERIFY2(!all.contains(QStringLiteral("could not be reached")), qPrintable(all));
+    for (const QString &secret :
+         {QStringLiteral("Smtp-secret-77"), qEnvironmentVariable("KALVORA_TEST_PG_PASSWORD")})
+        QVERIFY(!all.contains(secret));
+
+    DatabaseLayer::CloseConnections();
+    Module1::InitGlobals();
+    QVERIFY(Module1::SavePreferences());
+}
+
+// The program itself, started under a file size limit smaller than any of its settings files:
+// every save fails with "File too large" and says so, and the program runs to its end instead
+// of being killed by the limit's signal.
+void TestStartup::programSurvivesFileSizeLimit()
+{
+    constexpr rlim_t kLimit = 64; // bytes
+    QTemporaryDir home;
+    QVERIFY(home.isValid());
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("HOME"), home.path());
+    environment.insert(QStringLiteral("XDG_CONFIG_HOME"), home.filePath(QStringLiteral(".config")));
+    environment.insert(QStringLiteral("XDG_DATA_HOME"), home.filePath(QStringLiteral(".local")));
+    QProcess program;
+    program.setProcessEnvironment(environment);
+    rlimit limit {};
+    QCOMPARE(::getrlimit(RLIMIT_FSIZE, &limit), 0);
+    limit.rlim_cur = kLimit;
+    program.setChildProcessModifier([limit] {
+        // A fresh start: the signal as the system gives it, not as this test program has it.
+        struct sigaction byDefault = {};
+        byDefault.sa_handler = SIG_DFL;
+        sigemptyset(&byDefault.sa_mask);
+        ::sigaction(SIGXFSZ, &byDefault, nullptr);
+        ::setrlimit(RLIMIT_FSIZE, &limit);
+    });
+    program.start(QStringLiteral(KALVORA_PROGRAM), {QStringLiteral("--startup-report")});
+    QVERIFY2(program.waitForStarted(), qPrintable(program.errorString()));
+    if (!program.waitForFinished(240000)) {
+        program.kill();
+        program.waitForFinished();
+        QFAIL("the program did not end");
+    }
+    const QString err = QString::fromUtf8(program.readAllStandardError());
+    QVERIFY2(program.exitStatus() == QProcess::NormalExit,
+             qPrintable(QStringLiteral("the program was killed: ") + err));
+    QCOMPARE(program.exitCode(), 0);
+    QVERIFY2(err.contains(QStringLiteral("message: The KLV Preferences file could not be saved. ")
+                          + FileFaults::fileTooLargeText()),
+             qPrintable(err));
+    // Nothing was left half written.
+    QDirIterator it(home.path(), QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        const QFileInfo file(it.next());
+        QVERIFY2(file.size() <= qint64(kLimit), qPrintable(file.filePath()));
+        QVERIFY2(!file.fileName().startsWith(QStringLiteral("KLVPreferences")),
+                 qPrintable(file.filePath()));
+    }
 }
 
 KALVORA_TEST(TestStartup)

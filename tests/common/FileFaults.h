@@ -11,7 +11,6 @@
 #include <QTest>
 
 #include <cerrno>
-#include <csignal>
 #include <cstring>
 #include <sys/mount.h>
 #include <sys/resource.h>
@@ -119,9 +118,10 @@ private:
     bool m_mounted = false;
 };
 
-// Files of this process may not grow past bytes while it lives: a write beyond fails with
-// "File too large" (SIGXFSZ is ignored meanwhile). Output of the test itself should go to a
-// pipe, as under ctest, not to a file.
+// Files of this process may not grow past bytes while it lives. A write beyond fails with
+// "File too large" because the program ignores SIGXFSZ from its start (FileIO); the test
+// leaves the signal alone. Output of the test itself should go to a pipe, as under ctest, not
+// to a file.
 class FileSizeLimit
 {
 public:
@@ -129,7 +129,6 @@ public:
     {
         if (::getrlimit(RLIMIT_FSIZE, &m_saved) != 0)
             return;
-        m_oldSignal = std::signal(SIGXFSZ, SIG_IGN);
         rlimit small = m_saved;
         small.rlim_cur = bytes;
         m_set = ::setrlimit(RLIMIT_FSIZE, &small) == 0;
@@ -138,8 +137,6 @@ public:
     {
         if (m_set)
             ::setrlimit(RLIMIT_FSIZE, &m_saved);
-        if (m_oldSignal != SIG_ERR)
-            std::signal(SIGXFSZ, m_oldSignal);
     }
     FileSizeLimit(const FileSizeLimit &) = delete;
     FileSizeLimit &operator=(const FileSizeLimit &) = delete;
@@ -148,7 +145,6 @@ public:
 
 private:
     rlimit m_saved {};
-    void (*m_oldSignal)(int) = SIG_ERR;
     bool m_set = false;
 };
 

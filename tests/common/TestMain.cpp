@@ -1,5 +1,6 @@
 #include "common/TestMain.h"
 #include "common/TestUtil.h"
+#include "model/FileIO.h"
 #include "model/SecretStore.h"
 
 #ifdef KALVORA_GUI_TEST
@@ -45,8 +46,11 @@ int main(int argc, char *argv[])
     // Fonts and text drawing need the GUI application, not its widgets.
     QGuiApplication app(n, args.data());
     QGuiApplication::setFont(QFont(QStringLiteral("Liberation Sans"), 10));
+    // What the program's start-up does beside its application object.
+    FileIO::ignoreFileSizeSignal();
 #else
     QCoreApplication app(n, args.data());
+    FileIO::ignoreFileSizeSignal();
 #endif
     app.setApplicationName(QStringLiteral("Kalvora"));
     int failures = 0;

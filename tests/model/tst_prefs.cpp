@@ -1,5 +1,7 @@
 #include "common/TestMain.h"
 #include "common/TestUtil.h"
+#include "files/SettingsFiles.h"
+#include "model/Module1.h"
 #include "model/Msg.h"
 #include "model/PrefsClass.h"
 #include "model/RVPrefsClass.h"
@@ -296,6 +298,10 @@ private slots:
     void failedSaveKeepsOldFile_data();
     void failedSaveKeepsOldFile();
     void memoryStoreKeepsPasswordsForTheRun();
+    void writeTellsWhichPasswordsAreNotKept_data();
+    void writeTellsWhichPasswordsAreNotKept();
+    void startWarnsOfPasswordsNotKept_data();
+    void startWarnsOfPasswordsNotKept();
 
 private:
     Msg::Handler oldHandler;
@@ -908,6 +914,94 @@ void TestPreferences::memoryStoreKeepsPasswordsForTheRun()
     QCOMPARE(SecretStore::password(Secret::DatabasePassword), QString());
     QVERIFY(SecretStore::keyName(Secret::DatabasePassword)
             != SecretStore::keyName(Secret::RVDatabasePassword));
+}
+
+void TestPreferences::writeTellsWhichPasswordsAreNotKept_data()
+{
+    QTest::addColumn<QString>("smtp");
+    QTest::addColumn<QString>("database");
+    QTest::addColumn<QStringList>("notKept");
+    // clang-format off
+    QTest::newRow("both") << "s-pw" << "d-pw" << QStringList {"SMTP", "database"};
+    QTest::newRow("SMTP") << "s-pw" << "" << QStringList {"SMTP"};
+    QTest::newRow("database") << "" << "d-pw" << QStringList {"database"};
+    QTest::newRow("none") << "" << "" << QStringList();
+    // clang-format on
+}
+
+// Without a credential store a password lasts for the run only; the record says which.
+void TestPreferences::writeTellsWhichPasswordsAreNotKept()
+{
+    QFETCH(QString, smtp);
+    QFETCH(QString, database);
+    QFETCH(QStringList, notKept);
+    PrefsClass p;
+    p.Init();
+    QVERIFY(p.PasswordsNotKept().isEmpty()); // nothing written yet
+    p.smtpPassword = smtp;
+    p.databasePassword = database;
+    QByteArray bytes;
+    {
+        QDataStream s(&bytes, QIODevice::WriteOnly);
+        p.Write(s);
+    }
+    QCOMPARE(p.PasswordsNotKept(), notKept);
+    QCOMPARE(SecretStore::unavailableReason(),
+             QStringLiteral("no credential store is used in this run"));
+    const QString text = Module1::passwordsNotKeptText({"SMTP", "database"});
+    QVERIFY2(text.startsWith(QStringLiteral("the SMTP and database passwords could not be kept: "
+                                            "no credential store is used in this run. They last "
+                                            "only until Kalvora quits")),
+             qPrintable(text));
+}
+
+void TestPreferences::startWarnsOfPasswordsNotKept_data()
+{
+    QTest::addColumn<bool>("clearInFile"); // an old file holding the database password
+    QTest::addColumn<bool>("smtpLogin"); // the SMTP login set, its password not kept
+    QTest::addColumn<QStringList>("starts"); // how each warning begins
+    QTest::newRow("nothing needed") << false << false << QStringList();
+    QTest::newRow("SMTP login without password")
+        << false << true
+        << QStringList {"No SMTP password is kept (no credential store is used in this run), so "
+                        "the e-mail cannot log in to the mail server mail.clinic.test as "
+                        "\"mailer\"."};
+    QTest::newRow("clear password moved out of the file")
+        << true << false
+        << QStringList {"A password that stood in the clear in the preferences file was taken "
+                        "out of it, but the database password could not be kept: no credential "
+                        "store is used in this run."};
+}
+
+// At start, once the preferences are read: a password they need that no store keeps is named,
+// with the reason, in one warning; nothing is said when none is needed.
+void TestPreferences::startWarnsOfPasswordsNotKept()
+{
+    QFETCH(bool, clearInFile);
+    QFETCH(bool, smtpLogin);
+    QFETCH(QStringList, starts);
+    QTemporaryDir dir;
+    const QString path = dir.filePath("KLVPreferences");
+    OldPrefs o;
+    o.version = 150;
+    if (clearInFile)
+        o.databasePassword = "old-db-pw";
+    QVERIFY(writeBytes(path, oldPrefsBytes(o)));
+    Module1::gPrefs.Init();
+    QVERIFY(Module1::gPrefs.LoadFile(path));
+    Module1::gPrefs.smtpAuthenticate = smtpLogin;
+    Module1::gPrefs.smtpServer = QStringLiteral("mail.clinic.test");
+    Module1::gPrefs.smtpUsername = QStringLiteral("mailer");
+    Msg::clearHistory();
+    Module1::WarnPasswordsNotKept();
+    QCOMPARE(Msg::history().size(), starts.isEmpty() ? 0 : 1);
+    for (const QString &start : starts) {
+        const QString shown = Msg::history().first().text;
+        QVERIFY2(shown.startsWith(start), qPrintable(shown));
+        QVERIFY(!shown.contains(QStringLiteral("old-db-pw")));
+        QVERIFY(Msg::history().first().icon == Msg::Icon::Warning);
+    }
+    Module1::gPrefs.Init();
 }
 
 KALVORA_TEST(TestPreferences)

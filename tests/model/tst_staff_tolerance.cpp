@@ -14,7 +14,6 @@
 #include <QTemporaryDir>
 #include <QTextStream>
 
-#include <csignal>
 #include <memory>
 #include <sys/resource.h>
 
@@ -495,16 +494,13 @@ void TestStaffTolerance::failedSaveKeepsOldFile()
 
     // Files of this process may not grow past the limit for the moment: the write runs out
     // of room.
-    rlimit saved {};
-    QCOMPARE(getrlimit(RLIMIT_FSIZE, &saved), 0);
-    rlimit small = saved;
-    small.rlim_cur = rlim_t(limit);
-    auto oldSignal = std::signal(SIGXFSZ, SIG_IGN);
-    QCOMPARE(setrlimit(RLIMIT_FSIZE, &small), 0);
     QString error;
-    const bool savedOk = big.Save("KLVDoctors.txt", false, "Doctors", &error);
-    setrlimit(RLIMIT_FSIZE, &saved);
-    std::signal(SIGXFSZ, oldSignal);
+    bool savedOk = true;
+    {
+        FileFaults::FileSizeLimit small {rlim_t(limit)};
+        QVERIFY(small.isSet());
+        savedOk = big.Save("KLVDoctors.txt", false, "Doctors", &error);
+    }
 
     QVERIFY(!savedOk);
     // The system's reason, also when the bytes met the limit only at the flush.

@@ -34,6 +34,7 @@
 #include <QPushButton>
 #include <QStackedWidget>
 #include <QTableWidget>
+#include <QTcpServer>
 #include <QTest>
 
 namespace {
@@ -216,6 +217,32 @@ private:
     bool m_ready = false;
 };
 
+// A save of a record with both passwords, where no credential store keeps them.
+QString savedWithoutPasswords()
+{
+    return QStringLiteral("Preferences saved, but ")
+        + Module1::passwordsNotKeptText({QStringLiteral("SMTP"), QStringLiteral("database")});
+}
+
+// A port on this machine where nothing listens, so a connect there fails at once.
+QString closedPort()
+{
+    QTcpServer server;
+    server.listen(QHostAddress::LocalHost, 0);
+    const QString port = QString::number(server.serverPort());
+    server.close();
+    return port;
+}
+
+#define REQUIRE_SERVER()                                                                           \
+    do {                                                                                           \
+        if (!DatabaseFixture::serverConfigured()) {                                                \
+            if (DatabaseFixture::serverRequired())                                                 \
+                QFAIL("the PostgreSQL test server is required but not configured");                \
+            QSKIP("No PostgreSQL test server: KALVORA_TEST_PG_HOST and its siblings are not set"); \
+        }                                                                                          \
+    } while (false)
+
 const char kQuestion[] = "The current preference settings are limited to this instance of KLV "
                          "unless they are saved. Do you want to save the current settings to "
                          "make changes permanent?";
@@ -257,6 +284,12 @@ private slots:
     void closingRefreshesDatabaseWindowAndPlots_data();
     void closingRefreshesDatabaseWindowAndPlots();
     void connectionChangeReconnectsAndCancelRestores();
+    void locationChoiceKeepsTypedFields_data();
+    void locationChoiceKeepsTypedFields();
+    void refusedLoginSaysSo_data();
+    void refusedLoginSaysSo();
+    void saveSaysWhichPasswordsAreNotKept_data();
+    void saveSaysWhichPasswordsAreNotKept();
     void passwordsStayOutOfFiles();
     void serverPasswordComesFromTheStore();
     void captionsFitAndPagesDrawn();
@@ -421,8 +454,9 @@ void TestPrefsWindow::okAsksAndSaves()
                  QStringLiteral("The current preference settings are limited to this instance")),
              qPrintable(m_messages.value(0)));
     QCOMPARE(m_messages.size(), saved ? 2 : 1);
+    // No credential store in the tests: the record's two passwords are not kept.
     if (saved)
-        QCOMPARE(m_messages.at(1), QStringLiteral("Preferences saved."));
+        QCOMPARE(m_messages.at(1), savedWithoutPasswords());
     QCOMPARE(Module1::gPrefs.clinicName, QStringLiteral("South Clinic"));
 
     PrefsClass read;
@@ -445,17 +479,17 @@ void TestPrefsWindow::staffEditSavedWithThePreferences_data()
     const QString all = "The KLVDoctors, KLVResidents and KLVPlanners name lists have been "
                         "sucessfully updated.";
     const QString doctors = "The KLVDoctors name list has been sucessfully updated.";
+    // No credential store in the tests: the record's two passwords are not kept.
+    const QString saved = savedWithoutPasswords();
     QTest::newRow("Save Preferences, doctor added")
-        << "SaveButton" << true << 0 << QStringList {"Preferences saved.", all}
-        << QStringList {old, added};
+        << "SaveButton" << true << 0 << QStringList {saved, all} << QStringList {old, added};
     QTest::newRow("Save Preferences, address typed")
-        << "SaveButton" << false << 0 << QStringList {"Preferences saved.", all}
-        << QStringList {typed};
+        << "SaveButton" << false << 0 << QStringList {saved, all} << QStringList {typed};
     QTest::newRow("OK, Yes, doctor added")
-        << "OKButton" << true << 0 << QStringList {kQuestion, "Preferences saved.", doctors}
+        << "OKButton" << true << 0 << QStringList {kQuestion, saved, doctors}
         << QStringList {old, added};
     QTest::newRow("OK, Yes, address typed")
-        << "OKButton" << false << 0 << QStringList {kQuestion, "Preferences saved.", doctors}
+        << "OKButton" << false << 0 << QStringList {kQuestion, saved, doctors}
         << QStringList {typed};
     QTest::newRow("OK, No, doctor added")
         << "OKButton" << true << 1 << QStringList {kQuestion} << QStringList {old};
@@ -881,6 +915,173 @@ void TestPrefsWindow::connectionChangeReconnectsAndCancelRestores()
     QCOMPARE(DatabaseLayer::currentEngine(), std::optional(DatabaseLayer::Engine::Local));
 }
 
+void TestPrefsWindow::locationChoiceKeepsTypedFields_data()
+{
+    QTest::addColumn<int>("from"); // the location at opening
+    QTest::newRow("local file to server") << int(kLocalDatabase);
+    QTest::newRow("server to local file") << int(kRemoteDatabase);
+}
+
+// What was typed into the server fields is read before the location menu reconnects, as
+// Connect does: the connect uses it, and the fields still show it afterwards.
+void TestPrefsWindow::locationChoiceKeepsTypedFields()
+{
+    QFETCH(int, from);
+    DatabaseFixture fixture;
+    REQUIRE_SERVER();
+    QVERIFY2(DatabaseFixture::createServerDatabase().isEmpty(), "test database not made");
+    PrefsClass &p = Module1::gPrefs;
+    p.databaseLocation = from;
+    p.databaseFile = fixture.localFile();
+    // Stored server settings that reach nothing.
+    p.databaseHost = QStringLiteral("127.0.0.1");
+    p.databasePort = closedPort();
+    p.databaseUsername = QStringLiteral("stored-user");
+    p.databasePassword = QStringLiteral("stored-pw");
+    p.databaseTimeOut = QStringLiteral("2");
+    p.databaseName = QStringLiteral("storeddb");
+    p.databaseSSLMode = QStringLiteral("prefer");
+    p.doctorsSQL = p.residentsSQL = p.plannersSQL = false;
+    if (from == kLocalDatabase)
+        Module1::gREALSQLConnected = DatabaseLayer::ConnectToLocalDatabase();
+
+    KLVPrefsWndw1 *w = open();
+    // clang-format off
+    const QList<std::pair<const char *, QString>> typed {
+        {"databaseHost",     qEnvironmentVariable("KALVORA_TEST_PG_HOST")},
+        {"databasePort",     qEnvironmentVariable("KALVORA_TEST_PG_PORT")},
+        {"databaseUsername", qEnvironmentVariable("KALVORA_TEST_PG_USER")},
+        {"databasePassword", qEnvironmentVariable("KALVORA_TEST_PG_PASSWORD")},
+        {"databaseTimeout",  QStringLiteral("5")},
+        {"databaseName",     DatabaseFixture::serverDatabase()},
+    };
+    // clang-format on
+    for (const auto &[field, text] : typed)
+        typeText(w->control<QLineEdit>(field), text);
+    chooseItem(w->control<QComboBox>("DatabaseMenu"), from == kLocalDatabase ? 1 : 0);
+
+    const QString all = m_messages.join(QLatin1String(" | "));
+    QCOMPARE(p.databaseLocation, qint32(from == kLocalDatabase ? 1 : 0));
+    for (const auto &[field, text] : typed)
+        QVERIFY2(w->control<QLineEdit>(field)->text() == text, field);
+    QCOMPARE(p.databaseHost, typed.at(0).second);
+    QCOMPARE(p.databasePort, typed.at(1).second);
+    QCOMPARE(p.databaseUsername, typed.at(2).second);
+    QCOMPARE(p.databasePassword, typed.at(3).second);
+    QCOMPARE(p.databaseTimeOut, typed.at(4).second);
+    QCOMPARE(p.databaseName, typed.at(5).second);
+    const QString status = w->control<QLabel>("Connection")->text();
+    if (from == kLocalDatabase) {
+        // The server as typed, reached at once.
+        QVERIFY2(Module1::gREALSQLServerConnected, qPrintable(all));
+        QVERIFY2(status.startsWith(QStringLiteral("Remote connection: username = ")
+                                   + typed.at(2).second),
+                 qPrintable(status));
+    } else {
+        QVERIFY2(Module1::gREALSQLConnected, qPrintable(all));
+        QCOMPARE(status, QStringLiteral("Local connection"));
+    }
+    QVERIFY2(m_messages.filter(QStringLiteral("SQL server")).isEmpty(), qPrintable(all));
+}
+
+void TestPrefsWindow::refusedLoginSaysSo_data()
+{
+    QTest::addColumn<QString>("password"); // typed into the field
+    QTest::addColumn<QString>("serverSays");
+    QTest::addColumn<QString>("advice");
+    // clang-format off
+    QTest::newRow("wrong password") << "Wrong-Secret-4711" << "password authentication failed"
+                                    << "Check the user name and password in KLV Preferences";
+    QTest::newRow("no password kept")
+        << "" << "no password supplied"
+        << QStringLiteral("No password for the server is kept (") + SecretStore::unavailableReason()
+            + QStringLiteral(").");
+    // clang-format on
+}
+
+// Connect with a password the server refuses, or none at all: the message says the login
+// failed, and when none was given, that none is kept and why; the password is never shown.
+void TestPrefsWindow::refusedLoginSaysSo()
+{
+    QFETCH(QString, password);
+    QFETCH(QString, serverSays);
+    QFETCH(QString, advice);
+    DatabaseFixture fixture;
+    REQUIRE_SERVER();
+    DatabaseFixture::serverPrefs();
+    SecretStore::clearMemory(); // the store keeps none
+    Module1::gPrefs.doctorsSQL = Module1::gPrefs.residentsSQL = Module1::gPrefs.plannersSQL = false;
+    KLVPrefsWndw1 *w = open();
+    typeText(w->control<QLineEdit>("databasePassword"), password);
+    clickButton(w->control<QPushButton>("DatabaseConnectBtn"));
+
+    QVERIFY(!Module1::gREALSQLServerConnected);
+    QCOMPARE(w->control<QLabel>("Connection")->text(), QStringLiteral("No remote connection"));
+    QCOMPARE(m_messages.size(), 1);
+    const QString shown = m_messages.first();
+    QVERIFY2(shown.startsWith(QStringLiteral("Kalvora could not log in to the SQL server as \"")
+                              + qEnvironmentVariable("KALVORA_TEST_PG_USER")
+                              + QStringLiteral("\": ")),
+             qPrintable(shown));
+    QVERIFY2(shown.contains(serverSays), qPrintable(shown));
+    QVERIFY2(shown.contains(advice), qPrintable(shown));
+    if (!password.isEmpty())
+        QVERIFY(!shown.contains(password));
+}
+
+void TestPrefsWindow::saveSaysWhichPasswordsAreNotKept_data()
+{
+    QTest::addColumn<QString>("database"); // typed into the password fields
+    QTest::addColumn<QString>("smtp");
+    QTest::addColumn<QString>("named"); // how the message names the lost ones
+    // clang-format off
+    QTest::newRow("both") << "Db-pw-31" << "Smtp-pw-31" << "the SMTP and database passwords";
+    QTest::newRow("database") << "Db-pw-32" << "" << "the database password";
+    QTest::newRow("SMTP") << "" << "Smtp-pw-33" << "the SMTP password";
+    QTest::newRow("none") << "" << "" << "";
+    // clang-format on
+}
+
+// Without a credential store a typed password lasts for this run only: Save Preferences says
+// which could not be kept and why, instead of "Preferences saved.", and writes none of them.
+void TestPrefsWindow::saveSaysWhichPasswordsAreNotKept()
+{
+    QFETCH(QString, database);
+    QFETCH(QString, smtp);
+    QFETCH(QString, named);
+    PrefsClass onFile;
+    onFile.Init();
+    QVERIFY(onFile.SaveFile(Module1::PreferencesPath()));
+    KLVPrefsWndw1 *w = open();
+    typeText(w->control<QLineEdit>("databasePassword"), database);
+    typeText(w->control<QLineEdit>("smtpPassword"), smtp);
+    clickButton(w->control<QPushButton>("SaveButton"));
+
+    const QString shown = m_messages.value(0);
+    if (named.isEmpty()) {
+        QCOMPARE(shown, QStringLiteral("Preferences saved."));
+    } else {
+        const QString reason = SecretStore::unavailableReason();
+        QVERIFY(!reason.isEmpty());
+        QVERIFY2(shown.startsWith(QStringLiteral("Preferences saved, but ") + named
+                                  + QStringLiteral(" could not be kept: ") + reason
+                                  + QStringLiteral(". ")),
+                 qPrintable(shown));
+        QVERIFY2(shown.contains(QStringLiteral("only until Kalvora quits")), qPrintable(shown));
+    }
+    QVERIFY(!w->isPrefsDirty());
+    for (const QString &secret : {database, smtp}) {
+        if (secret.isEmpty())
+            continue;
+        QVERIFY(!shown.contains(secret));
+        QVERIFY2(filesHolding(QDir::homePath(), secret).isEmpty(),
+                 qPrintable(filesHolding(QDir::homePath(), secret).join(QLatin1String(", "))));
+    }
+    // For this run they still serve.
+    QCOMPARE(Module1::gPrefs.databasePassword, database);
+    QCOMPARE(Module1::gPrefs.smtpPassword, smtp);
+}
+
 void TestPrefsWindow::passwordsStayOutOfFiles()
 {
     const QString dbPassword = QStringLiteral("Db-pw-%1").arg(QCoreApplication::applicationPid());
@@ -900,7 +1101,9 @@ void TestPrefsWindow::passwordsStayOutOfFiles()
     typeText(w->control<QLineEdit>("databasePassword"), dbPassword);
     typeText(w->control<QLineEdit>("smtpPassword"), smtpPassword);
     clickButton(w->control<QPushButton>("SaveButton"));
-    QVERIFY(m_messages.contains(QStringLiteral("Preferences saved.")));
+    // Kept for this run only, and said so.
+    QVERIFY2(m_messages.contains(savedWithoutPasswords()),
+             qPrintable(m_messages.join(QLatin1String(" | "))));
     closeWith("OKButton");
 
     const QString home = QDir::homePath();

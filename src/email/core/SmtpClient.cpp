@@ -666,6 +666,11 @@ QString SmtpClient::userName() const
     return d->userName;
 }
 
+bool SmtpClient::hasPassword() const
+{
+    return !d->password.isEmpty();
+}
+
 void SmtpClient::setCaFile(const QString &path)
 {
     d->caFile = path;

@@ -37,6 +37,7 @@ public:
     QString server() const;
     int port() const;
     QString userName() const;
+    bool hasPassword() const; // a password is set for the login
 
     // Certificates trusted for the server (a PEM file); empty: the system's store.
     void setCaFile(const QString &path);

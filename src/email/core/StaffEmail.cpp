@@ -6,6 +6,7 @@
 #include "model/Msg.h"
 #include "model/PersonsListClass.h"
 #include "model/PrefsClass.h"
+#include "model/SecretStore.h"
 #include "patientdb/core/PlanRows.h"
 
 namespace {
@@ -332,4 +333,24 @@ void StaffEmail::SendCCMessageTo(const QString &to, const QStringList &copies, c
     if (copies.isEmpty())
         return;
     send(EmailCompose::copyMessage(to, copies, text));
+}
+
+QString StaffEmail::refusalText(int code, const QString &replyText, const QString &userName,
+                                bool passwordGiven)
+{
+    // 535: "Authentication credentials invalid", the one reply to a refused AUTH.
+    if (code != 535)
+        return QStringLiteral("Error: ") + replyText;
+    QString text = QStringLiteral("Error: the login to the mail server as \"%1\" failed: %2")
+                       .arg(userName, replyText);
+    if (passwordGiven) {
+        text += QStringLiteral("\n\nCheck the SMTP user name and password in KLV Preferences, "
+                               "SMTP Settings.");
+    } else {
+        const QString why = SecretStore::unavailableReason();
+        text += QStringLiteral("\n\nNo SMTP password is kept (%1). Type it in KLV Preferences, "
+                               "SMTP Settings.")
+                    .arg(why.isEmpty() ? QStringLiteral("the credential store holds none") : why);
+    }
+    return text;
 }

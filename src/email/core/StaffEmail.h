@@ -86,6 +86,12 @@ public:
     // The same with the copy list already split (EmailCompose::SplitCopyList).
     void SendCCMessageTo(const QString &to, const QStringList &copies, const QString &text);
 
+    // The alert of a server's refusal (SmtpClient::serverError): "Error: " and the reply; a
+    // refused login (535) says the login as userName failed, and when no password was given,
+    // that none is kept and why.
+    static QString refusalText(int code, const QString &replyText, const QString &userName,
+                               bool passwordGiven);
+
     // The staff list, all-entry and list column of a kind.
     static PersonsListClass &staff(Kind kind);
     static const QString &allEntry(Kind kind);

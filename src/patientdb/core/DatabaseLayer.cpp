@@ -6,6 +6,7 @@
 #include "model/Paths.h"
 #include "model/SecretStore.h"
 #include "patientdb/core/LocalFileIdentity.h"
+#include "patientdb/core/ServerLogin.h"
 #include "patientdb/core/SqlStaffTables.h"
 
 #include <QCoreApplication>
@@ -37,6 +38,7 @@ const QString kLocalDriver = QStringLiteral("QSQLITE");
 const QString kRemoteDriver = QStringLiteral("QPSQL");
 
 bool s_localFallback = false;
+bool s_loginRefused = false; // the last server connect failed at the login
 bool s_remoteTransaction = false; // a Transaction is open on the server connection
 QString s_localPath;
 // For the data version of the local file: its openings, and our statements that may have
@@ -971,6 +973,7 @@ bool ConnectToLocalDatabase(const Progress &progress)
 
 bool ConnectToRemoteDatabase(const Progress &progress)
 {
+    s_loginRefused = false;
     if (QNetworkInterface::allInterfaces().isEmpty())
         return false;
     dropConnection(kRemoteConnection);
@@ -1015,8 +1018,12 @@ bool ConnectToRemoteDatabase(const Progress &progress)
                              + QStringLiteral(";connect_timeout=") + QString::number(timeout));
         if (!db.open()) {
             const QSqlError error = db.lastError();
-            Msg::show(QStringLiteral("SQL server connection failed: ") + errorText(error)
-                          + QStringLiteral(" (") + errorCode(error) + QLatin1Char(')'),
+            s_loginRefused = ServerLogin::isLoginFailure(errorText(error));
+            Msg::show(s_loginRefused
+                          ? ServerLogin::loginFailedText(p.databaseUsername, errorText(error),
+                                                         errorCode(error), !password.isEmpty())
+                          : QStringLiteral("SQL server connection failed: ") + errorText(error)
+                              + QStringLiteral(" (") + errorCode(error) + QLatin1Char(')'),
                       QString(), Msg::Icon::Warning);
             db = QSqlDatabase();
             dropConnection(kRemoteConnection);
@@ -1086,9 +1093,11 @@ void ConnectAtStartUp(const Progress &progress)
         Module1::gREALSQLConnected = ConnectToLocalDatabase(progress);
         if (Module1::gREALSQLConnected) {
             s_localFallback = true;
-            Msg::show(QStringLiteral("The SQL server could not be reached. Until you reconnect "
-                                     "in KLV preferences, plans are stored in the local "
-                                     "database file."),
+            Msg::show((s_loginRefused
+                           ? QStringLiteral("Kalvora could not log in to the SQL server.")
+                           : QStringLiteral("The SQL server could not be reached."))
+                          + QStringLiteral(" Until you reconnect in KLV preferences, plans are "
+                                           "stored in the local database file."),
                       s_localPath, Msg::Icon::Warning);
         } else {
             Msg::show(QStringLiteral("Neither the SQL server nor the local database file could "

@@ -1,6 +1,8 @@
 #include "SmtpFixture.h"
 #include "common/TestMain.h"
 #include "email/core/SmtpClient.h"
+#include "email/core/StaffEmail.h"
+#include "model/SecretStore.h"
 
 #include <QRegularExpression>
 #include <QTcpServer>
@@ -28,6 +30,8 @@ private slots:
     void twoAppendsGiveTwoMessagesOverOneConnection();
     void loginOverStartTls();
     void wrongPasswordIsServerError();
+    void refusalAlertSaysWhatFailed_data();
+    void refusalAlertSaysWhatFailed();
     void noLoginUsesTlsWhenOffered();
     void noLoginWithoutTlsSendsInClear();
     void loginRefusedWithoutTlsSendsNoPassword();
@@ -297,6 +301,56 @@ void TestSmtpClient::wrongPasswordIsServerError()
     QCOMPARE(s.r.done, 1);
     QVERIFY(s.r.sent.isEmpty());
     QVERIFY(s.received().isEmpty());
+}
+
+void TestSmtpClient::refusalAlertSaysWhatFailed_data()
+{
+    QTest::addColumn<QString>("to");
+    QTest::addColumn<QString>("password"); // "-": no login
+    QTest::addColumn<int>("code");
+    QTest::addColumn<QString>("alertStart");
+    QTest::addColumn<QString>("advice");
+    const QString login
+        = QStringLiteral("Error: the login to the mail server as \"%1\" failed: 535").arg(user());
+    // clang-format off
+    QTest::newRow("wrong password")
+        << "dr.babbage@kalvora.test" << QStringLiteral("not-") + password() << 535 << login
+        << "Check the SMTP user name and password in KLV Preferences, SMTP Settings.";
+    QTest::newRow("no password kept")
+        << "dr.babbage@kalvora.test" << "" << 535 << login
+        << QStringLiteral("No SMTP password is kept (") + SecretStore::unavailableReason()
+            + QStringLiteral(").");
+    QTest::newRow("recipient refused, no login")
+        << refusedAddress() << "-" << 550 << "Error: 550 5.1.1 <" + refusedAddress() + ">" << "";
+    // clang-format on
+}
+
+// The alert of a refusal: a refused login says the login failed (and, with no password, that
+// none is kept and why); any other refusal shows the server's reply after "Error: ".
+void TestSmtpClient::refusalAlertSaysWhatFailed()
+{
+    QFETCH(QString, to);
+    QFETCH(QString, password);
+    QFETCH(int, code);
+    QFETCH(QString, alertStart);
+    QFETCH(QString, advice);
+    Session s;
+    if (password != QLatin1String("-")) {
+        s.client.setUserName(user());
+        s.client.setPassword(password);
+    }
+    s.client.append(s.mail(to));
+    SMTP_SEND_CLEANLY(s);
+    QCOMPARE(s.r.refused.size(), 1);
+    QCOMPARE(s.r.refused.first().code, code);
+    const QString alert = StaffEmail::refusalText(code, s.r.refused.first().text,
+                                                  s.client.userName(), s.client.hasPassword());
+    QVERIFY2(alert.startsWith(alertStart), qPrintable(alert));
+    QVERIFY2(alert.contains(advice), qPrintable(alert));
+    if (advice.isEmpty())
+        QCOMPARE(alert, QStringLiteral("Error: ") + s.r.refused.first().text);
+    if (password.size() > 1)
+        QVERIFY(!alert.contains(password));
 }
 
 void TestSmtpClient::noLoginUsesTlsWhenOffered()

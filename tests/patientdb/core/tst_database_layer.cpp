@@ -784,7 +784,10 @@ void TestDatabaseLayer::wrongPasswordIsNotShown()
     SecretStore::setPassword(SecretStore::Secret::DatabasePassword, wrong);
     QVERIFY(!DatabaseLayer::ConnectToRemoteDatabase());
     QCOMPARE(m_db.messages.size(), 1);
-    QVERIFY(m_db.messages.first().startsWith(QStringLiteral("SQL server connection failed: ")));
+    // The server was reached and refused the login.
+    QVERIFY2(m_db.messages.first().startsWith(
+                 QStringLiteral("Kalvora could not log in to the SQL server as ")),
+             qPrintable(m_db.messages.first()));
     QVERIFY(!m_db.messages.first().contains(wrong));
     // Without loaded preferences no account is built in: no login either.
     Module1::gPrefsLoaded = false;
