@@ -523,39 +523,16 @@ void TestDialogs::makeupReachesTheIntendedBEDShown_data()
     QTest::addColumn<QList<PlanCourse>>("courses");
     QTest::addColumn<int>("fractions");
     QTest::addColumn<bool>("reachable");
-
-    PlanBiology lateRepair;
-    lateRepair.corrections = true;
-    lateRepair.acute = false;
-    lateRepair.lateRepair = 1;
-    lateRepair.tk = 60;
-    QTest::newRow("late repair moves the intended course's BED")
-        << lateRepair
-        << QList<PlanCourse> {{kEBRT, 30, 200},
-                              {kEBRT, 10, 200},
-                              {kEBRT, 10, 200, 0, kIr192, 100, 28}}
-        << 10 << true;
-
-    PlanBiology repopulation;
-    repopulation.corrections = true;
-    repopulation.k = 0.9;
-    repopulation.tk = 21;
-    QTest::newRow("repopulation outweighs a small target")
-        << repopulation << QList<PlanCourse> {{kEBRT, 30, 196.76}, {kEBRT, 29, 200}} << 1 << true;
-
-    PlanBiology klv;
-    klv.model = kModelKLV;
-    const PlanCourse ldr {kLDR, 2, 50, 48, kIr192, 55};
-    PlanCourse ldrOne = ldr;
-    ldrOne.fractions = 1;
-    QTest::newRow("KLV gain above 2") << klv << QList<PlanCourse> {ldr, ldrOne} << 1 << true;
+    for (const DialogFixtures::MakeupExample &e : DialogFixtures::makeupExamples())
+        QTest::newRow(e.name) << e.biology << e.courses << e.fractions << true;
 
     // With the make-up in the plan the plan starts with it, and the complete course loses no
     // repopulation any more: it alone lies above the intended BED.
     PlanCourse complete {kEBRT, 29, 200};
     complete.complete = true;
     QTest::newRow("complete course above the intended BED once the make-up starts the plan")
-        << repopulation << QList<PlanCourse> {{kEBRT, 30, 200}, complete} << 1 << false;
+        << DialogFixtures::repopulationBiology() << QList<PlanCourse> {{kEBRT, 30, 200}, complete}
+        << 1 << false;
 }
 
 void TestDialogs::makeupReachesTheIntendedBEDShown()

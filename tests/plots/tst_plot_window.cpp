@@ -1,4 +1,5 @@
 #include "common/PaintCounts.h"
+#include "common/ShownPixels.h"
 #include "common/TestMain.h"
 #include "common/TestUtil.h"
 
@@ -25,7 +26,6 @@
 #include <QAction>
 #include <QActionGroup>
 #include <QApplication>
-#include <QBackingStore>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QFileDialog>
@@ -149,20 +149,6 @@ QImage drawnDirectly(qint32 type, QSize size)
 QImage shownPlot()
 {
     return w()->Canvas1()->grab().toImage().convertToFormat(QImage::Format_RGB32);
-}
-
-// The canvas's pixels in the window's own copy of its picture, which a grab paints anew.
-QImage screenPlot()
-{
-    QWidget *canvas = w()->Canvas1();
-    QBackingStore *store = canvas->backingStore();
-    QPaintDevice *device = store ? store->paintDevice() : nullptr;
-    if (!device || device->devType() != QInternal::Image)
-        return QImage();
-    const QPoint at = canvas->mapTo(canvas->window(), QPoint());
-    return static_cast<QImage *>(device)
-        ->copy(QRect(at, canvas->size()))
-        .convertToFormat(QImage::Format_RGB32);
 }
 
 // An edit of the plan's course: fewer fractions, lower totals.
@@ -846,15 +832,15 @@ void TestPlotWindow::screenShowsWhatAFreshPlotShows()
     Module1::gWhichPlot = type;
     showHeldDosePerFractionCourse(plan);
     QVERIFY(showSettled());
-    QVERIFY(!screenPlot().isNull());
+    QVERIFY(!shownPixels(w()->Canvas1()).isNull());
     const int partsBefore = PlotCore::paintsInPart();
     const auto compare = [&](const char *step) {
         QCoreApplication::processEvents();
         PlotCore::forgetKeptPlots();
         const QImage fresh = drawnDirectly(type, w()->Canvas1()->size());
         // The platform may ask for the paint a little later; the pixels are compared below.
-        (void)QTest::qWaitFor([&] { return screenPlot() == fresh; }, 2000);
-        const QImage shown = screenPlot();
+        (void)QTest::qWaitFor([&] { return shownPixels(w()->Canvas1()) == fresh; }, 2000);
+        const QImage shown = shownPixels(w()->Canvas1());
         if (shown != fresh) {
             shown.save(picturePath(QStringLiteral("plot-screen-shown.png")));
             fresh.save(picturePath(QStringLiteral("plot-screen-fresh.png")));

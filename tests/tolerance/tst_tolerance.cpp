@@ -1,4 +1,5 @@
 #include "common/QuickClicks.h"
+#include "common/ShownPixels.h"
 #include "common/TestMain.h"
 #include "common/TestUtil.h"
 #include "files/ToleranceFile.h"
@@ -14,7 +15,6 @@
 #include "widgets/SmallControls.h"
 
 #include <QApplication>
-#include <QBackingStore>
 #include <QCheckBox>
 #include <QGroupBox>
 #include <QHeaderView>
@@ -689,19 +689,6 @@ QWidget *plotCanvas()
     return nullptr;
 }
 
-// The canvas's pixels as the window last put them down (a grab would paint them anew).
-QImage shownCanvas(QWidget *canvas)
-{
-    QBackingStore *store = canvas->backingStore();
-    QPaintDevice *device = store ? store->paintDevice() : nullptr;
-    if (!device || device->devType() != QInternal::Image)
-        return QImage();
-    const QPoint at = canvas->mapTo(canvas->window(), QPoint());
-    return static_cast<QImage *>(device)
-        ->copy(QRect(at, canvas->size()))
-        .convertToFormat(QImage::Format_RGB32);
-}
-
 QImage freshNTCPPlot(QSize size)
 {
     QImage image(size, QImage::Format_RGB32);
@@ -757,20 +744,20 @@ void TestTolerance::ntcpPlotFollowsTheWindowOpeningAndClosing()
     QVERIFY(canvas);
     settle();
     const QImage closedPlot = freshNTCPPlot(canvas->size());
-    QCOMPARE(firstPixelDifference(shownCanvas(canvas), closedPlot), QString());
+    QCOMPARE(firstPixelDifference(shownPixels(canvas), closedPlot), QString());
 
     ToleranceWndw *w = open();
     settle();
     QVERIFY(WindowHooks::ask(WindowHooks::tolerance().visible));
     const QImage openPlot = freshNTCPPlot(canvas->size());
     QVERIFY(!firstPixelDifference(openPlot, closedPlot).isEmpty());
-    QVERIFY2(firstPixelDifference(shownCanvas(canvas), openPlot).isEmpty(),
+    QVERIFY2(firstPixelDifference(shownPixels(canvas), openPlot).isEmpty(),
              "the plot shows the plan's curve while the tolerance window is open");
 
     QTest::mouseClick(w->CancelButton(), Qt::LeftButton);
     settle();
     QVERIFY(!ToleranceWndw::exists());
-    QVERIFY2(firstPixelDifference(shownCanvas(canvas), closedPlot).isEmpty(),
+    QVERIFY2(firstPixelDifference(shownPixels(canvas), closedPlot).isEmpty(),
              "the plot shows the entry's curve after the tolerance window closed");
     canvas->window()->close();
     settle();

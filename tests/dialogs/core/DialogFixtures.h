@@ -103,6 +103,69 @@ inline void setPlan(const PlanBiology &b, const QList<PlanCourse> &courses)
     PlanCore::HandleTRChanged();
 }
 
+// The plan of the repopulation example: corrections on, k 0.9 Gy/d from day 21.
+inline PlanBiology repopulationBiology()
+{
+    PlanBiology b;
+    b.corrections = true;
+    b.k = 0.9;
+    b.tk = 21;
+    return b;
+}
+
+// A plan whose make-up must reach the intended BED the course list shows, with the make-up's
+// fractions and the BEDs shown before it: the intended course's and the plan's.
+struct MakeupExample
+{
+    const char *name;
+    PlanBiology biology;
+    QList<PlanCourse> courses;
+    int fractions;
+    QString intendedShown;
+    QString deliveredShown;
+};
+
+inline QList<MakeupExample> makeupExamples()
+{
+    // Late repair counts the make-up as the intended course's next course, which moves the
+    // intended course's own BED from 100.00 to 99.45; the plan must reach the 100.00 shown.
+    PlanBiology lateRepair;
+    lateRepair.corrections = true;
+    lateRepair.acute = false;
+    lateRepair.lateRepair = 1;
+    lateRepair.tk = 60;
+
+    // Under KLV an LDR course treated at 55 % of its prescription gains (100/55)^1.35 per unit
+    // of target.
+    PlanBiology klv;
+    klv.model = kModelKLV;
+    const PlanCourse ldr {kLDR, 2, 50, 48, kIr192, 55};
+    PlanCourse ldrOne = ldr;
+    ldrOne.fractions = 1;
+
+    return {
+        {"late repair moves the intended course's BED",
+         lateRepair,
+         {{kEBRT, 30, 200}, {kEBRT, 10, 200}, {kEBRT, 10, 200, 0, kIr192, 100, 28}},
+         10,
+         QStringLiteral("100.00"),
+         QStringLiteral("65.21")},
+        // The make-up adds nothing until its target covers the plan's repopulation of 17.1 Gy.
+        {"repopulation outweighs a small target",
+         repopulationBiology(),
+         {{kEBRT, 30, 196.76}, {kEBRT, 29, 200}},
+         1,
+         QStringLiteral("53.54"),
+         QStringLiteral("53.40")},
+        {"KLV gain above 2",
+         klv,
+         {ldr, ldrOne},
+         1,
+         QStringLiteral("88.71"),
+         QStringLiteral("44.36")},
+    };
+}
+
 // The number of a BED cell of the course list ("100.00  LQ" gives "100.00").
 inline QString shownNumber(const QString &cell)
 {

@@ -51,6 +51,8 @@ private:
 };
 
 namespace {
+using DialogFixtures::MakeupExample;
+using DialogFixtures::makeupExamples;
 using DialogFixtures::PlanBiology;
 using DialogFixtures::PlanCourse;
 using DialogFixtures::setCourse;
@@ -559,39 +561,9 @@ void TestMakeupCore::makeupReachesTheIntendedBEDShown_data()
     QTest::addColumn<int>("fractions");
     QTest::addColumn<QString>("intendedShown");
     QTest::addColumn<QString>("deliveredShown");
-
-    // Late repair counts the make-up as the intended course's next course, which moves the
-    // intended course's own BED from 100.00 to 99.45; the plan must reach the 100.00 shown.
-    PlanBiology lateRepair;
-    lateRepair.corrections = true;
-    lateRepair.acute = false;
-    lateRepair.lateRepair = 1;
-    lateRepair.tk = 60;
-    QTest::newRow("late repair moves the intended course's BED")
-        << lateRepair
-        << QList<PlanCourse> {{kEBRT, 30, 200},
-                              {kEBRT, 10, 200},
-                              {kEBRT, 10, 200, 0, kIr192, 100, 28}}
-        << 10 << QStringLiteral("100.00") << QStringLiteral("65.21");
-
-    // The make-up adds nothing until its target covers the plan's repopulation of 17.1 Gy.
-    PlanBiology repopulation;
-    repopulation.corrections = true;
-    repopulation.k = 0.9;
-    repopulation.tk = 21;
-    QTest::newRow("repopulation outweighs a small target")
-        << repopulation << QList<PlanCourse> {{kEBRT, 30, 196.76}, {kEBRT, 29, 200}} << 1
-        << QStringLiteral("53.54") << QStringLiteral("53.40");
-
-    // Under KLV an LDR course treated at 55 % of its prescription gains (100/55)^1.35 per unit
-    // of target.
-    PlanBiology klv;
-    klv.model = kModelKLV;
-    const PlanCourse ldr {kLDR, 2, 50, 48, kIr192, 55};
-    PlanCourse ldrOne = ldr;
-    ldrOne.fractions = 1;
-    QTest::newRow("KLV gain above 2") << klv << QList<PlanCourse> {ldr, ldrOne} << 1
-                                      << QStringLiteral("88.71") << QStringLiteral("44.36");
+    for (const MakeupExample &e : makeupExamples())
+        QTest::newRow(e.name) << e.biology << e.courses << e.fractions << e.intendedShown
+                              << e.deliveredShown;
 }
 
 void TestMakeupCore::makeupReachesTheIntendedBEDShown()

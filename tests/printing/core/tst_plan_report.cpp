@@ -46,6 +46,20 @@ RegimenClass &singleCourse(qint32 type)
     return c;
 }
 
+// Eight included courses of every modality, one after the other, with repopulation under LQ-L;
+// not recalculated, so a test can change more first.
+void setEightCoursePlan()
+{
+    const qint32 types[8] = {kEBRT, kSRS, kHDR, kLDR, kPerm, kSBRT, kEBRT, kSRS};
+    for (int i = 0; i < 8; ++i) {
+        RegimenClass &c = setCourse(i, types[i], 5, 700, 70 * i);
+        c.time = 10;
+        c.isotope = i == 2 ? 192 : 125;
+    }
+    Module1::gInclProlif = true;
+    Module1::gLQModeAcute = Module1::gLQModeLate = kLQL;
+}
+
 } // namespace
 
 class TestPlanReport : public QObject
@@ -535,15 +549,7 @@ void TestPlanReport::nothingOverlaps()
     if (plan == QLatin1String("five")) {
         setUpFiveCoursePlan();
     } else {
-        // Eight included courses of every modality, one after the other.
-        const qint32 types[8] = {kEBRT, kSRS, kHDR, kLDR, kPerm, kSBRT, kEBRT, kSRS};
-        for (int i = 0; i < 8; ++i) {
-            RegimenClass &c = setCourse(i, types[i], 5, 700, 70 * i);
-            c.time = 10;
-            c.isotope = i == 2 ? 192 : 125;
-        }
-        Module1::gInclProlif = true;
-        Module1::gLQModeAcute = Module1::gLQModeLate = kLQL;
+        setEightCoursePlan();
         Module1::gAcuteName = QStringLiteral("Head and neck squamous cell carcinoma");
         if (plan == QLatin1String("klv")) {
             Module1::gModel = 1;
@@ -616,14 +622,7 @@ void TestPlanReport::landscapeLinesStayAboveTheFooter()
     if (plan == QLatin1String("five")) {
         setUpFiveCoursePlan();
     } else {
-        const qint32 types[8] = {kEBRT, kSRS, kHDR, kLDR, kPerm, kSBRT, kEBRT, kSRS};
-        for (int i = 0; i < 8; ++i) {
-            RegimenClass &c = setCourse(i, types[i], 5, 700, 70 * i);
-            c.time = 10;
-            c.isotope = i == 2 ? 192 : 125;
-        }
-        Module1::gInclProlif = true;
-        Module1::gLQModeAcute = Module1::gLQModeLate = kLQL;
+        setEightCoursePlan();
         PlanCore::HandleTRChanged();
     }
     const Printing::PageProducer p = producer(document);
