@@ -30,9 +30,6 @@ namespace {
 
 using FlagBinding = UserActionFlags::FlagBinding<PatientDatabaseWndw>;
 
-// The list's first columns, name, ID, site and version, make a stored plan's key.
-constexpr int kKeyColumns = 4;
-
 // clang-format off
 const FlagBinding kFlagBindings[] = {
     {"DoctorsMenu", &PatientDatabaseWndw::doctorMenuDirty},
@@ -230,17 +227,12 @@ void PatientDatabaseWndw::refreshShownWindow()
     // The selected patient stays selected while it is listed.
     TaggedList *list = PatientDBListBox();
     const int row = selectedRow();
-    QStringList selected;
-    for (int c = 0; row >= 0 && c < kKeyColumns; ++c)
-        selected << list->text(row, c);
+    const QString selected = row >= 0 ? rowKey(row) : QString();
     ListBtn_Action();
     if (selected.isEmpty())
         return;
     for (int r = 0; r < list->rowCount(); ++r) {
-        bool same = true;
-        for (int c = 0; same && c < kKeyColumns; ++c)
-            same = list->text(r, c) == selected.at(c);
-        if (same) {
+        if (rowKey(r) == selected) {
             const QModelIndex index = list->model()->index(r, 0);
             list->setCurrentIndex(index);
             list->scrollTo(index);

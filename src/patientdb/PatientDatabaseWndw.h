@@ -108,6 +108,8 @@ public:
     // The list's headings and cells as the printed page and the e-mail read them.
     PatientList::Table listTable() const;
     int selectedRow() const;
+    // The stored plan's key of a list row: its name, ID, site and version.
+    QString rowKey(int row) const;
     // Scans every plan document of the patients folder into the scan buffers (gTempPatientName
     // and its siblings hold the last one read); shows nothing.
     void BuildPatientList();

@@ -16,17 +16,6 @@
 
 // The bottom button row and the buttons' states.
 
-namespace {
-
-// The stored plan's key of a row: its name, ID, site and version.
-QString rowKey(const TaggedList *list, int row)
-{
-    return Module1::BuildFileName(list->text(row, 0), list->text(row, 1), list->text(row, 2),
-                                  list->text(row, 3));
-}
-
-} // namespace
-
 void PatientDatabaseWndw::ListBtn_Action()
 {
     UpdateControls();
@@ -44,7 +33,7 @@ bool PatientDatabaseWndw::DoOpenDBPatient()
     const int row = selectedRow();
     if (row < 0)
         return false;
-    const QString key = rowKey(PatientDBListBox(), row);
+    const QString key = rowKey(row);
     // A missing row is reported there ("Could not get ..."), a document that cannot be read by
     // the reader, which names it: nothing more is said here.
     return PlanRows::OpenPatientFromDatabase(key, [](const QString &path) {
@@ -69,7 +58,7 @@ bool PatientDatabaseWndw::DoDeleteDBPatient()
     const int row = selectedRow();
     if (row < 0)
         return false;
-    return PlanRows::DoDeleteDBPatient(rowKey(PatientDBListBox(), row));
+    return PlanRows::DoDeleteDBPatient(rowKey(row));
 }
 
 bool PatientDatabaseWndw::ConfirmDelete(const QString &what)

@@ -104,6 +104,13 @@ int PatientDatabaseWndw::selectedRow() const
     return PatientDBListBox()->selectedRow();
 }
 
+QString PatientDatabaseWndw::rowKey(int row) const
+{
+    const TaggedList *list = PatientDBListBox();
+    return Module1::BuildFileName(list->text(row, 0), list->text(row, 1), list->text(row, 2),
+                                  list->text(row, 3));
+}
+
 PatientList::Table PatientDatabaseWndw::listTable() const
 {
     PatientList::Table table;
