@@ -1,5 +1,7 @@
 #include "model/Format.h"
 
+#include "model/KeptCaches.h"
+
 #include <QHashFunctions>
 #include <array>
 #include <cmath>
@@ -89,9 +91,10 @@ QString Format(double value, const QString &mask)
         QString mask;
         QString text;
     };
-    static std::array<Kept, 512> kept;
+    static KeptCaches::Cache<std::array<Kept, 512>> keptTexts("formatted numbers");
     static std::mutex keptLock;
     const std::lock_guard<std::mutex> hold(keptLock);
+    auto &kept = keptTexts.contents();
     quint64 bits = 0;
     std::memcpy(&bits, &value, sizeof bits);
     Kept &slot = kept[qHashMulti(0, bits, mask) % kept.size()];

@@ -1,5 +1,6 @@
 #include "model/Module1.h"
 
+#include "model/KeptCaches.h"
 #include "model/PlanDefaults.h"
 #include "model/PlotDefaults.h"
 
@@ -226,6 +227,7 @@ void InitDayAndCourseColors()
 
 void InitGlobals()
 {
+    KeptCaches::resetAll();
     // Preferences first: every course initialised below copies their treatment week.
     gPrefs = PrefsClass();
     gPrefs.Init();

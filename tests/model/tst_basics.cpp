@@ -2,6 +2,7 @@
 #include "common/TestUtil.h"
 #include "model/DateTime.h"
 #include "model/Format.h"
+#include "model/KeptCaches.h"
 #include "model/Module1.h"
 #include "model/StreamIO.h"
 
@@ -24,6 +25,7 @@ private slots:
     void pstringCutsOnCharacterBoundary();
     void pstringReadsLatin1();
     void colorText();
+    void keptCacheEmptiedByResetAndSwitch();
 };
 
 void TestBasics::dateEpochAndFields()
@@ -166,6 +168,27 @@ void TestBasics::pstringReadsLatin1()
 void TestBasics::colorText()
 {
     QCOMPARE(StreamIO::colorText(QColor(255, 64, 10)), QStringLiteral("&hFF400A"));
+}
+
+void TestBasics::keptCacheEmptiedByResetAndSwitch()
+{
+    static KeptCaches::Cache<QList<int>> cache("test list");
+    QVERIFY(KeptCaches::names().contains(QStringLiteral("formatted numbers")));
+    QVERIFY(KeptCaches::names().contains(QStringLiteral("test list")));
+    cache.contents() = {1, 2};
+    QCOMPARE(cache.contents().size(), 2);
+    KeptCaches::resetAll();
+    QVERIFY(cache.contents().isEmpty());
+    cache.contents() = {3};
+    KeptCaches::setEnabledForTesting(false);
+    QVERIFY(cache.contents().isEmpty());
+    cache.contents() = {4};
+    QVERIFY(cache.contents().isEmpty());
+    QCOMPARE(Format(1234.5, QStringLiteral("#,##0.0")), QStringLiteral("1,234.5"));
+    QCOMPARE(Format(1234.5, QStringLiteral("#,##0.0")), QStringLiteral("1,234.5"));
+    KeptCaches::setEnabledForTesting(true);
+    cache.contents() = {5};
+    QCOMPARE(cache.contents(), QList<int>{5});
 }
 
 KALVORA_TEST(TestBasics)
