@@ -1,14 +1,16 @@
 #include "widgets/core/Pictures.h"
 
+#include "model/KeptCaches.h"
 #include "model/Paths.h"
 
 #include <QHash>
 
 namespace {
+// The pictures of KLVPictures as read and made transparent, by file name; read once a run.
 QHash<QString, QImage> &cache()
 {
-    static QHash<QString, QImage> pictures;
-    return pictures;
+    static KeptCaches::Cache<QHash<QString, QImage>> pictures("pictures of KLVPictures");
+    return pictures.contents();
 }
 } // namespace
 
@@ -17,8 +19,9 @@ namespace Pictures {
 QImage image(const QString &fileName, bool whiteTransparent)
 {
     const QString key = fileName + (whiteTransparent ? QStringLiteral("#w") : QString());
-    const auto it = cache().constFind(key);
-    if (it != cache().constEnd())
+    QHash<QString, QImage> &kept = cache();
+    const auto it = kept.constFind(key);
+    if (it != kept.constEnd())
         return it.value();
 
     QImage picture;
@@ -34,7 +37,7 @@ QImage image(const QString &fileName, bool whiteTransparent)
             }
         }
     }
-    cache().insert(key, picture);
+    kept.insert(key, picture);
     return picture;
 }
 
