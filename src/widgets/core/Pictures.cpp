@@ -1,15 +1,14 @@
 #include "widgets/core/Pictures.h"
 
+#include "model/KeptCaches.h"
 #include "model/Paths.h"
 
 #include <QHash>
 
 namespace {
-QHash<QString, QImage> &cache()
-{
-    static QHash<QString, QImage> pictures;
-    return pictures;
-}
+// The pictures read from KLVPictures by file name, also those that failed to load (as null
+// pictures), so a paint does not read the file again; dropped with the other caches.
+KeptCaches::Cache<QHash<QString, QImage>> pictures("shipped pictures");
 } // namespace
 
 namespace Pictures {
@@ -17,9 +16,12 @@ namespace Pictures {
 QImage image(const QString &fileName, bool whiteTransparent)
 {
     const QString key = fileName + (whiteTransparent ? QStringLiteral("#w") : QString());
-    const auto it = cache().constFind(key);
-    if (it != cache().constEnd())
-        return it.value();
+    {
+        const QHash<QString, QImage> &kept = pictures.contents();
+        const auto it = kept.constFind(key);
+        if (it != kept.constEnd())
+            return it.value();
+    }
 
     QImage picture;
     const QString path
@@ -34,13 +36,13 @@ QImage image(const QString &fileName, bool whiteTransparent)
             }
         }
     }
-    cache().insert(key, picture);
+    pictures.contents().insert(key, picture);
     return picture;
 }
 
 void clear()
 {
-    cache().clear();
+    pictures.contents().clear();
 }
 
 } // namespace Pictures
