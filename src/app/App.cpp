@@ -11,6 +11,7 @@
 #include "files/SettingsFiles.h"
 #include "files/StaffFiles.h"
 #include "model/FileIO.h"
+#include "model/KeptCaches.h"
 #include "model/Module1.h"
 #include "model/Msg.h"
 #include "model/Paths.h"
@@ -57,6 +58,34 @@ App::App(int &argc, char **argv) : QApplication(argc, argv)
                     .help = [] { Module1::DoHelp(); }});
     // The File menu's Print command prints the window most recently in front.
     Printing::trackWindowOrder();
+    watchFontsAndScreens();
+}
+
+void App::watchFontsAndScreens()
+{
+    // The application font's change arrives as an event (App::event).
+    connect(this, &QGuiApplication::screenAdded, this, [this](QScreen *screen) {
+        watchScreen(screen);
+        dropKeptPictures();
+    });
+    connect(this, &QGuiApplication::screenRemoved, this, &App::dropKeptPictures);
+    connect(this, &QGuiApplication::primaryScreenChanged, this, &App::dropKeptPictures);
+    for (QScreen *screen : QGuiApplication::screens())
+        watchScreen(screen);
+}
+
+void App::watchScreen(QScreen *screen)
+{
+    connect(screen, &QScreen::logicalDotsPerInchChanged, this, &App::dropKeptPictures);
+}
+
+void App::dropKeptPictures()
+{
+    KeptCaches::resetAll();
+    // No window may go on showing a picture made for the font or screen before.
+    for (QWidget *window : QApplication::topLevelWidgets())
+        if (window->isVisible())
+            window->update();
 }
 
 App::~App()
@@ -291,6 +320,8 @@ bool App::event(QEvent *event)
         Event_OpenDocument(static_cast<QFileOpenEvent *>(event)->file());
         return true;
     }
+    if (event->type() == QEvent::ApplicationFontChange)
+        dropKeptPictures();
     return QApplication::event(event);
 }
 

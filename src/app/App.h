@@ -6,6 +6,7 @@
 #include <functional>
 
 class QAction;
+class QScreen;
 
 // The one application object: start-up and shutdown, the desktop's open-document requests,
 // the menu router and the application's own menu commands.
@@ -84,6 +85,11 @@ private:
     // Runs one start-up step; a failure is reported and the start-up goes on.
     void RunStep(const QString &what, const std::function<void()> &step);
     void OpenPendingDocuments();
+    // Texts, layouts and pictures are kept for one font and one set of screens: when either
+    // changes, every cache is dropped and the shown windows paint afresh.
+    void watchFontsAndScreens();
+    void watchScreen(QScreen *screen);
+    void dropKeptPictures();
 
     // Closes our own database connections (DatabaseLayer::CloseConnections).
     void CloseDatabasesStep();

@@ -1,5 +1,7 @@
 #include "model/DateTime.h"
 
+#include "model/KeptCaches.h"
+
 #include <QDateTime>
 #include <QLocale>
 #include <algorithm>
@@ -66,15 +68,17 @@ DateTime DateTime::fromYMD(int year, int month, int day, int hour, int minute, i
 DateTime DateTime::now()
 {
     // A local time costs the C library a look at the zone file; the local time of the current
-    // minute is kept, as the offset from UTC changes only on the minute.
+    // minute is kept, as the offset from UTC changes only on the minute. Dropped with the other
+    // caches.
     struct KeptMinute
     {
         qint64 utcMinute = std::numeric_limits<qint64>::min();
         DateTime local;
     };
-    static KeptMinute kept;
+    static KeptCaches::Cache<KeptMinute> keptMinute("local time of the current minute");
     static std::mutex keptLock;
     const std::lock_guard<std::mutex> hold(keptLock);
+    KeptMinute &kept = keptMinute.contents();
     const qint64 msecs = QDateTime::currentMSecsSinceEpoch();
     const qint64 minute = floorDiv(msecs, 60000);
     if (minute != kept.utcMinute) {

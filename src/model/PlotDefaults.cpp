@@ -1,6 +1,7 @@
 #include "model/PlotDefaults.h"
 
 #include "model/IsoEffectClass.h"
+#include "model/KeptCaches.h"
 #include "model/Module1.h"
 
 #include <QFontDatabase>
@@ -111,21 +112,27 @@ QString FontFamilyAvailable(const QString &name)
     auto *app = qobject_cast<QGuiApplication *>(QCoreApplication::instance());
     if (!app)
         return QString();
-    // The list is read once and again only after the installed fonts changed: each paint of
-    // a calendar or a plot asks for its font.
+    // The installed families, read once and again only after the installed fonts changed (or
+    // the caches were dropped): each paint of a calendar or a plot asks for its font.
+    struct Families
+    {
+        QStringList names;
+        bool valid = false;
+    };
+    static KeptCaches::Cache<Families> installedFamilies("installed font families");
     static QPointer<QGuiApplication> watched;
-    static QStringList families;
-    static bool valid = false;
     if (watched != app) {
         watched = app;
-        valid = false;
-        QObject::connect(app, &QGuiApplication::fontDatabaseChanged, app, [] { valid = false; });
+        installedFamilies.contents().valid = false;
+        QObject::connect(app, &QGuiApplication::fontDatabaseChanged, app,
+                         [] { installedFamilies.contents().valid = false; });
     }
-    if (!valid) {
-        families = QFontDatabase::families();
-        valid = true;
+    Families &families = installedFamilies.contents();
+    if (!families.valid) {
+        families.names = QFontDatabase::families();
+        families.valid = true;
     }
-    for (const QString &family : families)
+    for (const QString &family : std::as_const(families.names))
         if (family.compare(name, Qt::CaseInsensitive) == 0)
             return family;
     return QString();

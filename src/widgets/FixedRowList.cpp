@@ -1,12 +1,19 @@
 #include "widgets/FixedRowList.h"
 
+#include "model/KeptCaches.h"
+
 #include <QPaintEvent>
 
 void FixedRowList::dataChanged(const QModelIndex &topLeft, const QModelIndex &bottomRight,
                                const QList<int> &roles)
 {
     // The rows are uniform and of the style sheet's fixed height, and none has children: the
-    // tree view's own row measuring would only find the same height again.
+    // tree view's own row measuring would only find the same height again, so the height
+    // measured first is kept. With the caches off the rows are measured again each time.
+    if (!KeptCaches::enabled()) {
+        QTreeWidget::dataChanged(topLeft, bottomRight, roles);
+        return;
+    }
     QAbstractItemView::dataChanged(topLeft, bottomRight, roles);
 }
 

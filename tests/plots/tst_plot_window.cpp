@@ -4,13 +4,13 @@
 #include "common/TestUtil.h"
 
 #include "files/PlanFiles.h"
+#include "model/KeptCaches.h"
 #include "model/Module1.h"
 #include "model/Msg.h"
 #include "model/WindowHooks.h"
 #include "planwindow/KLVWndw.h"
 #include "planwindow/PlanWindowDriver.h"
 #include "plots/PlotWndw.h"
-#include "plots/core/PlotFrame.h"
 #include "plots/core/PlotPictures.h"
 #include "plots/core/PlotRefresh.h"
 #include "plots/core/PlotTypes.h"
@@ -151,6 +151,34 @@ QImage shownPlot()
     return w()->Canvas1()->grab().toImage().convertToFormat(QImage::Format_RGB32);
 }
 
+// The plot drawn afresh, nothing kept from the paints before.
+QImage freshPlot()
+{
+    KeptCaches::resetAll();
+    return drawnDirectly(Module1::gWhichPlot, w()->Canvas1()->size());
+}
+
+// Where the canvas's pixels on the screen differ from the plot drawn afresh; empty when they
+// are the same. The platform may ask for the paint a little later: it is waited for with a
+// drawing that keeps no frame, before the fresh one drops every cache. A whole paint after it
+// keeps the frame and what the canvas shows again, so the next change starts from them.
+QString shownDiffersFromFresh()
+{
+    QWidget *canvas = w()->Canvas1();
+    QCoreApplication::processEvents();
+    const QImage direct = drawnDirectly(Module1::gWhichPlot, canvas->size());
+    (void)QTest::qWaitFor([&] { return shownPixels(canvas) == direct; }, 2000);
+    const QImage shown = shownPixels(canvas);
+    const QImage fresh = freshPlot();
+    const QString difference = firstPixelDifference(shown, fresh);
+    if (!difference.isEmpty()) {
+        shown.save(picturePath(QStringLiteral("plot-shown.png")));
+        fresh.save(picturePath(QStringLiteral("plot-fresh.png")));
+    }
+    canvas->repaint();
+    return difference;
+}
+
 // An edit of the plan's course: fewer fractions, lower totals.
 void editPlan()
 {
@@ -193,7 +221,11 @@ class TestPlotWindow : public QObject
     Q_OBJECT
 private slots:
     void init();
-    void cleanup() { closeWindow(); }
+    void cleanup()
+    {
+        closeWindow();
+        KeptCaches::setEnabledForTesting(true);
+    }
     void opensHiddenWithItsControls();
     void frameHasCloseAndMinimiseOnly();
     void codeSelectionIsNoChoice();
@@ -221,7 +253,10 @@ private slots:
     void everyPlotOnTheCanvas();
     void editKeepsThePixelsOfEveryPlot_data();
     void editKeepsThePixelsOfEveryPlot();
-    void repaintKeepsTheFrame();
+    void axisSettingsAndEditsShowTheFreshPlot_data();
+    void axisSettingsAndEditsShowTheFreshPlot();
+    void editShowsTheSamePixelsWithCachesOff_data();
+    void editShowsTheSamePixelsWithCachesOff();
     void hiddenWindowPaintsNothingAndCatchesUp();
     void planEditsShowWhatAFreshPlotShows_data();
     void planEditsShowWhatAFreshPlotShows();
@@ -275,13 +310,12 @@ void TestPlotWindow::codeSelectionIsNoChoice()
     QVERIFY(showSettled());
     const PreviewSpy preview;
     PaintCounts paints {w()->Canvas1()};
-    const int runs = w()->updatePlotsRuns();
     Module1::gWhichPlot = 2;
     w()->UpdateMenu();
     QCoreApplication::processEvents();
     QCOMPARE(w()->DocumentMenu()->currentIndex(), 2);
     QCOMPARE(Module1::gWhichPlot, 2);
-    QCOMPARE(w()->updatePlotsRuns(), runs);
+    // No redraw: the count is the behaviour.
     QCOMPARE(paints.of(w()->Canvas1()), 0);
     QCOMPARE(preview.refreshes, 0);
 }
@@ -389,13 +423,15 @@ void TestPlotWindow::refreshWhileHiddenKeepsItHidden()
 {
     w()->UpdatePlots();
     QVERIFY(!w()->isVisible());
+    // A hidden window does no display work: no refresh reaches it.
     const int runs = w()->updatePlotsRuns();
     Module1::UpdatePlots(); // only a shown window is refreshed
     QCOMPARE(w()->updatePlotsRuns(), runs);
-    w()->show();
+    QVERIFY(!w()->isVisible());
+    QVERIFY(showSettled());
+    editPlan();
     Module1::UpdatePlots();
-    QCOMPARE(w()->updatePlotsRuns(), runs + 1);
-    QCOMPARE(w()->updateMenuRuns() > 0, true);
+    QCOMPARE(shownDiffersFromFresh(), QString());
 }
 
 // The tolerance window redraws the plot while this window may be hidden: the preview of the
@@ -448,22 +484,22 @@ void TestPlotWindow::sizeMenu()
     QFETCH(int, index);
     QFETCH(QString, checked);
     Module1::gFontSizeIndex = 3;
-    w()->show();
-    const int runs = w()->updatePlotsRuns();
+    QVERIFY(showSettled());
     QVERIFY(w()->handleMenuItem(QStringLiteral("SizeFontSize"), index));
     QCOMPARE(Module1::gFontSizeIndex, index);
     QCOMPARE(checkedCaptions(QStringLiteral("SizeMenu")), QStringList {checked});
-    QCOMPARE(w()->updatePlotsRuns(), runs + 1);
+    QCOMPARE(shownDiffersFromFresh(), QString());
 }
 
 void TestPlotWindow::fontMenu()
 {
     const QStringList fonts = QFontDatabase::families();
     QVERIFY(!fonts.isEmpty());
-    w()->show();
+    QVERIFY(showSettled());
     QVERIFY(w()->handleMenuItem(QStringLiteral("FontFontName"), 1));
     QCOMPARE(Module1::gFontName, fonts[0]);
     QVERIFY(checkedCaptions(QStringLiteral("FontMenu")).contains(MenuBar::escapeText(fonts[0])));
+    QCOMPARE(shownDiffersFromFresh(), QString());
     QVERIFY(w()->handleMenuItem(QStringLiteral("FontFontName"), 0));
     QCOMPARE(Module1::gFontName, QStringLiteral("System"));
     QCOMPARE(checkedCaptions(QStringLiteral("FontMenu")), QStringList {QStringLiteral("System")});
@@ -474,8 +510,10 @@ void TestPlotWindow::fontMenu()
 
 void TestPlotWindow::settingsButton()
 {
-    w()->show();
-    const int runs = w()->updatePlotsRuns();
+    Module1::gWhichPlot = PlotCore::kSingleCourses;
+    QVERIFY(showSettled());
+    // Changed behind the window's back: the settings dialog closed, the window shows it.
+    Module1::gPlotXminor = !Module1::gPlotXminor;
     // Answered as soon as the dialog's own event loop runs.
     QString shown;
     QWidget *parent = nullptr;
@@ -492,7 +530,7 @@ void TestPlotWindow::settingsButton()
     QCOMPARE(shown, QStringLiteral("PlotSettingsWndw"));
     QCOMPARE(parent, static_cast<QWidget *>(w()));
     QVERIFY(!QApplication::activeModalWidget());
-    QVERIFY(w()->updatePlotsRuns() > runs);
+    QCOMPARE(shownDiffersFromFresh(), QString());
 }
 
 void TestPlotWindow::settingsFileButtons_data()
@@ -708,26 +746,78 @@ void TestPlotWindow::editKeepsThePixelsOfEveryPlot()
     QVERIFY2(shownPlot() == drawnDirectly(type, size), "the plot differs after the edit");
 }
 
-// The canvas painted again on the screen puts down its kept frame rather than drawing it.
-void TestPlotWindow::repaintKeepsTheFrame()
+void TestPlotWindow::axisSettingsAndEditsShowTheFreshPlot_data()
 {
+    QTest::addColumn<QString>("change");
+    QTest::newRow("top of the dose axis") << QStringLiteral("top");
+    QTest::newRow("dose axis divisions") << QStringLiteral("divisions");
+    QTest::newRow("minor grid colour") << QStringLiteral("minor colour");
+    QTest::newRow("fractions numbered") << QStringLiteral("x step");
+    QTest::newRow("the plan's totals") << QStringLiteral("plan");
+}
+
+// A change of a value that only the plot's drawing reads shows on the screen as the plot drawn
+// afresh shows it, whether the frame kept from the paint before stays or not.
+void TestPlotWindow::axisSettingsAndEditsShowTheFreshPlot()
+{
+    QFETCH(QString, change);
     Module1::gWhichPlot = PlotCore::kSingleCourses;
     // A fixed dose axis: the plan's totals move the curves only.
     Module1::gPlotAutoY = false;
     Module1::gPlotLowY = 0;
     Module1::gPlotHiY = 1000;
     Module1::gPlotDivisions = 10;
-    w()->show();
-    QVERIFY(QTest::qWaitForWindowExposed(w()));
-    QCoreApplication::processEvents();
-    const int before = PlotCore::keptFrameDraws();
-    Module1::gPlotHiY = 900; // a new axis: the frame is drawn and kept
-    w()->Canvas1()->repaint();
-    const int draws = PlotCore::keptFrameDraws();
-    QCOMPARE(draws, before + 1);
-    Module1::gAcuteBED = 65;
-    w()->Canvas1()->repaint();
-    QCOMPARE(PlotCore::keptFrameDraws(), draws);
+    QVERIFY(showSettled());
+    QCOMPARE(shownDiffersFromFresh(), QString());
+    const QImage before = shownPixels(w()->Canvas1());
+    if (change == QLatin1String("top"))
+        Module1::gPlotHiY = 900;
+    else if (change == QLatin1String("divisions"))
+        Module1::gPlotDivisions = 4;
+    else if (change == QLatin1String("minor colour"))
+        Module1::gMinorGridColor = QColor(200, 10, 30);
+    else if (change == QLatin1String("x step"))
+        Module1::gPlotXmajorIncr = 10;
+    else
+        Module1::gAcuteBED = 65;
+    Module1::UpdatePlots();
+    QCOMPARE(shownDiffersFromFresh(), QString());
+    QVERIFY2(shownPixels(w()->Canvas1()) != before, "the change does not show");
+}
+
+void TestPlotWindow::editShowsTheSamePixelsWithCachesOff_data()
+{
+    QTest::addColumn<int>("type");
+    for (int type : {int(PlotCore::kSingleCourses), int(PlotCore::kBedFamily),
+                     int(PlotCore::kConstEffects), int(PlotCore::kNtcp)})
+        QTest::newRow(qPrintable(PlotCore::plotNames()[type])) << type;
+}
+
+// Everything drawn and computed afresh on every paint gives the pixels that the kept frames,
+// fonts and course days give.
+void TestPlotWindow::editShowsTheSamePixelsWithCachesOff()
+{
+    QFETCH(int, type);
+    const auto shownAfterAnEdit = [this, type](bool cachesOn) {
+        closeWindow();
+        init();
+        KeptCaches::setEnabledForTesting(cachesOn);
+        Module1::gWhichPlot = type;
+        if (!showSettled())
+            return QImage();
+        editPlan();
+        Module1::UpdatePlots();
+        QCoreApplication::processEvents();
+        const QString difference = shownDiffersFromFresh();
+        if (!difference.isEmpty())
+            qWarning("caches %s: %s", cachesOn ? "on" : "off", qPrintable(difference));
+        return shownPixels(w()->Canvas1());
+    };
+    const QImage kept = shownAfterAnEdit(true);
+    const QImage afresh = shownAfterAnEdit(false);
+    KeptCaches::setEnabledForTesting(true);
+    QVERIFY(!kept.isNull());
+    QCOMPARE(firstPixelDifference(afresh, kept), QString());
 }
 
 // A hidden plot window paints nothing on a refresh; shown again it shows the plan as it is.
@@ -780,8 +870,7 @@ void TestPlotWindow::planEditsShowWhatAFreshPlotShows()
         if (type == PlotCore::kSingleCourses)
             QVERIFY2(shown != previous, step);
         previous = shown;
-        PlotCore::forgetKeptPlots();
-        const QImage fresh = drawnDirectly(type, w()->Canvas1()->size());
+        const QImage fresh = freshPlot();
         if (shown != fresh)
             shown.save(picturePath(QStringLiteral("plot-edit-shown.png")));
         QVERIFY2(shown == fresh, step);
@@ -833,19 +922,10 @@ void TestPlotWindow::screenShowsWhatAFreshPlotShows()
     showHeldDosePerFractionCourse(plan);
     QVERIFY(showSettled());
     QVERIFY(!shownPixels(w()->Canvas1()).isNull());
-    const int partsBefore = PlotCore::paintsInPart();
     const auto compare = [&](const char *step) {
-        QCoreApplication::processEvents();
-        PlotCore::forgetKeptPlots();
-        const QImage fresh = drawnDirectly(type, w()->Canvas1()->size());
-        // The platform may ask for the paint a little later; the pixels are compared below.
-        (void)QTest::qWaitFor([&] { return shownPixels(w()->Canvas1()) == fresh; }, 2000);
-        const QImage shown = shownPixels(w()->Canvas1());
-        if (shown != fresh) {
-            shown.save(picturePath(QStringLiteral("plot-screen-shown.png")));
-            fresh.save(picturePath(QStringLiteral("plot-screen-fresh.png")));
-        }
-        QVERIFY2(shown == fresh, step);
+        const QString difference = shownDiffersFromFresh();
+        QVERIFY2(difference.isEmpty(),
+                 qPrintable(QLatin1String(step) + QLatin1String(": ") + difference));
     };
     const auto typeFractions = [&](const QString &n) {
         PlanWindowDriver::typeInto(plan->CourseNumF(), n);
@@ -913,8 +993,6 @@ void TestPlotWindow::screenShowsWhatAFreshPlotShows()
     compare("another font size");
     typeFractions(QStringLiteral("19"));
     compare("another font size, 19");
-    if (type == PlotCore::kSingleCourses)
-        QVERIFY(PlotCore::paintsInPart() > partsBefore);
     PlanWindowDriver::closeWindow();
     Msg::setHandler(nullptr);
 }

@@ -1,5 +1,6 @@
 #include "plots/core/PlotCourses.h"
 
+#include "model/KeptCaches.h"
 #include "model/Module1.h"
 #include "radiobiology/Radiobiology.h"
 #include "scheduling/TreatmentDays.h"
@@ -36,9 +37,16 @@ struct KeptDays
     QHash<qint32, CourseDays> days;
 };
 
-KeptDays &keptDays()
+// The days of the numbers of fractions counted last, for one key: dropped with the other caches
+// and whenever a plot asks with another key.
+KeptDays &keptDays(const QByteArray &key)
 {
-    static KeptDays kept;
+    static KeptCaches::Cache<KeptDays> keptSchedules("plot course days");
+    KeptDays &kept = keptSchedules.contents();
+    if (kept.key != key) {
+        kept.key = key;
+        kept.days.clear();
+    }
     return kept;
 }
 
@@ -106,12 +114,7 @@ FractionDays::FractionDays(const RegimenClass &course)
         << Module1::gUserHolidays << Module1::gCourse.size();
     for (const RegimenClass &c : Module1::gCourse)
         key << c.startDate.seconds() << c.include;
-    KeptDays &kept = keptDays();
-    QByteArray bytes = key.bytes();
-    if (kept.key != bytes) {
-        kept.key = std::move(bytes);
-        kept.days.clear();
-    }
+    m_key = key.bytes();
 }
 
 void FractionDays::apply(RegimenClass &course, qint32 n) const
@@ -122,7 +125,7 @@ void FractionDays::apply(RegimenClass &course, qint32 n) const
         setFractions(course, n);
         return;
     }
-    KeptDays &kept = keptDays();
+    KeptDays &kept = keptDays(m_key);
     const auto found = kept.days.constFind(n);
     if (found == kept.days.cend()) {
         setFractions(course, n);
@@ -142,11 +145,6 @@ void FractionDays::apply(RegimenClass &course, qint32 n) const
     course.AcutePC = d.acutePC;
     course.LateRC = d.lateRC;
     std::copy(d.fractionDate.begin(), d.fractionDate.end(), course.fractionDate.begin());
-}
-
-void forgetKeptDays()
-{
-    keptDays() = KeptDays();
 }
 
 double CalcPlotBED(const RegimenClass &course, double alpha, double abRatio, qint32 lqMode,

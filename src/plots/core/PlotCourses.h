@@ -2,6 +2,7 @@
 
 #include "model/RegimenClass.h"
 
+#include <QByteArray>
 #include <QtGlobal>
 
 // The course calculators of the plots against number of fractions. A plot varies a working
@@ -38,9 +39,10 @@ public:
     // The course as setFractions(course, n) leaves it; the course must have the schedule the
     // object was made from.
     void apply(RegimenClass &course, qint32 n) const;
+
+private:
+    QByteArray m_key; // everything the days come from, apart from the number of fractions
 };
-// Forgets the kept days: the next curves count every number of fractions afresh.
-void forgetKeptDays();
 
 // BED (Gy) of the course for one tissue, the KLV value under that model. SRS, HDR and SBRT
 // take the LQ-L capable formula, every other type the fractionated one. alpha is not used.

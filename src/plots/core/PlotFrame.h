@@ -1,8 +1,11 @@
 #pragma once
 
+#include "plots/core/FrameKey.h"
+
 #include <QByteArray>
 #include <QColor>
 #include <QFont>
+#include <QImage>
 #include <QLine>
 #include <QPen>
 #include <QPointF>
@@ -46,14 +49,6 @@ struct YLevel
     bool numbered = true;
 };
 
-// Times a frame was drawn into the kept picture since the program started.
-int keptFrameDraws();
-// Paints since the program started that put down only what a shown canvas did not show yet.
-int paintsInPart();
-// Forgets the frame and the course days kept between paints: the next paint draws and
-// computes everything afresh.
-void forgetKeptPlots();
-
 // A canvas that paints on the pixels it showed after its last paint, all of them at once (a
 // widget's copy on the screen), says so around its paint: a frame drawn on it then puts down
 // only what differs from that last paint. A paint of those pixels in part, not through one frame
@@ -79,9 +74,9 @@ private:
 
 // On a screen painter that the rectangle fills, the frame (everything its steps draw before the
 // first curve, text or legend line) is kept as a picture keyed by all it was drawn from, and
-// the next paint with the same key puts the picture down instead of drawing the texts again.
-// Once the frame is down the painter holds the fonts and the pen its steps would have left;
-// a routine sets its own pen before it draws on the painter itself.
+// the next paint with the same key puts the picture down instead of drawing the texts again
+// (PlotFrame_Kept.cpp). Once the frame is down the painter holds the fonts and the pen its
+// steps would have left; a routine sets its own pen before it draws on the painter itself.
 class PlotFrame
 {
 public:
@@ -166,15 +161,42 @@ private:
         std::vector<QRect> ink;
     };
 
-    // A step of the frame: drawn at once, or, while the frame may come from the kept picture,
-    // noted with its key (everything it draws from) and drawn when the frame is needed.
-    void frameStep(const QByteArray &key, std::function<void(QPainter &)> draw);
+    // The canvas a kept frame is drawn for: its rectangle and how the device measures.
+    struct Canvas
+    {
+        QRect area;
+        double ratio = 1;
+        int dpiX = 0, dpiY = 0;
+        int renderHints = 0;
+    };
+
+    // A step of the frame: a struct of the values it draws from and a draw(QPainter &) that
+    // reads only them. It is drawn at once, or, while the frame may come from the kept picture,
+    // noted with all its values as key and drawn when the frame is needed.
+    template<class Step> void frameStep(const Step &step)
+    {
+        if (!m_deferring) {
+            flush();
+            untracked();
+            step.draw(m_g);
+            return;
+        }
+        FrameKey key;
+        key << step;
+        m_key += key.bytes();
+        m_steps.push_back([step](QPainter &d) { step.draw(d); });
+    }
     // Puts the frame noted so far on the painter, from the kept picture when the keys match;
     // with the ops noted since, only where the canvas shows something else.
     void flush();
     // Makes the kept picture match the frame noted so far; false when there is no frame.
     bool keepFrame();
     void drawOp(const DrawOp &op);
+    // True while the curves and legend lines are noted rather than drawn; the first of them
+    // puts the frame into the kept picture.
+    bool noting();
+    void noteCurve(const QPen &pen, std::vector<QLine> lines);
+    void noteLegend(const QString &text, const QColor &colour, bool subscripted, QPoint at);
     // Ink drawn on the painter that no noted op describes.
     void untracked();
     std::vector<QLine> curveLines(const QVector<double> &fractions, const QVector<double> &values,
@@ -195,7 +217,11 @@ private:
     bool m_noting = false;
     bool m_untracked = false;
     std::vector<DrawOp> m_ops;
+    Canvas m_canvas;
     QByteArray m_key;
+    // The frame of m_key and the pen its steps left, once keepFrame made or found them.
+    QImage m_frame;
+    QPen m_framePen;
     std::vector<std::function<void(QPainter &)>> m_steps;
 };
 

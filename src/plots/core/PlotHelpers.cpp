@@ -1,5 +1,6 @@
 #include "plots/core/PlotHelpers.h"
 
+#include "model/KeptCaches.h"
 #include "model/Module1.h"
 #include "model/PlotDefaults.h"
 #include "plots/core/PlotStyle.h"
@@ -47,7 +48,6 @@ QString GetPlotFont()
 
 QFont plotFont(int size, bool bold)
 {
-    // The fonts of the last paints are kept: a copy shares the font engine already looked up.
     struct KeptFont
     {
         QFont application;
@@ -56,7 +56,10 @@ QFont plotFont(int size, bool bold)
         bool bold;
         QFont font;
     };
-    static QList<KeptFont> kept;
+    // The fonts of the last paints, by what they are made from: a copy shares the font engine
+    // already looked up. Dropped with the other caches.
+    static KeptCaches::Cache<QList<KeptFont>> keptFonts("plot fonts");
+    QList<KeptFont> &kept = keptFonts.contents();
     const QFont application = QGuiApplication::font();
     // As GetPlotFont names it: the chosen font when it is installed, else the system's.
     const QString family = Module1::gFontName != QLatin1String("System")

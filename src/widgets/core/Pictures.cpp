@@ -6,12 +6,9 @@
 #include <QHash>
 
 namespace {
-// The pictures of KLVPictures as read and made transparent, by file name; read once a run.
-QHash<QString, QImage> &cache()
-{
-    static KeptCaches::Cache<QHash<QString, QImage>> pictures("pictures of KLVPictures");
-    return pictures.contents();
-}
+// The pictures read from KLVPictures by file name, also those that failed to load (as null
+// pictures), so a paint does not read the file again; dropped with the other caches.
+KeptCaches::Cache<QHash<QString, QImage>> pictures("shipped pictures");
 } // namespace
 
 namespace Pictures {
@@ -19,10 +16,12 @@ namespace Pictures {
 QImage image(const QString &fileName, bool whiteTransparent)
 {
     const QString key = fileName + (whiteTransparent ? QStringLiteral("#w") : QString());
-    QHash<QString, QImage> &kept = cache();
-    const auto it = kept.constFind(key);
-    if (it != kept.constEnd())
-        return it.value();
+    {
+        const QHash<QString, QImage> &kept = pictures.contents();
+        const auto it = kept.constFind(key);
+        if (it != kept.constEnd())
+            return it.value();
+    }
 
     QImage picture;
     const QString path
@@ -37,13 +36,13 @@ QImage image(const QString &fileName, bool whiteTransparent)
             }
         }
     }
-    kept.insert(key, picture);
+    pictures.contents().insert(key, picture);
     return picture;
 }
 
 void clear()
 {
-    cache().clear();
+    pictures.contents().clear();
 }
 
 } // namespace Pictures

@@ -4,8 +4,8 @@
 #include <QString>
 
 // The program's own pictures in the folder "KLVPictures" beside the application. Each is read
-// once and kept for the run; a picture that fails to load is remembered as missing (a null
-// image) and not tried again.
+// once and kept until the caches are reset; a picture that fails to load is remembered as
+// missing (a null image) and not tried again meanwhile.
 namespace Pictures {
 
 // whiteTransparent: pure white pixels become transparent.
