@@ -9,6 +9,7 @@
 #include "planwindow/core/PlanDocuments.h"
 #include "printing/core/PageProducers.h"
 #include "scheduling/PlanCalendar.h"
+#include "widgets/ChangedOnly.h"
 #include "widgets/MenuBar.h"
 #include "widgets/Shell.h"
 #include "widgets/SmallControls.h"
@@ -363,9 +364,7 @@ void CalendarWndw::UpdateControls()
 
 void CalendarWndw::UpdatePatientInfo()
 {
-    const QString line = CalendarCore::patientLine();
-    if (PatientNameText()->text() != line)
-        PatientNameText()->setText(line);
+    ChangedOnly::setText(PatientNameText(), CalendarCore::patientLine());
 }
 
 void CalendarWndw::ValidateCourse()

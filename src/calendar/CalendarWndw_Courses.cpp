@@ -12,6 +12,7 @@
 #include "scheduling/HolidayFiles.h"
 #include "scheduling/PlanCalendar.h"
 #include "scheduling/TreatmentDays.h"
+#include "widgets/ChangedOnly.h"
 #include "widgets/LayoutFont.h"
 #include "widgets/SmallControls.h"
 
@@ -29,37 +30,6 @@
 
 // The course band (buttons, check boxes, fractions, treatment week) and the course list.
 
-namespace {
-
-// Sets a check box or radio from code without running its handler's work (its flag is clear).
-void setChecked(QAbstractButton *b, bool on)
-{
-    if (b->isChecked() != on)
-        b->setChecked(on);
-}
-
-// A label is written only when its text or colour changes: an equal write still lays it out
-// and repaints it.
-void showText(QLabel *label, const QString &text)
-{
-    if (label->text() != text)
-        label->setText(text);
-}
-
-void setTextColour(QLabel *label, const QColor &colour)
-{
-    const QPalette &now = label->palette();
-    const auto role = QPalette::WindowText;
-    if (now.color(QPalette::Active, role) == colour && now.color(QPalette::Inactive, role) == colour
-        && now.color(QPalette::Disabled, role) == colour)
-        return;
-    QPalette p = now;
-    p.setColor(role, colour);
-    label->setPalette(p);
-}
-
-} // namespace
-
 void CalendarWndw::UpdateButtons()
 {
     ValidateCourse();
@@ -67,15 +37,15 @@ void CalendarWndw::UpdateButtons()
                                         BevelButton3(), BevelButton4(), BevelButton5(),
                                         BevelButton6(), BevelButton7()};
     for (int n = 0; n < courses.size(); ++n)
-        setChecked(courses[n], n == Module1::gCourseNum);
-    setChecked(CourseBIDCheckBox(), pCourse->BID);
+        ChangedOnly::setChecked(courses[n], n == Module1::gCourseNum);
+    ChangedOnly::setChecked(CourseBIDCheckBox(), pCourse->BID);
     {
         // A days-per-week count from a document outside 1..7 shows its nearest entry.
         const QSignalBlocker block(CourseTxDaysPerWkMenu());
         CourseTxDaysPerWkMenu()->setCurrentIndex(std::clamp(pCourse->TxDaysPerWk, 1, 7) - 1);
     }
-    setChecked(TRButton(), TRCalendar);
-    setChecked(ERButton(), !TRCalendar);
+    ChangedOnly::setChecked(TRButton(), TRCalendar);
+    ChangedOnly::setChecked(ERButton(), !TRCalendar);
     UpdateDayBoxes();
 
     if (TRCalendar) {
@@ -84,22 +54,23 @@ void CalendarWndw::UpdateButtons()
         const bool fractions = CourseEdit::NumFractionsEnabled(*pCourse);
         CourseNumF()->setEnabled(fractions);
         CourseNumFArrows()->setEnabled(fractions);
-        setChecked(CourseIncludeCheckBox(), pCourse->include);
+        ChangedOnly::setChecked(CourseIncludeCheckBox(), pCourse->include);
         CourseIncludeCheckBox()->setEnabled(true);
-        setChecked(CourseSimCheckBox(), pCourse->simulation);
+        ChangedOnly::setChecked(CourseSimCheckBox(), pCourse->simulation);
         CourseSimCheckBox()->setEnabled(true);
-        showText(CourseSequence(), Module1::GetCourseSequence(pCourse->sequence));
-        setTextColour(CourseSequence(), Module1::GetCourseSequenceColor(pCourse->sequence));
+        ChangedOnly::setText(CourseSequence(), Module1::GetCourseSequence(pCourse->sequence));
+        ChangedOnly::setColour(CourseSequence(), QPalette::WindowText,
+                               Module1::GetCourseSequenceColor(pCourse->sequence));
     } else {
         setWindowTitle(QString::fromLatin1(ESCCore::kWindowTitle) + QStringLiteral(" Calendar"));
         CourseNumF()->setEnabled(true);
         CourseNumFArrows()->setEnabled(true);
-        setChecked(CourseIncludeCheckBox(), true);
+        ChangedOnly::setChecked(CourseIncludeCheckBox(), true);
         CourseIncludeCheckBox()->setEnabled(false);
-        setChecked(CourseSimCheckBox(), false);
+        ChangedOnly::setChecked(CourseSimCheckBox(), false);
         CourseSimCheckBox()->setEnabled(false);
-        showText(CourseSequence(), QString());
-        setTextColour(CourseSequence(), Module1::gBlackC);
+        ChangedOnly::setText(CourseSequence(), QString());
+        ChangedOnly::setColour(CourseSequence(), QPalette::WindowText, Module1::gBlackC);
     }
     AutoCalcBtn()->setEnabled(TRCalendar);
     for (BevelButton *b : courses)
@@ -123,9 +94,8 @@ void CalendarWndw::UpdateFields()
         if (labels[k]->font() != font)
             labels[k]->setFont(font);
         const QString text = Module1::GetHolidays(months.month[k], months.year[k]);
-        showText(labels[k], text);
-        if (labels[k]->toolTip() != text)
-            labels[k]->setToolTip(text); // a long list is cut at the label's width
+        ChangedOnly::setText(labels[k], text);
+        ChangedOnly::setToolTip(labels[k], text); // a long list is cut at the label's width
     }
 }
 
@@ -133,9 +103,10 @@ void CalendarWndw::UpdateNF()
 {
     ValidateCourse();
     if (TRCalendar && WindowHooks::plan().numFractionsText) {
-        showText(CourseNumF(), WindowHooks::plan().numFractionsText());
+        ChangedOnly::setText(CourseNumF(), WindowHooks::plan().numFractionsText());
     } else {
-        showText(CourseNumF(), Format(Module1::GetNumFractions(*pCourse), QStringLiteral("###")));
+        ChangedOnly::setText(CourseNumF(),
+                             Format(Module1::GetNumFractions(*pCourse), QStringLiteral("###")));
     }
 }
 
@@ -145,8 +116,7 @@ void CalendarWndw::UpdateCourseName()
     const QString text = CalendarCore::courseStripText(TRCalendar, Module1::gCourseNum, *pCourse);
     if (stripKey(text) != m_paintedStrip)
         CourseNameCanvas()->update();
-    if (CourseNameCanvas()->accessibleDescription() != text)
-        CourseNameCanvas()->setAccessibleDescription(text);
+    ChangedOnly::setAccessibleDescription(CourseNameCanvas(), text);
 }
 
 QString CalendarWndw::stripKey(const QString &text) const
@@ -171,7 +141,7 @@ void CalendarWndw::UpdateDayBoxes()
     const QList<QCheckBox *> days {daybox0(), daybox1(), daybox2(), daybox3(),
                                    daybox4(), daybox5(), daybox6()};
     for (int n = 0; n < days.size(); ++n)
-        setChecked(days[n], pCourse->dayEnabled[n]);
+        ChangedOnly::setChecked(days[n], pCourse->dayEnabled[n]);
 }
 
 void CalendarWndw::HandleTxDaysChange()

@@ -9,6 +9,7 @@
 #include "model/WindowHooks.h"
 #include "planwindow/core/PlanCore.h"
 #include "printing/core/PageProducers.h"
+#include "widgets/ChangedOnly.h"
 #include "widgets/Printing.h"
 #include "widgets/Shell.h"
 #include "widgets/SmallControls.h"
@@ -41,8 +42,7 @@ void CalendarWndw::UpdateYear()
     if (m_applyingTypedYear)
         return;
     const QString year = Format(months.year[0], QStringLiteral("####"));
-    if (YearField()->text() != year)
-        YearField()->setText(year);
+    ChangedOnly::setText(YearField(), year);
 }
 
 void CalendarWndw::UpdateCalendars()

@@ -1,10 +1,10 @@
 #include "calendar/CalendarWndw.h"
 
-#include "calendar/CalendarGroupBox.h"
 #include "calendar/CalendarListDelegate.h"
 #include "calendar/core/CalendarTexts.h"
 #include "widgets/ControlTable.h"
 #include "widgets/FixedRowList.h"
+#include "widgets/KeptGroupBox.h"
 #include "widgets/MenuBar.h"
 #include "widgets/SmallControls.h"
 #include "widgets/WindowFrame.h"
@@ -146,7 +146,7 @@ void CalendarWndw::create(const ControlDef *defs, int count)
     const auto ownKind
         = [](const ControlDef &s, QWidget *parent, const QString &text) -> QWidget * {
         if (s.kind == K::GroupBox)
-            return new CalendarGroupBox(text, parent);
+            return new KeptGroupBox(text, parent);
         if (s.kind != K::List)
             return nullptr;
         QTreeWidget *list = new FixedRowList(parent);

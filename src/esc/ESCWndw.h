@@ -1,11 +1,10 @@
 #pragma once
 
-#include "esc/core/ESCBanner.h"
+#include "esc/core/KeptBanner.h"
 #include "widgets/SingleInstance.h"
 
 #include "widgets/MenuHandler.h"
 
-#include <QImage>
 #include <QMainWindow>
 #include <QString>
 
@@ -14,6 +13,7 @@ struct ControlDef;
 }
 class BevelButton;
 class Canvas;
+class KeptPanelStyle;
 class PopupArrow;
 class PresetClass;
 class UpDownArrows;
@@ -26,7 +26,6 @@ class QLineEdit;
 class QMenu;
 class QPainter;
 class QPushButton;
-class QStyle;
 class QTextEdit;
 
 // The controls of the window, by name and kind, in the order they are created.
@@ -138,9 +137,6 @@ public:
     void EnableAltDpF(bool showDpF);
     // The BED banner on a painter of the canvas's size.
     void UpdateAlt2(QPainter *g);
-    // Forgets the banner's layout and the group box's picture kept between paints and
-    // repaints every control, as a first paint would.
-    void redrawAfresh();
 
     // ---- presets ----
     void UpdateAltPresetMenu();
@@ -149,17 +145,6 @@ public:
     void InvalidatePreset();
     void InstallPresetData(const PresetClass &preset);
     QString gPresetName; // the preset in force, by menu name
-
-    // Runs of CalcAltRegimen and UpdateAlt since the window was made, which tell a test that
-    // the plan's recalculation reached this window.
-    int calcAltRegimenRuns() const
-    {
-        return m_calcAltRegimenRuns;
-    }
-    int updateAltRuns() const
-    {
-        return m_updateAltRuns;
-    }
 
     // ---- shell ----
     void Init();
@@ -272,54 +257,11 @@ private:
 #define ESC_MEMBER_DECL(name, type) type *m_##name = nullptr;
     ESC_CONTROLS(ESC_MEMBER_DECL)
 #undef ESC_MEMBER_DECL
-    int m_calcAltRegimenRuns = 0;
-    int m_updateAltRuns = 0;
     QList<QPair<int, QWidget *>> m_tabs;
     // Set while a refresh writes the controls, so their change handlers act on no write of
     // the program's own, whatever flag a press left set.
     bool m_refreshing = false;
     bool m_altStale = false; // UpdateAlt ran while the window was hidden
-    // The banner as shown, and the area of the canvas's paint under way.
-    ESCCore::BannerLayout m_banner;
-    QRegion m_bannerArea;
-    // Draws the target field's panel from a picture kept while it looks the same, where the
-    // picture is opaque: the panel's frame costs more to draw than the digits that change.
-    class KeptPanelStyle;
-    KeptPanelStyle *m_targetBEDStyle = nullptr;
-    // A field's value and its text as last formatted: a refresh that finds the value unchanged
-    // formats nothing.
-    struct KeptText
-    {
-        quint64 bits = 0;
-        bool valid = false;
-        QString text;
-        const QString &of(double value, const QString &mask);
-    };
-    KeptText m_numFractionsText, m_timeText, m_rbeText, m_doseRxPctText, m_doseTxPctText,
-        m_doseRateText;
-    // The parts around the numbers of the two result boxes as shown.
-    ESCCore::TextEnds m_dosePerFractionEnds;
-    ESCCore::TextEnds m_dpF2Ends;
-    // The large group box as drawn over the window background, kept while it looks the same:
-    // its frame costs more to draw than the read-outs inside it that change.
-    struct GroupBoxLook
-    {
-        QSize size;
-        qreal ratio = 1;
-        qint64 palette = 0;
-        QFont font;
-        QString title;
-        const QStyle *style = nullptr;
-        bool active = false;
-        bool enabled = false;
-        bool operator==(const GroupBoxLook &) const = default;
-    };
-    // Paints the box from its picture; false when the box paints itself, the picture being
-    // out of date, and the picture is taken afresh after the paint.
-    GroupBoxLook groupBoxLook() const;
-    bool paintGroupBox(const QRegion &area);
-    void takeGroupBoxPicture();
-    QImage m_groupBoxPicture;
-    GroupBoxLook m_groupBoxLook;
-    bool m_drawingGroupBox = false; // set while the box draws itself into the picture
+    ESCCore::KeptBanner m_banner;
+    KeptPanelStyle *m_targetBEDStyle = nullptr; // null where the field keeps the stock style
 };

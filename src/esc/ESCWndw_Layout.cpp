@@ -2,6 +2,7 @@
 #include "esc/core/ESCTexts.h"
 
 #include "widgets/ControlTable.h"
+#include "widgets/KeptGroupBox.h"
 #include "widgets/MenuBar.h"
 #include "widgets/SmallControls.h"
 #include "widgets/WindowFrame.h"
@@ -95,8 +96,6 @@ void ESCWndw::CreateControls()
     Q_ASSERT(m_##name);
     ESC_CONTROLS(ESC_MEMBER_FIND)
 #undef ESC_MEMBER_FIND
-    // Drawn from its kept picture, background included (ESCWndw::paintGroupBox).
-    m_GroupBox2->setAttribute(Qt::WA_OpaquePaintEvent);
     for (const auto &t : kToolTips) {
         QWidget *w = m_content->findChild<QWidget *>(QLatin1String(t.control));
         Q_ASSERT(w);
@@ -189,6 +188,9 @@ void ESCWndw::create(const ControlDef *defs, int count)
 {
     const auto ownKind
         = [](const ControlDef &s, QWidget *parent, const QString &text) -> QWidget * {
+        // The large box stands on the window background; the small one inside it does not.
+        if (s.kind == K::GroupBox && QLatin1String(s.name) == QLatin1String("GroupBox2"))
+            return new KeptGroupBox(text, parent);
         if (s.kind != K::TextArea)
             return nullptr;
         auto *t = new QTextEdit(parent);
@@ -199,8 +201,6 @@ void ESCWndw::create(const ControlDef *defs, int count)
         t->setLineWrapMode(QTextEdit::NoWrap);
         t->document()->setDocumentMargin(0);
         t->setPlainText(text);
-        // Shown texts are replaced in place (ESCWndw.cpp), which would otherwise keep undo steps.
-        t->setUndoRedoEnabled(false);
         // The result box's pale green.
         QPalette p = t->palette();
         p.setColor(QPalette::Base,

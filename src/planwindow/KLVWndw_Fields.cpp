@@ -3,11 +3,11 @@
 #include "model/Format.h"
 #include "model/Module1.h"
 #include "model/Msg.h"
-#include "planwindow/ChangedOnly.h"
 #include "planwindow/core/CourseEdit.h"
 #include "planwindow/core/PlanCore.h"
 #include "radiobiology/FractionatedBED.h"
 #include "radiobiology/ModelParameters.h"
+#include "widgets/ChangedOnly.h"
 #include "widgets/SmallControls.h"
 #include "widgets/core/NumericInput.h"
 

@@ -4,6 +4,7 @@
 #include "model/Msg.h"
 #include "preferences/core/PrefsText.h"
 #include "scheduling/HolidayFiles.h"
+#include "widgets/ChangedOnly.h"
 #include "widgets/core/NumericInput.h"
 
 #include <QCheckBox>
@@ -157,8 +158,6 @@ void KLVPrefsWndw1::updatesTimeout_TextChange()
 
 void KLVPrefsWndw1::UpdateUpdatesTimeout()
 {
-    auto *field = control<QLineEdit>("updatesTimeout");
-    const QString text = PrefsText::timeoutText(Module1::gPrefs.updatesTimeout);
-    if (field->text() != text)
-        field->setText(text);
+    ChangedOnly::setText(control<QLineEdit>("updatesTimeout"),
+                         PrefsText::timeoutText(Module1::gPrefs.updatesTimeout));
 }

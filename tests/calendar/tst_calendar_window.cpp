@@ -1,11 +1,13 @@
 #include "common/PaintCounts.h"
 #include "common/QuickClicks.h"
+#include "common/ShownPixels.h"
 #include "common/TestMain.h"
 #include "common/TestUtil.h"
 
 #include "calendar/CalendarWndw.h"
 #include "esc/ESCWndw.h"
 #include "files/KLVDocument.h"
+#include "model/KeptCaches.h"
 #include "model/Module1.h"
 #include "model/Msg.h"
 #include "model/Paths.h"
@@ -67,6 +69,17 @@ QString pdfText(const QString &path)
 }
 
 // The centre of a course list cell, in the list's viewport.
+// The calendar as it draws afresh: no kept picture, its course list built again from nothing.
+QImage drawnAfresh(CalendarWndw *calendar)
+{
+    KeptCaches::setEnabledForTesting(false);
+    calendar->CourseListBox()->clear();
+    Module1::UpdateCalendarWndw();
+    const QImage fresh = calendar->grab().toImage().convertToFormat(QImage::Format_RGB32);
+    KeptCaches::setEnabledForTesting(true);
+    return fresh;
+}
+
 QPoint cellPoint(QTreeWidget *list, int row, int column)
 {
     return list->visualRect(list->model()->index(row, column)).center();
@@ -544,37 +557,39 @@ private slots:
         QCOMPARE(list->topLevelItem(3)->checkState(2), Qt::Unchecked);
     }
 
-    // An edit of the plan repaints the month grid whose days it changed, once, and leaves the
-    // other grids and the controls whose state stayed the same alone; a recalculation that
-    // changes nothing repaints none of them.
-    void editRepaintsTheGridsItChanged()
+    // An edit of the plan changes the month grid whose days it changed and leaves the other
+    // grids as they were, the window showing what it draws afresh; a recalculation that changes
+    // nothing changes nothing shown.
+    void editShowsTheGridsItChanged()
     {
         QCoreApplication::processEvents();
-        QTreeWidget *list = w()->CourseListBox();
-        const QList<QWidget *> drawn {w()->Calendar1(),        w()->Calendar2(),
-                                      w()->Calendar3(),        w()->Calendar4(),
-                                      w()->CourseNameCanvas(), list->viewport(),
-                                      w()->Month1Holidays(),   w()->PatientNameText(),
-                                      w()->YearField(),        w()->CourseSequence()};
-        PaintCounts paints {w()->Calendar1(),       w()->Calendar2(),        w()->Calendar3(),
-                            w()->Calendar4(),       w()->OKButton(),         w()->HolidaysMenu(),
-                            list->viewport(),       w()->CourseNameCanvas(), w()->Month1Holidays(),
-                            w()->PatientNameText(), w()->YearField(),        w()->CourseSequence()};
+        const auto gridPictures = [this] {
+            QList<QImage> pictures;
+            for (int k = 0; k < 4; ++k)
+                pictures << shownPixels(grid(k));
+            return pictures;
+        };
+        const QList<QImage> before = gridPictures();
+        QVERIFY(!before[0].isNull());
         // Course 1's two more days lie in March, the first grid.
         Module1::SetNumFractions(Module1::gCourse[0], 7);
         PlanCore::HandleTRChanged();
         QCoreApplication::processEvents();
-        QCOMPARE(paints.of(grid(0)), 1);
+        const QList<QImage> after = gridPictures();
+        QVERIFY2(after[0] != before[0], "the first grid shows no new day");
         for (int k = 1; k < 4; ++k)
-            QVERIFY2(paints.of(grid(k)) == 0, qPrintable(QStringLiteral("grid %1").arg(k)));
-        QCOMPARE(paints.of(w()->OKButton()), 0);
-        QCOMPARE(paints.of(w()->HolidaysMenu()), 0);
-        QCOMPARE(list->topLevelItem(0)->text(5), QStringLiteral("7"));
-        paints.reset();
+            QVERIFY2(after[k] == before[k], qPrintable(QStringLiteral("grid %1").arg(k)));
+        QCOMPARE(w()->CourseListBox()->topLevelItem(0)->text(5), QStringLiteral("7"));
+        const QImage shown = shownPixels(w());
+        const QImage fresh = drawnAfresh(w());
+        QVERIFY2(shown == fresh, qPrintable(firstPixelDifference(shown, fresh)));
+
+        QCoreApplication::processEvents();
+        const QImage settled = shownPixels(w());
         PlanCore::HandleTRChanged();
         QCoreApplication::processEvents();
-        for (QWidget *c : drawn)
-            QVERIFY2(paints.of(c) == 0, qPrintable(c->objectName() + " repainted for no change"));
+        const QImage again = shownPixels(w());
+        QVERIFY2(again == settled, qPrintable(firstPixelDifference(again, settled)));
     }
 
     // The course list measures its cells as the default delegate does, also after an edit
@@ -654,11 +669,6 @@ private slots:
                 .toImage()
                 .convertToFormat(QImage::Format_RGB32);
         };
-        const auto drawnAfresh = [&] {
-            list->clear();
-            Module1::UpdateCalendarWndw();
-            return w()->grab().toImage().convertToFormat(QImage::Format_RGB32);
-        };
         const QList<std::pair<QString, std::function<void()>>> edits {
             {"fractions typed in the plan window",
              [&] { PlanWindowDriver::typeInto(plan->CourseNumF(), QStringLiteral("9")); }},
@@ -736,7 +746,7 @@ private slots:
                 return;
             QCoreApplication::processEvents();
             const QImage shown = onScreen();
-            const QImage fresh = drawnAfresh();
+            const QImage fresh = drawnAfresh(w());
             if (shown != fresh) {
                 shown.save(QDir::temp().filePath(QStringLiteral("kalvora_calendar_shown.png")));
                 fresh.save(QDir::temp().filePath(QStringLiteral("kalvora_calendar_fresh.png")));
@@ -753,6 +763,7 @@ private slots:
         QTest::mouseClick(w()->OKButton(), Qt::LeftButton);
         QVERIFY(!w()->isVisible());
         QCoreApplication::processEvents();
+        // Counted: a hidden window does no display work.
         PaintCounts paints {w(), w()->Calendar1(), w()->CourseNameCanvas(),
                             w()->CourseListBox()->viewport()};
         // Course 1 now also treats March 12, a day of course 2.

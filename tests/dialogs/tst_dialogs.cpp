@@ -5,6 +5,7 @@
 #include "dialogs/core/DialogFixtures.h"
 #include "esc/ESCWndw.h"
 #include "esc/core/ESCSolver.h"
+#include "esc/core/ESCTexts.h"
 #include "model/Format.h"
 #include "model/Module1.h"
 #include "model/Msg.h"
@@ -303,7 +304,6 @@ void TestDialogs::makeupWithTheRealCalculator()
     ESCWndw *calculator = ESCWndw::instance();
     calculator->show();
     const auto hide = qScopeGuard([calculator] { calculator->hide(); });
-    const int refreshes = calculator->updateAltRuns();
     MakeupWndw *w = MakeupWndw::instance();
     w->show();
     QTest::mouseClick(w->control<QPushButton>("OKBtn"), Qt::LeftButton);
@@ -315,8 +315,8 @@ void TestDialogs::makeupWithTheRealCalculator()
     QVERIFY2(made.RxFrac > 1, qPrintable(QString::number(made.RxFrac)));
     QCOMPARE_NEAR(acute ? Module1::gAcuteBED : Module1::gLateBED, intended, 1e-6);
     // The plan's recalculation shows the solved course in the calculator, its course buttons
-    // included; the make-up adds no refresh of its own.
-    QCOMPARE(calculator->updateAltRuns() - refreshes, 1);
+    // included.
+    QCOMPARE(calculator->AltTotalDose()->text(), ESCCore::totalDoseText(Module1::gAlt));
     QCOMPARE(calculator->AltTitle()->text(),
              QStringLiteral("Makeup for ") + Module1::gCourse[0].name);
     QCOMPARE(made.name, calculator->AltTitle()->text());

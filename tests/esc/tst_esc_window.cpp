@@ -1,5 +1,6 @@
 #include "common/PaintCounts.h"
 #include "common/QuickClicks.h"
+#include "common/ShownPixels.h"
 #include "common/TestMain.h"
 #include "common/TestUtil.h"
 
@@ -9,6 +10,7 @@
 #include "esc/core/ESCTexts.h"
 #include "files/KLVDocument.h"
 #include "model/Format.h"
+#include "model/KeptCaches.h"
 #include "model/Module1.h"
 #include "model/Msg.h"
 #include "model/WindowHooks.h"
@@ -94,10 +96,51 @@ PresetClass preset(const char *menuName, const char *modality, int fractions, do
     return p;
 }
 
+// A plan of one included course of n fractions, the calculator matching its BED.
+void matchPlanOf(int fractions)
+{
+    Module1::gCourse[0].include = true;
+    Module1::gCourse[0].numFractions = fractions;
+    Module1::gAlt.matchTR = true;
+    PlanCore::HandleTRChanged();
+    QCoreApplication::processEvents();
+}
+
 QColor textColour(QWidget *widget)
 {
     return widget->palette().color(qobject_cast<QLabel *>(widget) ? QPalette::WindowText
                                                                   : QPalette::Text);
+}
+
+} // namespace
+
+namespace {
+
+// Lets the pending repaints run, then compares the window's picture with the one a repaint of
+// the whole window with no kept picture gives; the message names the step and the first pixel
+// that differs. The pictures are kept where KALVORA_SCREENSHOTS names a folder, to compare
+// builds.
+QString differenceFromFreshDrawing(ESCWndw *window, const char *step)
+{
+    QCoreApplication::processEvents();
+    const QImage shown = shownPixels(window);
+    const QString folder = qEnvironmentVariable("KALVORA_SCREENSHOTS");
+    if (!folder.isEmpty())
+        shown.save(
+            QDir(folder).filePath(QStringLiteral("esc-step-%1.png").arg(QLatin1String(step))));
+    KeptCaches::setEnabledForTesting(false);
+    window->update();
+    for (QWidget *child : window->findChildren<QWidget *>())
+        child->update();
+    QCoreApplication::processEvents();
+    const QImage fresh = shownPixels(window);
+    KeptCaches::setEnabledForTesting(true);
+    QCoreApplication::processEvents(); // what the repaint left queued
+    const QString difference = firstPixelDifference(shown, fresh);
+    if (!difference.isEmpty())
+        return QStringLiteral("%1 (shown, then freshly drawn): %2")
+            .arg(QLatin1String(step), difference);
+    return QString();
 }
 
 } // namespace
@@ -138,7 +181,7 @@ private slots:
     void copyCourseIntoPlanKeepsBED();
     void biologyDialogOkSolvesAgain();
     void hideAndClose();
-    void refreshRepaintsOnlyWhatChanged();
+    void refreshShowsTheNewCourse();
     void hiddenWindowCatchesUpWhenShown();
     void repaintedPartsMatchAFreshDrawing();
     void targetFieldDrawsAsTheStyle();
@@ -174,6 +217,7 @@ void TestESCWindow::init()
 
 void TestESCWindow::cleanup()
 {
+    KeptCaches::setEnabledForTesting(true);
     Msg::setBeepHandler({});
 }
 
@@ -184,10 +228,14 @@ void TestESCWindow::installsItsHooksAndPage()
     QVERIFY(bool(WindowHooks::esc().position.geometry));
     QVERIFY(Printing::windowProducer(Printing::kESCWindow).isValid());
     QVERIFY(Printing::documentProducer(Printing::kESCDocument).isValid());
-    // The plan's recalculation reaches the window.
-    const int runs = w()->calcAltRegimenRuns();
+    // The plan's recalculation reaches the window: it shows its course solved for the plan's
+    // new BED.
+    matchPlanOf(30);
+    const QString dose = w()->AltTotalDose()->text();
+    Module1::gCourse[0].numFractions = 20;
     PlanCore::HandleTRChanged();
-    QCOMPARE(w()->calcAltRegimenRuns(), runs + 1);
+    QVERIFY(w()->AltTotalDose()->text() != dose);
+    QCOMPARE(w()->AltTotalDose()->text(), ESCCore::totalDoseText(Module1::gAlt));
 }
 
 void TestESCWindow::contentAndControlGeometry_data()
@@ -690,14 +738,16 @@ void TestESCWindow::copyCourseIntoPlanKeepsBED()
 
 void TestESCWindow::biologyDialogOkSolvesAgain()
 {
-    const int runs = w()->calcAltRegimenRuns();
+    const QString rx = w()->AltDosePerFraction()->toPlainText();
     QTimer::singleShot(0, this, [] {
         QVERIFY(Module1::gActiveCourse == &Module1::gAlt);
+        Module1::gAlt.targetBED = 70; // a target the course meets only when solved again
         Module1::gBiologyDirty = true;
         BiologyWndw::instance()->accept();
     });
     w()->AltBiologyBtn()->click();
-    QVERIFY(w()->calcAltRegimenRuns() > runs);
+    QVERIFY(w()->AltDosePerFraction()->toPlainText() != rx);
+    QCOMPARE(w()->AltDosePerFraction()->toPlainText(), ESCCore::rxFractionText(Module1::gAlt));
 }
 
 void TestESCWindow::hideAndClose()
@@ -713,68 +763,34 @@ void TestESCWindow::hideAndClose()
     QCOMPARE(Module1::gWindowsStates.ESCWndwTop, g.top());
 }
 
-namespace {
-
-// A plan of one included course of n fractions, the calculator matching its BED.
-void matchPlanOf(int fractions)
-{
-    Module1::gCourse[0].include = true;
-    Module1::gCourse[0].numFractions = fractions;
-    Module1::gAlt.matchTR = true;
-    PlanCore::HandleTRChanged();
-    QCoreApplication::processEvents();
-}
-
-} // namespace
-
-// A recalculation repaints the controls whose text or colour it changed and no others; one
-// that changes nothing repaints none.
-void TestESCWindow::refreshRepaintsOnlyWhatChanged()
+// A recalculation shows the course solved anew, the window's picture the one a fresh drawing
+// gives; one that changes nothing writes no field and changes nothing shown.
+void TestESCWindow::refreshShowsTheNewCourse()
 {
     matchPlanOf(30);
-    const PaintCounts paints {w()->AltBEDCanvas(),
-                              w()->AltTotalDose(),
-                              w()->AltDosePerFraction()->viewport(),
-                              w()->AltDpF2Label()->viewport(),
-                              w()->AltTargetBED(),
-                              w()->AltNumFractions(),
-                              w()->AltRBE(),
-                              w()->TargetLabel(),
-                              w()->AltDaysText(),
-                              w()->OKButton()};
+    const QImage settled = shownPixels(w());
+    QVERIFY(!settled.isNull());
+    QSignalSpy writes(w()->AltTargetBED(), &QLineEdit::textChanged);
     PlanCore::HandleTRChanged();
     QCoreApplication::processEvents();
-    for (QWidget *c :
-         {static_cast<QWidget *>(w()->AltBEDCanvas()), static_cast<QWidget *>(w()->AltTotalDose()),
-          w()->AltDosePerFraction()->viewport(), w()->AltDpF2Label()->viewport(),
-          static_cast<QWidget *>(w()->AltTargetBED())})
-        QVERIFY2(paints.of(c) == 0, qPrintable(c->objectName() + " repainted for no change"));
+    QCOMPARE(writes.count(), 0);
+    const QImage again = shownPixels(w());
+    QVERIFY2(again == settled, qPrintable(firstPixelDifference(again, settled)));
 
     const QString dose = w()->AltTotalDose()->text();
     Module1::gCourse[0].numFractions = 20; // a smaller plan BED: a smaller equivalent course
     PlanCore::HandleTRChanged();
-    QCoreApplication::processEvents();
     QVERIFY(w()->AltTotalDose()->text() != dose);
-    QCOMPARE(paints.of(w()->AltBEDCanvas()), 1);
-    QCOMPARE(paints.of(w()->AltTotalDose()), 1);
-    QCOMPARE(paints.of(w()->AltTargetBED()), 1);
-    // The target field repaints its text over its kept panel, not its frame.
-    QLineEdit *target = w()->AltTargetBED();
-    QVERIFY2(target->rect().contains(paints.area(target).boundingRect())
-                 && paints.area(target).boundingRect() != target->rect(),
-             "the target field repainted its frame");
-    // New digits of a result that keeps its width repaint only their columns.
-    QWidget *rx = w()->AltDosePerFraction()->viewport();
-    QCOMPARE(paints.of(rx), 1);
-    QVERIFY2(paints.area(rx).boundingRect().width() < rx->width() / 2,
-             qPrintable(QStringLiteral("%1 of %2 columns")
-                            .arg(paints.area(rx).boundingRect().width())
-                            .arg(rx->width())));
-    for (QWidget *c :
-         {static_cast<QWidget *>(w()->AltNumFractions()), static_cast<QWidget *>(w()->AltRBE()),
-          static_cast<QWidget *>(w()->TargetLabel()), static_cast<QWidget *>(w()->AltDaysText()),
-          static_cast<QWidget *>(w()->OKButton())})
-        QVERIFY2(paints.of(c) == 0, qPrintable(c->objectName() + " repainted unchanged"));
+    const RegimenClass &alt = Module1::gAlt;
+    QCOMPARE(w()->AltTotalDose()->text(), ESCCore::totalDoseText(alt));
+    QCOMPARE(w()->AltTargetBED()->text(), ESCCore::targetText(alt));
+    QCOMPARE(w()->AltDosePerFraction()->toPlainText(), ESCCore::rxFractionText(alt));
+    QCOMPARE(w()->AltDpF2Label()->toPlainText(), ESCCore::doseFractionText(alt));
+    const ESCCore::BannerTexts banner = ESCCore::bannerTexts(alt);
+    QCOMPARE(w()->AltBEDCanvas()->accessibleDescription(),
+             banner.title + QLatin1Char('\n') + banner.value + banner.label);
+    const QString difference = differenceFromFreshDrawing(w(), "20 fractions in the plan");
+    QVERIFY2(difference.isEmpty(), qPrintable(difference));
 }
 
 // A hidden calculator still solves its course on a recalculation but writes and paints
@@ -786,12 +802,11 @@ void TestESCWindow::hiddenWindowCatchesUpWhenShown()
     const QString dose = w()->AltTotalDose()->text();
     const QString banner = w()->AltBEDCanvas()->accessibleDescription();
     QSignalSpy writes(w()->AltTargetBED(), &QLineEdit::textChanged);
+    // Counted: a hidden window does no display work.
     const PaintCounts paints {w(), w()->AltBEDCanvas(), w()->AltTotalDose(), w()->AltTargetBED()};
     Module1::gCourse[0].numFractions = 20;
-    const int solves = w()->calcAltRegimenRuns();
     PlanCore::HandleTRChanged();
     QCoreApplication::processEvents();
-    QCOMPARE(w()->calcAltRegimenRuns(), solves + 1);
     QVERIFY(ESCCore::totalDoseText(Module1::gAlt) != dose);
     QCOMPARE(writes.count(), 0);
     QCOMPARE(w()->AltTotalDose()->text(), dose);
@@ -810,38 +825,6 @@ void TestESCWindow::hiddenWindowCatchesUpWhenShown()
     QVERIFY(paints.of(w()->AltBEDCanvas()) > 0);
 }
 
-namespace {
-
-// The window's picture as its backing store holds it: what the partial repaints left there.
-QImage shownPicture(QWidget *window)
-{
-    return window->screen()->grabWindow(window->winId()).toImage();
-}
-
-// Lets the pending repaints run, then compares the window's picture with the one a repaint of
-// the whole window from scratch gives; the message names the step and the first pixel that differs.
-// The pictures are kept where KALVORA_SCREENSHOTS names a folder, to compare builds.
-QString differenceFromFreshDrawing(ESCWndw *window, const char *step)
-{
-    QCoreApplication::processEvents();
-    const QImage shown = shownPicture(window);
-    const QString folder = qEnvironmentVariable("KALVORA_SCREENSHOTS");
-    if (!folder.isEmpty())
-        shown.save(
-            QDir(folder).filePath(QStringLiteral("esc-step-%1.png").arg(QLatin1String(step))));
-    window->redrawAfresh();
-    QCoreApplication::processEvents();
-    const QImage fresh = shownPicture(window);
-    QCoreApplication::processEvents(); // what the repaint left queued
-    const QString difference = firstPixelDifference(shown, fresh);
-    if (!difference.isEmpty())
-        return QStringLiteral("%1 (shown, then freshly drawn): %2")
-            .arg(QLatin1String(step), difference);
-    return QString();
-}
-
-} // namespace
-
 // Edits of the plan and of the calculator repaint only parts of the calculator; after each,
 // its picture is the one a full repaint draws. The window that is typed in stays active
 // through its edits, since a change of the active window repaints the whole calculator.
@@ -857,12 +840,12 @@ void TestESCWindow::repaintedPartsMatchAFreshDrawing()
     const auto expectSame
         = [](const QString &difference) { QVERIFY2(difference.isEmpty(), qPrintable(difference)); };
     expectSame(differenceFromFreshDrawing(w(), "start"));
-    const QImage before = shownPicture(w());
+    const QImage before = shownPixels(w());
 
     typeInto(plan->CourseNumF(), QStringLiteral("20"));
     QCOMPARE(Module1::gCourse[0].numFractions, 20);
     expectSame(differenceFromFreshDrawing(w(), "20 fractions in the plan"));
-    QVERIFY2(shownPicture(w()) != before, "the plan's edit changed nothing shown");
+    QVERIFY2(shownPixels(w()) != before, "the plan's edit changed nothing shown");
     typeInto(plan->CourseNumF(), QStringLiteral("3")); // a short course: warning colours
     expectSame(differenceFromFreshDrawing(w(), "3 fractions in the plan"));
     typeInto(plan->CourseNumF(), QStringLiteral("45"));

@@ -1,10 +1,13 @@
+#include "common/ShownPixels.h"
 #include "common/TestMain.h"
 #include "common/TestUtil.h"
 
 #include "calendar/CalendarWndw.h"
 #include "esc/ESCWndw.h"
+#include "esc/core/ESCTexts.h"
 #include "files/KLVDocument.h"
 #include "files/PlanFiles.h"
+#include "model/KeptCaches.h"
 #include "model/Module1.h"
 #include "model/WindowHooks.h"
 #include "patientdb/PatientDatabaseWndw.h"
@@ -27,6 +30,8 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
+
+#include <utility>
 
 // The real windows against the hooks the core calls: each window installs its own group when
 // it is made and clears it when it goes, and one edit in the plan window reaches them all.
@@ -157,23 +162,28 @@ void makeWindows()
     ToleranceWndw::instance(KLVWndw::instance());
 }
 
-// What the chain has done to the three windows it refreshes with members of their own.
+// What the chain has done to the preview and the plots, which it refreshes with members of
+// their own.
 struct Runs
 {
-    int solves, alts, validates, menus, plots;
+    int validates, menus, plots;
 
     static Runs now()
     {
-        return {ESCWndw::instance()->calcAltRegimenRuns(), ESCWndw::instance()->updateAltRuns(),
-                PreviewWndw::instance()->validateRuns(), PlotWndw::instance()->updateMenuRuns(),
+        return {PreviewWndw::instance()->validateRuns(), PlotWndw::instance()->updateMenuRuns(),
                 PlotWndw::instance()->updatePlotsRuns()};
     }
     Runs since(const Runs &before) const
     {
-        return {solves - before.solves, alts - before.alts, validates - before.validates,
-                menus - before.menus, plots - before.plots};
+        return {validates - before.validates, menus - before.menus, plots - before.plots};
     }
 };
+
+// The calculator shows its course as solved now: the total dose of the equivalent course.
+QString calculatorDose()
+{
+    return ESCWndw::instance()->AltTotalDose()->text();
+}
 
 } // namespace
 
@@ -199,6 +209,7 @@ private slots:
     void planWindowRefreshesTheCalendarsPatientLine();
     void calculatorShowsThePlanWindowsIsotopeRow();
     void toleranceOkShowsTheCourseInThePlanWindow();
+    void cachesOffShowTheSamePictures();
     void dialogsOpenWithinThePlanWindow_data();
     void dialogsOpenWithinThePlanWindow();
     void destroyedWindowClearsItsHooks_data();
@@ -272,26 +283,45 @@ void TestWindowHooks::oneEditReachesEveryWindow()
     PreviewWndw::instance()->show();
     PlotWndw::instance()->show();
     const Runs before = Runs::now();
+    // A calculator matching a plan whose first course counts, so its fractions move the BED.
+    Module1::gCourse[0].include = true;
+    Module1::gAlt.type = kEBRT;
+    Module1::gAlt.numFractions = 30;
+    Module1::gAlt.matchTR = true;
+    const QString dose = ESCCore::totalDoseText(Module1::gAlt);
     m_recalcs.runs = 0;
 
     editFractions(QStringLiteral("9"));
     QCOMPARE(Module1::gCourse[0].numFractions, 9);
     QCOMPARE(m_recalcs.runs, 1);
     const Runs d = Runs::now().since(before);
-    QCOMPARE(d.solves, 1);
-    QCOMPARE(d.alts, 1);
     QCOMPARE(d.validates, 1);
     QCOMPARE(d.menus, 1);
     QCOMPARE(d.plots, 1);
+    // The calculator matches the plan's new BED, and shows it when it is shown.
+    QVERIFY(ESCCore::totalDoseText(Module1::gAlt) != dose);
+    ESCWndw::instance()->show();
+    QCOMPARE(calculatorDose(), ESCCore::totalDoseText(Module1::gAlt));
+    ESCWndw::instance()->hide();
 }
 
 void TestWindowHooks::hiddenWindowsAreNotRedrawn()
 {
     const Runs before = Runs::now();
+    // A calculator matching a plan whose first course counts, so its fractions move the BED.
+    Module1::gCourse[0].include = true;
+    Module1::gAlt.type = kEBRT;
+    Module1::gAlt.numFractions = 30;
+    Module1::gAlt.matchTR = true;
+    const QString dose = ESCCore::totalDoseText(Module1::gAlt);
+    const QString shown = calculatorDose();
     editFractions(QStringLiteral("7"));
     QCOMPARE(Module1::gCourse[0].numFractions, 7);
+    // The calculator's course is solved all the same, but not written into its fields.
+    QVERIFY(ESCCore::totalDoseText(Module1::gAlt) != dose);
+    QCOMPARE(calculatorDose(), shown);
+    // Counted: a hidden window does no display work.
     const Runs d = Runs::now().since(before);
-    QCOMPARE(d.solves, 1);
     QCOMPARE(d.validates, 0);
     QCOMPARE(d.menus, 0);
     QCOMPARE(d.plots, 0);
@@ -324,9 +354,8 @@ void TestWindowHooks::newAndOpenRefreshEachWindowOnce()
 
     // The recalculation refreshes each window; the command adds no second refresh of its own.
     QCOMPARE(m_recalcs.runs, 1);
+    QCOMPARE(calculatorDose(), ESCCore::totalDoseText(Module1::gAlt));
     const Runs d = Runs::now().since(before);
-    QCOMPARE(d.solves, 1);
-    QCOMPARE(d.alts, 1);
     QCOMPARE(d.validates, 1);
     QCOMPARE(d.menus, 1);
     QCOMPARE(d.plots, 1);
@@ -470,6 +499,42 @@ void TestWindowHooks::toleranceOkShowsTheCourseInThePlanWindow()
     QCOMPARE(m_recalcs.runs, runs + 1);
     Module1::gTolerance.clear();
     Module1::gTDindex = -1;
+}
+
+// With the kept caches off the calculator and the calendar draw every part afresh; after the
+// same edit they show the pictures they show with the caches on.
+void TestWindowHooks::cachesOffShowTheSamePictures()
+{
+    ESCWndw *esc = ESCWndw::instance();
+    CalendarWndw *calendar = CalendarWndw::instance();
+    const auto restore = qScopeGuard([esc, calendar] {
+        KeptCaches::setEnabledForTesting(true);
+        esc->hide();
+        calendar->hide();
+    });
+    for (QWidget *window : {static_cast<QWidget *>(esc), static_cast<QWidget *>(calendar)}) {
+        window->show();
+        QVERIFY(QTest::qWaitForWindowExposed(window));
+    }
+    w()->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(w()));
+    const auto shownAfterEdit = [&] {
+        editFractions(QStringLiteral("5"));
+        QCoreApplication::processEvents();
+        editFractions(QStringLiteral("8"));
+        QCoreApplication::processEvents();
+        return std::pair {shownPixels(esc), shownPixels(calendar)};
+    };
+    const auto on = shownAfterEdit();
+    QVERIFY(!on.first.isNull() && !on.second.isNull());
+    KeptCaches::setEnabledForTesting(false);
+    const auto off = shownAfterEdit();
+    QVERIFY2(
+        off.first == on.first,
+        qPrintable(QStringLiteral("calculator: ") + firstPixelDifference(off.first, on.first)));
+    QVERIFY2(
+        off.second == on.second,
+        qPrintable(QStringLiteral("calendar: ") + firstPixelDifference(off.second, on.second)));
 }
 
 void TestWindowHooks::dialogsOpenWithinThePlanWindow_data()

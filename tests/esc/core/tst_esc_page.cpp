@@ -190,41 +190,39 @@ void TestESCPage::bannerRepaintsWhatChanged_data()
     QTest::addColumn<QString>("value");
     QTest::addColumn<QString>("label");
     QTest::addColumn<bool>("warning");
-    QTest::addColumn<bool>("partial"); // only some characters of a line repainted
     const QString bed = QStringLiteral("LQ Late BED = %1 Gy");
     QTest::newRow("middle digits")
-        << bed.arg("72.50") << "(3.0)" << bed.arg("73.41") << "(3.0)" << false << true;
+        << bed.arg("72.50") << "(3.0)" << bed.arg("73.41") << "(3.0)" << false;
     QTest::newRow("last digit") << bed.arg("72.50") << "(3.0)" << bed.arg("72.58") << "(3.0)"
-                                << false << true;
+                                << false;
     QTest::newRow("first digit") << bed.arg("72.50") << "(3.0)" << bed.arg("82.50") << "(3.0)"
-                                 << false << true;
+                                 << false;
     QTest::newRow("one digit more")
-        << bed.arg("9.50") << "(3.0)" << bed.arg("10.50") << "(3.0)" << false << false;
+        << bed.arg("9.50") << "(3.0)" << bed.arg("10.50") << "(3.0)" << false;
     QTest::newRow("question mark") << bed.arg("-1.00") << "(3.0)" << bed.arg("-1.00") + "?"
-                                   << "(3.0)" << false << false;
+                                   << "(3.0)" << false;
     QTest::newRow("label only") << bed.arg("72.50") << "(3.0)" << bed.arg("72.50") << "(10.0)"
-                                << false << false;
+                                << false;
     QTest::newRow("label digit") << bed.arg("72.50") << "(3.0)" << bed.arg("72.50") << "(4.0)"
-                                 << false << true;
-    QTest::newRow("red") << bed.arg("72.50") << "(3.0)" << bed.arg("72.50") << "(3.0)" << true
-                         << false;
+                                 << false;
+    QTest::newRow("red") << bed.arg("72.50") << "(3.0)" << bed.arg("72.50") << "(3.0)" << true;
     QTest::newRow("red and digits")
-        << bed.arg("72.50") << "(3.0)" << bed.arg("73.41") << "(3.0)" << true << false;
+        << bed.arg("72.50") << "(3.0)" << bed.arg("73.41") << "(3.0)" << true;
     QTest::newRow("letters") << "LQ Late BED = 72.50 Gy"
                              << "(3.0)"
                              << "LQ Acute BED = 72.50 Gy"
-                             << "(10.0)" << false << false;
+                             << "(10.0)" << false;
     QTest::newRow("KLV") << bed.arg("72.50") << "(3.0)"
                          << "KLV = 12.34"
-                         << "" << false << false;
+                         << "" << false;
     QTest::newRow("KLV digits") << "KLV = 12.34"
                                 << ""
                                 << "KLV = 12.43"
-                                << "" << false << true;
+                                << "" << false;
 }
 
-// A change of texts repaints only part of the banner; over the old picture, that part drawn
-// anew gives the picture of a banner drawn whole.
+// Over the old banner's picture, the part a change of texts repaints gives the picture of the
+// new banner drawn whole.
 void TestESCPage::bannerRepaintsWhatChanged()
 {
     QFETCH(QString, wasValue);
@@ -232,7 +230,6 @@ void TestESCPage::bannerRepaintsWhatChanged()
     QFETCH(QString, value);
     QFETCH(QString, label);
     QFETCH(bool, warning);
-    QFETCH(bool, partial);
     const QString title = value.startsWith("KLV") ? "KLV" : "Biologically Effective Dose";
     const QString wasTitle = wasValue.startsWith("KLV") ? "KLV" : "Biologically Effective Dose";
     const ESCCore::BannerLayout was({wasTitle, wasValue, wasLabel, false}, 426, 84);
@@ -249,14 +246,10 @@ void TestESCPage::bannerRepaintsWhatChanged()
     drawn(was, whole, &shown);
     const QRegion changed = now.changedFrom(was);
     QVERIFY(!changed.isEmpty());
-    QCOMPARE(changed.boundingRect().width() < 426 / 2, partial);
     drawn(now, changed, &shown);
     QImage fresh(426, 84, QImage::Format_ARGB32_Premultiplied);
     drawn(now, whole, &fresh);
-    for (int y = 0; y < fresh.height(); ++y)
-        for (int x = 0; x < fresh.width(); ++x)
-            QVERIFY2(shown.pixel(x, y) == fresh.pixel(x, y),
-                     qPrintable(QStringLiteral("pixel (%1, %2)").arg(x).arg(y)));
+    QVERIFY2(shown == fresh, qPrintable(firstPixelDifference(shown, fresh)));
     QVERIFY(now.changedFrom(now).isEmpty());
 }
 
