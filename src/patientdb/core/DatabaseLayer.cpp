@@ -52,8 +52,6 @@ LocalFileIdentity s_localFile;
 // medium that cannot hold its -shm (read only; writes are refused by the engine).
 bool s_localUnchanging = false;
 
-qint64 s_selects = 0;
-
 void noteWrite(Engine engine)
 {
     if (engine == Engine::Local)
@@ -87,7 +85,30 @@ std::map<QString, KeptWrite> &keptWrites()
     return writes;
 }
 
-sqlite3 *localHandle();
+// The local connection's own SQLite handle, for its commit hook and its checkpoint setting.
+sqlite3 *localHandle()
+{
+    static qint64 checkedOpening = -1;
+    static bool sameEngine = false;
+    QSqlDatabase db = QSqlDatabase::database(kLocalConnection, false);
+    if (!db.isOpen() || !db.driver())
+        return nullptr;
+    const QVariant handle = db.driver()->handle();
+    if (!handle.isValid() || qstrcmp(handle.typeName(), "sqlite3*") != 0)
+        return nullptr;
+    sqlite3 *connection = *static_cast<sqlite3 *const *>(handle.constData());
+    if (!connection)
+        return nullptr;
+    // Kept for those two calls: they are safe only when the driver runs our own libsqlite3.
+    if (checkedOpening != s_localOpenings) {
+        QSqlQuery query(db);
+        sameEngine = query.exec(QStringLiteral("SELECT sqlite_source_id()")) && query.next()
+            && query.value(0).toString() == QLatin1String(sqlite3_sourceid());
+        checkedOpening = s_localOpenings;
+    }
+    return sameEngine ? connection : nullptr;
+}
+
 bool runOn(Engine engine, const QString &sql, QSqlError *error);
 
 // The local connection's PRAGMA data_version; nothing when it cannot be read.
@@ -1155,7 +1176,6 @@ bool MySQLSelect(const QString &caller, const QString &sql, const QVariantList &
     const std::optional<Engine> engine = routeFor("MySQLSelect");
     if (!engine || refuseUnstorableValues("MySQLSelect", values))
         return false;
-    ++s_selects;
     result = QSqlQuery(QSqlDatabase::database(connectionName(*engine), false));
     const bool ok = prepareAndRun(result, sql, values) && result.isSelect();
     if (!ok) {
@@ -1263,196 +1283,6 @@ bool MyInsertRecord(Table table, const QList<QPair<QString, QVariant>> &record)
         return true;
     failStatement(*engine, QStringLiteral("MyInsertRecord"), query);
     return false;
-}
-
-namespace {
-
-bool s_localSelects = true;
-
-// The local connection's own SQLite handle, when it is one of the engine this program links:
-// the driver must run the same library (same source), or the handle is not ours to use.
-sqlite3 *localHandle()
-{
-    static qint64 checkedOpening = -1;
-    static bool sameEngine = false;
-    QSqlDatabase db = QSqlDatabase::database(kLocalConnection, false);
-    if (!db.isOpen() || !db.driver())
-        return nullptr;
-    const QVariant handle = db.driver()->handle();
-    if (!handle.isValid() || qstrcmp(handle.typeName(), "sqlite3*") != 0)
-        return nullptr;
-    sqlite3 *connection = *static_cast<sqlite3 *const *>(handle.constData());
-    if (!connection)
-        return nullptr;
-    if (checkedOpening != s_localOpenings) {
-        QSqlQuery query(db);
-        sameEngine = query.exec(QStringLiteral("SELECT sqlite_source_id()")) && query.next()
-            && query.value(0).toString() == QLatin1String(sqlite3_sourceid());
-        checkedOpening = s_localOpenings;
-    }
-    return sameEngine ? connection : nullptr;
-}
-
-// A failure of the engine, as the driver words it.
-QSqlError engineError(sqlite3 *connection, const QString &what, int code)
-{
-    const void *text = sqlite3_errmsg16(connection);
-    return QSqlError(what, text ? QString(static_cast<const QChar *>(text)) : QString(),
-                     QSqlError::StatementError, QString::number(code));
-}
-
-// A text of a column as the driver reads it: ASCII as it is, any other through the engine's
-// own UTF-16 form.
-QString columnText(sqlite3_stmt *statement, int column)
-{
-    const auto *bytes = sqlite3_column_text(statement, column);
-    const int size = sqlite3_column_bytes(statement, column);
-    bool ascii = true;
-    for (int i = 0; i < size && ascii; ++i)
-        ascii = bytes[i] < 0x80;
-    if (ascii)
-        return QString::fromLatin1(reinterpret_cast<const char *>(bytes), size);
-    return QString(static_cast<const QChar *>(sqlite3_column_text16(statement, column)),
-                   sqlite3_column_bytes16(statement, column) / qsizetype(sizeof(QChar)));
-}
-
-// Binds the values as the driver would; false for a kind of value not bound here.
-bool bindAll(sqlite3_stmt *statement, const QVariantList &values, int *code)
-{
-    if (sqlite3_bind_parameter_count(statement) != values.size())
-        return false;
-    for (int i = 0; i < values.size(); ++i) {
-        const QVariant &value = values.at(i);
-        if (value.metaType().id() != QMetaType::QString && !value.isNull())
-            return false;
-        const QString text = value.isNull() ? QString() : value.toString();
-        if (text.isNull()) {
-            *code = sqlite3_bind_null(statement, i + 1);
-        } else {
-            *code = sqlite3_bind_text16(statement, i + 1, text.utf16(),
-                                        int(text.size() * sizeof(QChar)), SQLITE_TRANSIENT);
-        }
-        if (*code != SQLITE_OK)
-            return false;
-    }
-    return true;
-}
-
-} // namespace
-
-LocalSelect::~LocalSelect()
-{
-    sqlite3_finalize(static_cast<sqlite3_stmt *>(m_statement));
-}
-
-bool LocalSelect::next()
-{
-    auto *statement = static_cast<sqlite3_stmt *>(m_statement);
-    if (!statement || m_failed)
-        return false;
-    const int code = sqlite3_step(statement);
-    if (code == SQLITE_ROW)
-        return true;
-    if (code != SQLITE_DONE) {
-        m_failed = true;
-        const QSqlError error = engineError(sqlite3_db_handle(statement),
-                                            QStringLiteral("Unable to fetch row"), code);
-        sqlite3_finalize(statement);
-        m_statement = nullptr;
-        reportError(Engine::Local, QStringLiteral("MySQLSelect from ") + m_caller, error);
-        return false;
-    }
-    sqlite3_finalize(statement);
-    m_statement = nullptr;
-    return false;
-}
-
-QVariant LocalSelect::value(int column) const
-{
-    auto *statement = static_cast<sqlite3_stmt *>(m_statement);
-    if (!statement || column < 0 || column >= sqlite3_column_count(statement))
-        return QVariant();
-    switch (sqlite3_column_type(statement, column)) {
-    case SQLITE_BLOB:
-        return QByteArray(static_cast<const char *>(sqlite3_column_blob(statement, column)),
-                          sqlite3_column_bytes(statement, column));
-    case SQLITE_INTEGER:
-        return qint64(sqlite3_column_int64(statement, column));
-    case SQLITE_FLOAT:
-        return sqlite3_column_double(statement, column);
-    case SQLITE_NULL:
-        return QVariant(QMetaType::fromType<QString>());
-    default:
-        return columnText(statement, column);
-    }
-}
-
-std::optional<QString> LocalSelect::text(int column) const
-{
-    auto *statement = static_cast<sqlite3_stmt *>(m_statement);
-    if (!statement || column < 0 || column >= sqlite3_column_count(statement))
-        return std::nullopt;
-    switch (sqlite3_column_type(statement, column)) {
-    case SQLITE_NULL:
-        return QString();
-    case SQLITE_TEXT:
-        return columnText(statement, column);
-    default:
-        return std::nullopt;
-    }
-}
-
-std::optional<bool> SelectLocal(const QString &caller, const QString &sql,
-                                const QVariantList &values, LocalSelect &result)
-{
-    sqlite3_finalize(static_cast<sqlite3_stmt *>(result.m_statement));
-    result.m_statement = nullptr;
-    result.m_failed = false;
-    result.m_caller = caller;
-    if (!s_localSelects || route() != Route::Local)
-        return std::nullopt;
-    sqlite3 *connection = localHandle();
-    if (!connection)
-        return std::nullopt;
-    if (refuseUnstorableValues("MySQLSelect", values))
-        return false;
-    sqlite3_stmt *statement = nullptr;
-    const char *tail = nullptr;
-    const QByteArray text = sql.toUtf8();
-    int code
-        = sqlite3_prepare_v2(connection, text.constData(), int(text.size()), &statement, &tail);
-    const bool onlyOne = tail && QByteArray(tail).trimmed().isEmpty();
-    if (code != SQLITE_OK || !statement || !onlyOne || sqlite3_column_count(statement) == 0) {
-        const QSqlError error
-            = engineError(connection, QStringLiteral("Unable to execute statement"),
-                          code == SQLITE_OK ? SQLITE_MISUSE : code);
-        sqlite3_finalize(statement);
-        reportError(Engine::Local, QStringLiteral("MySQLSelect from ") + caller, error);
-        return false;
-    }
-    code = SQLITE_OK;
-    if (!bindAll(statement, values, &code)) {
-        sqlite3_finalize(statement);
-        if (code == SQLITE_OK)
-            return std::nullopt; // a value the driver binds another way
-        reportError(Engine::Local, QStringLiteral("MySQLSelect from ") + caller,
-                    engineError(connection, QStringLiteral("Unable to bind parameters"), code));
-        return false;
-    }
-    ++s_selects;
-    result.m_statement = statement;
-    return true;
-}
-
-void setLocalSelectsForTesting(bool enabled)
-{
-    s_localSelects = enabled;
-    ++s_localWrites;
-}
-
-qint64 selectsRun()
-{
-    return s_selects;
 }
 
 std::optional<DataVersion> CurrentDataVersion()
