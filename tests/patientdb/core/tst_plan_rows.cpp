@@ -1260,7 +1260,7 @@ void TestPlanRows::keptListIsAFreshRead()
 }
 
 // With the caches off every list is read afresh: the rows the kept list shows, under every
-// filter, and another client's store and change at once.
+// filter, and another client's store and change, and our own store, at once.
 void TestPlanRows::listWithoutCachesIsTheKeptList()
 {
     QFETCH(QString, engine);
@@ -1310,12 +1310,18 @@ void TestPlanRows::listWithoutCachesIsTheKeptList()
         QVERIFY(q.exec(QStringLiteral("UPDATE Patients SET Doctor = 'Dr Other' WHERE Name = "
                                       "'Ada Lovelace'")));
     }
+    // And this program's own store.
+    other.name = QStringLiteral("Dora");
+    other.filename = QStringLiteral("Dora.klv");
+    other.doctor = QStringLiteral("Dr Babbage");
+    QVERIFY(PlanRows::StoreRow(other));
     const QList<QStringList> changed = everyList();
-    QCOMPARE(changed.at(0).size(), 3);
-    QCOMPARE(changed.at(1).size(), 0);
-    QCOMPARE(changed.at(2).size(), 3);
+    QCOMPARE(changed.at(0).size(), 4);
+    QCOMPARE(changed.at(1).size(), 1);
+    QCOMPARE(changed.at(2).size(), 4);
     QCOMPARE(changed.at(3).size(), 2);
     QVERIFY(changed.at(0).join('\n').contains(QStringLiteral("\"Cleo\"")));
+    QVERIFY(changed.at(1).join('\n').startsWith(QStringLiteral("\"Dora\"")));
     KeptCaches::setEnabledForTesting(true);
     QCOMPARE(everyList(), changed);
     QVERIFY(m_db.messages.isEmpty());
