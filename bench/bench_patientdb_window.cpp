@@ -89,7 +89,6 @@ void BM_UpdateButtonAfterChange(benchmark::State &state)
         QSqlQuery(db).exec(QStringLiteral("PRAGMA synchronous = OFF"));
     }
     static int i = 0; // a new value at every change, also over the benchmark's runs
-    const qint64 selects = DatabaseLayer::selectsRun();
     for (auto _ : state) {
         state.PauseTiming();
         QSqlQuery change(QSqlDatabase::database(other));
@@ -103,8 +102,6 @@ void BM_UpdateButtonAfterChange(benchmark::State &state)
         paint(w);
     }
     state.counters["rows"] = w->PatientDBListBox()->rowCount();
-    // Selects run by one Update: the list and the outlook read again.
-    state.counters["selects"] = double(DatabaseLayer::selectsRun() - selects) / state.iterations();
     QSqlDatabase::removeDatabase(other);
 }
 BENCHMARK(BM_UpdateButtonAfterChange)->Unit(benchmark::kMillisecond);

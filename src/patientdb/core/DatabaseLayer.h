@@ -79,42 +79,6 @@ std::optional<Engine> currentEngine();
 // is connected (none when it is gone); only a Transaction's begin then goes on there.
 bool MySQLSelect(const QString &caller, const QString &sql, const QVariantList &values,
                  QSqlQuery &result);
-// A select on the local file read straight from its SQLite engine, row by row: for lists of
-// thousands, without the driver's copy of every value of every row.
-class LocalSelect
-{
-public:
-    LocalSelect() = default;
-    ~LocalSelect();
-    LocalSelect(const LocalSelect &) = delete;
-    LocalSelect &operator=(const LocalSelect &) = delete;
-
-    // The next row; false at the end, or on a failure (reported; failed() then says so).
-    bool next();
-    // A column of the row, as QSqlQuery::value() gives it on the local file.
-    QVariant value(int column) const;
-    // A column holding text or nothing: its text (null for NULL) without making a QVariant;
-    // nothing for any other value.
-    std::optional<QString> text(int column) const;
-    bool failed() const { return m_failed; }
-
-private:
-    friend std::optional<bool> SelectLocal(const QString &, const QString &, const QVariantList &,
-                                           LocalSelect &);
-    void *m_statement = nullptr; // sqlite3_stmt
-    QString m_caller;
-    bool m_failed = false;
-};
-// Runs a select of the local file straight through its engine, reported as MySQLSelect
-// reports. Nothing (and no message) when the statement would not go to the local file, its
-// engine cannot be reached directly or a value is of a kind not bound here: the caller then
-// reads through MySQLSelect.
-std::optional<bool> SelectLocal(const QString &caller, const QString &sql,
-                                const QVariantList &values, LocalSelect &result);
-// Tests: false reads the local file only through QtSql. Either way no list read before is
-// kept.
-void setLocalSelectsForTesting(bool enabled);
-
 // rowsAffected, when given, gets the number of rows the statement changed.
 bool MySQLExecute(const QString &sql, const QVariantList &values = {}, int *rowsAffected = nullptr);
 bool MySQLCommit();
@@ -133,8 +97,6 @@ struct DataVersion
     bool operator==(const DataVersion &) const = default;
 };
 std::optional<DataVersion> CurrentDataVersion();
-// The selects run so far (tests count them).
-qint64 selectsRun();
 
 // The stored keys (Patients.Filename) equal to key when letter case is ignored, as QString
 // compares them; nothing when the select failed (reported under the caller's name). The layer

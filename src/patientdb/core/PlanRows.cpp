@@ -4,6 +4,7 @@
 #include "files/PlanFiles.h"
 #include "model/DateTime.h"
 #include "model/FileIO.h"
+#include "model/KeptCaches.h"
 #include "model/Module1.h"
 #include "model/Msg.h"
 #include "model/Paths.h"
@@ -412,7 +413,8 @@ using RowDays = std::array<SlotDay, 8>;
 
 // The lists read last, each with the statement it came from and the version of the data it
 // read: while the data is unchanged, the same statement gives the same rows in the same order,
-// so another staff filter or another refresh reads nothing again.
+// so another staff filter or another refresh reads nothing again. Dropped when the version
+// changes and with the other caches; none is kept while caches are off.
 struct KeptList
 {
     DatabaseLayer::DataVersion version;
@@ -429,8 +431,8 @@ constexpr qsizetype kKeptLists = 4; // the list, the outlook, the e-mail's look-
 
 QList<KeptList> &keptLists()
 {
-    static QList<KeptList> lists;
-    return lists;
+    static KeptCaches::Cache<QList<KeptList>> lists("patient lists of the local file");
+    return lists.contents();
 }
 
 // YYYYMMDD of a text that begins YYYY-MM-DD; nothing for any other.
@@ -486,51 +488,39 @@ std::optional<qint32> boundDay(const QDate &day)
     return day.isValid() ? dayOfText(DatabaseLayer::dateValue(day).toString()) : std::nullopt;
 }
 
-// A list statement in two forms with the same rows in the same order: the driver's, where a
-// slot without an included course comes without its name and date (so the thousands of such
-// slots are not made into values), and the local engine's own, which reads only the columns it
-// needs. Each ends with the mark of those slots (bit k for slot k).
+// A list statement. A slot without an included course comes without its name and date, so the
+// thousands of such slots are not made into values; the statement ends with the mark of those
+// slots (bit k for slot k).
 struct ListStatement
 {
     QString sql;
     QVariantList values;
-    QString plainSql;
-    QVariantList plainValues;
 };
-
-// The text of a column as QSqlQuery::value(column).toString() gives it.
-QString textOf(const QSqlQuery &rows, int column)
-{
-    return rows.value(column).toString();
-}
-
-QString textOf(const DatabaseLayer::LocalSelect &rows, int column)
-{
-    std::optional<QString> text = rows.text(column);
-    return text ? *std::move(text) : rows.value(column).toString();
-}
 
 // Reads the rows of a list statement in the order the database returns them. Only the rows
 // that pass keep (when given) are read whole; days, when given, gets their slots (and false
-// in plain when a value is not plain).
-template<typename Rows>
-void readRows(Rows &rows, const std::function<bool(const ListRow &)> &keep, QList<ListRow> &list,
-              QList<RowDays> *days, bool *plain)
+// in plain when a value is not plain). False when the select failed (reported by the layer).
+bool readListRows(const QString &caller, const ListStatement &statement,
+                  const std::function<bool(const ListRow &)> &keep, QList<ListRow> &list,
+                  QList<RowDays> *days = nullptr, bool *plain = nullptr)
 {
+    QSqlQuery rows;
+    if (!DatabaseLayer::MySQLSelect(caller, statement.sql, statement.values, rows))
+        return false;
     const QString notIncludedText = notIncluded();
     while (rows.next()) {
         ListRow row;
-        row.doctor = textOf(rows, 4);
-        row.resident = textOf(rows, 5);
-        row.planner = textOf(rows, 6);
+        row.doctor = rows.value(4).toString();
+        row.resident = rows.value(5).toString();
+        row.planner = rows.value(6).toString();
         if (keep && !keep(row))
             continue;
-        row.name = textOf(rows, 0);
-        row.ID = textOf(rows, 1);
-        row.site = textOf(rows, 2);
-        row.revision = textOf(rows, 3);
+        row.name = rows.value(0).toString();
+        row.ID = rows.value(1).toString();
+        row.site = rows.value(2).toString();
+        row.revision = rows.value(3).toString();
         row.emailOK = rows.value(7).toBool();
-        row.emailCC = textOf(rows, 8);
+        row.emailCC = rows.value(8).toString();
         RowDays rowDays;
         const int unused = rows.value(9 + 3 * 8).toInt();
         for (int k = 0; k < 8; ++k) {
@@ -566,38 +556,13 @@ void readRows(Rows &rows, const std::function<bool(const ListRow &)> &keep, QLis
         if (days && *plain)
             days->append(rowDays);
     }
-}
-
-// Reads a list statement: from the local file straight through its engine, else through the
-// driver. False when the select failed (reported by the layer).
-bool readListRows(const QString &caller, const ListStatement &statement,
-                  const std::function<bool(const ListRow &)> &keep, QList<ListRow> &list,
-                  QList<RowDays> *days = nullptr, bool *plain = nullptr)
-{
-    {
-        DatabaseLayer::LocalSelect rows;
-        const std::optional<bool> local
-            = DatabaseLayer::SelectLocal(caller, statement.plainSql, statement.plainValues, rows);
-        if (local) {
-            if (!*local)
-                return false;
-            readRows(rows, keep, list, days, plain);
-            return !rows.failed();
-        }
-    }
-    QSqlQuery rows;
-    if (!DatabaseLayer::MySQLSelect(caller, statement.sql, statement.values, rows))
-        return false;
-    readRows(rows, keep, list, days, plain);
     return true;
 }
 
 // The list's statement with a condition (may be empty) and the values it binds.
 ListStatement listStatement(const QString &where = QString(), const QVariantList &whereValues = {})
 {
-    const QStringList first = DatabaseLayer::listColumns().mid(0, 9);
-    QStringList columns = first;
-    QStringList plainColumns = first;
+    QStringList columns = DatabaseLayer::listColumns().mid(0, 9);
     QStringList unused;
     QVariantList values;
     QVariantList unusedValues;
@@ -609,7 +574,6 @@ ListStatement listStatement(const QString &where = QString(), const QVariantList
             = QStringLiteral("CASE WHEN ") + name + QStringLiteral(" = ? THEN NULL ELSE ");
         columns << empty + name + QStringLiteral(" END") << empty + date + QStringLiteral(" END")
                 << plan;
-        plainColumns << name << date << plan;
         values << notIncluded() << notIncluded();
     }
     for (int k = 0; k < 8; ++k) {
@@ -618,17 +582,12 @@ ListStatement listStatement(const QString &where = QString(), const QVariantList
                 + QStringLiteral(" ELSE 0 END");
         unusedValues << notIncluded();
     }
-    const QString mark = unused.join(QStringLiteral(" + "));
-    const QString condition = where.isEmpty() ? QString() : QStringLiteral(" WHERE ") + where;
-    columns << mark;
-    plainColumns << mark;
+    columns << unused.join(QStringLiteral(" + "));
     ListStatement statement;
     statement.sql = QStringLiteral("SELECT ") + columns.join(QStringLiteral(", "))
-        + QStringLiteral(" FROM Patients") + condition;
+        + QStringLiteral(" FROM Patients")
+        + (where.isEmpty() ? QString() : QStringLiteral(" WHERE ") + where);
     statement.values = values + unusedValues + whereValues;
-    statement.plainSql = QStringLiteral("SELECT ") + plainColumns.join(QStringLiteral(", "))
-        + QStringLiteral(" FROM Patients") + condition;
-    statement.plainValues = unusedValues + whereValues;
     return statement;
 }
 
@@ -665,7 +624,8 @@ std::optional<QList<ListRow>> SelectPatients(const ListFilter &filter, const QSt
     const bool anyStaff
         = !filter.doctor.isEmpty() || !filter.resident.isEmpty() || !filter.planner.isEmpty();
 
-    const std::optional<DatabaseLayer::DataVersion> version = DatabaseLayer::CurrentDataVersion();
+    const std::optional<DatabaseLayer::DataVersion> version
+        = KeptCaches::enabled() ? DatabaseLayer::CurrentDataVersion() : std::nullopt;
     if (!version) {
         QList<ListRow> list;
         if (!readListRows(caller, statement, keep, list))

@@ -114,7 +114,7 @@ struct ListFilter
 // select failed (reported by the layer). While the local file is unchanged (by this program or
 // another), the rows read last are kept: the same query, another staff filter, or a date
 // window within the list of every plan is answered from them, with the same rows in the same
-// order, without reading again.
+// order, without reading again. With the caches off (KeptCaches) every call reads afresh.
 std::optional<QList<ListRow>> SelectPatients(const ListFilter &filter,
                                              const QString &caller
                                              = QStringLiteral("BuildPatientDBList"));

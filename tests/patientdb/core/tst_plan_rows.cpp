@@ -5,6 +5,7 @@
 #include "files/KLVDocument.h"
 #include "files/PlanFiles.h"
 #include "model/DateTime.h"
+#include "model/KeptCaches.h"
 #include "model/Module1.h"
 #include "model/Paths.h"
 #include "model/WindowHooks.h"
@@ -63,8 +64,10 @@ private slots:
     void listFollowsEveryChange();
     void keptWindowIsTheStatements_data();
     void keptWindowIsTheStatements();
-    void localEngineReadsAsTheDriver_data();
-    void localEngineReadsAsTheDriver();
+    void keptListIsAFreshRead_data();
+    void keptListIsAFreshRead();
+    void listWithoutCachesIsTheKeptList_data() { addEngineRows(); }
+    void listWithoutCachesIsTheKeptList();
     void typedDates_data();
     void typedDates();
     void saveLocalFirstWhenAsked();
@@ -117,6 +120,36 @@ bool storeFromOtherClient(const PlanRows::PatientRow &row)
     }
     return db.commit();
 }
+
+// Every value of the listed rows as the list shows them, a row a line.
+QStringList shownRows(const std::optional<QList<PlanRows::ListRow>> &rows)
+{
+    if (!rows)
+        return {QStringLiteral("select failed")};
+    const auto text = [](const QString &t) {
+        return t.isNull() ? QStringLiteral("<null>") : QLatin1Char('"') + t + QLatin1Char('"');
+    };
+    QStringList out;
+    for (const PlanRows::ListRow &r : *rows) {
+        QStringList cells = {text(r.name),     text(r.ID),      text(r.site),
+                             text(r.revision), text(r.doctor),  text(r.resident),
+                             text(r.planner),  text(r.emailCC), r.emailOK ? "OK" : "no"};
+        for (const PlanRows::CourseSlot &slot : r.course)
+            cells << text(slot.name)
+                    + (slot.date.isValid() ? slot.date.toString(Qt::ISODate) : QStringLiteral("-"))
+                    + (slot.planComplete ? QStringLiteral("+") : QString());
+        out << cells.join(QLatin1Char('|'));
+    }
+    return out;
+}
+
+// The caches off for its lifetime, as KALVORA_NO_CACHES has them.
+struct CachesOff
+{
+    const bool was = KeptCaches::enabled();
+    CachesOff() { KeptCaches::setEnabledForTesting(false); }
+    ~CachesOff() { KeptCaches::setEnabledForTesting(was); }
+};
 
 QString column(const QString &col, const QString &key)
 {
@@ -1065,39 +1098,53 @@ void TestPlanRows::keptWindowIsTheStatements()
     PlanRows::ListFilter window;
     window.firstDay = first;
     window.lastDay = last;
+    // The window as a statement of the engine's own (the rows use slots 1 and 2 only), in the
+    // list's order, that of its index: by name first.
+    const auto statement = [&q, &notIncluded, &first, &last] {
+        QStringList out;
+        if (!q.prepare(QStringLiteral(
+                "SELECT Name FROM Patients WHERE ((Course1Name IS NULL OR Course1Name <> ?) AND "
+                "Course1Date >= ? AND Course1Date <= ?) OR ((Course2Name IS NULL OR Course2Name "
+                "<> ?) AND Course2Date >= ? AND Course2Date <= ?) ORDER BY Name")))
+            return QStringList {q.lastError().text()};
+        for (int slot = 0; slot < 2; ++slot) {
+            q.addBindValue(notIncluded);
+            q.addBindValue(DatabaseLayer::dateValue(first));
+            q.addBindValue(DatabaseLayer::dateValue(last));
+        }
+        if (!q.exec())
+            return QStringList {q.lastError().text()};
+        while (q.next())
+            out << q.value(0).toString();
+        return out;
+    };
+    QCOMPARE(statement(), expected);
+    // Answered from the kept list of every plan (unless a stored date is no text), and read
+    // afresh with the caches off: the statement's rows either way.
     QVERIFY(PlanRows::SelectPatients(PlanRows::ListFilter()));
-    const qint64 selects = DatabaseLayer::selectsRun();
-    const QStringList kept = names(PlanRows::SelectPatients(window));
-    // Answered without a select, unless a stored date is no text.
-    QCOMPARE(DatabaseLayer::selectsRun() - selects, numberDate ? 1 : 0);
-
-    // The window as a statement of the engine's own (the rows use slots 1 and 2 only).
-    QStringList statement;
-    QVERIFY(q.prepare(QStringLiteral(
-        "SELECT Name FROM Patients WHERE ((Course1Name IS NULL OR Course1Name <> ?) AND "
-        "Course1Date >= ? AND Course1Date <= ?) OR ((Course2Name IS NULL OR Course2Name <> ?) "
-        "AND Course2Date >= ? AND Course2Date <= ?) ORDER BY Name")));
-    for (int slot = 0; slot < 2; ++slot) {
-        q.addBindValue(notIncluded);
-        q.addBindValue(DatabaseLayer::dateValue(first));
-        q.addBindValue(DatabaseLayer::dateValue(last));
+    QCOMPARE(names(PlanRows::SelectPatients(window)), expected);
+    {
+        const CachesOff off;
+        QCOMPARE(names(PlanRows::SelectPatients(window)), expected);
     }
-    QVERIFY2(q.exec(), qPrintable(q.lastError().text()));
-    while (q.next())
-        statement << q.value(0).toString();
-    QCOMPARE(statement, expected);
-    // In the list's order, that of its index: by name first.
-    QCOMPARE(kept, statement);
 
-    // After another client's change of a column the list does not show: read again, the list
-    // of every plan (and the window's own statement when a date is no text).
-    QVERIFY(q.exec(QStringLiteral("UPDATE Patients SET Misc = 'seen'")));
-    QCOMPARE(names(PlanRows::SelectPatients(window)), statement);
-    QCOMPARE(DatabaseLayer::selectsRun() - selects, numberDate ? 3 : 1);
+    // Another client's plan in the window shows at the next list.
+    const QVariantList joy
+        = {QStringLiteral("Joy.klv"),      QStringLiteral("Joy"), QStringLiteral("Ten"),
+           DatabaseLayer::dateValue(last), notIncluded,           null};
+    QVERIFY(q.prepare(QStringLiteral("INSERT INTO Patients (Filename, Name, Course1Name, "
+                                     "Course1Date, Course2Name, Course2Date) VALUES (?, ?, ?, ?, "
+                                     "?, ?)")));
+    for (int i = 0; i < joy.size(); ++i)
+        q.bindValue(i, joy.at(i));
+    QVERIFY2(q.exec(), qPrintable(q.lastError().text()));
+    const QStringList changed = statement();
+    QVERIFY(changed.contains(QStringLiteral("Joy")));
+    QCOMPARE(names(PlanRows::SelectPatients(window)), changed);
     QVERIFY(m_db.messages.isEmpty());
 }
 
-void TestPlanRows::localEngineReadsAsTheDriver_data()
+void TestPlanRows::keptListIsAFreshRead_data()
 {
     QTest::addColumn<bool>("window");
     QTest::addColumn<QString>("doctor");
@@ -1107,9 +1154,9 @@ void TestPlanRows::localEngineReadsAsTheDriver_data()
     QTest::newRow("a doctor's plans in a window") << true << QStringLiteral("DR ODD");
 }
 
-// The local file read straight through its engine gives the rows the driver gives, value for
+// A list answered from the kept list of every plan gives the rows a fresh read gives, value for
 // value, also for values other programs may have written.
-void TestPlanRows::localEngineReadsAsTheDriver()
+void TestPlanRows::keptListIsAFreshRead()
 {
     QFETCH(bool, window);
     QFETCH(QString, doctor);
@@ -1194,38 +1241,89 @@ void TestPlanRows::localEngineReadsAsTheDriver()
         QVERIFY2(q.exec(), qPrintable(q.lastError().text()));
     }
 
-    const auto text = [](const QString &t) {
-        return t.isNull() ? QStringLiteral("<null>") : QLatin1Char('"') + t + QLatin1Char('"');
-    };
-    const auto shown = [&text](const std::optional<QList<PlanRows::ListRow>> &rows) {
-        QStringList out;
-        if (!rows)
-            return QStringList {QStringLiteral("select failed")};
-        for (const PlanRows::ListRow &r : *rows) {
-            QStringList cells = {text(r.name),     text(r.ID),      text(r.site),
-                                 text(r.revision), text(r.doctor),  text(r.resident),
-                                 text(r.planner),  text(r.emailCC), r.emailOK ? "OK" : "no"};
-            for (const PlanRows::CourseSlot &slot : r.course)
-                cells << text(slot.name)
-                        + (slot.date.isValid() ? slot.date.toString(Qt::ISODate)
-                                               : QStringLiteral("-"))
-                        + (slot.planComplete ? QStringLiteral("+") : QString());
-            out << cells.join(QLatin1Char('|'));
-        }
-        return out;
-    };
     PlanRows::ListFilter filter;
     filter.doctor = doctor;
     if (window) {
         filter.firstDay = QDate(2026, 3, 2);
         filter.lastDay = QDate(2026, 3, 2);
     }
-    DatabaseLayer::setLocalSelectsForTesting(false);
-    const QStringList driver = shown(PlanRows::SelectPatients(filter));
-    DatabaseLayer::setLocalSelectsForTesting(true);
-    const QStringList engine = shown(PlanRows::SelectPatients(filter));
-    QVERIFY(driver.size() > (doctor.isEmpty() ? odds.size() / 2 : 0));
-    QCOMPARE(engine, driver);
+    QStringList fresh;
+    {
+        const CachesOff off;
+        fresh = shownRows(PlanRows::SelectPatients(filter));
+    }
+    QVERIFY(PlanRows::SelectPatients(PlanRows::ListFilter()));
+    const QStringList kept = shownRows(PlanRows::SelectPatients(filter));
+    QVERIFY(fresh.size() > (doctor.isEmpty() ? odds.size() / 2 : 0));
+    QCOMPARE(kept, fresh);
+    QVERIFY(m_db.messages.isEmpty());
+}
+
+// With the caches off every list is read afresh: the rows the kept list shows, under every
+// filter, and another client's store and change, and our own store, at once.
+void TestPlanRows::listWithoutCachesIsTheKeptList()
+{
+    QFETCH(QString, engine);
+    USE_ENGINE(m_db, engine);
+    QVERIFY(PlanRows::AddPatientToDatabase());
+    Module1::gPatient.name = QStringLiteral("Other");
+    Module1::gDoctorName = QStringLiteral("Dr Other");
+    Module1::gCourse[0].startDate = DateTime::fromDate(kStart1.addDays(1), 12);
+    Module1::gCourse[1].include = false;
+    QVERIFY(PlanRows::AddPatientToDatabase());
+
+    PlanRows::ListFilter all;
+    PlanRows::ListFilter doctor;
+    doctor.doctor = QStringLiteral("dr babbage");
+    PlanRows::ListFilter window;
+    window.firstDay = kStart1;
+    window.lastDay = kStart1.addDays(1);
+    PlanRows::ListFilter doctorsWindow = window;
+    doctorsWindow.doctor = QStringLiteral("DR OTHER");
+    const QList<const PlanRows::ListFilter *> filters = {&all, &doctor, &window, &doctorsWindow};
+    const auto everyList = [&filters] {
+        QList<QStringList> lists;
+        for (const PlanRows::ListFilter *filter : filters) {
+            QStringList rows = shownRows(PlanRows::SelectPatients(*filter));
+            rows.sort(); // the server gives no fixed order
+            lists << rows;
+        }
+        return lists;
+    };
+    // Read twice: the second from what was kept.
+    everyList();
+    const QList<QStringList> kept = everyList();
+    QCOMPARE(kept.at(0).size(), 2);
+    QCOMPARE(kept.at(1).size(), 1);
+    QCOMPARE(kept.at(2).size(), 2);
+    QCOMPARE(kept.at(3).size(), 1);
+
+    const CachesOff off;
+    QCOMPARE(everyList(), kept);
+    PlanRows::PatientRow other = *PlanRows::RowFromPlan(kStart1);
+    other.name = QStringLiteral("Cleo");
+    other.filename = QStringLiteral("Cleo.klv");
+    other.course[0].date = kStart1;
+    QVERIFY(storeFromOtherClient(other));
+    {
+        QSqlQuery q(DatabaseFixture::admin());
+        QVERIFY(q.exec(QStringLiteral("UPDATE Patients SET Doctor = 'Dr Other' WHERE Name = "
+                                      "'Ada Lovelace'")));
+    }
+    // And this program's own store.
+    other.name = QStringLiteral("Dora");
+    other.filename = QStringLiteral("Dora.klv");
+    other.doctor = QStringLiteral("Dr Babbage");
+    QVERIFY(PlanRows::StoreRow(other));
+    const QList<QStringList> changed = everyList();
+    QCOMPARE(changed.at(0).size(), 4);
+    QCOMPARE(changed.at(1).size(), 1);
+    QCOMPARE(changed.at(2).size(), 4);
+    QCOMPARE(changed.at(3).size(), 2);
+    QVERIFY(changed.at(0).join('\n').contains(QStringLiteral("\"Cleo\"")));
+    QVERIFY(changed.at(1).join('\n').startsWith(QStringLiteral("\"Dora\"")));
+    KeptCaches::setEnabledForTesting(true);
+    QCOMPARE(everyList(), changed);
     QVERIFY(m_db.messages.isEmpty());
 }
 
