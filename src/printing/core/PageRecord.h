@@ -14,7 +14,6 @@
 #include <string>
 #include <vector>
 
-class QImage;
 class QPaintEngine;
 class QPainter;
 
@@ -54,7 +53,6 @@ struct LaidOutLine
 // The painter's state a line of text is drawn in.
 struct TextState
 {
-    QTransform transform;
     QTransform toDevice; // the layout's units to the picture's pixels
     QPen pen;
     qreal opacity = 1;
@@ -69,15 +67,13 @@ struct PageStep
     enum Kind : quint8 { Engine, TextLine };
 
     Kind kind = Engine;
-    // The step can be drawn again from the record alone, as the page drew it.
-    bool replayable = false;
+    // TextLine: drawn with a solid pen, unclipped, on a transparent background: only its
+    // glyphs touch pixels.
+    bool plain = false;
     QRect pixels;
-    // Engine: the step's key, these bytes of the record's keys; a replayable one fills the
-    // device rectangle `fill` with `color`.
+    // The step's key, these bytes of the record's keys (none for a plain line).
     qsizetype keyStart = 0;
     qsizetype keyEnd = 0;
-    QRect fill;
-    QRgb color = 0;
     // TextLine: the layout drawn with its top-left at `at`, in the record's text state `state`
     // (steps drawn alike share one).
     quint32 state = 0;
@@ -105,18 +101,12 @@ public:
     // The same as rectangles, which may overlap.
     std::vector<QRect> changedRects(const PageRecord &later) const;
 
-    // True when every step that touches one of the rectangles can be drawn again from the
-    // record.
-    bool canReplay(const std::vector<QRect> &parts) const;
-    // Draws the rectangles `parts` of a picture (at a pixel ratio of 1) of this record anew
-    // from the record, one after the other: white, then every step that touches it. Only
-    // when canReplay.
-    void replay(QImage &picture, const std::vector<QRect> &parts) const;
-
 private:
     bool sameStep(const PageRecord &other, size_t mine, size_t theirs) const;
     // For two steps that draw different lines alike: the pixels of the glyphs the lines do
     // not share at the same places; nullopt when the lines cannot be told apart glyph by glyph.
+    // Measured: without it an edit with every window shown takes about a quarter longer (the
+    // whole lines of the changed numbers drawn anew).
     std::optional<QRect> changedGlyphPixels(const PageRecord &later, size_t mine,
                                             size_t theirs) const;
 
