@@ -1,5 +1,7 @@
 #include "printing/core/PageRecord.h"
 
+#include "model/KeptCaches.h"
+
 #include <QDataStream>
 #include <QFont>
 #include <QIODevice>
@@ -397,6 +399,7 @@ PageRecord::PageRecord(QSize size, int dotsPerMeter, std::string keys, std::vect
     , m_keys(std::move(keys))
     , m_steps(std::move(steps))
     , m_states(std::move(states))
+    , m_generation(KeptCaches::generation())
 { }
 
 bool PageRecord::sameStep(const PageRecord &other, size_t mine, size_t theirs) const
@@ -475,7 +478,7 @@ std::vector<QRect> PageRecord::changedRects(const PageRecord &later) const
 {
     const QRect whole(QPoint(0, 0), m_size);
     if (isNull() || later.isNull() || m_size != later.m_size
-        || m_dotsPerMeter != later.m_dotsPerMeter)
+        || m_dotsPerMeter != later.m_dotsPerMeter || m_generation != later.m_generation)
         return {whole.united(QRect(QPoint(0, 0), later.m_size))};
     std::vector<QRect> changed;
     const auto add = [&changed](const QRect &r) {

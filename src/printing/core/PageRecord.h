@@ -8,6 +8,7 @@
 #include <QSize>
 #include <QTextLayout>
 #include <QTransform>
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -96,7 +97,8 @@ public:
     // differ: those of every step that is not the same in both. With the same number of
     // steps they are compared one by one, else the steps before the first and after the last
     // difference are taken as the same. The whole picture when the sizes differ or a record
-    // is null.
+    // is null, or a record was made before the caches were last reset (its kept layouts are
+    // not those of the other).
     QRegion changedPixels(const PageRecord &later) const;
     // The same as rectangles, which may overlap.
     std::vector<QRect> changedRects(const PageRecord &later) const;
@@ -115,6 +117,7 @@ private:
     std::string m_keys;
     std::vector<PageStep> m_steps;
     std::vector<TextState> m_states;
+    std::uint64_t m_generation = 0; // KeptCaches::generation() when recorded
 };
 
 // True when every side of the rectangle is finite and nearer to 0 than 1e7: it rounds to whole
