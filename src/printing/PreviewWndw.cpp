@@ -1,5 +1,6 @@
 #include "printing/PreviewWndw.h"
 
+#include "model/KeptCaches.h"
 #include "model/Module1.h"
 #include "model/WindowHooks.h"
 #include "printing/core/PageProducers.h"
@@ -450,7 +451,8 @@ void PreviewWndw::drawChangedPixels()
     const qint32 document = Module1::gWhichPreview;
     const qreal ratio = m_canvas->devicePixelRatioF();
     if (!m_picture.isNull() && m_pictureDocument == document && m_picturePage == pageNum
-        && m_pictureSize == Printing::pageSize() && m_pictureRatio == ratio) {
+        && m_pictureSize == Printing::pageSize() && m_pictureRatio == ratio
+        && m_pictureGeneration == KeptCaches::generation()) {
         const std::optional<QRegion> drawn
             = redrawChanged(Printing::documentProducer(document), 72.0 * ratio);
         if (drawn) {
@@ -496,8 +498,11 @@ const QImage &PreviewWndw::pagePicture(const QRect &shown)
     const qint32 document = Module1::gWhichPreview;
     const QSize size = Printing::pageSize();
     const qreal ratio = m_canvas->devicePixelRatioF();
+    // With the caches off every paint draws the page afresh.
+    const bool keep = KeptCaches::enabled();
     if (m_picture.isNull() || m_pictureDocument != document || m_picturePage != pageNum
-        || m_pictureSize != size || m_pictureRatio != ratio)
+        || m_pictureSize != size || m_pictureRatio != ratio
+        || m_pictureGeneration != KeptCaches::generation() || !keep)
         dropPicture();
     const QRect needed = shown.intersected(m_picture.rect());
     const Printing::PageProducer producer = Printing::documentProducer(document);
@@ -518,7 +523,8 @@ const QImage &PreviewWndw::pagePicture(const QRect &shown)
         return m_picture;
     }
     // One pixel a point on the screen, sharp at the screen's pixel ratio.
-    m_record = Printing::recordPage(producer, pageNum, 72.0 * ratio);
+    m_record
+        = keep ? Printing::recordPage(producer, pageNum, 72.0 * ratio) : Printing::PageRecord();
     m_picture = Printing::renderPageToImage(producer, pageNum, 72.0 * ratio);
     m_current = QRect();
     m_partOnly = false;
@@ -531,6 +537,7 @@ const QImage &PreviewWndw::pagePicture(const QRect &shown)
     m_picturePage = pageNum;
     m_pictureSize = size;
     m_pictureRatio = ratio;
+    m_pictureGeneration = KeptCaches::generation();
     return m_picture;
 }
 

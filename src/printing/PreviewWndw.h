@@ -8,6 +8,7 @@
 #include <QImage>
 #include <QMainWindow>
 #include <QRegion>
+#include <cstdint>
 #include <optional>
 
 class Canvas;
@@ -98,9 +99,11 @@ private:
     void PrintBtn_Action();
     void PageSetupBtn_Action();
 
-    // The page shown, drawn once and kept until the document, page or set-up changes, with
-    // at least the pixels `shown` (of the picture) current. After an edit only those are
-    // drawn; scrolling beyond them draws the whole page.
+    // The page shown, with at least the pixels `shown` (of the picture) current. The picture
+    // and the record it was drawn from are kept until the document, page, set-up or pixel
+    // ratio changes or the caches are reset (KeptCaches), and not at all while the caches are
+    // off. After an edit only the pixels that changed are drawn; scrolling beyond them draws
+    // the whole page.
     const QImage &pagePicture(const QRect &shown);
     void dropPicture()
     {
@@ -151,6 +154,7 @@ private:
     qint32 m_picturePage = 0;
     QSize m_pictureSize;
     qreal m_pictureRatio = 0;
+    std::uint64_t m_pictureGeneration = 0; // KeptCaches::generation() it was drawn in
 
     int m_validateRuns = 0;
     int m_pageRenders = 0;

@@ -3,9 +3,14 @@
 // Printing from the real windows: answers for the print and page-setup dialogs (a PDF file in
 // a temporary folder in place of a printer), and plans of n included courses.
 
+#include "common/ShownPixels.h"
+#include "common/TestUtil.h"
 #include "planwindow/PlanWindowDriver.h"
+#include "printing/PreviewWndw.h"
+#include "printing/core/PageProducers.h"
 #include "printing/core/PrintingFixtures.h"
 #include "widgets/Printing.h"
+#include "widgets/SmallControls.h"
 
 #include <QApplication>
 #include <QDir>
@@ -14,6 +19,7 @@
 #include <QPrinter>
 #include <QProcess>
 #include <QRegularExpression>
+#include <QScrollBar>
 #include <QTemporaryDir>
 #include <optional>
 
@@ -140,6 +146,32 @@ inline void resetPrinting()
     Module1::gPS = QPageLayout(QPageSize(QPageSize::Letter), QPageLayout::Portrait,
                                QMarginsF(36, 36, 36, 36), QPageLayout::Point);
     Msg::clearHistory();
+}
+
+// The preview's page as its window last put it down (the part of the canvas on the page).
+inline QImage shownPage(PreviewWndw *w)
+{
+    const QImage canvas = shownPixels(w->Canvas1());
+    const qreal ratio = w->devicePixelRatioF();
+    const QPoint offset = QPoint(w->ScrollBarH()->value(), w->ScrollBarV()->value()) * ratio;
+    const QSize page = (QSizeF(Printing::pageSize()) * ratio).toSize();
+    return canvas.copy(QRect(QPoint(), canvas.size()).intersected(QRect(-offset, page)));
+}
+
+// Where the preview's page as shown first differs from a fresh picture of the page it shows,
+// at the scroll bars' offset; empty when it shows that page.
+inline QString differenceFromAFreshPage(PreviewWndw *w)
+{
+    const qreal ratio = w->devicePixelRatioF();
+    const QImage page
+        = Printing::renderPageToImage(Printing::documentProducer(Module1::gWhichPreview),
+                                      w->pageNum, 72 * ratio)
+              .convertToFormat(QImage::Format_RGB32);
+    const QImage shown = shownPage(w);
+    if (shown.isNull() || page.isNull())
+        return QStringLiteral("no page is shown");
+    const QPoint offset = QPoint(w->ScrollBarH()->value(), w->ScrollBarV()->value()) * ratio;
+    return firstPixelDifference(shown, page.copy(QRect(offset, shown.size())));
 }
 
 } // namespace PrintingGuiFixtures

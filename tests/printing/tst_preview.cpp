@@ -2,6 +2,8 @@
 #include "common/PaintCounts.h"
 #include "common/TestMain.h"
 
+#include "model/KeptCaches.h"
+
 #include "planwindow/core/PlanCalc.h"
 #include "plots/PlotWndw.h"
 #include "printing/PreviewWndw.h"
@@ -82,6 +84,40 @@ QImage shown()
     return preview()->Canvas1()->grab().toImage();
 }
 
+// Where the preview as shown first differs from a fresh picture of its page; empty when it
+// shows that page.
+QString freshPageDifference()
+{
+    return differenceFromAFreshPage(preview());
+}
+
+// Turns the caches on or off for its lifetime; then as they were.
+class CachesSwitched
+{
+public:
+    explicit CachesSwitched(bool on) : m_before(KeptCaches::enabled())
+    {
+        KeptCaches::setEnabledForTesting(on);
+    }
+    ~CachesSwitched() { KeptCaches::setEnabledForTesting(m_before); }
+    CachesSwitched(const CachesSwitched &) = delete;
+    CachesSwitched &operator=(const CachesSwitched &) = delete;
+
+private:
+    bool m_before;
+};
+
+// An accepted edit of the active course's number of fractions, typed into the plan window,
+// and the events it posts.
+void editFractions(int fractions)
+{
+    KLVWndw *p = KLVWndw::instance();
+    p->courseNFDirty = true;
+    p->CourseNumF()->setText(QString::number(fractions));
+    QCOMPARE(Module1::gCourse[Module1::gCourseNum].numFractions, fractions);
+    QCoreApplication::processEvents();
+}
+
 // Saves a grab of the window for a look by eye, into KALVORA_PAGE_PICTURES when it is set.
 void savePicture(QWidget *w, const QString &name)
 {
@@ -119,14 +155,16 @@ private slots:
     void scrollingMovesThePage_data();
     void scrollingMovesThePage();
     void valueFromCodeDoesNotRepaintThePage();
-    void pageIsRenderedOnceWhileScrolling();
-    void planEditRendersThePageAgain();
+    void scrollingShowsThePageAtEveryOffset();
+    void planEditShowsTheNewPage();
     void planEditRepaintsOnlyThePage();
     void hiddenPreviewRendersNothingAndCatchesUp();
     void editDrawsWhatIsShownAsTheWholePage();
     void editsShowWhatAFreshPageShows_data();
     void editsShowWhatAFreshPageShows();
     void changeLaterInTheSameEventIsShown();
+    void pageIsTheSameWithoutCaches_data();
+    void pageIsTheSameWithoutCaches();
     void patientListIgnoresPlanEdits();
     void graphsPageOutlivesThePlotWindow();
     void graphsPageFollowsAHiddenPlotWindow();
@@ -404,9 +442,8 @@ void TestPreviewWindow::scrollingMovesThePage()
     PreviewWndw *w = preview();
     QScrollBar *bar = w->ScrollBarV();
     QCOMPARE(bar->value(), 0);
-    QTRY_VERIFY(!shown().isNull());
+    QTRY_COMPARE(freshPageDifference(), QString());
     const QImage before = shown();
-    const int renders = w->pageRenders();
     PaintCounter counter(w->Canvas1());
     if (how == QLatin1String("page click")) {
         QTest::mouseClick(bar, Qt::LeftButton, {}, QPoint(7, bar->height() - 30));
@@ -444,10 +481,10 @@ void TestPreviewWindow::scrollingMovesThePage()
         QCOMPARE(bar->value(), value);
     else
         QVERIFY2(bar->value() > 0, qPrintable(QString::number(bar->value())));
-    // The page followed the bar, from the picture already drawn.
+    // The page followed the bar.
     QVERIFY(counter.paints > 0);
     QTRY_VERIFY(shown() != before);
-    QCOMPARE(w->pageRenders(), renders);
+    QCOMPARE(freshPageDifference(), QString());
     // The page moved up by the value: the row at the value is now the top row.
     const QImage after = shown();
     const qreal ratio = after.devicePixelRatio();
@@ -468,53 +505,52 @@ void TestPreviewWindow::valueFromCodeDoesNotRepaintThePage()
     QCOMPARE(counter.paints, 0);
 }
 
-void TestPreviewWindow::pageIsRenderedOnceWhileScrolling()
+// Step after step down the page, the preview shows the page at the bar's offset.
+void TestPreviewWindow::scrollingShowsThePageAtEveryOffset()
 {
     includeCourses(2);
     showPreview(0);
     resizeContent(640, 480);
-    QTRY_VERIFY(preview()->pageRenders() > 0);
-    const int renders = preview()->pageRenders();
+    QTRY_COMPARE(freshPageDifference(), QString());
     QScrollBar *bar = preview()->ScrollBarV();
     bar->setFocus();
-    for (int i = 0; i < 40; ++i)
+    for (int i = 1; i <= 40; ++i) {
         QTest::keyClick(bar, Qt::Key_PageDown);
-    QCoreApplication::processEvents();
-    QCOMPARE(bar->value(), 200);
-    QCOMPARE(preview()->pageRenders(), renders);
+        if (i % 8 != 0)
+            continue;
+        QCoreApplication::processEvents();
+        QCOMPARE(bar->value(), 5 * i);
+        QVERIFY2(freshPageDifference().isEmpty(),
+                 qPrintable(QStringLiteral("at %1: ").arg(bar->value()) + freshPageDifference()));
+    }
 }
 
-void TestPreviewWindow::planEditRendersThePageAgain()
+void TestPreviewWindow::planEditShowsTheNewPage()
 {
     includeCourses(2);
     showPreview(0);
-    QTRY_VERIFY(preview()->pageRenders() > 0);
-    const int renders = preview()->pageRenders();
-    const QImage before = shown();
+    QTRY_COMPARE(freshPageDifference(), QString());
+    const QImage before = shownPage(preview());
     // The user types a new number of fractions for the active course.
     QVERIFY(bringToFront(plan()));
     PlanWindowDriver::typeInto(plan()->CourseNumF(), QStringLiteral("30"));
     QCOMPARE(Module1::gCourse[Module1::gCourseNum].numFractions, 30);
-    QTRY_VERIFY(preview()->pageRenders() > renders);
-    QTRY_VERIFY(shown() != before);
+    QTRY_VERIFY(shownPage(preview()) != before);
+    QTRY_COMPARE(freshPageDifference(), QString());
 }
 
-// An accepted edit renders and paints the page once; the controls, unchanged, stay as drawn.
+// An accepted edit paints the page once, as it now is; the controls, unchanged, stay as drawn.
 void TestPreviewWindow::planEditRepaintsOnlyThePage()
 {
     includeCourses(2);
     showPreview(0);
-    QTRY_VERIFY(preview()->pageRenders() > 0);
+    QTRY_COMPARE(freshPageDifference(), QString());
     QCoreApplication::processEvents();
     PreviewWndw *w = preview();
-    const int renders = w->pageRenders();
     const PaintCounts paints {w->Canvas1(), w->PrintBtn(), w->PageMenu(), w->DocumentMenu(),
                               w->NumPagesText()};
-    plan()->courseNFDirty = true;
-    plan()->CourseNumF()->setText(QStringLiteral("30"));
-    QCOMPARE(Module1::gCourse[Module1::gCourseNum].numFractions, 30);
-    QCoreApplication::processEvents();
-    QCOMPARE(w->pageRenders(), renders + 1);
+    editFractions(30);
+    QCOMPARE(freshPageDifference(), QString());
     QCOMPARE(paints.of(w->Canvas1()), 1);
     QCOMPARE(paints.of(w->PrintBtn()), 0);
     QCOMPARE(paints.of(w->PageMenu()), 0);
@@ -528,7 +564,7 @@ void TestPreviewWindow::hiddenPreviewRendersNothingAndCatchesUp()
 {
     includeCourses(2);
     showPreview(0);
-    QTRY_VERIFY(preview()->pageRenders() > 0);
+    QTRY_COMPARE(freshPageDifference(), QString());
     QCoreApplication::processEvents();
     PreviewWndw *w = preview();
     w->hide();
@@ -546,13 +582,7 @@ void TestPreviewWindow::hiddenPreviewRendersNothingAndCatchesUp()
 
     w->show();
     QVERIFY(QTest::qWaitForWindowExposed(w));
-    QTRY_COMPARE(w->pageRenders(), renders + 1);
-    const QImage page = Printing::renderPageToImage(
-        Printing::documentProducer(Module1::gWhichPreview), 1, 72 * w->devicePixelRatioF());
-    const QImage canvas = shown().convertToFormat(QImage::Format_RGB32);
-    const QRect top = QRect(QPoint(), canvas.size()).intersected(page.rect());
-    QVERIFY2(canvas.copy(top) == page.convertToFormat(QImage::Format_RGB32).copy(top),
-             "the preview does not show the page of the plan as it is");
+    QTRY_COMPARE(freshPageDifference(), QString());
 }
 
 // After an edit the preview draws the part of the page it shows, and scrolled further it
@@ -562,34 +592,21 @@ void TestPreviewWindow::editDrawsWhatIsShownAsTheWholePage()
     includeCourses(2);
     showPreview(0);
     resizeContent(640, 300);
-    QTRY_VERIFY(preview()->pageRenders() > 0);
+    QTRY_COMPARE(freshPageDifference(), QString());
     QCoreApplication::processEvents();
     PreviewWndw *w = preview();
     // Edit after edit, each drawing only what changed on the page kept.
-    for (const int fractions : {30, 12, 7}) {
-        plan()->courseNFDirty = true;
-        plan()->CourseNumF()->setText(QString::number(fractions));
-        QCOMPARE(Module1::gCourse[Module1::gCourseNum].numFractions, fractions);
-        QCoreApplication::processEvents();
-    }
-    const qreal ratio = w->devicePixelRatioF();
-    const QImage page = Printing::renderPageToImage(
-        Printing::documentProducer(Module1::gWhichPreview), 1, 72 * ratio);
-    const auto showsThePage = [&] {
-        const QImage canvas = shown().convertToFormat(QImage::Format_RGB32);
-        const QPoint offset(w->ScrollBarH()->value(), w->ScrollBarV()->value());
-        const QRect onPage = QRect(offset * ratio, canvas.size()).intersected(page.rect());
-        return !onPage.isEmpty()
-            && canvas.copy(onPage.translated(-offset * ratio))
-            == page.convertToFormat(QImage::Format_RGB32).copy(onPage);
-    };
-    QVERIFY2(showsThePage(), "the top of the page is not that of the plan as it is");
+    for (const int fractions : {30, 12, 7})
+        editFractions(fractions);
+    QVERIFY2(freshPageDifference().isEmpty(),
+             qPrintable(QStringLiteral("the top of the page: ") + freshPageDifference()));
     QScrollBar *bar = w->ScrollBarV();
     bar->setFocus();
     QTest::keyClick(bar, Qt::Key_End);
     QCoreApplication::processEvents();
     QCOMPARE(bar->value(), bar->maximum());
-    QVERIFY2(showsThePage(), "the foot of the page is not that of the plan as it is");
+    QVERIFY2(freshPageDifference().isEmpty(),
+             qPrintable(QStringLiteral("the foot of the page: ") + freshPageDifference()));
 }
 
 // Edit after edit the preview draws anew only what changed on its page, and shows each time
@@ -610,27 +627,17 @@ void TestPreviewWindow::editsShowWhatAFreshPageShows()
     showPreview(document);
     // The course table and the totals in sight.
     resizeContent(640, 600);
-    QTRY_VERIFY(preview()->pageRenders() > 0);
+    QTRY_COMPARE(freshPageDifference(), QString());
     QCoreApplication::processEvents();
     PreviewWndw *w = preview();
-    const qreal ratio = w->devicePixelRatioF();
-    const auto freshPage = [&] {
-        return Printing::renderPageToImage(Printing::documentProducer(Module1::gWhichPreview), 1,
-                                           72 * ratio)
-            .convertToFormat(QImage::Format_RGB32);
-    };
-    // What the canvas shows on the screen, as painted last, and what it shows painted afresh.
+    // What the canvas shows on the screen, as painted last.
     const auto onScreen = [w] {
         Canvas *canvas = w->Canvas1();
         const QPoint at = canvas->mapTo(w, QPoint());
         return w->screen()
             ->grabWindow(w->winId(), at.x(), at.y(), canvas->width(), canvas->height())
-            .toImage();
-    };
-    const auto showsTheFreshPage = [&](const QImage &page, const QImage &shownPage) {
-        const QImage canvas = shownPage.convertToFormat(QImage::Format_RGB32);
-        const QRect onPage = QRect(QPoint(), canvas.size()).intersected(page.rect());
-        return !onPage.isEmpty() && canvas.copy(onPage) == page.copy(onPage);
+            .toImage()
+            .convertToFormat(QImage::Format_RGB32);
     };
     KLVWndw *p = plan();
     QVERIFY(bringToFront(p));
@@ -653,16 +660,20 @@ void TestPreviewWindow::editsShowWhatAFreshPageShows()
          [p] { PlanWindowDriver::typeInto(p->CourseNumF(), QStringLiteral("12")); }},
     };
     for (const auto &[name, edit] : edits) {
-        const QImage before = shown();
-        const int renders = w->pageRenders();
+        const QImage before = shownPage(w);
         edit();
-        QTRY_VERIFY2(w->pageRenders() > renders, qPrintable(name));
+        QTRY_VERIFY2(shownPage(w) != before,
+                     qPrintable(name + QStringLiteral(": nothing shown changed")));
         QCoreApplication::processEvents();
-        const QImage page = freshPage();
-        QVERIFY2(shown() != before, qPrintable(name + QStringLiteral(": nothing shown changed")));
-        QVERIFY2(showsTheFreshPage(page, shown()),
-                 qPrintable(name + QStringLiteral(": the preview differs from a fresh page")));
-        QTRY_VERIFY2(showsTheFreshPage(page, onScreen()),
+        QVERIFY2(freshPageDifference().isEmpty(),
+                 qPrintable(name + QStringLiteral(": ") + freshPageDifference()));
+        const QRect onPage = shownPage(w).rect();
+        const QImage page
+            = Printing::renderPageToImage(Printing::documentProducer(Module1::gWhichPreview), 1,
+                                          72 * w->devicePixelRatioF())
+                  .convertToFormat(QImage::Format_RGB32)
+                  .copy(onPage);
+        QTRY_VERIFY2(firstPixelDifference(onScreen().copy(onPage), page).isEmpty(),
                      qPrintable(name + QStringLiteral(": the screen differs from a fresh page")));
     }
 }
@@ -673,36 +684,73 @@ void TestPreviewWindow::changeLaterInTheSameEventIsShown()
 {
     includeCourses(2);
     showPreview(Printing::kPlanReportDocument);
-    QTRY_VERIFY(preview()->pageRenders() > 0);
+    QTRY_COMPARE(freshPageDifference(), QString());
     QCoreApplication::processEvents();
     PreviewWndw *w = preview();
-    const QImage before = shown();
+    const QImage before = shownPage(w);
     Module1::gPatient.name = QStringLiteral("Ada Lovelace");
     Module1::UpdateDocuments(Printing::kPlanWindow);
     Module1::gPatient.ID = QStringLiteral("A-1815");
-    QTRY_VERIFY(shown() != before);
+    QTRY_VERIFY(shownPage(w) != before);
     QCoreApplication::processEvents();
-    const QImage page = Printing::renderPageToImage(
-                            Printing::documentProducer(Module1::gWhichPreview), 1,
-                            72 * w->devicePixelRatioF())
-                            .convertToFormat(QImage::Format_RGB32);
-    const QImage canvas = shown().convertToFormat(QImage::Format_RGB32);
-    const QRect onPage = QRect(QPoint(), canvas.size()).intersected(page.rect());
-    QVERIFY(!onPage.isEmpty());
-    QVERIFY2(canvas.copy(onPage) == page.copy(onPage), "the preview shows the page half changed");
+    QVERIFY2(freshPageDifference().isEmpty(),
+             qPrintable(QStringLiteral("the preview shows the page half changed: ")
+                        + freshPageDifference()));
 }
 
+void TestPreviewWindow::pageIsTheSameWithoutCaches_data()
+{
+    QTest::addColumn<bool>("off");
+    QTest::newRow("caches off") << true;
+    QTest::newRow("caches reset") << false;
+}
+
+// An edit shows the same pixels with the caches off, or just reset, as with them on.
+void TestPreviewWindow::pageIsTheSameWithoutCaches()
+{
+    QFETCH(bool, off);
+    const CachesSwitched caches(true);
+    includeCourses(3);
+    showPreview(Printing::kPlanReportDocument);
+    resizeContent(640, 600);
+    QTRY_COMPARE(freshPageDifference(), QString());
+    PreviewWndw *w = preview();
+    editFractions(30);
+    QTRY_COMPARE(freshPageDifference(), QString());
+    const QImage withCaches = shownPage(w);
+    editFractions(12);
+    QTRY_VERIFY(shownPage(w) != withCaches);
+    if (off)
+        KeptCaches::setEnabledForTesting(false);
+    else
+        KeptCaches::resetAll();
+    editFractions(30);
+    QTRY_COMPARE(firstPixelDifference(shownPage(w), withCaches), QString());
+    // And edit after edit.
+    editFractions(7);
+    QTRY_COMPARE(freshPageDifference(), QString());
+    editFractions(30);
+    QTRY_COMPARE(firstPixelDifference(shownPage(w), withCaches), QString());
+}
+
+// A preview of the patient list does no display work for a plan edit; a new patient list
+// repaints it.
 void TestPreviewWindow::patientListIgnoresPlanEdits()
 {
     includeCourses(2);
     showPreview(Printing::kPatientDatabaseDocument);
+    QTRY_COMPARE(freshPageDifference(), QString());
     QCoreApplication::processEvents();
-    const int validated = preview()->validateRuns();
+    Canvas *canvas = preview()->Canvas1();
+    const PaintCounts paints {canvas, preview()->NumPagesText(), preview()->PageMenu()};
     includeCourses(3);
-    QCOMPARE(preview()->validateRuns(), validated);
-    // A new patient list refreshes it.
+    QCoreApplication::processEvents();
+    QCOMPARE(paints.of(canvas), 0);
+    QCOMPARE(paints.of(preview()->NumPagesText()), 0);
+    QCOMPARE(paints.of(preview()->PageMenu()), 0);
     Module1::UpdateDocuments(Printing::kPatientDatabaseWindow);
-    QCOMPARE(preview()->validateRuns(), validated + 1);
+    QTRY_VERIFY(paints.of(canvas) > 0);
+    QCOMPARE(freshPageDifference(), QString());
 }
 
 // Closing the plot window leaves its page: the preview still shows the header over the plot.
@@ -713,7 +761,7 @@ void TestPreviewWindow::graphsPageOutlivesThePlotWindow()
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     QVERIFY(!PlotWndw::exists());
     showPreview(Printing::kGraphsDocument);
-    QTRY_VERIFY(preview()->pageRenders() > 0);
+    QTRY_COMPARE(freshPageDifference(), QString());
     // The header's lines lie in the top 80 points of the page.
     const QImage page = shown();
     const qreal ratio = page.devicePixelRatio();
@@ -725,18 +773,20 @@ void TestPreviewWindow::graphsPageOutlivesThePlotWindow()
     QVERIFY2(ink > 100, "the graphs page shows no header");
 }
 
-// A redraw of the hidden plot window (the tolerance window's axis switch) renders the graphs
-// page again.
+// A redraw of the hidden plot window (the tolerance window's axis switch) shows the graphs
+// page as it now is.
 void TestPreviewWindow::graphsPageFollowsAHiddenPlotWindow()
 {
     PlotWndw *plots = PlotWndw::instance();
     showPreview(Printing::kGraphsDocument);
-    QTRY_VERIFY(preview()->pageRenders() > 0);
+    QTRY_COMPARE(freshPageDifference(), QString());
     QCoreApplication::processEvents();
-    const int renders = preview()->pageRenders();
-    Module1::gWhichPlot = 3;
+    const QImage before = shownPage(preview());
+    // Another plot than the one shown (a plan reopened at start-up brings its own).
+    Module1::gWhichPlot = Module1::gWhichPlot == 3 ? 1 : 3;
     WindowHooks::call(WindowHooks::plot().updatePlots);
-    QTRY_VERIFY(preview()->pageRenders() > renders);
+    QTRY_VERIFY(shownPage(preview()) != before);
+    QCOMPARE(freshPageDifference(), QString());
     QVERIFY(!plots->isVisible());
     plots->close();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);

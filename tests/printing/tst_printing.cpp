@@ -330,7 +330,6 @@ void TestPrinting::pageSetupRecordsTheOrientation()
     QFETCH(bool, landscape);
     PreviewWndw *preview = PreviewWndw::instance();
     QVERIFY(bringToFront(fromMenu ? static_cast<QWidget *>(plan()) : preview));
-    const int validated = preview->validateRuns();
     // The opposite of what the dialog leaves, so the recording shows.
     Module1::gSaveLandscape = !landscape;
     DialogAnswers answers;
@@ -344,7 +343,6 @@ void TestPrinting::pageSetupRecordsTheOrientation()
     QCOMPARE(Module1::gSaveLandscape, landscape);
     QCOMPARE(Module1::gPS.orientation() == QPageLayout::Landscape, landscape);
     // The preview follows the page, also after a cancel.
-    QCOMPARE(preview->validateRuns(), validated + 1);
     const QSize page = Printing::pageSize();
     QCOMPARE(page, landscape ? QSize(720, 540) : QSize(540, 720));
     QCOMPARE(!preview->ScrollBarH()->isHidden(), page.width() > preview->Canvas1()->width());
@@ -353,6 +351,8 @@ void TestPrinting::pageSetupRecordsTheOrientation()
     QCOMPARE(!preview->ScrollBarV()->isHidden(), page.height() > preview->Canvas1()->height());
     if (!preview->ScrollBarV()->isHidden())
         QCOMPARE(preview->ScrollBarV()->maximum(), page.height() - preview->Canvas1()->height());
+    QVERIFY(bringToFront(preview));
+    QTRY_COMPARE(differenceFromAFreshPage(preview), QString());
     // And prints on it.
     includeCourses(1);
     answers.accept = true;

@@ -1,6 +1,7 @@
 #include "planwindow/core/PlanReport.h"
 
 #include "model/Format.h"
+#include "model/KeptCaches.h"
 #include "model/Module1.h"
 #include "planwindow/core/CourseEdit.h"
 #include "plots/core/PlotStyle.h"
@@ -48,11 +49,13 @@ void drawSubscripted(QPainter &g, const QString &text, int x, int y)
         Module1::DrawSubscriptedString(g, text, x, y);
 }
 
-// Sets the pen of a text colour, made once: the table sets one for every cell, mostly the
-// one it has.
+// Sets the pen of a text colour.
 void setTextPen(QPainter &g, const QColor &color)
 {
-    static std::vector<std::pair<QColor, QPen>> kept;
+    // The table sets a pen for every cell, mostly the one it has: the pens of up to 32 text
+    // colours, by colour, then afresh. Dropped with the other caches.
+    static KeptCaches::Cache<std::vector<std::pair<QColor, QPen>>> keptPens("report text pens");
+    std::vector<std::pair<QColor, QPen>> &kept = keptPens.contents();
     const QPen *pen = nullptr;
     for (const auto &[shown, made] : kept)
         if (shown == color) {

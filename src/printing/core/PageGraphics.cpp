@@ -1,4 +1,5 @@
 #include "printing/core/PageGraphics.h"
+#include "model/KeptCaches.h"
 #include "printing/core/PageRecord.h"
 
 #include <QFontMetrics>
@@ -37,9 +38,7 @@ QFontMetrics metrics(const QPainter &g)
     return g.device() ? QFontMetrics(g.font(), g.device()) : QFontMetrics(g.font());
 }
 
-// The height and ascent of a font on a device of some resolution. A font set on a painter is
-// a new font each time, whose engine is looked up again when it is first measured: those of
-// the few fonts of a page are kept.
+// The height and ascent of a font on a device of some resolution.
 struct KeptMetrics
 {
     QFont font;
@@ -56,8 +55,12 @@ KeptMetrics fontMetrics(const QPainter &g)
         const QFontMetrics fm = metrics(g);
         return {g.font(), 0, 0, fm.height(), fm.ascent()};
     }
-    // A widget's font follows its screen through the resolution, which is in the key.
-    static std::vector<KeptMetrics> kept;
+    // A font set on a painter is a new font each time, whose engine is looked up again when it
+    // is first measured: the metrics of the few fonts of a page, by font, device kind and
+    // resolution (a widget's font follows its screen through it), up to 32, then afresh.
+    // Dropped with the other caches.
+    static KeptCaches::Cache<std::vector<KeptMetrics>> keptMetrics("page font metrics");
+    std::vector<KeptMetrics> &kept = keptMetrics.contents();
     const QFont &font = g.font();
     const int devType = device->devType();
     const int dpi = device->logicalDpiY();
@@ -139,12 +142,14 @@ T keptFor(QHash<WrapKey, T> &table, WrapKey key, qsizetype limit, Make make)
     return found.value();
 }
 
-// Laying a paragraph out is most of the cost of a page's texts, and a page drawn again after
-// an edit wraps mostly the same paragraphs: their lines are kept.
 QList<Line> wrapParagraph(const QPainter &g, const QString &paragraph, int wrapWidth)
 {
+    // Laying a paragraph out is most of the cost of a page's texts, and a page drawn again
+    // after an edit wraps mostly the same paragraphs: the lines of up to 4096 paragraphs, by
+    // paragraph, font, device and width, then afresh. Dropped with the other caches.
     constexpr qsizetype kKeptParagraphs = 4096;
-    static QHash<WrapKey, QList<Line>> kept;
+    static KeptCaches::Cache<QHash<WrapKey, QList<Line>>> keptWraps("wrapped page paragraphs");
+    QHash<WrapKey, QList<Line>> &kept = keptWraps.contents();
     WrapKey key = wrapKey(g, wrapWidth, paragraph);
     const auto found = kept.constFind(key);
     if (found != kept.constEnd())
@@ -195,13 +200,18 @@ size_t qHash(const LineKey &k, size_t seed = 0)
                            + size_t(k.devType) * 139u + size_t(k.direction) * 149u);
 }
 
-// Shaping a line is most of the cost of drawing a short text, and a page drawn again draws
-// mostly the same texts: their layouts are kept.
-const std::shared_ptr<const LaidOutLine> &laidOutLine(const QPainter &g, const QFont &font,
-                                                      const QString &text)
+// Given by value: a record holds on to it while the cache may be emptied.
+std::shared_ptr<const LaidOutLine> laidOutLine(const QPainter &g, const QFont &font,
+                                               const QString &text)
 {
+    // Shaping a line is most of the cost of drawing a short text, and a page drawn again draws
+    // mostly the same texts: the layouts of up to 2048 lines, by text, font, device and
+    // direction, then afresh. A page record compares lines by these layouts. Dropped with the
+    // other caches.
     constexpr qsizetype kKeptLines = 2048;
-    static QHash<LineKey, std::shared_ptr<const LaidOutLine>> kept;
+    static KeptCaches::Cache<QHash<LineKey, std::shared_ptr<const LaidOutLine>>> keptLines(
+        "laid-out page lines");
+    QHash<LineKey, std::shared_ptr<const LaidOutLine>> &kept = keptLines.contents();
     const QPaintDevice *device = g.device();
     LineKey key {font,
                  deviceKind(g),
@@ -252,7 +262,7 @@ const std::shared_ptr<const LaidOutLine> &laidOutLine(const QPainter &g, const Q
     return kept.insert(std::move(key), std::move(laidOut)).value();
 }
 
-const std::shared_ptr<const LaidOutLine> &laidOutLine(const QPainter &g, const QString &text)
+std::shared_ptr<const LaidOutLine> laidOutLine(const QPainter &g, const QString &text)
 {
     return laidOutLine(g, g.font(), text);
 }
@@ -299,7 +309,6 @@ int toCoordinate(double value)
 
 QFont pageFont(int points, bool bold, bool italic)
 {
-    // The same font each time, so that the texts kept for it are found by its shared data.
     struct KeptFont
     {
         QString family;
@@ -308,7 +317,11 @@ QFont pageFont(int points, bool bold, bool italic)
         bool italic;
         QFont font;
     };
-    static std::vector<KeptFont> kept;
+    // The same font each time, so that the texts kept for it are found by its shared data: up
+    // to 64 fonts, by family, size and style, then afresh. Dropped with the other caches (the
+    // application font may have changed).
+    static KeptCaches::Cache<std::vector<KeptFont>> keptFonts("page fonts");
+    std::vector<KeptFont> &kept = keptFonts.contents();
     const QString family = QGuiApplication::font().family();
     const int size = qBound(1, points, 1000);
     for (const KeptFont &k : kept)
@@ -346,8 +359,11 @@ int ascent(const QPainter &g)
 
 double textAdvance(const QFont &font, const QPaintDevice *device, const QString &text)
 {
+    // The advances of up to 4096 texts, by text, font and device, then afresh. Dropped with
+    // the other caches.
     constexpr qsizetype kKeptWidths = 4096;
-    static QHash<LineKey, double> kept;
+    static KeptCaches::Cache<QHash<LineKey, double>> keptAdvances("page text advances");
+    QHash<LineKey, double> &kept = keptAdvances.contents();
     LineKey key {font,
                  device ? device->devType() : 0,
                  device ? device->logicalDpiX() : 0,
@@ -372,11 +388,13 @@ int stringWidth(const QPainter &g, const QString &text)
 
 int stringHeight(const QPainter &g, const QString &text, int wrapWidth)
 {
-    // The line counts of the texts measured, which a page measures again when drawn again.
+    // The line counts of up to 2048 texts measured, by text, font, device and width, which a
+    // page measures again when drawn again; then afresh. Dropped with the other caches.
     constexpr qsizetype kKeptCounts = 2048;
-    static QHash<WrapKey, qsizetype> kept;
-    const qsizetype lines = keptFor(kept, wrapKey(g, qMax(0, wrapWidth), text), kKeptCounts,
-                                    [&] { return wrapLines(g, text, wrapWidth).size(); });
+    static KeptCaches::Cache<QHash<WrapKey, qsizetype>> keptCounts("page text line counts");
+    const qsizetype lines
+        = keptFor(keptCounts.contents(), wrapKey(g, qMax(0, wrapWidth), text), kKeptCounts,
+                  [&] { return wrapLines(g, text, wrapWidth).size(); });
     return toCoordinate(double(qMax<qsizetype>(1, lines)) * lineHeight(g));
 }
 
@@ -453,11 +471,15 @@ size_t qHash(const StringKey &k, size_t seed = 0)
     return qHash(k.line, seed) ^ (size_t(k.width) * 0xC2B2AE3D27D4EB4Full);
 }
 
-// The lines of a text drawn again are those it had: kept with their layouts.
-const KeptString &keptString(const QPainter &g, const QString &text, int wrapWidth)
+std::shared_ptr<const KeptString> keptString(const QPainter &g, const QString &text, int wrapWidth)
 {
+    // The lines of a text drawn again are those it had: the wrapped lines with their layouts
+    // of up to 2048 texts, by text, font, device, direction and width, then afresh. Dropped
+    // with the other caches.
     constexpr qsizetype kKeptStrings = 2048;
-    static QHash<StringKey, KeptString> kept;
+    static KeptCaches::Cache<QHash<StringKey, std::shared_ptr<const KeptString>>> keptStrings(
+        "wrapped page texts");
+    QHash<StringKey, std::shared_ptr<const KeptString>> &kept = keptStrings.contents();
     const QPaintDevice *device = g.device();
     StringKey key {{g.font(), deviceKind(g), device ? device->logicalDpiX() : 0,
                     device ? device->logicalDpiY() : 0, g.layoutDirection(), text},
@@ -465,11 +487,11 @@ const KeptString &keptString(const QPainter &g, const QString &text, int wrapWid
     const auto found = kept.constFind(key);
     if (found != kept.constEnd())
         return found.value();
-    KeptString string;
-    string.step = lineHeight(g);
+    auto string = std::make_shared<KeptString>();
+    string->step = lineHeight(g);
     for (const Line &line : wrapLines(g, text, wrapWidth)) {
         const QString part = text.mid(line.start, line.length);
-        string.lines.append({part, part.trimmed().isEmpty() ? nullptr : laidOutLine(g, part)});
+        string->lines.append({part, part.trimmed().isEmpty() ? nullptr : laidOutLine(g, part)});
     }
     if (kept.size() >= kKeptStrings)
         kept.clear();
@@ -500,12 +522,17 @@ int wholeAdvance(const QFont &font, const QPaintDevice *device, const QString &t
     return std::isfinite(w) ? int(w) : 0;
 }
 
-// The runs of a sub-scripted line in the painter's font, kept: a page drawn again draws
-// mostly the same lines. They sit where the plots' sub-scripted strings put them.
-const std::vector<SubscriptedRun> &subscriptedRuns(const QPainter &g, const QString &text)
+// The runs of a sub-scripted line in the painter's font. They sit where the plots'
+// sub-scripted strings put them.
+std::shared_ptr<const std::vector<SubscriptedRun>> subscriptedRuns(const QPainter &g,
+                                                                   const QString &text)
 {
+    // A page drawn again draws mostly the same lines: the runs of up to 1024 lines, by text,
+    // font, device and direction, then afresh. Dropped with the other caches.
     constexpr qsizetype kKeptTexts = 1024;
-    static QHash<LineKey, std::vector<SubscriptedRun>> kept;
+    using Runs = std::shared_ptr<const std::vector<SubscriptedRun>>;
+    static KeptCaches::Cache<QHash<LineKey, Runs>> keptRuns("sub-scripted page lines");
+    QHash<LineKey, Runs> &kept = keptRuns.contents();
     const QPaintDevice *device = g.device();
     LineKey key {g.font(),
                  device ? device->devType() : 0,
@@ -523,9 +550,9 @@ const std::vector<SubscriptedRun> &subscriptedRuns(const QPainter &g, const QStr
     const QFontMetrics fm(entryFont, device);
     const int drop = fm.height() - fm.ascent() + 1;
     const int size = wholeSize(entryFont);
-    std::vector<SubscriptedRun> runs;
+    auto runs = std::make_shared<std::vector<SubscriptedRun>>();
     const auto add = [&](const QString &part, const QFont &font, int left, int down) {
-        runs.push_back({part, font, laidOutLine(g, font, part), QPoint(left, down)});
+        runs->push_back({part, font, laidOutLine(g, font, part), QPoint(left, down)});
     };
     QString rest = text;
     int left = 0;
@@ -569,11 +596,10 @@ bool drawSubscriptedLine(QPainter &g, const QString &text, int x, int y)
 {
     if (!drawsAsPicture(g))
         return false;
-    // Nothing drawn below looks a text up, so the kept runs stay as they are.
-    const std::vector<SubscriptedRun> &runs = subscriptedRuns(g, text);
+    const std::shared_ptr<const std::vector<SubscriptedRun>> runs = subscriptedRuns(g, text);
     if (g.pen().style() == Qt::NoPen)
         return true;
-    for (const SubscriptedRun &run : runs) {
+    for (const SubscriptedRun &run : *runs) {
         const QPoint at(x + run.offset.x(), y + run.offset.y());
         if (run.line->oneLine) {
             drawLaidOut(g, run.line, run.text, at);
@@ -612,9 +638,8 @@ void drawString(QPainter &g, const QString &text, int x, int y, int wrapWidth)
         }
         return;
     }
-    // Nothing drawn below looks a text up, so the kept one stays as it is.
-    const KeptString &kept = keptString(g, text, wrapWidth);
-    const int step = kept.step;
+    const std::shared_ptr<const KeptString> kept = keptString(g, text, wrapWidth);
+    const int step = kept->step;
     // A picture drawn in part: a line that lies wholly outside the part gives no pixel there
     // and is passed over.
     std::optional<QRectF> drawn;
@@ -622,7 +647,7 @@ void drawString(QPainter &g, const QString &text, int x, int y, int wrapWidth)
         drawn = g.clipBoundingRect();
     const bool pen = g.pen().style() != Qt::NoPen;
     double baseline = y;
-    for (const auto &[part, laidOut] : kept.lines) {
+    for (const auto &[part, laidOut] : kept->lines) {
         const bool outside = drawn
             && (baseline + 2.0 * step < drawn->top() || baseline - 2.0 * step > drawn->bottom());
         if (!outside && pen && laidOut)
@@ -633,11 +658,13 @@ void drawString(QPainter &g, const QString &text, int x, int y, int wrapWidth)
 
 void drawCondensedString(QPainter &g, const QString &text, int x, int y, int width)
 {
+    // The shortened texts of up to 2048 texts, by text, font, device and width, then afresh.
+    // Dropped with the other caches.
     constexpr qsizetype kKeptTexts = 2048;
-    static QHash<WrapKey, QString> kept;
-    const QString shown = keptFor(kept, wrapKey(g, qMax(0, width), text), kKeptTexts, [&] {
-        return metrics(g).elidedText(text, Qt::ElideRight, qMax(0, width));
-    });
+    static KeptCaches::Cache<QHash<WrapKey, QString>> keptShortened("shortened page texts");
+    const QString shown
+        = keptFor(keptShortened.contents(), wrapKey(g, qMax(0, width), text), kKeptTexts,
+                  [&] { return metrics(g).elidedText(text, Qt::ElideRight, qMax(0, width)); });
     if (!shown.isEmpty())
         drawLine(g, shown, QPoint(x, y));
 }

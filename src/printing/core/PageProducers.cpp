@@ -214,37 +214,9 @@ PageRecord recordPage(const PageProducer &producer, int page, double dotsPerInch
 QRegion updatePagePart(QImage &picture, const PageProducer &producer, int page, double dotsPerInch,
                        const PageRecord &before, const PageRecord &now, const QRect &within)
 {
-    const QRect bounds = within.intersected(picture.rect());
-    // Rectangles that overlap or touch are drawn as one, so that no step is drawn in both.
-    std::vector<QRect> parts;
-    for (const QRect &r : before.changedRects(now)) {
-        QRect part = r.intersected(bounds);
-        if (part.isEmpty())
-            continue;
-        for (auto it = parts.begin(); it != parts.end();) {
-            if (it->adjusted(-1, -1, 1, 1).intersects(part)) {
-                part |= *it;
-                it = parts.erase(it);
-                it = parts.begin(); // the larger part may now meet an earlier one
-            } else {
-                ++it;
-            }
-        }
-        parts.push_back(part);
-    }
-    QRegion drawn;
-    for (const QRect &part : parts)
-        drawn += part;
-    if (parts.empty())
-        return drawn;
-    if (now.size() == picture.size() && now.canReplay(parts)) {
-        const qreal ratio = picture.devicePixelRatio();
-        picture.setDevicePixelRatio(1);
-        now.replay(picture, parts);
-        picture.setDevicePixelRatio(ratio);
-    } else {
+    const QRegion drawn = before.changedPixels(now).intersected(within.intersected(picture.rect()));
+    if (!drawn.isEmpty())
         renderPagePart(picture, producer, page, dotsPerInch, drawn);
-    }
     return drawn;
 }
 

@@ -103,8 +103,8 @@ void renderPagePart(QImage &picture, const PageProducer &producer, int page, dou
 // drawings differ are all that drawing the later one anew changes.
 PageRecord recordPage(const PageProducer &producer, int page, double dotsPerInch);
 // A picture of page `page` drawn from the record `before` made a picture of the record
-// `now`, within the pixels `within`: the pixels where the records differ are drawn anew,
-// from the record when it can draw them, else by the page. The pixels drawn.
+// `now`, within the pixels `within`: the pixels where the records differ are drawn anew by
+// the page. The pixels drawn.
 QRegion updatePagePart(QImage &picture, const PageProducer &producer, int page, double dotsPerInch,
                        const PageRecord &before, const PageRecord &now, const QRect &within);
 

@@ -1,5 +1,7 @@
 #include "printing/core/PageRecord.h"
 
+#include "model/KeptCaches.h"
+
 #include <QDataStream>
 #include <QFont>
 #include <QIODevice>
@@ -37,28 +39,6 @@ enum StepKind : quint8 {
     kImageStep,
     kTiledPixmapStep,
 };
-
-// QRect::intersects, inline: the replay asks it for every step and part.
-inline bool meets(const QRect &a, const QRect &b)
-{
-    if (a.isNull() || b.isNull())
-        return false;
-    const auto span = [](int from, int to, int &low, int &high) {
-        low = high = from;
-        if (to - from + 1 < 0)
-            low = to;
-        else
-            high = to;
-    };
-    int l1, r1, l2, r2, t1, b1, t2, b2;
-    span(a.left(), a.right(), l1, r1);
-    span(b.left(), b.right(), l2, r2);
-    if (l1 > r2 || l2 > r1)
-        return false;
-    span(a.top(), a.bottom(), t1, b1);
-    span(b.top(), b.bottom(), t2, b2);
-    return t1 <= b2 && t2 <= b1;
-}
 
 // The bytes of a step's key, appended as they are.
 class KeyWriter
@@ -181,27 +161,22 @@ public:
         const QPainter *g = painter();
         const QPen &pen = g->pen();
         // A clip or an opaque background is rare on a page: such a line is told apart by its
-        // key and drawn again by the page itself.
-        const bool replayable
+        // key and changes as a whole.
+        const bool plain
             = !g->hasClipping() && g->backgroundMode() == Qt::TransparentMode && pen.isSolid();
         m_stepStart = qsizetype(m_keys.size());
-        if (!replayable)
+        if (!plain)
             writeState(false);
         // Without a view transform the device's is the world's (the device's pixel ratio is
         // 1), and a page sets none.
-        const QTransform &world = g->worldTransform();
-        TextState state {world,
-                         g->viewTransformEnabled() ? g->combinedTransform() : world,
-                         pen,
-                         g->opacity(),
-                         int(g->renderHints()),
-                         int(g->compositionMode())};
+        TextState state {g->viewTransformEnabled() ? g->combinedTransform() : g->worldTransform(),
+                         pen, g->opacity(), int(g->renderHints()), int(g->compositionMode())};
         // The glyphs' ink, with a pixel more for the smoothing (two sideways, where glyphs
         // sit at fractions of a pixel).
         PageStep &step
             = finish(line->ink.translated(topLeft), 0, QMargins(2, 1, 2, 1), state.toDevice);
         step.kind = PageStep::TextLine;
-        step.replayable = replayable;
+        step.plain = plain;
         step.line = line;
         step.at = topLeft;
         // A page draws its lines in a few states, mostly the one of the line before.
@@ -219,9 +194,7 @@ public:
             bounds |= rects[i].normalized().adjusted(0, 0, 1e-9, 1e-9);
         }
         writeState(true);
-        PageStep &step = finish(bounds, penMargin());
-        if (count == 1)
-            makeFill(step, rects[0]);
+        finish(bounds, penMargin());
     }
     void drawLines(const QLineF *lines, int count) override
     {
@@ -339,29 +312,6 @@ private:
         }
         return width * std::max(2.0, pen.miterLimit());
     }
-    // A rectangle filled with an opaque colour on whole pixels, which is filled again as
-    // the same pixels of that colour.
-    void makeFill(PageStep &step, const QRectF &rect) const
-    {
-        const QPainter *g = painter();
-        const QBrush &brush = g->brush();
-        const QTransform t = g->combinedTransform();
-        if (g->pen().style() != Qt::NoPen || brush.style() != Qt::SolidPattern
-            || brush.color().alpha() != 255 || g->hasClipping() || g->opacity() != 1.0
-            || g->compositionMode() != QPainter::CompositionMode_SourceOver
-            || t.type() > QTransform::TxScale)
-            return;
-        const QRectF device = t.mapRect(rect.normalized());
-        const auto whole
-            = [](double v) { return std::isfinite(v) && std::abs(v) < 1e7 && std::round(v) == v; };
-        if (!whole(device.left()) || !whole(device.top()) || !whole(device.right())
-            || !whole(device.bottom()))
-            return;
-        step.replayable = true;
-        step.fill = QRect(QPoint(int(device.left()), int(device.top())),
-                          QPoint(int(device.right()) - 1, int(device.bottom()) - 1));
-        step.color = brush.color().rgba();
-    }
     PageStep &finish(const QRectF &logical, double margin,
                      const QMargins &smoothing = QMargins(2, 2, 2, 2))
     {
@@ -449,6 +399,7 @@ PageRecord::PageRecord(QSize size, int dotsPerMeter, std::string keys, std::vect
     , m_keys(std::move(keys))
     , m_steps(std::move(steps))
     , m_states(std::move(states))
+    , m_generation(KeptCaches::generation())
 { }
 
 bool PageRecord::sameStep(const PageRecord &other, size_t mine, size_t theirs) const
@@ -456,7 +407,7 @@ bool PageRecord::sameStep(const PageRecord &other, size_t mine, size_t theirs) c
     const PageStep &a = m_steps[mine];
     const PageStep &b = other.m_steps[theirs];
     const qsizetype length = a.keyEnd - a.keyStart;
-    if (a.kind != b.kind || a.pixels != b.pixels || a.replayable != b.replayable)
+    if (a.kind != b.kind || a.pixels != b.pixels || a.plain != b.plain)
         return false;
     if (a.kind == PageStep::TextLine
         && (a.line != b.line || a.at.x() != b.at.x() || a.at.y() != b.at.y()
@@ -472,8 +423,8 @@ std::optional<QRect> PageRecord::changedGlyphPixels(const PageRecord &later, siz
 {
     const PageStep &a = m_steps[mine];
     const PageStep &b = later.m_steps[theirs];
-    if (a.kind != PageStep::TextLine || b.kind != PageStep::TextLine || !a.replayable
-        || !b.replayable || !a.line || !b.line || a.keyEnd != a.keyStart || b.keyEnd != b.keyStart
+    if (a.kind != PageStep::TextLine || b.kind != PageStep::TextLine || !a.plain || !b.plain
+        || !a.line || !b.line || a.keyEnd != a.keyStart || b.keyEnd != b.keyStart
         || a.at.x() != b.at.x() || a.at.y() != b.at.y()
         || !(m_states[a.state] == later.m_states[b.state]))
         return std::nullopt;
@@ -527,7 +478,7 @@ std::vector<QRect> PageRecord::changedRects(const PageRecord &later) const
 {
     const QRect whole(QPoint(0, 0), m_size);
     if (isNull() || later.isNull() || m_size != later.m_size
-        || m_dotsPerMeter != later.m_dotsPerMeter)
+        || m_dotsPerMeter != later.m_dotsPerMeter || m_generation != later.m_generation)
         return {whole.united(QRect(QPoint(0, 0), later.m_size))};
     std::vector<QRect> changed;
     const auto add = [&changed](const QRect &r) {
@@ -566,101 +517,6 @@ QRegion PageRecord::changedPixels(const PageRecord &later) const
     for (const QRect &r : changedRects(later))
         changed += r;
     return changed;
-}
-
-bool PageRecord::canReplay(const std::vector<QRect> &parts) const
-{
-    for (const PageStep &step : m_steps) {
-        if (step.replayable)
-            continue;
-        for (const QRect &part : parts)
-            if (part.intersects(step.pixels))
-                return false;
-    }
-    return true;
-}
-
-void PageRecord::replay(QImage &picture, const std::vector<QRect> &parts) const
-{
-    constexpr QPainter::RenderHints kAllHints = QPainter::RenderHints(0xffff);
-    constexpr int kSourceOver = int(QPainter::CompositionMode_SourceOver);
-    QRect bounds;
-    for (const QRect &part : parts)
-        bounds |= part;
-    // The steps that touch any part, in their order.
-    std::vector<const PageStep *> touching;
-    for (const PageStep &step : m_steps)
-        if (meets(step.pixels, bounds))
-            touching.push_back(&step);
-    bounds &= picture.rect();
-    if (bounds.isEmpty())
-        return;
-    // The parts are drawn one after the other on a picture of the largest one's size, then
-    // put in place: a clip sets up every line of its picture before a glyph is drawn across
-    // its edge, so a small picture keeps that quick. Moved by whole pixels, the glyphs sit where
-    // they sit on the page. A picture of another depth is drawn on itself.
-    const int bytesPerPixel = picture.depth() / 8;
-    QSize largest;
-    for (const QRect &asked : parts)
-        largest = largest.expandedTo(asked.intersected(bounds).size());
-    QImage scratch;
-    if (picture.depth() % 8 == 0 && bytesPerPixel > 0)
-        scratch = QImage(largest, picture.format());
-    const bool onScratch = !scratch.isNull();
-    QPainter g(onScratch ? &scratch : &picture);
-    const auto setState = [&g](const QTransform &transform, qreal opacity, int composition) {
-        if (g.worldTransform() != transform)
-            g.setWorldTransform(transform);
-        if (g.opacity() != opacity)
-            g.setOpacity(opacity);
-        if (int(g.compositionMode()) != composition)
-            g.setCompositionMode(QPainter::CompositionMode(composition));
-    };
-    for (const QRect &asked : parts) {
-        const QRect part = asked.intersected(bounds);
-        if (part.isEmpty())
-            continue;
-        // The picture's pixels, in those of the painter's device.
-        const QPoint origin = onScratch ? part.topLeft() : QPoint(0, 0);
-        const QTransform toDevice = QTransform::fromTranslate(-origin.x(), -origin.y());
-        setState(toDevice, 1, kSourceOver);
-        g.setClipRect(part);
-        // White, unless the first step fills the whole part anyway (the page's background).
-        const auto first
-            = std::find_if(touching.begin(), touching.end(),
-                           [&part](const PageStep *step) { return meets(step->pixels, part); });
-        if (first == touching.end() || (*first)->kind != PageStep::Engine
-            || !(*first)->fill.contains(part))
-            g.fillRect(part, Qt::white);
-        for (const PageStep *touches : touching) {
-            const PageStep &step = *touches;
-            if (!meets(step.pixels, part))
-                continue;
-            if (step.kind == PageStep::TextLine) {
-                const TextState &state = m_states[step.state];
-                setState(state.transform * toDevice, state.opacity, state.composition);
-                if (g.pen() != state.pen)
-                    g.setPen(state.pen);
-                if (int(g.renderHints()) != state.hints) {
-                    g.setRenderHints(kAllHints, false);
-                    g.setRenderHints(QPainter::RenderHints(state.hints));
-                }
-                step.line->layout.draw(&g, step.at);
-            } else {
-                setState(toDevice, 1, kSourceOver);
-                g.fillRect(step.fill, QColor::fromRgba(step.color));
-            }
-        }
-        if (!onScratch)
-            continue;
-        const size_t rowBytes = size_t(part.width()) * size_t(bytesPerPixel);
-        uchar *bits = picture.bits();
-        const qsizetype stride = picture.bytesPerLine();
-        for (int y = 0; y < part.height(); ++y)
-            std::memcpy(bits + qsizetype(part.y() + y) * stride
-                            + qsizetype(part.x()) * bytesPerPixel,
-                        scratch.constScanLine(y), rowBytes);
-    }
 }
 
 PageRecord recordDrawing(QSize size, int dotsPerMeter, const std::function<void(QPainter &)> &draw)

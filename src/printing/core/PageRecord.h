@@ -8,13 +8,13 @@
 #include <QSize>
 #include <QTextLayout>
 #include <QTransform>
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <optional>
 #include <string>
 #include <vector>
 
-class QImage;
 class QPaintEngine;
 class QPainter;
 
@@ -54,7 +54,6 @@ struct LaidOutLine
 // The painter's state a line of text is drawn in.
 struct TextState
 {
-    QTransform transform;
     QTransform toDevice; // the layout's units to the picture's pixels
     QPen pen;
     qreal opacity = 1;
@@ -69,15 +68,13 @@ struct PageStep
     enum Kind : quint8 { Engine, TextLine };
 
     Kind kind = Engine;
-    // The step can be drawn again from the record alone, as the page drew it.
-    bool replayable = false;
+    // TextLine: drawn with a solid pen, unclipped, on a transparent background: only its
+    // glyphs touch pixels.
+    bool plain = false;
     QRect pixels;
-    // Engine: the step's key, these bytes of the record's keys; a replayable one fills the
-    // device rectangle `fill` with `color`.
+    // The step's key, these bytes of the record's keys (none for a plain line).
     qsizetype keyStart = 0;
     qsizetype keyEnd = 0;
-    QRect fill;
-    QRgb color = 0;
     // TextLine: the layout drawn with its top-left at `at`, in the record's text state `state`
     // (steps drawn alike share one).
     quint32 state = 0;
@@ -100,23 +97,18 @@ public:
     // differ: those of every step that is not the same in both. With the same number of
     // steps they are compared one by one, else the steps before the first and after the last
     // difference are taken as the same. The whole picture when the sizes differ or a record
-    // is null.
+    // is null, or a record was made before the caches were last reset (its kept layouts are
+    // not those of the other).
     QRegion changedPixels(const PageRecord &later) const;
     // The same as rectangles, which may overlap.
     std::vector<QRect> changedRects(const PageRecord &later) const;
-
-    // True when every step that touches one of the rectangles can be drawn again from the
-    // record.
-    bool canReplay(const std::vector<QRect> &parts) const;
-    // Draws the rectangles `parts` of a picture (at a pixel ratio of 1) of this record anew
-    // from the record, one after the other: white, then every step that touches it. Only
-    // when canReplay.
-    void replay(QImage &picture, const std::vector<QRect> &parts) const;
 
 private:
     bool sameStep(const PageRecord &other, size_t mine, size_t theirs) const;
     // For two steps that draw different lines alike: the pixels of the glyphs the lines do
     // not share at the same places; nullopt when the lines cannot be told apart glyph by glyph.
+    // Measured: without it an edit with every window shown takes about a quarter longer (the
+    // whole lines of the changed numbers drawn anew).
     std::optional<QRect> changedGlyphPixels(const PageRecord &later, size_t mine,
                                             size_t theirs) const;
 
@@ -125,6 +117,7 @@ private:
     std::string m_keys;
     std::vector<PageStep> m_steps;
     std::vector<TextState> m_states;
+    std::uint64_t m_generation = 0; // KeptCaches::generation() when recorded
 };
 
 // True when every side of the rectangle is finite and nearer to 0 than 1e7: it rounds to whole

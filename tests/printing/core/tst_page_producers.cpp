@@ -1,6 +1,7 @@
 #include "PrintingFixtures.h"
 #include "common/TestMain.h"
 
+#include "model/KeptCaches.h"
 #include "plots/core/PlotStyle.h"
 #include "printing/core/PageGraphics.h"
 #include "printing/core/PageRecord.h"
@@ -448,7 +449,9 @@ void TestPageProducers::subscriptedLineDrawsAsTheStyle()
     const PageRecord keptRecord
         = recordDrawing(size, dotsPerMeter, [&](QPainter &g) { draw(g, true); });
     QCOMPARE(keptRecord.stepCount(), styleRecord.stepCount());
-    QVERIFY2(styleRecord.changedRects(keptRecord).empty(), "the records differ");
+    // Records tell lines apart by their kept layouts, which the caches off do not keep.
+    if (KeptCaches::enabled())
+        QVERIFY2(styleRecord.changedRects(keptRecord).empty(), "the records differ");
 
     // A printer gets the style's drawing.
     PageRecorder printer;
@@ -505,8 +508,8 @@ void TestPageProducers::changedGlyphsGiveTheNewLine_data()
 }
 
 // A line that changed only in some glyphs has changed pixels about those glyphs alone, and a
-// picture of the line before with them drawn anew from the record has the pixels of a new
-// picture of the line after.
+// picture of the line before with them drawn anew has the pixels of a new picture of the
+// line after.
 void TestPageProducers::changedGlyphsGiveTheNewLine()
 {
     QFETCH(QString, before);
@@ -517,15 +520,21 @@ void TestPageProducers::changedGlyphsGiveTheNewLine()
     QFETCH(double, shift);
     QFETCH(bool, narrow);
     const QSize size(int(300 * scale), int(40 * scale));
-    const int dotsPerMeter = int(std::lround(72 * scale / 0.0254));
-    const auto draw = [&](QPainter &g, const QString &text) {
-        g.setRenderHint(QPainter::Antialiasing);
-        g.setRenderHint(QPainter::TextAntialiasing);
-        g.scale(scale, scale);
+    const double dpi = 72 * scale;
+    const int dotsPerMeter = int(std::lround(dpi / 0.0254));
+    const auto drawText = [&](QPainter &g, const QString &text) {
         g.translate(shift, 0);
         g.setFont(pageFont(points, false, italic));
         g.setPen(Qt::black);
         drawLine(g, text, QPoint(7, 25));
+    };
+    // As a page draws on a picture.
+    const auto draw = [&](QPainter &g, const QString &text) {
+        g.setRenderHint(QPainter::Antialiasing);
+        g.setRenderHint(QPainter::TextAntialiasing);
+        g.setRenderHint(QPainter::SmoothPixmapTransform);
+        g.scale(dpi / 72.0, dpi / 72.0);
+        drawText(g, text);
     };
     const auto picture = [&](const QString &text) {
         QImage image(size, QImage::Format_RGB32);
@@ -557,9 +566,10 @@ void TestPageProducers::changedGlyphsGiveTheNewLine()
         QVERIFY2(changed.boundingRect().width() < line * scale * 0.6,
                  "the changed pixels are those of the whole line");
     }
-    QVERIFY(now.canReplay(parts));
+    const PageProducer page {
+        [&](QPainter *g, int, int, int, int, int, int) { drawText(*g, after); }, {}};
     QImage redrawn = first;
-    now.replay(redrawn, parts);
+    renderPagePart(redrawn, page, 1, dpi, changed);
     QVERIFY2(redrawn == second, "the line drawn anew differs from a new picture of it");
 }
 
@@ -603,7 +613,7 @@ void TestPageProducers::changedPixelsGiveTheWholePage_data()
     QTest::addColumn<bool>("inPart");
     QTest::addColumn<bool>("fromRecord");
     for (const bool fromRecord : {false, true}) {
-        const char *how = fromRecord ? ", drawn from the record" : ", drawn by the page";
+        const char *how = fromRecord ? ", as the preview updates" : ", the changed pixels drawn";
         const auto row = [how](const char *name) -> QTestData & {
             return QTest::newRow(qPrintable(QString::fromLatin1(name) + QLatin1String(how)));
         };
@@ -667,9 +677,6 @@ void TestPageProducers::changedPixelsGiveTheWholePage()
                      "the changed pixels are most of the page");
         }
         if (fromRecord) {
-            // Changed texts are drawn again from the record alone.
-            if (edit <= 1)
-                QVERIFY(now.canReplay(std::vector<QRect>(changed.begin(), changed.end())));
             const QRegion drawn
                 = updatePagePart(picture, report, 1, dpi, record, now, picture.rect());
             QVERIFY2((changed - drawn).isEmpty(), "pixels that changed were not drawn");
