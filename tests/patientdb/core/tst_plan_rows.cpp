@@ -917,16 +917,27 @@ void TestPlanRows::autoDeleteIsLogged()
     QCOMPARE(keys, (QStringList {"Ada Lovelace_1815_Lung_B.klv", "Tab and line_1815_Lung_B.klv"}));
 }
 
-void TestPlanRows::listFiltersByWindowAndStaff()
+namespace {
+
+// The plan as set up, and "Other" of "Dr Other" a day later with course 2 left out.
+bool storeTwoPatients()
 {
-    QFETCH(QString, engine);
-    USE_ENGINE(m_db, engine);
-    QVERIFY(PlanRows::AddPatientToDatabase());
+    if (!PlanRows::AddPatientToDatabase())
+        return false;
     Module1::gPatient.name = QStringLiteral("Other");
     Module1::gDoctorName = QStringLiteral("Dr Other");
     Module1::gCourse[0].startDate = DateTime::fromDate(kStart1.addDays(1), 12);
     Module1::gCourse[1].include = false;
-    QVERIFY(PlanRows::AddPatientToDatabase());
+    return PlanRows::AddPatientToDatabase();
+}
+
+} // namespace
+
+void TestPlanRows::listFiltersByWindowAndStaff()
+{
+    QFETCH(QString, engine);
+    USE_ENGINE(m_db, engine);
+    QVERIFY(storeTwoPatients());
 
     auto names = [](const PlanRows::ListFilter &filter) {
         QStringList out;
@@ -1265,12 +1276,7 @@ void TestPlanRows::listWithoutCachesIsTheKeptList()
 {
     QFETCH(QString, engine);
     USE_ENGINE(m_db, engine);
-    QVERIFY(PlanRows::AddPatientToDatabase());
-    Module1::gPatient.name = QStringLiteral("Other");
-    Module1::gDoctorName = QStringLiteral("Dr Other");
-    Module1::gCourse[0].startDate = DateTime::fromDate(kStart1.addDays(1), 12);
-    Module1::gCourse[1].include = false;
-    QVERIFY(PlanRows::AddPatientToDatabase());
+    QVERIFY(storeTwoPatients());
 
     PlanRows::ListFilter all;
     PlanRows::ListFilter doctor;
