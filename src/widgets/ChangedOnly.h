@@ -10,7 +10,8 @@
 // Writes to a control that leave it alone when it already shows the value. Every recalculation
 // refreshes the whole window, and each write of an unchanged text or colour would still lay the
 // text out again, resolve the palette against the style, repaint the control and fire its change
-// signal.
+// signal. The time saved is within noise; kept because it is cheap, and a change signal that
+// fires only for a real change is easier to follow.
 namespace ChangedOnly {
 
 // A line edit's, label's or button's text.

@@ -1,5 +1,7 @@
 // Keeping a plot frame between paints: the frame picture kept by its key, and what a shown
-// canvas showed after its last paint, so the next paint puts down only what differs.
+// canvas showed after its last paint, so the next paint puts down only what differs. Kept
+// because drawing the frame afresh on every paint made an edit with every window shown take
+// 2.6-2.8 ms instead of 1.5-1.6.
 #include "plots/core/PlotFrame.h"
 
 #include "model/KeptCaches.h"
