@@ -396,6 +396,7 @@ void PreviewWndw::UpdatePageMenu()
     // The document's own count, so every page of the plan or the comparison can be shown and
     // printed from here.
     numPages = Printing::documentProducer(Module1::gWhichPreview).pageCount();
+    m_numPagesDocument = Module1::gWhichPreview;
     const QSignalBlocker blocker(m_pageMenu);
     // Filled anew only when the count changed, so an edit does not redraw the pop-up.
     if (m_pageMenu->count() != numPages) {
@@ -453,8 +454,7 @@ void PreviewWndw::drawChangedPixels()
     if (!m_picture.isNull() && m_pictureDocument == document && m_picturePage == pageNum
         && m_pictureSize == Printing::pageSize() && m_pictureRatio == ratio
         && m_pictureGeneration == KeptCaches::generation()) {
-        const std::optional<QRegion> drawn
-            = redrawChanged(Printing::documentProducer(document), 72.0 * ratio);
+        const std::optional<QRegion> drawn = redrawChanged(shownProducer(), 72.0 * ratio);
         if (drawn) {
             if (!drawn->isEmpty())
                 m_canvas->update(canvasPixels(*drawn));
@@ -505,7 +505,7 @@ const QImage &PreviewWndw::pagePicture(const QRect &shown)
         || m_pictureGeneration != KeptCaches::generation() || !keep)
         dropPicture();
     const QRect needed = shown.intersected(m_picture.rect());
-    const Printing::PageProducer producer = Printing::documentProducer(document);
+    const Printing::PageProducer producer = shownProducer();
     if (m_stale) {
         // A paint that came first (an expose) may not cover every changed pixel.
         const std::optional<QRegion> drawn = redrawChanged(producer, 72.0 * ratio);
@@ -539,6 +539,14 @@ const QImage &PreviewWndw::pagePicture(const QRect &shown)
     m_pictureRatio = ratio;
     m_pictureGeneration = KeptCaches::generation();
     return m_picture;
+}
+
+Printing::PageProducer PreviewWndw::shownProducer() const
+{
+    Printing::PageProducer producer = Printing::documentProducer(Module1::gWhichPreview);
+    if (m_numPagesDocument == Module1::gWhichPreview)
+        producer.countPages = [pages = numPages] { return pages; };
+    return producer;
 }
 
 void PreviewWndw::pageChanged(bool partOnly)

@@ -66,6 +66,7 @@ public:
     qint32 pageNum = 1;
     bool pageNumDirty = false;
     qint32 numPages = 1;
+    qint32 m_numPagesDocument = -1; // the document numPages was counted for
     bool previewWndwDirty = false;
     bool ScrollbarHDirty = false;
     bool ScrollbarVDirty = false;
@@ -105,6 +106,10 @@ private:
     // off. After an edit only the pixels that changed are drawn; scrolling beyond them draws
     // the whole page.
     const QImage &pagePicture(const QRect &shown);
+    // The producer of the document shown. Its count is the one the page menu shows, counted
+    // when the plan or the document last changed: counting lays out every page of the plan
+    // report, and each drawing of a page would count again for its footer.
+    Printing::PageProducer shownProducer() const;
     void dropPicture()
     {
         m_current = QRect();

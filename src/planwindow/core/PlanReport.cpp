@@ -702,7 +702,9 @@ void drawReportPage(QPainter *g, int x, int y, int width, int height, int page, 
     // shows the first of the last group.
     if (!g)
         return;
-    const QList<int> counts = groupPages(compare, width, height);
+    // The first page is the first of the first group, which takes at least one page: no need
+    // to lay out every group to find it.
+    const QList<int> counts = page <= 1 ? QList<int> {1} : groupPages(compare, width, height);
     qint32 group = qint32(counts.size());
     int wanted = 0;
     for (int rest = qMax(1, page), i = 0; i < counts.size(); ++i) {
