@@ -173,6 +173,7 @@ void TestBasics::colorText()
 void TestBasics::keptCacheEmptiedByResetAndSwitch()
 {
     static KeptCaches::Cache<QList<int>> cache("test list");
+    KeptCaches::setEnabledForTesting(true); // also under KALVORA_NO_CACHES
     QVERIFY(KeptCaches::names().contains(QStringLiteral("formatted numbers")));
     QVERIFY(KeptCaches::names().contains(QStringLiteral("test list")));
     cache.contents() = {1, 2};
