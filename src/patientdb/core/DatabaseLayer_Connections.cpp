@@ -88,7 +88,7 @@ void closeLocalFile()
 {
     if (!s_localFile.noted())
         return;
-    if (s_localFile.change(localDataVersion()) == LocalFileIdentity::Change::None) {
+    if (s_localFile.change(localDataVersion) == LocalFileIdentity::Change::None) {
         runOn(Engine::Local, QStringLiteral("PRAGMA journal_mode = DELETE"), nullptr);
         return;
     }
@@ -296,7 +296,7 @@ Route route()
 
 bool localFileStillAtPath(bool beginsTransaction)
 {
-    const LocalFileIdentity::Change change = s_localFile.change(localDataVersion());
+    const LocalFileIdentity::Change change = s_localFile.change(localDataVersion);
     if (change == LocalFileIdentity::Change::None)
         return true;
     const QString path = s_localPath;
@@ -626,10 +626,10 @@ std::optional<DataVersion> CurrentDataVersion()
 {
     if (currentEngine() != Engine::Local)
         return std::nullopt;
-    QSqlQuery query(QSqlDatabase::database(kLocalConnection, false));
-    if (!query.exec(QStringLiteral("PRAGMA data_version")) || !query.next())
+    const std::optional<qint64> version = localDataVersion();
+    if (!version)
         return std::nullopt;
-    return DataVersion {s_localOpenings, s_localWrites, query.value(0).toLongLong()};
+    return DataVersion {s_localOpenings, s_localWrites, *version};
 }
 
 } // namespace DatabaseLayer

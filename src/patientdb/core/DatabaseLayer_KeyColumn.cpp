@@ -49,6 +49,22 @@ std::optional<bool> keyIndexPresent(Engine engine)
     return query.next();
 }
 
+// Writes the folded key of each of the rows filenames into its key column.
+bool writeKeys(QSqlDatabase &db, const QStringList &filenames, QSqlError *failure)
+{
+    QSqlQuery update(db);
+    bool ok = update.prepare(QStringLiteral("UPDATE Patients SET ") + kKeyColumn
+                             + QStringLiteral(" = ? WHERE Filename = ?"));
+    for (qsizetype i = 0; ok && i < filenames.size(); ++i) {
+        update.bindValue(0, foldedKey(filenames.at(i)));
+        update.bindValue(1, filenames.at(i));
+        ok = update.exec();
+    }
+    if (!ok)
+        *failure = update.lastError();
+    return ok;
+}
+
 // Writes the key column of the rows that have none.
 bool fillKeyColumn(Engine engine, QSqlError *error)
 {
@@ -68,21 +84,7 @@ bool fillKeyColumn(Engine engine, QSqlError *error)
     if (keys.isEmpty())
         return true;
     return inTransaction(
-        engine,
-        [&db, &keys](QSqlError *failure) {
-            QSqlQuery update(db);
-            bool ok = update.prepare(QStringLiteral("UPDATE Patients SET ") + kKeyColumn
-                                     + QStringLiteral(" = ? WHERE Filename = ?"));
-            for (qsizetype i = 0; ok && i < keys.size(); ++i) {
-                update.bindValue(0, foldedKey(keys.at(i)));
-                update.bindValue(1, keys.at(i));
-                ok = update.exec();
-            }
-            if (!ok)
-                *failure = update.lastError();
-            return ok;
-        },
-        error);
+        engine, [&db, &keys](QSqlError *failure) { return writeKeys(db, keys, failure); }, error);
 }
 
 // Whether the server's key index is unique and every row has its key; nothing when that
@@ -126,7 +128,7 @@ bool makeServerKeysUnique(QSqlError *error)
             if (!done || *done)
                 return bool(done);
             QStringList folded; // rows with a newer one of the same key
-            QList<QPair<QString, QString>> keys; // rows without their key: key, row
+            QStringList unkeyed; // rows without their key
             {
                 QSqlQuery rows(db);
                 rows.setForwardOnly(true);
@@ -145,7 +147,7 @@ bool makeServerKeysUnique(QSqlError *error)
                     }
                     seen.insert(key);
                     if (rows.value(1).isNull() || rows.value(1).toString() != key)
-                        keys.append({key, filename});
+                        unkeyed.append(filename);
                 }
             }
             QSqlQuery remove(db);
@@ -158,18 +160,8 @@ bool makeServerKeysUnique(QSqlError *error)
                 *failure = remove.lastError();
                 return false;
             }
-            QSqlQuery update(db);
-            ok = update.prepare(QStringLiteral("UPDATE Patients SET ") + kKeyColumn
-                                + QStringLiteral(" = ? WHERE Filename = ?"));
-            for (qsizetype i = 0; ok && i < keys.size(); ++i) {
-                update.bindValue(0, keys.at(i).first);
-                update.bindValue(1, keys.at(i).second);
-                ok = update.exec();
-            }
-            if (!ok) {
-                *failure = update.lastError();
+            if (!writeKeys(db, unkeyed, failure))
                 return false;
-            }
             if (!folded.isEmpty())
                 qInfo().noquote() << "Kalvora:" << folded.size()
                                   << "plan rows were folded into a newer row whose key differs "

@@ -147,7 +147,8 @@ bool LocalFileIdentity::logSharedWithOthers() const
 #endif
 }
 
-LocalFileIdentity::Change LocalFileIdentity::change(std::optional<qint64> dataVersion)
+LocalFileIdentity::Change
+LocalFileIdentity::change(const std::function<std::optional<qint64>()> &readDataVersion)
 {
     if (!noted())
         return Change::None;
@@ -160,6 +161,7 @@ LocalFileIdentity::Change LocalFileIdentity::change(std::optional<qint64> dataVe
     // rewritten under its rollback journal by the file's change counter.
     if (!m_wal.valid || !m_ownWritesKnown)
         return Change::None;
+    const std::optional<qint64> dataVersion = readDataVersion();
     const bool written = writtenSinceMark();
     // A checkpoint follows the commit that filled the log, and may end after the other
     // program was last seen: writes of a program seen at the last look count as its own.

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <functional>
 #include <optional>
 
 // The local database file as our connection opened it. Before each write the layer asks
@@ -34,11 +35,12 @@ public:
     // Our own connection wrote into the file (a checkpoint of its log): the writes seen so
     // far are SQLite's.
     void ownWritesDone();
-    // What became of the file since it was noted; dataVersion as for note(), nothing when it
-    // could not be read. A file written in place is told only when no other program used its
-    // log since the last look and none committed meanwhile: another program's checkpoints
-    // write the file too, and cannot be told from a copy laid over it.
-    Change change(std::optional<qint64> dataVersion);
+    // What became of the file since it was noted; dataVersion reads it as for note() (nothing
+    // when it cannot be read), and is asked only for a file with a log. A file written in
+    // place is told only when no other program used its log since the last look and none
+    // committed meanwhile: another program's checkpoints write the file too, and cannot be
+    // told from a copy laid over it.
+    Change change(const std::function<std::optional<qint64>()> &dataVersion);
     // Removes the -wal and -shm at the path when they are still the ones noted.
     void removeNotedLog();
 

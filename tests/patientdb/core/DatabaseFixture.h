@@ -4,6 +4,7 @@
 #include "model/Msg.h"
 #include "model/SecretStore.h"
 #include "patientdb/core/DatabaseLayer.h"
+#include "patientdb/core/PlanRows.h"
 
 #include <QCoreApplication>
 #include <QFileInfo>
@@ -202,6 +203,20 @@ public:
             admin().close();
             QSqlDatabase::removeDatabase(kAdmin);
         }
+    }
+
+    // A stored row of name and filename with no course included, every slot dated day.
+    static PlanRows::PatientRow rowWithoutCourses(const QString &name, const QString &filename,
+                                                  const QDate &day)
+    {
+        PlanRows::PatientRow row;
+        row.name = name;
+        row.filename = filename;
+        for (PlanRows::CourseSlot &slot : row.course) {
+            slot.name = QString::fromLatin1(PlanRows::kNotIncluded);
+            slot.date = day;
+        }
+        return row;
     }
 
     // One value through the test's own connection (not through the layer).

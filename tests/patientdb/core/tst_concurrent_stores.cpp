@@ -140,14 +140,9 @@ void TestConcurrentStores::clientsStoringAtOnceKeepOneRowPerKey()
 void TestConcurrentStores::storeFailsOnlyWhileTheFileStaysBusy()
 {
     USE_ENGINE(m_db, QStringLiteral("local"));
-    PlanRows::PatientRow row;
-    row.name = QStringLiteral("Ada Lovelace");
-    row.filename = QStringLiteral("Ada Lovelace.klv");
+    PlanRows::PatientRow row = DatabaseFixture::rowWithoutCourses(
+        QStringLiteral("Ada Lovelace"), QStringLiteral("Ada Lovelace.klv"), QDate(2026, 12, 1));
     row.misc = QStringLiteral("first");
-    for (PlanRows::CourseSlot &slot : row.course) {
-        slot.name = QString::fromLatin1(PlanRows::kNotIncluded);
-        slot.date = QDate(2026, 12, 1);
-    }
     QVERIFY(PlanRows::StoreRow(row));
 
     QSqlQuery other(DatabaseFixture::admin());

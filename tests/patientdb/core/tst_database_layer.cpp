@@ -326,13 +326,8 @@ void TestDatabaseLayer::olderTableGetsTheKeyColumn()
     QFETCH(QString, engine);
     USE_ENGINE(m_db, engine);
     const bool local = engine == QLatin1String("local");
-    PlanRows::PatientRow row;
-    row.name = QStringLiteral("Émile Müller");
-    row.filename = QStringLiteral("Émile Müller_7.klv");
-    for (PlanRows::CourseSlot &slot : row.course) {
-        slot.name = QString::fromLatin1(PlanRows::kNotIncluded);
-        slot.date = QDate(2026, 1, 5);
-    }
+    const PlanRows::PatientRow row = DatabaseFixture::rowWithoutCourses(
+        QStringLiteral("Émile Müller"), QStringLiteral("Émile Müller_7.klv"), QDate(2026, 1, 5));
     QVERIFY(PlanRows::StoreRow(row));
     const auto reopen = [local] {
         if (local)
@@ -457,13 +452,8 @@ void TestDatabaseLayer::serverKeysFoldedIntoTheNewestRow()
                                    "('ADA_1.klv', 'ada_1.klv')")));
     QCOMPARE(q.lastError().nativeErrorCode(), QStringLiteral("23505"));
     // Stores go on through the unique index.
-    PlanRows::PatientRow row;
-    row.name = QStringLiteral("ada");
-    row.filename = QStringLiteral("ada_1.KLV");
-    for (PlanRows::CourseSlot &slot : row.course) {
-        slot.name = QString::fromLatin1(PlanRows::kNotIncluded);
-        slot.date = QDate(2026, 1, 5);
-    }
+    const PlanRows::PatientRow row = DatabaseFixture::rowWithoutCourses(
+        QStringLiteral("ada"), QStringLiteral("ada_1.KLV"), QDate(2026, 1, 5));
     QVERIFY2(PlanRows::StoreRow(row), qPrintable(m_db.messages.join(" | ")));
     QCOMPARE(DatabaseFixture::value(QStringLiteral("SELECT Filename FROM Patients WHERE "
                                                    "FilenameKey = 'ada_1.klv'"))
