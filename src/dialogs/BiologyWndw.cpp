@@ -5,6 +5,7 @@
 #include "planwindow/core/PlanCalc.h"
 #include "radiobiology/ModelParameters.h"
 #include "widgets/LayoutFont.h"
+#include "widgets/UserActionFlags.h"
 #include "widgets/WindowFrame.h"
 #include "widgets/core/NumericInput.h"
 
@@ -262,7 +263,8 @@ void BiologyWndw::fieldTextChange(Field f)
 bool BiologyWndw::eventFilter(QObject *watched, QEvent *event)
 {
     const QEvent::Type type = event->type();
-    if (type != QEvent::KeyPress && type != QEvent::MouseButtonPress)
+    if (type != QEvent::KeyPress && type != QEvent::MouseButtonPress
+        && type != UserActionFlags::menuEditEvent())
         return QDialog::eventFilter(watched, event);
     if (watched == m_courseName)
         nameDirty = true;

@@ -198,7 +198,8 @@ bool MakeupWndw::eventFilter(QObject *watched, QEvent *event)
     const QEvent::Type type = event->type();
     if (UserActionFlags::changesWithoutFlag(watched, event))
         return true;
-    if (type != QEvent::KeyPress && type != QEvent::MouseButtonPress)
+    if (type != QEvent::KeyPress && type != QEvent::MouseButtonPress
+        && type != UserActionFlags::menuEditEvent())
         return QDialog::eventFilter(watched, event);
     const QString name = watched->objectName();
     if (name == QLatin1String("AcuteBtn"))

@@ -3,6 +3,7 @@
 #include "model/Module1.h"
 #include "printing/core/PageProducers.h"
 #include "widgets/ControlTable.h"
+#include "widgets/UserActionFlags.h"
 #include "widgets/WindowFrame.h"
 
 #include <QCheckBox>
@@ -161,13 +162,11 @@ void PatientWndw::UpdateWindow()
 
 bool PatientWndw::eventFilter(QObject *watched, QEvent *event)
 {
-    switch (event->type()) {
-    case QEvent::KeyPress:
-    case QEvent::MouseButtonPress:
-    case QEvent::MouseButtonDblClick: // the second press of a quick pair
-    // Composed characters and dropped text change a field without a key press.
-    case QEvent::InputMethod:
-    case QEvent::Drop:
+    // Presses (the second of a quick pair comes as a double click), keys, Edit menu edits, and
+    // composed characters and dropped text, which change a field without a key press.
+    const QEvent::Type type = event->type();
+    if (UserActionFlags::isUserAction(event) || type == QEvent::InputMethod
+        || type == QEvent::Drop) {
         if (watched == m_stage)
             stageDirty = true;
         else if (watched == m_protocol)
@@ -176,9 +175,6 @@ bool PatientWndw::eventFilter(QObject *watched, QEvent *event)
             emailccDirty = true;
         else if (watched == m_emailOK)
             emailOKDirty = true; // also the space bar, the box's own key
-        break;
-    default:
-        break;
     }
     return QDialog::eventFilter(watched, event);
 }

@@ -410,21 +410,16 @@ bool KLVPrefsWndw1::eventFilter(QObject *watched, QEvent *event)
 {
     if (UserActionFlags::changesWithoutFlag(watched, event))
         return true;
-    switch (event->type()) {
-    case QEvent::KeyPress:
-    case QEvent::MouseButtonPress:
-    case QEvent::MouseButtonDblClick:
-    case QEvent::InputMethod:
-    case QEvent::Drop:
+    // Presses, keys, Edit menu edits, composed characters and dropped text.
+    const QEvent::Type type = event->type();
+    if (UserActionFlags::isUserAction(event) || type == QEvent::InputMethod
+        || type == QEvent::Drop) {
         if (bool *flag = userFlag(watched))
             *flag = true;
-        if (event->type() == QEvent::KeyPress
+        if (type == QEvent::KeyPress
             && watched == findChild<QLineEdit *>(QStringLiteral("updatesTimeout"))
             && Module1::PosNumeric(*static_cast<QKeyEvent *>(event)))
             return true;
-        break;
-    default:
-        break;
     }
     return QDialog::eventFilter(watched, event);
 }

@@ -144,9 +144,8 @@ bool ToleranceWndw::eventFilter(QObject *watched, QEvent *event)
     if (UserActionFlags::changesWithoutFlag(watched, event))
         return true;
     const QEvent::Type type = event->type();
-    // The second press of a quick pair comes as a double click: it counts as a press.
-    const bool press = type == QEvent::MouseButtonPress || type == QEvent::MouseButtonDblClick;
-    if (type != QEvent::KeyPress && !press)
+    // Presses (the second of a quick pair comes as a double click), keys and Edit menu edits.
+    if (!UserActionFlags::isUserAction(event))
         return QDialog::eventFilter(watched, event);
 
     // A press on a tolerance list cell picks its column before the row is selected.

@@ -14,6 +14,7 @@
 #include "radiobiology/ContinuousBED.h"
 #include "radiobiology/ModelParameters.h"
 #include "widgets/SmallControls.h"
+#include "widgets/UserActionFlags.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -37,6 +38,7 @@ class TestDialogs : public QObject
 {
     Q_OBJECT
 private slots:
+    void biologyMenuPasteIsTheUsersEdit();
     void init();
     void cleanup();
     void biologyKeys_data();
@@ -172,6 +174,22 @@ void TestDialogs::biologyKeys()
     typeInto(edit, keys);
     QTEST(BiologyCore::fieldValue(c, Field(field)), "stored");
     QTEST(m_beeps, "beeps");
+}
+
+// Edit > Paste into a biology field is the user's edit, as typing is: the menu announces it to
+// the field's window before it pastes.
+void TestDialogs::biologyMenuPasteIsTheUsersEdit()
+{
+    RegimenClass &c = Module1::gCourse[1];
+    c.Thalf = 1.5;
+    BiologyWndw *w = openBiology(&c);
+    QLineEdit *edit = w->field(Field::Thalf);
+    QApplication::clipboard()->setText(QStringLiteral("2.25"));
+    edit->setFocus();
+    edit->selectAll();
+    UserActionFlags::announceMenuEdit(edit);
+    edit->paste();
+    QCOMPARE(c.Thalf, 2.25);
 }
 
 void TestDialogs::biologyDefaultThenCancelRestores()

@@ -13,8 +13,10 @@
 #include "tolerance/core/ToleranceFixtures.h"
 #include "widgets/Shell.h"
 #include "widgets/SmallControls.h"
+#include "widgets/UserActionFlags.h"
 
 #include <QApplication>
+#include <QClipboard>
 #include <QCheckBox>
 #include <QGroupBox>
 #include <QHeaderView>
@@ -31,6 +33,7 @@ class TestTolerance : public QObject
 {
     Q_OBJECT
 private slots:
+    void menuPasteIsTheUsersEdit();
     void init();
     void cleanup();
     void controlsAtTheirPlaces_data();
@@ -800,6 +803,21 @@ void TestTolerance::screenshotsOfBothViews()
                      qPrintable(text + QStringLiteral(" lies past the list's edge")));
         }
     }
+}
+
+// Edit > Paste into the conventional fraction size is the user's edit, as typing is: the
+// menu announces it to the field's window before it pastes.
+void TestTolerance::menuPasteIsTheUsersEdit()
+{
+    ToleranceWndw *w = open();
+    typeInto(w->TDDpF(), QStringLiteral("180"));
+    QCOMPARE(Module1::gTDDosePerFraction, 180.0);
+    QApplication::clipboard()->setText(QStringLiteral("150"));
+    w->TDDpF()->selectAll();
+    UserActionFlags::announceMenuEdit(w->TDDpF());
+    w->TDDpF()->paste();
+    QCOMPARE(w->TDDpF()->text(), QStringLiteral("150"));
+    QCOMPARE(Module1::gTDDosePerFraction, 150.0);
 }
 
 KALVORA_TEST(TestTolerance)
