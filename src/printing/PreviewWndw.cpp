@@ -397,6 +397,7 @@ void PreviewWndw::UpdatePageMenu()
     // printed from here.
     numPages = Printing::documentProducer(Module1::gWhichPreview).pageCount();
     m_numPagesDocument = Module1::gWhichPreview;
+    m_numPagesGeneration = KeptCaches::generation();
     const QSignalBlocker blocker(m_pageMenu);
     // Filled anew only when the count changed, so an edit does not redraw the pop-up.
     if (m_pageMenu->count() != numPages) {
@@ -544,7 +545,8 @@ const QImage &PreviewWndw::pagePicture(const QRect &shown)
 Printing::PageProducer PreviewWndw::shownProducer() const
 {
     Printing::PageProducer producer = Printing::documentProducer(Module1::gWhichPreview);
-    if (m_numPagesDocument == Module1::gWhichPreview)
+    if (m_numPagesDocument == Module1::gWhichPreview
+        && m_numPagesGeneration == KeptCaches::generation())
         producer.countPages = [pages = numPages] { return pages; };
     return producer;
 }

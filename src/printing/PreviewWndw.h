@@ -66,7 +66,10 @@ public:
     qint32 pageNum = 1;
     bool pageNumDirty = false;
     qint32 numPages = 1;
-    qint32 m_numPagesDocument = -1; // the document numPages was counted for
+    // The document numPages was counted for, and the caches' generation then: page texts
+    // measure anew after a font or screen change, so the count may differ.
+    qint32 m_numPagesDocument = -1;
+    std::uint64_t m_numPagesGeneration = 0;
     bool previewWndwDirty = false;
     bool ScrollbarHDirty = false;
     bool ScrollbarVDirty = false;
