@@ -270,7 +270,6 @@ void PatientDatabaseWndw::UpdateWindow()
 void PatientDatabaseWndw::UpdateControls()
 {
     UpdateDailyMail();
-    updateDatabaseLine();
 
     UpdateDoctorsMenu();
     writeFromCode(DoctorField(), doctorFieldDirty, filters.doctorName);
@@ -289,7 +288,7 @@ void PatientDatabaseWndw::UpdateControls()
     UpdateDeleteBtn();
     UpdateEmailBtn();
     UpdatePatientEmailBtn();
-    UpdateWeekLists();
+    UpdateWeekLists(); // last: it also brings the database line up to date
 }
 
 void PatientDatabaseWndw::updateDatabaseLine()

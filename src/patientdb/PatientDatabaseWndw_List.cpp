@@ -293,16 +293,15 @@ void PatientDatabaseWndw::UpdateWeekLists()
     const std::optional<PatientList::Outlook> outlook = PatientList::BuildOutlook(start);
     if (!outlook) {
         DayListBox(0)->setRows({});
-        updateDatabaseLine();
-        return;
-    }
-    for (int k = 0; k < PatientList::kOutlookDays; ++k) {
-        TaggedList *list = DayListBox(k);
-        list->setHeadings({(*outlook)[k].heading});
-        QList<PatientList::Row> rows;
-        for (const PatientList::Cell &cell : (*outlook)[k].rows)
-            rows.append({cell});
-        list->setRows(std::move(rows));
+    } else {
+        for (int k = 0; k < PatientList::kOutlookDays; ++k) {
+            TaggedList *list = DayListBox(k);
+            list->setHeadings({(*outlook)[k].heading});
+            QList<PatientList::Row> rows;
+            for (const PatientList::Cell &cell : (*outlook)[k].rows)
+                rows.append({cell});
+            list->setRows(std::move(rows));
+        }
     }
     updateDatabaseLine();
 }

@@ -68,7 +68,6 @@ QString pdfText(const QString &path)
     return QString::fromUtf8(p.readAllStandardOutput());
 }
 
-// The centre of a course list cell, in the list's viewport.
 // The calendar as it draws afresh: no kept picture, its course list built again from nothing.
 QImage drawnAfresh(CalendarWndw *calendar)
 {
@@ -80,6 +79,7 @@ QImage drawnAfresh(CalendarWndw *calendar)
     return fresh;
 }
 
+// The centre of a course list cell, in the list's viewport.
 QPoint cellPoint(QTreeWidget *list, int row, int column)
 {
     return list->visualRect(list->model()->index(row, column)).center();

@@ -698,12 +698,11 @@ void drawReportPage(QPainter *g, int x, int y, int width, int height, int page, 
                     bool compare)
 {
     using namespace Module1;
-    // The group of courses the page shows and which of its pages it is; a page past the last
-    // shows the first of the last group.
     if (!g)
         return;
-    // The first page is the first of the first group, which takes at least one page: no need
-    // to lay out every group to find it.
+    // The group of courses the page shows and which of its pages it is; a page past the last
+    // shows the first of the last group. The first page is the first of the first group,
+    // which takes at least one page: no need to lay out every group to find it.
     const QList<int> counts = page <= 1 ? QList<int> {1} : groupPages(compare, width, height);
     qint32 group = qint32(counts.size());
     int wanted = 0;
