@@ -1,20 +1,22 @@
 #include "files/KLVDocument.h"
 
 #include "model/FileIO.h"
+#include "model/Format.h"
 #include "model/Module1.h"
 #include "model/Msg.h"
 #include "model/PlotDefaults.h"
 #include "model/StreamIO.h"
 #include "model/Version.h"
 
+#include <QBuffer>
 #include <QFile>
 #include <QFileInfo>
 #include <cmath>
+#include <utility>
 
 namespace {
 
 // Version gates of the document: a group is present when the code is above the threshold.
-constexpr qint32 kLastEmpty = 101;
 constexpr qint32 kLastOldExponents = 103;
 constexpr qint32 kLastWithoutUserHolidays = 104;
 constexpr qint32 kLastWithoutTextsB = 105;
@@ -63,12 +65,108 @@ qint32 inRangeOr(qint32 v, qint32 lo, qint32 hi, qint32 fallback)
     return v >= lo && v <= hi ? v : fallback;
 }
 
-// A Double of the document; a value that is not finite keeps what the plan holds.
-void readFinite(QDataStream &s, double &field)
+// The phrases of a refused value, as the message says them.
+QString notANumber(const QString &what)
 {
-    const double v = StreamIO::readDouble(s);
-    if (std::isfinite(v))
-        field = v;
+    return what + QStringLiteral(" is not a number");
+}
+
+QString courseLabel(qint32 slot)
+{
+    return slot < 0 ? QStringLiteral("the equivalent single course")
+                    : QStringLiteral("course %1").arg(slot + 1);
+}
+
+// Doubles of the document in their order, each named for the message; false, with the first
+// that is not finite named in refused, when one is not (no field or dialog takes one).
+bool readSettings(QDataStream &s, std::initializer_list<std::pair<double *, const char *>> fields,
+                  QString &refused)
+{
+    for (const auto &[field, name] : fields) {
+        const double v = StreamIO::readDouble(s);
+        if (!std::isfinite(v)) {
+            refused = notANumber(QLatin1String(name));
+            return false;
+        }
+        *field = v;
+    }
+    return true;
+}
+
+struct CourseValue
+{
+    double RegimenClass::*member;
+    const char *name; // with its article, as the message says it
+    const char *unit; // empty: none
+    bool anySign; // results and signed fields; the others' editors take no value below 0
+};
+
+// Every Double of a course must be finite; the values that the course fields and the biology
+// dialog edit must not be below 0 either, as those fields take no minus sign. The isodose
+// percentages are repaired by the record's reader instead.
+// clang-format off
+const CourseValue kCourseValues[] = {
+    {&RegimenClass::totalDose,  "a total dose",                     "cGy",    false},
+    {&RegimenClass::RxFrac,     "an Rx fraction",                   "cGy",    false},
+    {&RegimenClass::doseRate,   "a dose rate",                      "cGy/hr", false},
+    {&RegimenClass::time,       "a time per fraction",              "hr",     false},
+    {&RegimenClass::RBE,        "an RBE",                           "",       false},
+    {&RegimenClass::Alpha,      "an alpha",                         "1/Gy",   false},
+    {&RegimenClass::Tpot,       "a potential doubling time (Tpot)", "days",   false},
+    {&RegimenClass::Thalf,      "a repair half-time (T 1/2)",       "hrs",    false},
+    {&RegimenClass::k,          "a repopulation rate (k)",          "Gy/day", false},
+    {&RegimenClass::Tk,         "a repopulation delay (Tk)",        "days",   false},
+    {&RegimenClass::Tgap,       "a rest between fractions",         "days",   false},
+    {&RegimenClass::LateRepair, "a late repair",                    "1/yr",   false},
+    {&RegimenClass::KLVdPower,  "a power of d",                     "",       true},
+    {&RegimenClass::KLVTNPower, "a power of T/N",                   "",       true},
+    {&RegimenClass::doseRxPct,  "an Rx to % isodose",               "",       true},
+    {&RegimenClass::doseTxPct,  "a Tx isodose",                     "",       true},
+    {&RegimenClass::targetBED,  "a target BED",                     "Gy",     true},
+    {&RegimenClass::Beta,       "a beta",                           "",       true},
+    {&RegimenClass::KLV,        "a KLV value",                      "",       true},
+    {&RegimenClass::NTCP,       "an NTCP",                          "",       true},
+    {&RegimenClass::NTCP_N0,    "an NTCP N0",                       "",       true},
+    {&RegimenClass::AcuteBED,   "an acute BED",                     "Gy",     true},
+    {&RegimenClass::LateBED,    "a late BED",                       "Gy",     true},
+    {&RegimenClass::AcutePC,    "an acute repopulation correction", "Gy",     true},
+    {&RegimenClass::LateRC,     "a late repair correction",         "",       true},
+};
+// clang-format on
+
+QString notAccepted(const QString &label, const QString &name, double value, const char *unit)
+{
+    QString text = Format(value, QStringLiteral("-0.####"));
+    if (*unit)
+        text += QLatin1Char(' ') + QLatin1String(unit);
+    return QStringLiteral("%1 has %2 of %3, which Kalvora does not accept").arg(label, name, text);
+}
+
+// The first value of a course that no editor would take, as the message says it; empty when
+// there is none. slot is the course's index, -1 for the equivalent course.
+QString refusedCourseValue(const RegimenClass &c, qint32 slot)
+{
+    const QString label = courseLabel(slot);
+    for (const CourseValue &f : kCourseValues) {
+        const double v = c.*f.member;
+        const QString name = QLatin1String(f.name);
+        if (!std::isfinite(v))
+            return QStringLiteral("%1 has %2 that is not a number").arg(label, name);
+        if (!f.anySign && v < 0)
+            return notAccepted(label, name, v, f.unit);
+    }
+    if (c.numFractions < 0)
+        return notAccepted(label, QStringLiteral("a fraction count"), c.numFractions, "");
+    return QString();
+}
+
+bool isFinite(const IsoEffectClass &set)
+{
+    for (double v : {set.abRatio, set.BED, set.DT, set.gaRatio, set.RBE, set.RE1, set.DTk,
+                     set.alpha, set.beta, set.gamma, set.n, set.D0})
+        if (!std::isfinite(v))
+            return false;
+    return true;
 }
 
 // A field that must be above 0 (a value that is not a number included) takes fallback.
@@ -509,9 +607,10 @@ KLVDocument::ReadStatus KLVDocument::read(QDataStream &s, qint32 *versionOut)
         *versionOut = v;
     if (!StreamIO::ok(s))
         return ReadStatus::Truncated;
-    if (v <= kLastEmpty)
-        return ReadStatus::Empty;
-    if (v > kMaxVersionCode)
+    // Codes up to 101 held nothing; a file of zeros or a picture (whose first bytes read as a
+    // negative code) starts the same way. Such a file is refused like any other that is no plan
+    // document, so that it never passes for one under its own name.
+    if (v < kFirstVersionCode || v > kMaxVersionCode)
         return ReadStatus::Foreign;
 
     // Block 2
@@ -538,26 +637,41 @@ KLVDocument::ReadStatus KLVDocument::read(QDataStream &s, qint32 *versionOut)
         lqModeLate = 0;
     }
 
-    // Block 3
-    readFinite(s, klv);
-    tdDosePerFraction = positiveOr(StreamIO::readDouble(s), 180);
-    readFinite(s, abAcute);
-    readFinite(s, abLate);
-    StreamIO::readDouble(s);
-    for (double *f : {&plotLowY, &plotHiY, &plotLateFactor, &twoWeekOutlookStartDate, &destWidth,
-                      &destHeight, &destLeft, &destTop, &dtAcute, &dtLate})
-        readFinite(s, *f);
-    StreamIO::readDouble(s);
-    if (v > kLastWithoutDoublesB) {
-        for (double *f : {&isoEffectTDmax, &isoEffectDpFmax})
-            readFinite(s, *f);
-        dtkAcute = StreamIO::readDouble(s);
-        dtkLate = StreamIO::readDouble(s);
-        for (double *f : {&gaRatioAcute, &gaRatioLate})
-            readFinite(s, *f);
-        StreamIO::readDouble(s);
-        StreamIO::readDouble(s);
-    }
+    // Block 3. A value that is not finite refuses the document, also where a finite value out
+    // of range is repaired (the tolerance dose, DTk): no field takes one, so it is damage.
+    double reserved = 0;
+    if (!readSettings(s,
+                      {{&klv, "the plan's KLV value"},
+                       {&tdDosePerFraction, "the tolerance dose per fraction"},
+                       {&abAcute, "the acute alpha/beta ratio"},
+                       {&abLate, "the late alpha/beta ratio"},
+                       {&reserved, "a reserved value"},
+                       {&plotLowY, "the plot's lowest y value"},
+                       {&plotHiY, "the plot's highest y value"},
+                       {&plotLateFactor, "the plot's late factor"},
+                       {&twoWeekOutlookStartDate, "the start of the two-week outlook"},
+                       {&destWidth, "the width of the plot picture"},
+                       {&destHeight, "the height of the plot picture"},
+                       {&destLeft, "the left edge of the plot picture"},
+                       {&destTop, "the top edge of the plot picture"},
+                       {&dtAcute, "the acute transition dose (DT)"},
+                       {&dtLate, "the late transition dose (DT)"},
+                       {&reserved, "a reserved value"}},
+                      refusedValue))
+        return ReadStatus::BadValue;
+    tdDosePerFraction = positiveOr(tdDosePerFraction, 180);
+    if (v > kLastWithoutDoublesB
+        && !readSettings(s,
+                         {{&isoEffectTDmax, "the isoeffect plot's highest total dose"},
+                          {&isoEffectDpFmax, "the isoeffect plot's highest dose per fraction"},
+                          {&dtkAcute, "the acute DTk"},
+                          {&dtkLate, "the late DTk"},
+                          {&gaRatioAcute, "the acute gamma/alpha ratio"},
+                          {&gaRatioLate, "the late gamma/alpha ratio"},
+                          {&reserved, "a reserved value"},
+                          {&reserved, "a reserved value"}},
+                         refusedValue))
+        return ReadStatus::BadValue;
     dtkAcute = positiveOr(dtkAcute, 1);
     dtkLate = positiveOr(dtkLate, 1);
 
@@ -639,6 +753,9 @@ KLVDocument::ReadStatus KLVDocument::read(QDataStream &s, qint32 *versionOut)
             return ReadStatus::Truncated;
         r.courseNum = 0;
         fixOldExponents(r, v);
+        refusedValue = refusedCourseValue(r, -1);
+        if (!refusedValue.isEmpty())
+            return ReadStatus::BadValue;
         clampCourse(r);
         alt = r;
     }
@@ -653,6 +770,9 @@ KLVDocument::ReadStatus KLVDocument::read(QDataStream &s, qint32 *versionOut)
         fixOldExponents(r, v);
         if (r.startDate.TotalSeconds() == 0)
             r.startDate = DateTime::now();
+        refusedValue = refusedCourseValue(r, slot);
+        if (!refusedValue.isEmpty())
+            return ReadStatus::BadValue;
         clampCourse(r);
         course[slot] = r;
     }
@@ -685,8 +805,13 @@ KLVDocument::ReadStatus KLVDocument::read(QDataStream &s, qint32 *versionOut)
                 const double y = StreamIO::readDouble(s);
                 if (!StreamIO::ok(s))
                     return ReadStatus::Truncated;
-                xs.append(std::isfinite(x) ? x : 0.0);
-                ys.append(std::isfinite(y) ? y : 0.0);
+                // Taken as damage, not as a point at 0.
+                if (!std::isfinite(x) || !std::isfinite(y)) {
+                    refusedValue = notANumber(QStringLiteral("data point %1").arg(i + 1));
+                    return ReadStatus::BadValue;
+                }
+                xs.append(x);
+                ys.append(y);
             }
             xData = xs;
             yData = ys;
@@ -704,6 +829,12 @@ KLVDocument::ReadStatus KLVDocument::read(QDataStream &s, qint32 *versionOut)
             set.Read(s);
             if (!StreamIO::ok(s))
                 return ReadStatus::Truncated;
+            if (!isFinite(set)) {
+                refusedValue
+                    = QStringLiteral("isoeffect curve set %1 holds a value that is not a number")
+                          .arg(i + 1);
+                return ReadStatus::BadValue;
+            }
             set.courseNum = inRangeOr(set.courseNum, 0, kLastCourseIndex, 0);
             isoEffect[i] = set;
         }
@@ -741,13 +872,15 @@ void KLVDocument::repairAfterRead()
 
 namespace {
 
-QString readFailureText(KLVDocument::ReadStatus status)
+QString readFailureText(const KLVDocument &doc, KLVDocument::ReadStatus status)
 {
     switch (status) {
     case KLVDocument::ReadStatus::Foreign:
         return QStringLiteral("It is not a Kalvora plan document.");
     case KLVDocument::ReadStatus::Damaged:
         return QStringLiteral("It is damaged.");
+    case KLVDocument::ReadStatus::BadValue:
+        return QStringLiteral("It is damaged: ") + doc.refusedValue + QLatin1Char('.');
     default:
         return QStringLiteral("It is damaged or incomplete.");
     }
@@ -762,20 +895,25 @@ void showReadFailure(const QString &fileName, const QString &reason)
               Msg::Icon::Warning);
 }
 
+// Reads a document over the open plan's values; false, with the message, when it would not
+// open.
+bool readWhole(QDataStream &s, const QString &fileName, KLVDocument &doc)
+{
+    doc = KLVDocument::fromPlan();
+    const KLVDocument::ReadStatus status = doc.read(s);
+    if (status == KLVDocument::ReadStatus::Ok)
+        return true;
+    showReadFailure(fileName, readFailureText(doc, status));
+    return false;
+}
+
 bool loadFrom(QDataStream &s, const QString &fileName)
 {
-    KLVDocument doc = KLVDocument::fromPlan();
-    const KLVDocument::ReadStatus status = doc.read(s);
-    switch (status) {
-    case KLVDocument::ReadStatus::Ok:
-        doc.toPlan();
-        return true;
-    case KLVDocument::ReadStatus::Empty:
-        return true;
-    default:
-        showReadFailure(fileName, readFailureText(status));
+    KLVDocument doc;
+    if (!readWhole(s, fileName, doc))
         return false;
-    }
+    doc.toPlan();
+    return true;
 }
 
 } // namespace
@@ -825,6 +963,17 @@ bool LoadKLVFile(const QString &path)
     }
     QDataStream s(&file);
     return loadFrom(s, name);
+}
+
+bool CheckPlanImage(const QByteArray &image, const QString &name)
+{
+    QByteArray bytes = image;
+    QBuffer buffer(&bytes);
+    if (!buffer.open(QIODevice::ReadOnly))
+        return false;
+    QDataStream s(&buffer);
+    KLVDocument doc;
+    return readWhole(s, name, doc);
 }
 
 } // namespace Module1

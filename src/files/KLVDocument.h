@@ -5,6 +5,7 @@
 #include "model/PatientClass.h"
 #include "model/RegimenClass.h"
 
+#include <QByteArray>
 #include <QColor>
 #include <QDataStream>
 #include <QList>
@@ -17,13 +18,13 @@
 class KLVDocument
 {
 public:
-    // How a read ended. Only Ok and Empty leave a document worth applying.
+    // How a read ended. Only Ok leaves a document worth applying.
     enum class ReadStatus {
         Ok, // the whole document was read
-        Empty, // a document of code 101 or below: it holds nothing past its code
         Truncated, // the data ended inside the document
-        Foreign, // not a plan document (its first field is no plausible version code)
+        Foreign, // not a plan document (its first field is no version code the reader knows)
         Damaged, // a count beyond anything a document can hold, or data after its end
+        BadValue, // a value no field or dialog of the program takes (refusedValue says which)
     };
 
     // Block 2, Int32 settings
@@ -150,15 +151,20 @@ public:
     // Writes the whole document from position 0; false when the stream failed.
     bool write(QDataStream &stream) const;
     // Reads a document from position 0 over these values, which stand for what a document
-    // does not carry, and repairs what it must. After any status but Ok and Empty the values
-    // are partly read and must be dropped. version receives the document's code.
+    // does not carry, and repairs what it must. After any status but Ok the values are partly
+    // read and must be dropped. version receives the document's code.
     ReadStatus read(QDataStream &stream, qint32 *version = nullptr);
+    // After a BadValue read: the value refused and where it stood, as the message says it
+    // ("course 3 has a repair half-time (T 1/2) of -3 hrs, which Kalvora does not accept").
+    QString refusedValue;
 
     // Counts a document can hold; a larger count marks it as damaged.
     static constexpr qint32 kMaxCourseRecords = 8; // the plan's courses
     static constexpr qint32 kMaxDataPoints = 1000000;
     static constexpr qint32 kIsoEffectSets = 16;
-    // Codes above this are no version a Kalvora program writes.
+    // The codes of the documents the reader knows. Codes up to 101 held nothing a plan is made
+    // of; codes above the last are no version a Kalvora program writes.
+    static constexpr qint32 kFirstVersionCode = 102;
     static constexpr qint32 kMaxVersionCode = 9999;
 
     // Offsets of a document as this build writes it (bytes from the start).
@@ -176,8 +182,9 @@ namespace Module1 {
 // The plan document writer and reader on a stream the caller opened on the whole file.
 // SaveFile writes the open plan; false without a stream or when the stream failed. LoadFile
 // reads a document of any version and replaces the open plan only when the whole document
-// was read; a damaged document shows a message and leaves the plan as it was. A document of
-// code 101 or below reads as holding nothing: true, and the plan is unchanged.
+// was read. A damaged document, a file whose first field is no code the reader knows (a file
+// of zeros, a picture) and a document holding a value no field or dialog takes (not finite,
+// or below 0 where no editor takes that) show a message and leave the plan as it was.
 bool SaveFile(QDataStream *stream);
 bool LoadFile(QDataStream *stream);
 
@@ -186,5 +193,10 @@ bool LoadFile(QDataStream *stream);
 // reader above, naming the file in its message.
 bool SaveKLVFile(const QString &path);
 bool LoadKLVFile(const QString &path);
+
+// Reads a document's bytes as LoadFile does, leaving the open plan alone: true when LoadFile
+// would take them; otherwise shows LoadKLVFile's message, naming the document name, and
+// returns false. For a document handed over in a file whose name means nothing to the user.
+bool CheckPlanImage(const QByteArray &image, const QString &name);
 
 } // namespace Module1

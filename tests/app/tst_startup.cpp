@@ -8,6 +8,7 @@
 #include "app/core/VersionCheck.h"
 #include "calendar/CalendarWndw.h"
 #include "esc/ESCWndw.h"
+#include "files/KLVDocument.h"
 #include "files/SettingsFiles.h"
 #include "model/Module1.h"
 #include "model/Msg.h"
@@ -20,10 +21,12 @@
 #include "printing/PreviewWndw.h"
 #include "widgets/core/Pictures.h"
 
+#include <QBuffer>
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
 #include <QFileOpenEvent>
+#include <QImage>
 #include <QProcess>
 #include <QTemporaryDir>
 
@@ -44,6 +47,7 @@ private slots:
     void unreadableReferenceFilesSayWhatIsWrong();
     void passwordsNotKeptAreNamedAtStart();
     void programSurvivesFileSizeLimit();
+    void commandLineDocumentsThatHoldNoPlan();
 
 private:
     QTemporaryDir m_root;
@@ -398,6 +402,66 @@ void TestStartup::programSurvivesFileSizeLimit()
         QVERIFY2(!file.fileName().startsWith(QStringLiteral("KLVPreferences")),
                  qPrintable(file.filePath()));
     }
+}
+
+// The program started on a plan and then on files that hold none: a file of zeros, a picture
+// named as a plan document and a plan holding a value no field accepts. Each is refused with a
+// message, and the window goes on showing the plan opened first, under its name.
+void TestStartup::commandLineDocumentsThatHoldNoPlan()
+{
+    QTemporaryDir home;
+    QVERIFY(home.isValid());
+    const auto write = [&home](const QString &name, const QByteArray &bytes) {
+        const QString path = home.filePath(name);
+        return writeBytes(path, bytes) ? path : QString();
+    };
+    const auto document = [](double halfLife) {
+        KLVDocument doc = KLVDocument::fromPlan();
+        doc.patient.name = QStringLiteral("First Patient");
+        doc.course[2].Thalf = halfLife;
+        QByteArray bytes;
+        QDataStream s(&bytes, QIODevice::WriteOnly);
+        return doc.write(s) ? bytes : QByteArray();
+    };
+    QByteArray picture;
+    {
+        QBuffer buffer(&picture);
+        QVERIFY(buffer.open(QIODevice::WriteOnly));
+        QImage image(16, 16, QImage::Format_RGB32);
+        image.fill(Qt::darkCyan);
+        QVERIFY(image.save(&buffer, "PNG"));
+    }
+    const QStringList refused {"zeros.klv", "picture.klv", "damaged.klv"};
+    const QStringList arguments {QStringLiteral("--startup-report"),
+                                 write(QStringLiteral("First.klv"), document(1.5)),
+                                 write(refused[0], QByteArray(4096, '\0')),
+                                 write(refused[1], picture), write(refused[2], document(-3))};
+    QVERIFY(!arguments.contains(QString()));
+
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("HOME"), home.path());
+    environment.insert(QStringLiteral("XDG_CONFIG_HOME"), home.filePath(QStringLiteral(".config")));
+    environment.insert(QStringLiteral("XDG_DATA_HOME"), home.filePath(QStringLiteral(".local")));
+    QProcess program;
+    program.setProcessEnvironment(environment);
+    program.start(QStringLiteral(KALVORA_PROGRAM), arguments);
+    QVERIFY2(program.waitForStarted(), qPrintable(program.errorString()));
+    if (!program.waitForFinished(240000)) {
+        program.kill();
+        program.waitForFinished();
+        QFAIL("the program did not end");
+    }
+    QCOMPARE(program.exitCode(), 0);
+    const QString out = QString::fromUtf8(program.readAllStandardOutput());
+    const QString err = QString::fromUtf8(program.readAllStandardError());
+    QVERIFY2(out.contains(QStringLiteral("title: Kalvora: First.klv\n")), qPrintable(out));
+    for (const QString &name : refused)
+        QVERIFY2(
+            err.contains(
+                QStringLiteral("message: The plan document \"%1\" could not be read. ").arg(name)),
+            qPrintable(err));
+    QVERIFY2(err.contains(QStringLiteral("course 3 has a repair half-time (T 1/2) of -3 hrs")),
+             qPrintable(err));
 }
 
 KALVORA_TEST(TestStartup)

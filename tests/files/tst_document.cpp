@@ -14,6 +14,7 @@
 #include <QBuffer>
 #include <QDir>
 #include <QFile>
+#include <QHash>
 #include <QTemporaryDir>
 #include <QtEndian>
 #include <cmath>
@@ -147,8 +148,12 @@ private slots:
     void startDateRepairOnlyForCourses();
     void countsBeyondTheModel_data();
     void countsBeyondTheModel();
-    void oldDocumentHoldsNothing_data();
-    void oldDocumentHoldsNothing();
+    void documentOfNoKnownCodeIsRefused_data();
+    void documentOfNoKnownCodeIsRefused();
+    void valueNoEditorAcceptsIsRefused_data();
+    void valueNoEditorAcceptsIsRefused();
+    void valuesTheEditorsAllowStillRead_data();
+    void valuesTheEditorsAllowStillRead();
     void foreignOrEmptyInput_data();
     void foreignOrEmptyInput();
     void truncatedAtEveryByte();
@@ -539,22 +544,18 @@ void TestDocument::repairs_data()
     QTest::addColumn<double>("expected");
 
     const int v = VersionCode;
-    const double nan = std::nan("");
-    const double inf = std::numeric_limits<double>::infinity();
     QTest::newRow("TD dose 0 reads 180") << v << "tdDose" << 0.0 << 200.0 << 180.0;
     QTest::newRow("TD dose -5 reads 180") << v << "tdDose" << -5.0 << 200.0 << 180.0;
-    QTest::newRow("TD dose NaN reads 180") << v << "tdDose" << nan << 200.0 << 180.0;
     QTest::newRow("TD dose 190 kept") << v << "tdDose" << 190.0 << 200.0 << 190.0;
     QTest::newRow("y decades 0 reads 12") << v << "numYLogs" << 0.0 << 6.0 << 12.0;
     QTest::newRow("y decades 3 kept") << v << "numYLogs" << 3.0 << 6.0 << 3.0;
     QTest::newRow("DTk 0 reads 1") << v << "dtkAcute" << 0.0 << 2.0 << 1.0;
-    QTest::newRow("DTk NaN reads 1") << v << "dtkLate" << nan << 2.0 << 1.0;
+    QTest::newRow("DTk -2 reads 1") << v << "dtkLate" << -2.0 << 2.0 << 1.0;
     QTest::newRow("code 135 keeps the plan's DTk") << 135 << "dtkAcute" << 3.0 << 2.0 << 2.0;
     QTest::newRow("code 135 still repairs a plan DTk of 0")
         << 135 << "dtkAcute" << 3.0 << 0.0 << 1.0;
-    QTest::newRow("alpha/beta NaN keeps the plan's") << v << "abAcute" << nan << 7.0 << 7.0;
-    QTest::newRow("plot high y infinite keeps the plan's")
-        << v << "plotHiY" << inf << 250.0 << 250.0;
+    QTest::newRow("alpha/beta 0 kept") << v << "abAcute" << 0.0 << 7.0 << 0.0;
+    QTest::newRow("plot high y -40 kept") << v << "plotHiY" << -40.0 << 250.0 << -40.0;
     QTest::newRow("active course 9 reads 0") << v << "courseNum" << 9.0 << 2.0 << 0.0;
     QTest::newRow("active course -1 reads 0") << v << "courseNum" << -1.0 << 2.0 << 0.0;
     QTest::newRow("active course 7 kept") << v << "courseNum" << 7.0 << 2.0 << 7.0;
@@ -572,7 +573,7 @@ void TestDocument::repairs_data()
     QTest::newRow("course type 9 reads EBRT") << v << "courseType" << 9.0 << 2.0 << 0.0;
     QTest::newRow("course sequence 3 reads 0") << v << "courseSequence" << 3.0 << 1.0 << 0.0;
     QTest::newRow("isoeffect set course 8 reads 0") << v << "setCourse" << 8.0 << 2.0 << 0.0;
-    QTest::newRow("data point NaN reads 0") << v << "pointY" << nan << 0.5 << 0.0;
+    QTest::newRow("data point -3 kept") << v << "pointY" << -3.0 << 0.5 << -3.0;
 }
 
 void TestDocument::repairs()
@@ -784,27 +785,204 @@ void TestDocument::countsBeyondTheModel()
     }
 }
 
-void TestDocument::oldDocumentHoldsNothing_data()
+void TestDocument::documentOfNoKnownCodeIsRefused_data()
 {
-    QTest::addColumn<int>("version");
-    QTest::newRow("code 101") << 101;
-    QTest::newRow("code 0") << 0;
-    QTest::newRow("negative code") << -5;
+    QTest::addColumn<QByteArray>("bytes");
+    QByteArray code101(4, '\0');
+    qToBigEndian<qint32>(101, code101.data());
+    QTest::newRow("code 101") << code101;
+    QTest::newRow("code 101 with data after it") << code101 + QByteArray(50, '\xff');
+    QTest::newRow("code 0") << QByteArray(4, '\0');
+    QTest::newRow("4 096 zero bytes") << QByteArray(4096, '\0');
+    QTest::newRow("negative code") << QByteArray::fromHex("fffffffb");
+    // The signature and header chunk of a PNG picture: its first four bytes read as a
+    // negative code.
+    QTest::newRow("PNG picture") << QByteArray::fromHex(
+        "89504e470d0a1a0a0000000d494844520000001000000010080600000000");
+    QTest::newRow("first byte 0x80") << QByteArray(1, '\x80') + QByteArray(300, '\x01');
 }
 
-void TestDocument::oldDocumentHoldsNothing()
+void TestDocument::documentOfNoKnownCodeIsRefused()
 {
-    QFETCH(int, version);
+    QFETCH(QByteArray, bytes);
     fillPlan();
     const QByteArray plan = planBytes();
-    QByteArray doc(4, '\0');
-    qToBigEndian<qint32>(version, doc.data());
+    QVERIFY(!loadDocument(bytes));
+    QCOMPARE(planBytes(), plan);
+    QCOMPARE(Msg::history().size(), 1);
+    // The same message as any other file that is no plan document.
+    QVERIFY(!loadDocument(QByteArray("KLV Names\nDr Who\n")));
+    QCOMPARE(Msg::history().size(), 2);
+    QCOMPARE(Msg::history().at(0).text, Msg::history().at(1).text);
+    QCOMPARE(Msg::history().at(0).informative, Msg::history().at(1).informative);
+    QCOMPARE(planBytes(), plan);
+
+    // As a file, the message names it.
+    const QString path = m_dir->filePath(QStringLiteral("zeros.klv"));
+    QVERIFY(writeBytes(path, bytes));
+    Msg::clearHistory();
+    QVERIFY(!Module1::LoadKLVFile(path));
+    QCOMPARE(Msg::history().size(), 1);
+    QCOMPARE(Msg::history().at(0).text,
+             QStringLiteral("The plan document \"zeros.klv\" could not be read."));
+    QVERIFY2(Msg::history().at(0).informative.endsWith(
+                 QLatin1String("The open plan was left unchanged.")),
+             qPrintable(Msg::history().at(0).informative));
+    QCOMPARE(planBytes(), plan);
+}
+
+void TestDocument::valueNoEditorAcceptsIsRefused_data()
+{
+    QTest::addColumn<int>("course"); // 1 to 8, 0 the equivalent course, -1 no course
+    QTest::addColumn<QString>("field");
+    QTest::addColumn<double>("stored");
+    QTest::addColumn<QString>("named"); // what the message says of it
+
+    const double nan = std::nan("");
+    const double inf = std::numeric_limits<double>::infinity();
+    // clang-format off
+    QTest::newRow("negative alpha") << 3 << "Alpha" << -14.4 << "course 3 has an alpha of -14.4 1/Gy";
+    QTest::newRow("negative half-life") << 3 << "Thalf" << -3.0 << "course 3 has a repair half-time (T 1/2) of -3 hrs";
+    QTest::newRow("negative repopulation k") << 3 << "k" << -44.8 << "course 3 has a repopulation rate (k) of -44.8 Gy/day";
+    QTest::newRow("negative rest between fractions") << 3 << "Tgap" << -0.31 << "course 3 has a rest between fractions of -0.31 days";
+    QTest::newRow("negative repopulation delay") << 5 << "Tk" << -28.0 << "course 5 has a repopulation delay (Tk) of -28 days";
+    QTest::newRow("negative Tpot") << 2 << "Tpot" << -5.0 << "course 2 has a potential doubling time (Tpot) of -5 days";
+    QTest::newRow("negative late repair") << 4 << "LateRepair" << -0.1 << "course 4 has a late repair of -0.1 1/yr";
+    QTest::newRow("negative total dose") << 1 << "totalDose" << -5.0 << "course 1 has a total dose of -5 cGy";
+    QTest::newRow("negative Rx fraction") << 8 << "RxFrac" << -200.0 << "course 8 has an Rx fraction of -200 cGy";
+    QTest::newRow("negative fractions") << 2 << "numFractions" << -30.0 << "course 2 has a fraction count of -30";
+    QTest::newRow("negative dose rate") << 4 << "doseRate" << -50.0 << "course 4 has a dose rate of -50 cGy/hr";
+    QTest::newRow("negative time") << 5 << "time" << -2.0 << "course 5 has a time per fraction of -2 hr";
+    QTest::newRow("negative RBE") << 6 << "RBE" << -1.0 << "course 6 has an RBE of -1";
+    QTest::newRow("equivalent course, negative dose") << 0 << "totalDose" << -1.0 << "the equivalent single course has a total dose of -1 cGy";
+    QTest::newRow("alpha not a number") << 6 << "Alpha" << nan << "course 6 has an alpha that is not a number";
+    QTest::newRow("acute BED infinite") << 7 << "AcuteBED" << inf << "course 7 has an acute BED that is not a number";
+    QTest::newRow("power of d not a number") << 1 << "KLVdPower" << nan << "course 1 has a power of d that is not a number";
+    QTest::newRow("Rx to % isodose infinite") << 2 << "doseRxPct" << inf << "course 2 has an Rx to % isodose that is not a number";
+    QTest::newRow("TD dose not a number") << -1 << "tdDose" << nan << "the tolerance dose per fraction is not a number";
+    QTest::newRow("DTk not a number") << -1 << "dtkLate" << nan << "the late DTk is not a number";
+    QTest::newRow("alpha/beta not a number") << -1 << "abAcute" << nan << "the acute alpha/beta ratio is not a number";
+    QTest::newRow("plot high y infinite") << -1 << "plotHiY" << inf << "the plot's highest y value is not a number";
+    QTest::newRow("data point not a number") << -1 << "pointY" << nan << "data point 2 is not a number";
+    QTest::newRow("isoeffect set not a number") << -1 << "setAlpha" << -inf << "isoeffect curve set 6 holds a value that is not a number";
+    // clang-format on
+}
+
+void TestDocument::valueNoEditorAcceptsIsRefused()
+{
+    QFETCH(int, course);
+    QFETCH(QString, field);
+    QFETCH(double, stored);
+    QFETCH(QString, named);
+
+    // clang-format off
+    const QHash<QString, double RegimenClass::*> courseFields {
+        {"Alpha",      &RegimenClass::Alpha},
+        {"Thalf",      &RegimenClass::Thalf},
+        {"k",          &RegimenClass::k},
+        {"Tgap",       &RegimenClass::Tgap},
+        {"Tk",         &RegimenClass::Tk},
+        {"Tpot",       &RegimenClass::Tpot},
+        {"LateRepair", &RegimenClass::LateRepair},
+        {"totalDose",  &RegimenClass::totalDose},
+        {"RxFrac",     &RegimenClass::RxFrac},
+        {"doseRate",   &RegimenClass::doseRate},
+        {"time",       &RegimenClass::time},
+        {"RBE",        &RegimenClass::RBE},
+        {"AcuteBED",   &RegimenClass::AcuteBED},
+        {"KLVdPower",  &RegimenClass::KLVdPower},
+        {"doseRxPct",  &RegimenClass::doseRxPct},
+    };
+    // clang-format on
+    fillPlan();
+    Builder builder(VersionCode);
+    KLVDocument &d = builder.d;
+    if (course >= 0) {
+        RegimenClass &c = course == 0 ? d.alt : builder.records[course - 1];
+        if (field == QLatin1String("numFractions"))
+            c.numFractions = qint32(stored);
+        else if (courseFields.contains(field))
+            c.*courseFields.value(field) = stored;
+        else
+            QFAIL("unknown course field");
+    } else if (field == QLatin1String("tdDose")) {
+        d.tdDosePerFraction = stored;
+    } else if (field == QLatin1String("dtkLate")) {
+        d.dtkLate = stored;
+    } else if (field == QLatin1String("abAcute")) {
+        d.abAcute = stored;
+    } else if (field == QLatin1String("plotHiY")) {
+        d.plotHiY = stored;
+    } else if (field == QLatin1String("pointY")) {
+        d.yData[1] = stored;
+    } else if (field == QLatin1String("setAlpha")) {
+        d.isoEffect[5].alpha = stored;
+    } else {
+        QFAIL("unknown field");
+    }
+
+    Module1::InitGlobals();
+    Module1::gTolerance = QList<ToleranceClass>(4);
+    Module1::gPatient.name = QStringLiteral("Previous");
+    const QByteArray plan = planBytes();
+    QVERIFY(!loadDocument(builder.bytes()));
+    QCOMPARE(planBytes(), plan);
+    QCOMPARE(Module1::gPatient.name, QStringLiteral("Previous"));
+    QCOMPARE(Msg::history().size(), 1);
+    const Msg::Request &shown = Msg::history().at(0);
+    QCOMPARE(shown.text, QStringLiteral("The plan document could not be read."));
+    QVERIFY2(shown.informative.contains(named), qPrintable(shown.informative));
+    QVERIFY2(shown.informative.endsWith(QLatin1String("The open plan was left unchanged.")),
+             qPrintable(shown.informative));
+}
+
+void TestDocument::valuesTheEditorsAllowStillRead_data()
+{
+    QTest::addColumn<QString>("field");
+    QTest::addColumn<double>("stored");
+    // Signed fields, zeros, and the values another window refuses while old documents hold them.
+    QTest::newRow("power of T/N -0.169") << "KLVTNPower" << -0.169;
+    QTest::newRow("power of d -2") << "KLVdPower" << -2.0;
+    QTest::newRow("alpha 0") << "Alpha" << 0.0;
+    QTest::newRow("half-life 0") << "Thalf" << 0.0;
+    QTest::newRow("total dose 0") << "totalDose" << 0.0;
+    QTest::newRow("no fractions") << "numFractions" << 0.0;
+    QTest::newRow("5 000 fractions") << "numFractions" << 5000.0;
+    QTest::newRow("target BED -3") << "targetBED" << -3.0;
+    QTest::newRow("acute BED -12") << "AcuteBED" << -12.0;
+}
+
+void TestDocument::valuesTheEditorsAllowStillRead()
+{
+    QFETCH(QString, field);
+    QFETCH(double, stored);
+    fillPlan();
+    RegimenClass &c = Module1::gCourse[2];
+    if (field == QLatin1String("KLVTNPower"))
+        c.KLVTNPower = stored;
+    else if (field == QLatin1String("KLVdPower"))
+        c.KLVdPower = stored;
+    else if (field == QLatin1String("Alpha"))
+        c.Alpha = stored;
+    else if (field == QLatin1String("Thalf"))
+        c.Thalf = stored;
+    else if (field == QLatin1String("totalDose"))
+        c.totalDose = stored;
+    else if (field == QLatin1String("numFractions"))
+        c.numFractions = qint32(stored);
+    else if (field == QLatin1String("targetBED"))
+        c.targetBED = stored;
+    else if (field == QLatin1String("AcuteBED"))
+        c.AcuteBED = stored;
+    else
+        QFAIL("unknown field");
+    const QByteArray before = planBytes();
+    const QByteArray doc = writeDocument();
+    Module1::InitGlobals();
+    Module1::gTolerance = QList<ToleranceClass>(4);
     QVERIFY(loadDocument(doc));
-    QCOMPARE(planBytes(), plan);
-    // Whatever follows the code is not looked at.
-    QVERIFY(loadDocument(doc + QByteArray(50, '\xff')));
-    QCOMPARE(planBytes(), plan);
     QVERIFY(Msg::history().isEmpty());
+    QCOMPARE(planBytes(), before);
 }
 
 void TestDocument::foreignOrEmptyInput_data()

@@ -4,6 +4,7 @@
 
 #include "calendar/CalendarWndw.h"
 #include "email/core/SmtpClient.h"
+#include "files/KLVDocument.h"
 #include "files/PlanFiles.h"
 #include "model/DateTime.h"
 #include "model/FileIO.h"
@@ -539,6 +540,71 @@ private slots:
         QTest::mouseClick(w()->OpenPatientBtn(), Qt::LeftButton);
         QCOMPARE(m_db.messages, QStringList {"Could not get Gone_ID-Gon_Lung_1.klv from database"});
         QCOMPARE(Module1::gPatient.name, QStringLiteral("Stored Patient"));
+    }
+
+    // A stored image that holds no plan, or a plan with a value no field accepts: Open Patient
+    // says so, naming the stored plan, and the open plan, its name and the title stay.
+    void openUnreadableStoredPlan_data()
+    {
+        QTest::addColumn<QString>("engine");
+        QTest::addColumn<QByteArray>("image");
+        QTest::addColumn<QString>("reason");
+        QByteArray negativeHalfLife;
+        {
+            KLVDocument doc = KLVDocument::fromPlan();
+            doc.course[2].Thalf = -3;
+            QDataStream s(&negativeHalfLife, QIODevice::WriteOnly);
+            QVERIFY(doc.write(s));
+        }
+        const QString notAPlan = QStringLiteral("It is not a Kalvora plan document.");
+        const QByteArray highFirstByte = QByteArray(1, '\x80') + QByteArray(3000, '\x01');
+        const QByteArray zeros(4096, '\0');
+        for (const auto &[row, engine] :
+             {std::pair {"local file", "local"}, {"SQL server", "server"}}) {
+            QTest::addRow("%s, first byte 0x80", row) << engine << highFirstByte << notAPlan;
+            QTest::addRow("%s, zeros", row) << engine << zeros << notAPlan;
+            QTest::addRow("%s, negative half-life", row)
+                << engine << negativeHalfLife
+                << QStringLiteral("course 3 has a repair half-time (T 1/2) of -3 hrs");
+        }
+    }
+    void openUnreadableStoredPlan()
+    {
+        QFETCH(QString, engine);
+        QFETCH(QByteArray, image);
+        QFETCH(QString, reason);
+        USE_ENGINE(m_db, engine);
+        PlanRows::PatientRow stored = knownRow("Unreadable", "Dr One", "", "", {{1, "x"}});
+        stored.image = image;
+        QVERIFY(storeAsAnotherClient(stored));
+
+        // The plan open before: a patient of its own, opened from its document.
+        KLVWndw *plan = KLVWndw::instance();
+        plan->DoNew();
+        Module1::gPatient.name = QStringLiteral("Open Patient");
+        Module1::gCourse[0].numFractions = 33;
+        const QString path = QDir(m_db.dir.path()).filePath(QStringLiteral("Open.klv"));
+        QVERIFY(Module1::SaveKLVFile(path));
+        QVERIFY(plan->OpenFile(path));
+        QCOMPARE(plan->windowTitle(), QStringLiteral("Kalvora: Open.klv"));
+        QCOMPARE(Module1::gCourse[0].numFractions, 33);
+        const QString fractionsShown = plan->CourseNumF()->text();
+        QVERIFY(freshWindow());
+
+        Msg::clearHistory();
+        m_db.messages.clear();
+        clickRow(rowOf("Unreadable"));
+        QTest::mouseClick(w()->OpenPatientBtn(), Qt::LeftButton);
+        QCOMPARE(m_db.messages,
+                 QStringList {"The plan document \"" + stored.filename + "\" could not be read."});
+        QVERIFY2(Msg::history().value(0).informative.contains(reason),
+                 qPrintable(Msg::history().value(0).informative));
+        QCOMPARE(Module1::gPatient.name, QStringLiteral("Open Patient"));
+        QCOMPARE(plan->PatientName()->text(), QStringLiteral("Open Patient"));
+        QCOMPARE(Module1::gCourse[0].numFractions, 33);
+        QCOMPARE(plan->CourseNumF()->text(), fractionsShown);
+        QCOMPARE(Module1::gFileName, QStringLiteral("Open.klv"));
+        QCOMPARE(plan->windowTitle(), QStringLiteral("Kalvora: Open.klv"));
     }
 
     void deleteFromList_data()

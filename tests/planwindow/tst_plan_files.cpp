@@ -24,10 +24,12 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QBuffer>
 #include <QCheckBox>
 #include <QDesktopServices>
 #include <QDir>
 #include <QFile>
+#include <QImage>
 #include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
@@ -87,6 +89,8 @@ private:
     // File Save with the save dialog answering path (empty: cancel); the request it saw.
     SaveDialogRequest saveAs(const QString &path);
     void openWithDialog(const QString &path);
+    // The entries of the recent-patients menu as it pops up.
+    QStringList recentMenuItems();
     QString patients(const QString &name) const { return QDir(m_patients.path()).filePath(name); }
 
     QTemporaryDir m_patients;
@@ -196,6 +200,20 @@ void TestPlanFiles::openWithDialog(const QString &path)
     };
     w()->handleMenuItem(QStringLiteral("FileOpen"), -1);
     WindowHooks::plan().openDialog = [](const SaveDialogRequest &) { return QString(); };
+}
+
+QStringList TestPlanFiles::recentMenuItems()
+{
+    QStringList shown;
+    QTimer::singleShot(0, this, [&shown] {
+        auto *menu = qobject_cast<QMenu *>(QApplication::activePopupWidget());
+        QVERIFY(menu);
+        for (QAction *a : menu->actions())
+            shown << a->text();
+        QTest::keyClick(menu, Qt::Key_Escape);
+    });
+    QTest::mouseClick(w()->PatientPopupArrow(), Qt::LeftButton, Qt::NoModifier, QPoint(5, 5));
+    return shown;
 }
 
 void TestPlanFiles::newPatientAnsweredNoChangesNothing()
@@ -438,26 +456,57 @@ void TestPlanFiles::unreadableDocumentLeavesThePlan_data()
 {
     QTest::addColumn<QByteArray>("bytes");
     QTest::addColumn<bool>("exists");
+    QTest::addColumn<QString>("reason"); // what the message says; empty: not looked at
     QByteArray whole;
     {
         QDataStream s(&whole, QIODevice::WriteOnly);
         QVERIFY(Module1::SaveFile(&s));
     }
-    QTest::newRow("not a plan document") << QByteArray("GIF89a and more text") << true;
-    QTest::newRow("empty file") << QByteArray() << true;
-    QTest::newRow("cut in the middle") << whole.left(whole.size() / 2) << true;
-    QTest::newRow("missing file") << QByteArray() << false;
+    QByteArray picture;
+    {
+        QBuffer buffer(&picture);
+        QVERIFY(buffer.open(QIODevice::WriteOnly));
+        QImage image(16, 16, QImage::Format_RGB32);
+        image.fill(Qt::darkCyan);
+        QVERIFY(image.save(&buffer, "PNG"));
+    }
+    QByteArray negativeHalfLife;
+    {
+        KLVDocument doc = KLVDocument::fromPlan();
+        doc.course[2].Thalf = -3;
+        QDataStream s(&negativeHalfLife, QIODevice::WriteOnly);
+        QVERIFY(doc.write(s));
+    }
+    const QString notAPlan = QStringLiteral("It is not a Kalvora plan document.");
+    QTest::newRow("not a plan document") << QByteArray("GIF89a and more text") << true << notAPlan;
+    QTest::newRow("empty file") << QByteArray() << true << QString();
+    QTest::newRow("cut in the middle") << whole.left(whole.size() / 2) << true << QString();
+    QTest::newRow("missing file") << QByteArray() << false << QString();
+    QTest::newRow("4 096 zero bytes") << QByteArray(4096, '\0') << true << notAPlan;
+    QTest::newRow("PNG picture") << picture << true << notAPlan;
+    QTest::newRow("negative half-life")
+        << negativeHalfLife << true
+        << QStringLiteral("course 3 has a repair half-time (T 1/2) of -3 hrs");
 }
 
 void TestPlanFiles::unreadableDocumentLeavesThePlan()
 {
     QFETCH(QByteArray, bytes);
     QFETCH(bool, exists);
+    QFETCH(QString, reason);
     enterPatient(QStringLiteral("Keep"), QStringLiteral("1"), QString(), QString());
     enterEightCourses();
     saveAs(patients(QStringLiteral("Keep_1.klv")));
     const QString title = w()->windowTitle();
     QCOMPARE(title, QStringLiteral("Kalvora: Keep_1.klv"));
+    const QStringList recent = recentMenuItems();
+    QCOMPARE(recent, QStringList {"Keep_1.klv"});
+    // What the fractions field shows of the active course once the window is refreshed.
+    const QString fractionsShown
+        = QString::number(Module1::gCourse[size_t(Module1::gCourseNum)].numFractions);
+    QCOMPARE(fractionsShown, QStringLiteral("2"));
+    const double halfLife = Module1::gCourse[2].Thalf;
+    QVERIFY(halfLife >= 0);
 
     const QString path = m_other.filePath(QStringLiteral("Broken.klv"));
     QFile::remove(path);
@@ -470,12 +519,21 @@ void TestPlanFiles::unreadableDocumentLeavesThePlan()
     openWithDialog(path);
     QVERIFY(!w()->OpenFile(path));
     QCOMPARE(Msg::history().size(), 2); // said so, once per attempt
+    for (const Msg::Request &shown : Msg::history()) {
+        QCOMPARE(shown.text, QStringLiteral("The plan document \"Broken.klv\" could not be read."));
+        QVERIFY2(shown.informative.contains(reason), qPrintable(shown.informative));
+        QVERIFY2(shown.informative.endsWith(QLatin1String("The open plan was left unchanged.")),
+                 qPrintable(shown.informative));
+    }
     QCOMPARE(w()->windowTitle(), title);
     QCOMPARE(Module1::gFileName, QStringLiteral("Keep_1.klv"));
     QCOMPARE(Module1::gPatient.name, QStringLiteral("Keep"));
     QCOMPARE(w()->PatientName()->text(), QStringLiteral("Keep"));
     QCOMPARE(Module1::gCourse[7].name, QStringLiteral("Phase 8"));
+    QCOMPARE(w()->CourseNumF()->text(), fractionsShown);
+    QCOMPARE(Module1::gCourse[2].Thalf, halfLife);
     QVERIFY(Module1::gCourse[7].include);
+    QCOMPARE(recentMenuItems(), recent);
 }
 
 void TestPlanFiles::cancelledOpenChangesNothing()

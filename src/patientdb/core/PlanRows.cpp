@@ -232,6 +232,10 @@ bool OpenPatientFromDatabase(const QString &key,
                   QString(), Msg::Icon::Warning);
         return false;
     }
+    // An image that would not open is reported under the stored plan's name, not under the
+    // name of the file that hands it to the plan window.
+    if (!Module1::CheckPlanImage(*image, key))
+        return false;
     QTemporaryDir folder; // private to the user, removed on return
     if (!folder.isValid()) {
         Msg::show(QStringLiteral("Could not open ") + key,

@@ -59,7 +59,8 @@ std::optional<QByteArray> GetPatientFromDatabase(const QString &key);
 // "KLVTempFileImage.klv" (so the open names the plan after its patient), open is called with
 // that path (it must read through the validated document reader; the default is
 // PlanDocuments::OpenDocument), and the folder is removed afterwards. A key without a row
-// shows "Could not get <key> from database".
+// shows "Could not get <key> from database"; an image the document reader refuses shows its
+// message naming the key, and open is not called.
 bool OpenPatientFromDatabase(const QString &key,
                              const std::function<bool(const QString &path)> &open = {});
 

@@ -32,7 +32,6 @@ namespace PlanDocuments {
 
 namespace {
 
-constexpr qint32 kLastEmpty = 101;
 constexpr qint32 kLastWithoutUserHolidays = 104;
 constexpr qint32 kLastWithoutPatientID = 105;
 constexpr qint32 kSixteenCourses = 107;
@@ -324,10 +323,10 @@ bool LoadFileScan(QDataStream *stream)
     bool ok = false;
     if (device->isSequential() || device->seek(0)) {
         const qint32 version = StreamIO::readInt32(*stream);
-        if (!StreamIO::ok(*stream) || version > KLVDocument::kMaxVersionCode) {
+        // A code the full reader does not know (zeros, a picture, 101 or below) is no plan.
+        if (!StreamIO::ok(*stream) || version < KLVDocument::kFirstVersionCode
+            || version > KLVDocument::kMaxVersionCode) {
             ok = false;
-        } else if (version <= kLastEmpty) {
-            ok = true;
         } else {
             ScanResult result;
             result.course = Module1::gTempCourse;

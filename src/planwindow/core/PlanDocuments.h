@@ -61,9 +61,9 @@ void SavePatientToDatabase();
 // Reads whose plan a document holds into the scan buffers (gTempPatientName,
 // gTempDoctorName, gTempPatientID, gTempCourse, gTempHolidays), which are cleared first;
 // the open plan is not touched. Reading stops after the user holidays, and the course records
-// are kept as the document stores them. False without a stream or for a damaged document (the
-// buffers then stay cleared); true otherwise, also for an old document that holds nothing.
-// The stream's device is closed before returning.
+// are kept as the document stores them. False without a stream, for a file whose first field
+// is no code the full reader knows, or for a damaged document (the buffers then stay
+// cleared); true otherwise. The stream's device is closed before returning.
 bool LoadFileScan(QDataStream *stream);
 bool ScanDocument(const QString &path);
 

@@ -9,9 +9,11 @@
 #include "model/Module1.h"
 #include "model/Msg.h"
 #include "model/Paths.h"
+#include "planwindow/core/PlanCalc.h"
 #include "planwindow/core/PlanDocuments.h"
 #include "radiobiology/ContinuousBED.h"
 #include "radiobiology/FractionatedBED.h"
+#include "radiobiology/ModelParameters.h"
 
 #include <QBuffer>
 #include <QDateTime>
@@ -119,6 +121,8 @@ private slots:
     void openSetsNameAndTitle();
     void unreadableDocumentChangesNothing_data();
     void unreadableDocumentChangesNothing();
+    void plansAtTheEditorsLimitsReopen_data();
+    void plansAtTheEditorsLimitsReopen();
     void openPatientDocumentOnlyInsideTheFolder_data();
     void openPatientDocumentOnlyInsideTheFolder();
     void databaseImageIsNamedAfterItsPatient_data();
@@ -290,6 +294,15 @@ void TestPlanDocuments::unreadableDocumentChangesNothing_data()
     QByteArray cut = currentDocument();
     cut.truncate(cut.size() / 2);
     QTest::newRow("truncated document") << cut << true;
+    QTest::newRow("4 096 zero bytes") << QByteArray(4096, '\0') << true;
+    QTest::newRow("PNG signature")
+        << QByteArray::fromHex("89504e470d0a1a0a0000000d4948445200000008") << true;
+    KLVDocument negative = KLVDocument::fromPlan();
+    negative.course[2].Thalf = -3;
+    QByteArray negativeBytes;
+    QDataStream out(&negativeBytes, QIODevice::WriteOnly);
+    QVERIFY(negative.write(out));
+    QTest::newRow("negative half-life") << negativeBytes << true;
 }
 
 void TestPlanDocuments::unreadableDocumentChangesNothing()
@@ -309,6 +322,71 @@ void TestPlanDocuments::unreadableDocumentChangesNothing()
     QCOMPARE(gFileName, QStringLiteral("Current.klv"));
     QCOMPARE(PlanDocuments::PlanTitle(), title);
     QCOMPARE(planBytes(), before);
+    QCOMPARE(Msg::history().size(), 1);
+}
+
+void TestPlanDocuments::plansAtTheEditorsLimitsReopen_data()
+{
+    QTest::addColumn<int>("type");
+    QTest::addColumn<bool>("highest");
+    const char *const types[] = {"EBRT", "SRS", "HDR", "LDR", "permanent implant", "SBRT"};
+    for (int type = 0; type < 6; ++type) {
+        QTest::newRow(qPrintable(QStringLiteral("%1, lowest values").arg(types[type])))
+            << type << false;
+        QTest::newRow(qPrintable(QStringLiteral("%1, highest values").arg(types[type])))
+            << type << true;
+    }
+}
+
+void TestPlanDocuments::plansAtTheEditorsLimitsReopen()
+{
+    QFETCH(int, type);
+    QFETCH(bool, highest);
+    using namespace Module1;
+    // The limits of the fields, their arrows and the biology dialog; the lowest ends also
+    // take 0 for the alpha/beta ratios and transition doses of the biology panel.
+    const auto extremes = [highest, type](RegimenClass &c) {
+        c.type = type;
+        c.include = true;
+        c.totalDose = highest ? 99999.9 : 0;
+        c.RxFrac = highest ? 9999.9 : 0;
+        c.numFractions = highest ? 999 : 0;
+        c.doseRate = highest ? 9999 : 0;
+        c.time = highest ? 999 : 0;
+        c.RBE = highest ? 999 : 0;
+        c.Alpha = highest ? 99.999 : 0;
+        c.Tpot = highest ? 999.999 : 0;
+        c.Thalf = highest ? 99.999 : 0;
+        c.k = highest ? 99.999 : 0;
+        c.Tk = highest ? 99.99 : 0;
+        c.Tgap = highest ? 999.99 : 0;
+        c.LateRepair = highest ? 9.999 : 0;
+        c.KLVdPower = highest ? 99.999 : -99.999;
+        c.KLVTNPower = highest ? 99.999 : -99.999;
+        c.doseRxPct = highest ? 999 : 1;
+        c.doseTxPct = highest ? 999 : 1;
+        c.useK = highest;
+        c.useLateRepair = !highest;
+    };
+    for (RegimenClass &c : gCourse)
+        extremes(c);
+    extremes(gAlt);
+    for (bool acute : {true, false}) {
+        SetABRatio(highest ? 99 : 0, acute);
+        SetDTDose(highest ? 99 : 0, acute);
+        SetGARatio(highest ? 99 : 0, acute);
+    }
+    gInclProlif = true;
+    gGenericProlif = highest;
+    gModel = highest ? 1 : 0;
+    PlanCore::HandleTRChanged();
+    const QByteArray written = currentDocument();
+
+    InitGlobals();
+    QDataStream in(written);
+    QVERIFY(LoadFile(&in));
+    QVERIFY2(Msg::history().isEmpty(), qPrintable(Msg::history().value(0).informative));
+    QCOMPARE(currentDocument(), written);
 }
 
 void TestPlanDocuments::openPatientDocumentOnlyInsideTheFolder_data()
@@ -492,13 +570,16 @@ void TestPlanDocuments::scanFailures()
     QVERIFY(!PlanDocuments::ScanDocument(damaged));
     QCOMPARE(gTempPatientName, QString());
 
-    // A document of code 101 holds nothing: true, buffers cleared.
-    const QString old = QDir(patientsFolder()).filePath(QStringLiteral("Old.klv"));
-    QVERIFY(writeFile(old, QByteArray::fromHex("00000065")));
-    gTempPatientName = QStringLiteral("stale");
-    QVERIFY(PlanDocuments::ScanDocument(old));
-    QCOMPARE(gTempPatientName, QString());
-    QCOMPARE(planBytes(), before);
+    // A code of 101 or below is no plan document (zeros, a picture): false, buffers cleared.
+    for (const QByteArray &bytes : {QByteArray::fromHex("00000065"), QByteArray(4096, '\0'),
+                                    QByteArray::fromHex("89504e470d0a1a0a")}) {
+        const QString old = QDir(patientsFolder()).filePath(QStringLiteral("Old.klv"));
+        QVERIFY(writeFile(old, bytes));
+        gTempPatientName = QStringLiteral("stale");
+        QVERIFY(!PlanDocuments::ScanDocument(old));
+        QCOMPARE(gTempPatientName, QString());
+        QCOMPARE(planBytes(), before);
+    }
 
     // A FIFO or a device named like a document is refused at once, not waited on.
     const QString fifo = QDir(patientsFolder()).filePath(QStringLiteral("Pipe.klv"));
