@@ -17,6 +17,8 @@ namespace {
 using PatientList::Table;
 
 constexpr int kFontPoints = 9;
+// The smallest size the captions are set in to keep their words whole.
+constexpr int kSmallestCaptionPoints = 5;
 // The footer's page text is measured at its widest, so a longer page number never pushes the
 // footer into the table.
 constexpr int kWidestPageNumber = 99999;
@@ -27,6 +29,7 @@ struct Layout
 {
     int left = 0, top = 0, limit = 0; // grid left, top margin, lowest y above the footer
     int columns = 0, columnWidth = 0, ascent = 0;
+    int captionPoints = kFontPoints, captionAscent = 0; // the heading row's font
     QList<int> heights; // [0] the heading row, [i + 1] row i
     QList<int> pageStarts; // first row of each page; an empty table has one page
 };
@@ -37,6 +40,7 @@ struct MeasuredTable
     Table table;
     int columnWidth = 0;
     QString family;
+    int captionPoints = 0;
     QList<int> heights;
 };
 std::optional<MeasuredTable> &lastMeasured()
@@ -62,11 +66,32 @@ int cellHeight(const QPainter &m, const QString &text, int width, int lineHeight
     return Printing::stringHeight(m, text, width);
 }
 
-QList<int> rowHeights(const QPainter &m, const Table &table, int width)
+// The size of the captions in columns `width` wide: the table's, or the largest smaller one at
+// which every word of every caption fits its column, so that none breaks inside a word
+// ("Patien t"). The table's columns stay equal; below the smallest size a word still breaks.
+int captionPoints(const QPainter &m, const QStringList &headings, int width)
+{
+    const int wrap = textWidth(width);
+    int points = kFontPoints;
+    for (; points > kSmallestCaptionPoints; --points) {
+        const QFont font = Printing::pageFont(points);
+        bool fits = true;
+        for (const QString &heading : headings)
+            for (const QString &word : heading.split(QLatin1Char(' '), Qt::SkipEmptyParts))
+                fits = fits && Printing::textAdvance(font, m.device(), word) + 1 <= wrap;
+        if (fits)
+            break;
+    }
+    return points;
+}
+
+// The row heights, the heading row's in the caption size, the others in the painter's font.
+QList<int> rowHeights(QPainter &m, const Table &table, int width, int captionSize)
 {
     const QString family = m.font().family();
     std::optional<MeasuredTable> &cache = lastMeasured();
-    if (cache && cache->columnWidth == width && cache->family == family && cache->table == table)
+    if (cache && cache->columnWidth == width && cache->family == family
+        && cache->captionPoints == captionSize && cache->table == table)
         return cache->heights;
 
     const int line = Printing::lineHeight(m);
@@ -75,8 +100,12 @@ QList<int> rowHeights(const QPainter &m, const Table &table, int width)
     QList<int> heights;
     heights.reserve(table.rows.size() + 1);
     int h = 0;
+    m.save();
+    Printing::setPageFont(m, captionSize);
+    const int captionLine = Printing::lineHeight(m);
     for (int j = 0; j < columns; ++j)
-        h = qMax(h, cellHeight(m, table.headings[j], wrap, line));
+        h = qMax(h, cellHeight(m, table.headings[j], wrap, captionLine));
+    m.restore();
     heights.append(h);
     for (const PatientList::Row &row : table.rows) {
         h = 0;
@@ -84,7 +113,7 @@ QList<int> rowHeights(const QPainter &m, const Table &table, int width)
             h = qMax(h, cellHeight(m, row.value(j).text, wrap, line));
         heights.append(h);
     }
-    cache = MeasuredTable {table, width, family, heights};
+    cache = MeasuredTable {table, width, family, captionSize, heights};
     return heights;
 }
 
@@ -107,9 +136,12 @@ Layout layOut(const Table &table, int width, int height)
         out.columnWidth = Printing::toCoordinate(
             double(Module1::gRightMargin - Module1::gLeftMargin) / out.columns);
 
+    out.captionPoints = captionPoints(m, table.headings, out.columnWidth);
+    Printing::setPageFont(m, out.captionPoints);
+    out.captionAscent = Printing::ascent(m);
     Printing::setPageFont(m, kFontPoints);
     out.ascent = Printing::ascent(m);
-    out.heights = rowHeights(m, table, out.columnWidth);
+    out.heights = rowHeights(m, table, out.columnWidth, out.captionPoints);
 
     // A row's cells start at its top and its bottom rule lies at top + height + 1; the next
     // row starts 2 below its height. A row that fits no page alone still gets one.
@@ -148,11 +180,9 @@ void DrawPage(QPainter *g, int x, int y, int width, int height, int page, int pa
 
     const int n = layout.columns;
     const int w = layout.columnWidth;
-    const int a = layout.ascent;
     const int L = x + layout.left;
     const int R = L + n * w;
     const QPen rule(Module1::gBlackC, 0);
-    Printing::setPageFont(*g, kFontPoints);
 
     int first = 0, end = 0; // the rows of this page, none for a page past the last
     const qsizetype pageIndex = page - 1;
@@ -165,13 +195,15 @@ void DrawPage(QPainter *g, int x, int y, int width, int height, int page, int pa
     const int top = y + layout.top;
     g->setPen(rule);
     g->drawLine(L, top - 1, R, top - 1);
-    int b = top + a;
+    int rowTop = top;
     const int bottom = y + layout.limit;
     auto drawRow = [&](int i) { // -1: the headings
+        Printing::setPageFont(*g, i < 0 ? layout.captionPoints : kFontPoints);
+        const int b = rowTop + (i < 0 ? layout.captionAscent : layout.ascent);
         // A row taller than a whole page is cut at the footer.
-        const int rowHeight = qMin(layout.heights[i + 1], qMax(0, bottom - (b - a) - 1));
+        const int rowHeight = qMin(layout.heights[i + 1], qMax(0, bottom - rowTop - 1));
         g->save();
-        g->setClipRect(QRect(L, b - a, R - L, rowHeight + 1), Qt::IntersectClip);
+        g->setClipRect(QRect(L, rowTop, R - L, rowHeight + 1), Qt::IntersectClip);
         int c = L;
         for (int j = 0; j < n; ++j) {
             QColor colour = i >= 0 && i % 2 == 0 ? Module1::gDarkBlueC : Module1::gBlackC;
@@ -188,18 +220,18 @@ void DrawPage(QPainter *g, int x, int y, int width, int height, int page, int pa
                 }
             }
             // The white box hides whatever lies beneath the cell.
-            g->fillRect(QRect(c + 1, b - a, w, rowHeight), Module1::gWhiteC);
+            g->fillRect(QRect(c + 1, rowTop, w, rowHeight), Module1::gWhiteC);
             g->setPen(colour);
             Printing::drawString(*g, text, c + 1, b, textWidth(w));
             c += w;
         }
         g->restore();
-        const int yB = b - a + rowHeight + 1;
+        const int yB = rowTop + rowHeight + 1;
         g->setPen(rule);
         g->drawLine(L, yB, R, yB);
         for (int k = 0; k <= n; ++k)
-            g->drawLine(L + k * w, b - a, L + k * w, yB);
-        b += rowHeight + 2;
+            g->drawLine(L + k * w, rowTop, L + k * w, yB);
+        rowTop += rowHeight + 2;
     };
     if (n > 0) {
         drawRow(-1);

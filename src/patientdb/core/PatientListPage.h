@@ -7,10 +7,11 @@
 class QPainter;
 
 // The printed patient list: the list's headings and rows as a ruled table of equal columns
-// (System 9 pt), the rows alternately dark blue and black, course dates of the next seven days
-// in the day colours, and the page footer. Rows that do not fit above the footer continue on
-// the next page, under the headings again; a row taller than a whole page gets a page of its
-// own and is cut above the footer. Page units are 72 to the inch.
+// (System 9 pt; the headings smaller where a word of one would not fit its column), the rows
+// alternately dark blue and black, course dates of the next seven days in the day colours, and
+// the page footer. Rows that do not fit above the footer continue on the next page, under the
+// headings again; a row taller than a whole page gets a page of its own and is cut above the
+// footer. Page units are 72 to the inch.
 namespace PatientListPage {
 
 // The number of pages the table needs on a page of width x height units.

@@ -17,7 +17,6 @@
 #include <QList>
 #include <QPainter>
 #include <QPen>
-#include <QRegularExpression>
 #include <array>
 #include <functional>
 #include <optional>
@@ -47,6 +46,22 @@ void drawSubscripted(QPainter &g, const QString &text, int x, int y)
 {
     if (!drawSubscriptedLine(g, text, x, y))
         Module1::DrawSubscriptedString(g, text, x, y);
+}
+
+// A sub-scripted text wrapped at its blanks to wrapWidth, its lines one line height apart.
+void drawSubscripted(QPainter &g, const QString &text, int x, int y, int wrapWidth)
+{
+    const int step = lineHeight(g);
+    double baseline = y;
+    for (const QString &line : subscriptedLines(g, text, wrapWidth)) {
+        drawSubscripted(g, line, x, toCoordinate(baseline));
+        baseline += step;
+    }
+}
+
+int subscriptedHeight(const QPainter &g, const QString &text, int wrapWidth)
+{
+    return toCoordinate(double(subscriptedLines(g, text, wrapWidth).size()) * lineHeight(g));
 }
 
 // Sets the pen of a text colour.
@@ -126,9 +141,11 @@ public:
         for (int i = 1; i < 5; ++i)
             m_columnX[i] = m_columnX[i - 1] + columnWidth;
         m_cellWidth = qMax(1, columnWidth - 8);
-        // Labels may use their whole column: at the cells' width the longest ones ("Calc BED
-        // to % of Rx") would wrap onto the next row's label on Letter and A4 paper.
-        m_labelWidth = qMax(1, columnWidth - 1);
+        // Labels keep half the cells' gap from the values beside them: the longest ("Calc BED
+        // to % of Rx") stay on one line on portrait Letter paper and wrap where the column is
+        // narrower. Every label wraps, so a short one on narrow paper stays in its column too.
+        m_labelWidth = qMax(1, columnWidth - 4);
+        m_headingWidth = qMax(1, usableWidth);
     }
 
     int y = 0;
@@ -150,29 +167,111 @@ public:
         return !m_compare && c.simulation ? Module1::gMediumGrayC : Module1::gBlackC;
     }
 
-    void label(const QString &text, bool wrap)
+    void label(const QString &text)
     {
         setTextPen(m_g, Module1::gBlackC);
-        drawString(m_g, text, m_columnX[0], y, wrap ? m_labelWidth : 0);
+        drawString(m_g, text, m_columnX[0], y, m_labelWidth);
     }
 
-    // Moves down one line and draws a row.
-    void row(const QString &text, bool wrapLabel, const CellFunction &cell)
+    // Moves down one line and draws a row. A row is as tall as its label and cells wrapped
+    // onto the lines below, and the next row starts below them, so that no text is drawn over
+    // another on narrow paper (where the rows kept one line apart, they overlapped).
+    void row(const QString &text, const CellFunction &cell)
     {
         advance();
         std::optional<Cell> values[4];
-        // The row's lowest text: its label or a cell wrapped onto the lines below.
-        int height = wrapLabel ? stringHeight(m_g, text, m_labelWidth) : m_lineHeight;
+        int height = stringHeight(m_g, text, m_labelWidth);
         for (int s = 0; s < 4; ++s) {
             if (const RegimenClass *c = filled(s))
                 values[s] = cell(*c);
-            if (values[s] && values[s]->kind == CellKind::Wrapped)
+            if (!values[s])
+                continue;
+            if (values[s]->kind == CellKind::Wrapped)
                 height = qMax(height, stringHeight(m_g, values[s]->text, m_cellWidth));
+            else if (values[s]->kind == CellKind::Subscripted)
+                height = qMax(height, subscriptedHeight(m_g, values[s]->text, m_cellWidth));
         }
         placeRow(height);
-        if (!m_pages.draws())
-            return;
-        label(text, wrapLabel);
+        if (m_pages.draws())
+            drawRow(text, values);
+        below(height);
+    }
+
+    // A heading row: a label and no cells, so it may take the whole row where its column is
+    // too narrow for it.
+    void heading(const QString &text)
+    {
+        advance();
+        const int height = stringHeight(m_g, text, m_headingWidth);
+        placeRow(height);
+        if (m_pages.draws()) {
+            setTextPen(m_g, Module1::gBlackC);
+            drawString(m_g, text, m_columnX[0], y, m_headingWidth);
+        }
+        below(height);
+    }
+
+    // "IMR Plan:" with the coloured course headers, on the current line; the table's first
+    // line, so a further page shows it again above the rows it continues with.
+    void courseHeaders()
+    {
+        m_pages.place(y, headersHeight() - m_ascent, m_lineHeight);
+        drawCourseHeaders();
+        below(headersHeight());
+    }
+
+    // "simulation only" over the included simulation courses (dose or not).
+    void simulationLine()
+    {
+        const QString text = QStringLiteral("simulation only");
+        bool any = false;
+        for (int s = 0; s < 4; ++s)
+            any = any || simulation(s);
+        const int height = any ? stringHeight(m_g, text, m_cellWidth) : m_lineHeight;
+        m_pages.place(y, height - m_ascent, m_lineHeight);
+        if (m_pages.draws()) {
+            for (int s = 0; s < 4; ++s) {
+                if (simulation(s)) {
+                    setTextPen(m_g, Module1::gMediumGrayC);
+                    drawString(m_g, text, m_columnX[s + 1], y, m_cellWidth);
+                }
+            }
+        }
+        below(height);
+    }
+
+private:
+    // The included simulation course in slot s, dose or not.
+    bool simulation(int s) const
+    {
+        const qint32 index = m_list[s];
+        if (index < 0 || index >= qint32(Module1::gCourse.size()))
+            return false;
+        const RegimenClass &c = Module1::gCourse[index];
+        return c.include && c.simulation;
+    }
+
+    // After a row `height` high: the next row's line follows its lowest line.
+    void below(int height) { y = toCoordinate(double(y) + height - m_lineHeight); }
+
+    static QString headerText(const RegimenClass &c)
+    {
+        return QStringLiteral("Course ") + QString::number(c.courseNum + 1);
+    }
+
+    // The header line's height: "IMR Plan:" and the course headers, wrapped.
+    int headersHeight() const
+    {
+        int height = stringHeight(m_g, QStringLiteral("IMR Plan:"), m_labelWidth);
+        for (int s = 0; s < 4; ++s)
+            if (const RegimenClass *c = filled(s))
+                height = qMax(height, stringHeight(m_g, headerText(*c), m_cellWidth));
+        return height;
+    }
+
+    void drawRow(const QString &text, const std::optional<Cell> (&values)[4])
+    {
+        label(text);
         for (int s = 0; s < 4; ++s) {
             const RegimenClass *c = filled(s);
             const std::optional<Cell> &value = values[s];
@@ -188,55 +287,19 @@ public:
                 drawCondensedString(m_g, value->text, x, y, m_cellWidth);
                 break;
             case CellKind::Subscripted:
-                drawSubscripted(m_g, value->text, x, y);
+                drawSubscripted(m_g, value->text, x, y, m_cellWidth);
                 break;
             }
         }
     }
 
-    // A heading row: a label and no cells.
-    void heading(const QString &text)
-    {
-        advance();
-        placeRow(stringHeight(m_g, text, m_labelWidth));
-        if (m_pages.draws())
-            label(text, true);
-    }
-
-    // "IMR Plan:" with the coloured course headers, on the current line; the table's first
-    // line, so a further page shows it again above the rows it continues with.
-    void courseHeaders()
-    {
-        m_pages.place(y, m_lineHeight - m_ascent, m_lineHeight);
-        drawCourseHeaders();
-    }
-
-    // "simulation only" over the included simulation courses (dose or not).
-    void simulationLine()
-    {
-        m_pages.place(y, m_lineHeight - m_ascent, m_lineHeight);
-        if (!m_pages.draws())
-            return;
-        for (int s = 0; s < 4; ++s) {
-            const qint32 index = m_list[s];
-            if (index < 0 || index >= qint32(Module1::gCourse.size()))
-                continue;
-            const RegimenClass &c = Module1::gCourse[index];
-            if (c.include && c.simulation) {
-                setTextPen(m_g, Module1::gMediumGrayC);
-                drawLine(m_g, QStringLiteral("simulation only"), QPoint(m_columnX[s + 1], y));
-            }
-        }
-    }
-
-private:
     // A row of the table `height` high from its line's top: on a further page it follows
     // the course headers drawn again.
     void placeRow(int height)
     {
         if (m_pages.place(y, height - m_ascent, m_lineHeight)) {
             drawCourseHeaders();
-            advance();
+            y = toCoordinate(double(y) + headersHeight());
         }
     }
 
@@ -244,16 +307,18 @@ private:
     {
         if (!m_pages.draws())
             return;
-        label(QStringLiteral("IMR Plan:"), false);
+        label(QStringLiteral("IMR Plan:"));
         for (int s = 0; s < 4; ++s) {
             const RegimenClass *c = filled(s);
             if (!c)
                 continue;
             const int x = m_columnX[s + 1];
-            m_g.fillRect(QRect(x, y - m_ascent, m_cellWidth, m_lineHeight), c->bColor);
+            const QString text = headerText(*c);
+            // The colour under every line of a header wrapped on narrow paper.
+            m_g.fillRect(QRect(x, y - m_ascent, m_cellWidth, stringHeight(m_g, text, m_cellWidth)),
+                         c->bColor);
             setTextPen(m_g, Module1::gBlackC);
-            drawLine(m_g, QStringLiteral("Course ") + QString::number(c->courseNum + 1),
-                     QPoint(x, y));
+            drawString(m_g, text, x, y, m_cellWidth);
         }
     }
 
@@ -266,6 +331,7 @@ private:
     int m_columnX[5] = {};
     int m_cellWidth = 1;
     int m_labelWidth = 1;
+    int m_headingWidth = 1;
 };
 
 bool isType(const RegimenClass &c, std::initializer_list<qint32> types)
@@ -294,21 +360,29 @@ QString tissueName(bool acute)
     return name == QLatin1String("none") ? QString() : name;
 }
 
-QString withoutMarkup(QString text)
+// The height of a line of the model block or the totals, wrapped to the page's width.
+int blockLineHeight(const QPainter &g, const QString &line, bool subscripted, int usableWidth)
 {
-    if (!text.contains(QLatin1Char('<')))
-        return text;
-    static const QRegularExpression markup(QStringLiteral("</?sub>"),
-                                           QRegularExpression::CaseInsensitiveOption);
-    return text.remove(markup);
+    return subscripted ? subscriptedHeight(g, line, usableWidth)
+                       : stringHeight(g, line, usableWidth);
 }
 
-// Places a line of the model block or the totals in the current font (see Pages::place),
-// on one page with the `with` lines below it.
-void placeLine(QPainter &g, Pages &pages, int &y, int with = 0)
+// Places a line `height` high of the model block or the totals in the current font (see
+// Pages::place), on one page with the `with` lines below it.
+void placeLine(QPainter &g, Pages &pages, int &y, int height, int with = 0)
 {
-    const int height = lineHeight(g);
-    pages.place(y, height - ascent(g) + with * height, height);
+    const int step = lineHeight(g);
+    pages.place(y, height - ascent(g) + with * step, step);
+}
+
+// Draws a line of the model block or the totals, wrapped where the page is narrower than it
+// (drawn on one line, it ran past the page's edge).
+void drawBlockLine(QPainter &g, int y, int usableWidth, const QString &line, bool subscripted)
+{
+    if (subscripted)
+        drawSubscripted(g, line, Module1::gLeftMargin, y, usableWidth);
+    else
+        drawString(g, line, Module1::gLeftMargin, y, usableWidth);
 }
 
 // Draws one line of the model block or the totals and moves below it; a heading goes on one
@@ -316,15 +390,11 @@ void placeLine(QPainter &g, Pages &pages, int &y, int with = 0)
 void blockLine(QPainter &g, Pages &pages, int &y, int usableWidth, const QString &line,
                bool subscripted = false, int lines = 1, int with = 0)
 {
-    placeLine(g, pages, y, with);
-    if (pages.draws()) {
-        if (subscripted)
-            drawSubscripted(g, line, Module1::gLeftMargin, y);
-        else
-            drawString(g, line, Module1::gLeftMargin, y);
-    }
-    const double h = stringHeight(g, withoutMarkup(line), usableWidth);
-    y = toCoordinate(double(y) + lines * h);
+    const int h = blockLineHeight(g, line, subscripted, usableWidth);
+    placeLine(g, pages, y, h, with);
+    if (pages.draws())
+        drawBlockLine(g, y, usableWidth, line, subscripted);
+    y = toCoordinate(double(y) + double(lines) * h);
 }
 
 // The biological model, size 12.
@@ -379,72 +449,70 @@ void courseTable(CourseTable &t, bool compare, double DT)
     const bool acute = gAcuteEffects;
 
     t.courseHeaders();
-    t.row(QStringLiteral("Title"), false, [](const RegimenClass &c) {
+    t.row(QStringLiteral("Title"), [](const RegimenClass &c) {
         return std::optional<Cell>(Cell {c.name, std::nullopt, CellKind::Condensed});
     });
-    t.row(QStringLiteral("Modality"), false,
+    t.row(QStringLiteral("Modality"),
           [](const RegimenClass &c) { return text(courseName(c.type)); });
 
     if (gInclProlif) {
         t.advance();
         t.heading(QStringLiteral("Repopulation:"));
         if (gGenericProlif) {
-            t.row(QStringLiteral("Tk"), false, [](const RegimenClass &c) {
+            t.row(QStringLiteral("Tk"), [](const RegimenClass &c) {
                 return text(Format(c.Tk, QStringLiteral("###.00")) + QStringLiteral(" days"));
             });
-            t.row(QStringLiteral("k"), false, [](const RegimenClass &c) {
+            t.row(QStringLiteral("k"), [](const RegimenClass &c) {
                 return text(Format(c.k, QStringLiteral("##.000")));
             });
         } else {
-            t.row(QStringLiteral("Alpha"), false, [](const RegimenClass &c) {
+            t.row(QStringLiteral("Alpha"), [](const RegimenClass &c) {
                 return text(Format(c.Alpha, QStringLiteral("##.000")));
             });
-            t.row(QStringLiteral("Tpot"), false, [](const RegimenClass &c) {
+            t.row(QStringLiteral("Tpot"), [](const RegimenClass &c) {
                 return text(Format(c.Tpot, QStringLiteral("###.00")) + QStringLiteral(" days"));
             });
         }
-        t.row(QStringLiteral("Correction"), true, [acute](const RegimenClass &c) {
+        t.row(QStringLiteral("Correction"), [acute](const RegimenClass &c) {
             return text(Format(-c.GetPC(acute), QStringLiteral("-#####.00")));
         });
     }
 
     t.advance();
     t.heading(QStringLiteral("Brachytherapy:"));
-    t.row(QStringLiteral("Radionuclide"), true, [](const RegimenClass &c) -> std::optional<Cell> {
+    t.row(QStringLiteral("Radionuclide"), [](const RegimenClass &c) -> std::optional<Cell> {
         if (!isType(c, {kHDR, kLDR, kPerm}))
             return std::nullopt;
         return text(GetIsotopeName(c.isotope));
     });
-    t.row(QStringLiteral("Thalf"), true, [](const RegimenClass &c) -> std::optional<Cell> {
+    t.row(QStringLiteral("Thalf"), [](const RegimenClass &c) -> std::optional<Cell> {
         if (!isType(c, {kHDR, kLDR, kPerm}))
             return std::nullopt;
         return text(CourseEdit::ThalfText(c.isotope));
     });
-    t.row(QStringLiteral("Initial dose rate"), true,
-          [](const RegimenClass &c) -> std::optional<Cell> {
-              if (!isType(c, {kLDR, kPerm}))
-                  return std::nullopt;
-              return text(Format(c.doseRate, QStringLiteral("###.00")) + QStringLiteral(" cGy/hr"));
-          });
-    t.row(QStringLiteral("LDR duration"), true, [](const RegimenClass &c) -> std::optional<Cell> {
+    t.row(QStringLiteral("Initial dose rate"), [](const RegimenClass &c) -> std::optional<Cell> {
+        if (!isType(c, {kLDR, kPerm}))
+            return std::nullopt;
+        return text(Format(c.doseRate, QStringLiteral("###.00")) + QStringLiteral(" cGy/hr"));
+    });
+    t.row(QStringLiteral("LDR duration"), [](const RegimenClass &c) -> std::optional<Cell> {
         if (c.type != kLDR)
             return std::nullopt;
         return text(Format(c.time, QStringLiteral("####")) + QStringLiteral(" hr"));
     });
-    t.row(QStringLiteral("Repair Thalf (hr)"), true,
-          [](const RegimenClass &c) -> std::optional<Cell> {
-              if (!isType(c, {kLDR, kPerm}))
-                  return std::nullopt;
-              return text(Format(c.Thalf, QStringLiteral("##.00")));
-          });
+    t.row(QStringLiteral("Repair Thalf (hr)"), [](const RegimenClass &c) -> std::optional<Cell> {
+        if (!isType(c, {kLDR, kPerm}))
+            return std::nullopt;
+        return text(Format(c.Thalf, QStringLiteral("##.00")));
+    });
 
     t.advance();
-    t.row(QStringLiteral("# fractions"), true, [](const RegimenClass &c) -> std::optional<Cell> {
+    t.row(QStringLiteral("# fractions"), [](const RegimenClass &c) -> std::optional<Cell> {
         if (c.type == kPerm)
             return std::nullopt;
         return text(Format(GetNumFractions(c), QStringLiteral("###")));
     });
-    t.row(compare ? QStringLiteral("Rx dose/fraction") : QStringLiteral("Rx fraction"), true,
+    t.row(compare ? QStringLiteral("Rx dose/fraction") : QStringLiteral("Rx fraction"),
           [compare, DT](const RegimenClass &c) -> std::optional<Cell> {
               if (c.type == kPerm)
                   return std::nullopt;
@@ -456,40 +524,40 @@ void courseTable(CourseTable &t, bool compare, double DT)
                   cell.color = kWarningRed;
               return cell;
           });
-    t.row(QStringLiteral("Rx to % isodose line"), true, [](const RegimenClass &c) {
+    t.row(QStringLiteral("Rx to % isodose line"), [](const RegimenClass &c) {
         return text(Format(c.doseRxPct, QStringLiteral("###.0")) + QStringLiteral(" %"));
     });
-    t.row(QStringLiteral("Calc BED to % of Rx"), true, [](const RegimenClass &c) {
+    t.row(QStringLiteral("Calc BED to % of Rx"), [](const RegimenClass &c) {
         return text(Format(c.doseTxPct, QStringLiteral("###.0")) + QStringLiteral(" %"));
     });
-    t.row(QStringLiteral("Dose/fraction"), true, [](const RegimenClass &c) -> std::optional<Cell> {
+    t.row(QStringLiteral("Dose/fraction"), [](const RegimenClass &c) -> std::optional<Cell> {
         if (c.type == kPerm)
             return std::nullopt;
         // 0 for a prescription to the 0 % isodose (never a division by zero).
         return text(Format(GetDosePerFraction(c), QStringLiteral("####.0"))
                     + QStringLiteral(" cGy"));
     });
-    t.row(QStringLiteral("Total dose"), true, [](const RegimenClass &c) {
+    t.row(QStringLiteral("Total dose"), [](const RegimenClass &c) {
         return text(Format(c.totalDose, QStringLiteral("#####")) + QStringLiteral(" cGy"));
     });
-    t.row(QStringLiteral("RBE"), true,
+    t.row(QStringLiteral("RBE"),
           [](const RegimenClass &c) { return text(Format(c.RBE, QStringLiteral("##.00"))); });
-    t.row(QStringLiteral("BID"), true, [](const RegimenClass &c) -> std::optional<Cell> {
+    t.row(QStringLiteral("BID"), [](const RegimenClass &c) -> std::optional<Cell> {
         if (!c.BID || !isType(c, {kEBRT, kSRS, kHDR, kSBRT}))
             return std::nullopt;
         return text(QStringLiteral("BID"));
     });
     if (!compare) {
-        t.row(QStringLiteral("Sequence"), true, [](const RegimenClass &c) {
+        t.row(QStringLiteral("Sequence"), [](const RegimenClass &c) {
             return text(c.type == kPerm ? QStringLiteral("NA") : GetCourseSequence(c.sequence));
         });
     }
-    t.row(QStringLiteral("Course days"), true, [](const RegimenClass &c) -> std::optional<Cell> {
+    t.row(QStringLiteral("Course days"), [](const RegimenClass &c) -> std::optional<Cell> {
         if (c.type == kPerm)
             return std::nullopt;
         return text(Format(c.numDays, QStringLiteral("###")));
     });
-    t.row(QStringLiteral("Gap days"), true, [](const RegimenClass &c) -> std::optional<Cell> {
+    t.row(QStringLiteral("Gap days"), [](const RegimenClass &c) -> std::optional<Cell> {
         if (c.gap < 0)
             return std::nullopt;
         return text(Format(c.gap, QStringLiteral("###")));
@@ -497,14 +565,12 @@ void courseTable(CourseTable &t, bool compare, double DT)
 
     if (gModel == 1) {
         // Under the KLV factor model the BED pass keeps the factor in AcuteBED.
-        t.row(QStringLiteral("KLVn"), true, [](const RegimenClass &c) {
+        t.row(QStringLiteral("KLVn"), [](const RegimenClass &c) {
             return text(Format(c.AcuteBED, QStringLiteral("####.0")));
         });
     } else if (gModel == 0) {
-        t.row(QStringLiteral("Acute BEDn"), true,
-              [](const RegimenClass &c) { return bedCell(c, true); });
-        t.row(QStringLiteral("Late BEDn"), true,
-              [](const RegimenClass &c) { return bedCell(c, false); });
+        t.row(QStringLiteral("Acute BEDn"), [](const RegimenClass &c) { return bedCell(c, true); });
+        t.row(QStringLiteral("Late BEDn"), [](const RegimenClass &c) { return bedCell(c, false); });
     }
     t.advance();
 }
@@ -524,10 +590,11 @@ void totalsBlock(QPainter &g, Pages &pages, int y, int usableWidth)
         if (gKLV < 0)
             line += QLatin1Char('?');
         setPageFont(g, 12, true);
-        placeLine(g, pages, y);
+        const int h = blockLineHeight(g, line, false, usableWidth);
+        placeLine(g, pages, y, h);
         if (pages.draws())
-            drawString(g, line, gLeftMargin, y);
-        y = toCoordinate(double(y) + headingHeight());
+            drawBlockLine(g, y, usableWidth, line, false);
+        y = toCoordinate(double(y) + qMax(headingHeight(), h));
         setPageFont(g, 12);
     } else if (gModel == 0) {
         const auto total = [&](const QString &name, double bed, double ab, bool bold) {
@@ -536,10 +603,12 @@ void totalsBlock(QPainter &g, Pages &pages, int y, int usableWidth)
                 line += QLatin1Char('?');
             line += QStringLiteral("<sub>") + FormatForSubscript(ab) + QStringLiteral("</sub>");
             setPageFont(g, 12, bold);
-            placeLine(g, pages, y);
+            const int h = blockLineHeight(g, line, true, usableWidth);
+            placeLine(g, pages, y, h);
             if (pages.draws())
-                drawSubscripted(g, line, gLeftMargin, y);
-            y = toCoordinate(double(y) + headingHeight());
+                drawBlockLine(g, y, usableWidth, line, true);
+            // A total wrapped on narrow paper takes its own lines.
+            y = toCoordinate(double(y) + qMax(headingHeight(), h));
         };
         total(QStringLiteral("Total acute BED = "), gAcuteBED, gABAcute, gAcuteEffects);
         total(QStringLiteral("Total late BED = "), gLateBED, gABLate, !gAcuteEffects);

@@ -25,9 +25,10 @@ qint32 CountCCPages();
 void GetCourseList(qint32 page, PageCourseList &list);
 
 // One plan report page with its top-left corner at (x, y). pages only numbers the footer.
-// Without a painter nothing is drawn. Its lines never reach into the footer's band: a page
-// that goes on from the one before shows the header, the course headers when it continues
-// the table, and the lines that did not fit there.
+// Without a painter nothing is drawn. A row of the table is as tall as its label and cells
+// wrapped to their columns, so no text is drawn over another on narrow paper. Its lines never
+// reach into the footer's band: a page that goes on from the one before shows the header, the
+// course headers when it continues the table, and the lines that did not fit there.
 void DrawPage(QPainter *g, int x, int y, int width, int height, int page, int pages);
 
 // One course comparison page: the same courses and table, no sequence, no simulation marks,

@@ -592,6 +592,65 @@ std::shared_ptr<const std::vector<SubscriptedRun>> subscriptedRuns(const QPainte
 
 } // namespace
 
+int subscriptedWidth(const QPainter &g, const QString &text)
+{
+    const std::shared_ptr<const std::vector<SubscriptedRun>> runs = subscriptedRuns(g, text);
+    int width = 0;
+    for (const SubscriptedRun &run : *runs)
+        width = qMax(width, run.offset.x() + wholeAdvance(run.font, g.device(), run.text));
+    return width;
+}
+
+QStringList subscriptedLines(const QPainter &g, const QString &text, int wrapWidth)
+{
+    if (wrapWidth <= 0 || subscriptedWidth(g, text) <= wrapWidth)
+        return {text};
+    // The runs of blanks a line may end at: none inside a sub-script.
+    struct Gap
+    {
+        qsizetype start, end;
+    };
+    std::vector<Gap> gaps;
+    bool inSub = false;
+    for (qsizetype i = 0; i < text.size();) {
+        if (text.at(i) == QLatin1Char('<')) {
+            const bool opens
+                = text.mid(i, 5).compare(QLatin1String("<sub>"), Qt::CaseInsensitive) == 0;
+            const bool closes
+                = text.mid(i, 6).compare(QLatin1String("</sub>"), Qt::CaseInsensitive) == 0;
+            inSub = opens || (inSub && !closes);
+            i += opens ? 5 : closes ? 6 : 1;
+        } else if (text.at(i) == QLatin1Char(' ') && !inSub) {
+            qsizetype end = i;
+            while (end < text.size() && text.at(end) == QLatin1Char(' '))
+                ++end;
+            gaps.push_back({i, end});
+            i = end;
+        } else {
+            ++i;
+        }
+    }
+    gaps.push_back({text.size(), text.size()});
+    QStringList lines;
+    qsizetype lineStart = 0;
+    // The gap after which the line may end, once it holds one word.
+    std::optional<Gap> fits;
+    for (const Gap &gap : gaps) {
+        if (gap.start <= lineStart) {
+            lineStart = gap.end; // blanks that open the text
+            continue;
+        }
+        if (fits && subscriptedWidth(g, text.mid(lineStart, gap.start - lineStart)) > wrapWidth) {
+            lines << text.mid(lineStart, fits->start - lineStart);
+            lineStart = fits->end;
+        }
+        fits = gap;
+    }
+    if (lineStart < text.size())
+        lines << text.mid(lineStart);
+    return lines.isEmpty() ? QStringList {text} : lines;
+}
+
 bool drawSubscriptedLine(QPainter &g, const QString &text, int x, int y)
 {
     if (!drawsAsPicture(g))

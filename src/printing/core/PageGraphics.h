@@ -5,6 +5,7 @@
 #include <QRect>
 #include <QRegion>
 #include <QString>
+#include <QStringList>
 
 class QPaintDevice;
 class QPainter;
@@ -67,6 +68,12 @@ void drawString(QPainter &g, const QString &text, int x, int y, int wrapWidth = 
 // On a picture's painter: draws the line as Module1::DrawSubscriptedString draws it, its
 // runs laid out once, and returns true. On any other painter false; nothing is drawn.
 bool drawSubscriptedLine(QPainter &g, const QString &text, int x, int y);
+// The width of a line as Module1::DrawSubscriptedString draws it, in page units.
+int subscriptedWidth(const QPainter &g, const QString &text);
+// A sub-scripted text cut at its blanks (outside the sub-scripts) into lines no wider than
+// wrapWidth, each with its markup; a word wider than wrapWidth stands on a line of its own.
+// One line for an empty text or a wrapWidth of 0 or less.
+QStringList subscriptedLines(const QPainter &g, const QString &text, int wrapWidth);
 // Draws the text on one line at baseline (x, y), shortened with an ellipsis to fit width.
 void drawCondensedString(QPainter &g, const QString &text, int x, int y, int width);
 

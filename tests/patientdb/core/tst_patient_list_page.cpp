@@ -30,6 +30,8 @@ private slots:
     void longCellWrapsInItsColumn();
     void countFollowsTheTable();
     void rowTallerThanPageIsCut();
+    void captionsBreakOnlyBetweenWords_data();
+    void captionsBreakOnlyBetweenWords();
 };
 
 KALVORA_TEST(TestPatientListPage)
@@ -355,6 +357,48 @@ void TestPatientListPage::rowTallerThanPageIsCut()
         for (int xx = Module1::gLeftMargin + 36; xx < Module1::gRightMargin; ++xx)
             QVERIFY2(page.pixelColor(xx, yy) == Qt::white,
                      qPrintable(QStringLiteral("ink at %1, %2").arg(xx).arg(yy)));
+}
+
+void TestPatientListPage::captionsBreakOnlyBetweenWords_data()
+{
+    QTest::addColumn<QSize>("page");
+    // The captions fit their columns in the table's own size.
+    QTest::addColumn<bool>("fullSize");
+    QTest::newRow("Letter portrait") << QSize(540, 720) << false;
+    QTest::newRow("A4 portrait") << QSize(523, 770) << false;
+    QTest::newRow("A5 landscape") << QSize(523, 348) << false;
+    QTest::newRow("Letter landscape") << QSize(720, 540) << true;
+    QTest::newRow("A4 landscape") << QSize(770, 523) << true;
+}
+
+void TestPatientListPage::captionsBreakOnlyBetweenWords()
+{
+    QFETCH(QSize, page);
+    QFETCH(bool, fullSize);
+    const PatientList::Table table {PatientList::Headings(), {row(QStringLiteral("Ada"))}};
+    PageRecorder recorder;
+    recordPage(recorder, table, page.width(), page.height());
+    const int w = int((Module1::gRightMargin - Module1::gLeftMargin) / 17.0);
+    const double rowTop = recorder.exact(QStringLiteral("Ada"))->box().top();
+    // The lines of each caption, top to bottom, and the ink of each inside its column.
+    QList<QStringList> lines(17);
+    QList<int> sizes;
+    for (const PageRecorder::Text &t : std::as_const(recorder.texts)) {
+        if (t.pos.y() >= rowTop)
+            continue;
+        const int column = int(t.pos.x() - Module1::gLeftMargin) / w;
+        QVERIFY2(column >= 0 && column < 17, qPrintable(t.text));
+        QVERIFY2(t.box().right() < Module1::gLeftMargin + (column + 1) * w,
+                 qPrintable(QStringLiteral("\"%1\" leaves its column").arg(t.text)));
+        lines[column] << t.text.trimmed();
+        sizes << t.font.pixelSize();
+    }
+    for (int j = 0; j < 17; ++j)
+        QCOMPARE(lines[j].join(QLatin1Char(' ')), PatientList::Headings()[j]);
+    // One size for the whole caption row: the table's where they fit.
+    QCOMPARE(sizes.count(sizes.value(0)), sizes.size());
+    QCOMPARE(sizes.value(0) == 9, fullSize);
+    QCOMPARE(recorder.exact(QStringLiteral("Ada"))->font.pixelSize(), 9);
 }
 
 #include "tst_patient_list_page.moc"

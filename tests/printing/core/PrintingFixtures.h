@@ -180,16 +180,18 @@ inline bool subscriptPieces(const PageRecorder::Text &a, const PageRecorder::Tex
     return std::abs(b.pos.x() - end) < 1 && a.pos.y() != b.pos.y();
 }
 
-// Pairs of texts whose ink boxes overlap by more than a unit, as "a | b" lines.
-inline QStringList overlaps(const PageRecorder &page)
+// Pairs of texts whose ink boxes overlap by more than a unit, or that stand on one line
+// closer than `clearance` units side by side, as "a | b" lines.
+inline QStringList overlaps(const PageRecorder &page, double clearance = 0)
 {
+    const double side = clearance / 2 - 0.5;
     QStringList out;
     for (qsizetype i = 0; i < page.texts.size(); ++i) {
-        const QRectF a = page.texts[i].box().adjusted(0.5, 0.5, -0.5, -0.5);
+        const QRectF a = page.texts[i].box().adjusted(-side, 0.5, side, -0.5);
         if (a.isEmpty())
             continue;
         for (qsizetype j = i + 1; j < page.texts.size(); ++j) {
-            const QRectF b = page.texts[j].box().adjusted(0.5, 0.5, -0.5, -0.5);
+            const QRectF b = page.texts[j].box().adjusted(-side, 0.5, side, -0.5);
             if (a.intersects(b) && !(j == i + 1 && subscriptPieces(page.texts[i], page.texts[j])))
                 out << page.texts[i].text + QStringLiteral(" | ") + page.texts[j].text;
         }

@@ -51,6 +51,8 @@ private slots:
     void footerLayout();
     void longFooterLineGrowsUpwards();
     void wrappedDoctorLineMovesContentDown();
+    void narrowPaperKeepsPatientWordsWhole_data();
+    void narrowPaperKeepsPatientWordsWhole();
     void missingLogoIsRememberedNotRetried();
     void noPainter();
 };
@@ -338,6 +340,62 @@ void TestPageFrame::wrappedDoctorLineMovesContentDown()
     record(twoLines, frame.producer(), 1);
     QCOMPARE(frame.contentTop, top + QFontMetrics(Printing::pageFont(12, true)).height());
     QVERIFY(overlaps(twoLines).isEmpty());
+}
+
+void TestPageFrame::narrowPaperKeepsPatientWordsWhole_data()
+{
+    QTest::addColumn<int>("paper"); // QPageSize::PageSizeId
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("billing");
+    QTest::addColumn<bool>("beside"); // the patient line starts beside the billing code
+    const QString longName = QStringLiteral("Maximiliana Alexandra Konstantinopoulou");
+    QTest::newRow("Letter, long name") << int(QPageSize::Letter) << longName << "77300" << true;
+    QTest::newRow("A5, long name") << int(QPageSize::A5) << longName << "77300" << true;
+    QTest::newRow("A6, long name") << int(QPageSize::A6) << longName << "77300" << false;
+    QTest::newRow("A6, blank forms") << int(QPageSize::A6) << ""
+                                     << "" << false;
+    QTest::newRow("A6, short name and code") << int(QPageSize::A6) << "Ada Li"
+                                             << "1" << false;
+}
+
+void TestPageFrame::narrowPaperKeepsPatientWordsWhole()
+{
+    QFETCH(int, paper);
+    QFETCH(QString, name);
+    QFETCH(QString, billing);
+    QFETCH(bool, beside);
+    Module1::gPS = QPageLayout(QPageSize(QPageSize::PageSizeId(paper)), QPageLayout::Portrait,
+                               QMarginsF(36, 36, 36, 36), QPageLayout::Point);
+    Module1::gPatient.name = name;
+    Module1::gPatient.ID = QStringLiteral("MRN-2026-000123456");
+    Module1::gPrefs.billingCode = billing;
+    FramePage frame;
+    PageRecorder recorder;
+    record(recorder, frame.producer(), 1);
+    QVERIFY2(overlaps(recorder).isEmpty(), qPrintable(overlaps(recorder).join(QLatin1Char(';'))));
+
+    const auto code = recorder.find(QStringLiteral("Billing code: "));
+    QCOMPARE(code.size(), 1);
+    // The patient line's pieces, top to bottom, make its text with whole words.
+    QStringList lines;
+    double first = 0;
+    for (const PageRecorder::Text &t : std::as_const(recorder.texts)) {
+        if (t.text.startsWith(QLatin1String("Doctor: ")))
+            break;
+        if (!t.font.bold())
+            continue;
+        if (lines.isEmpty())
+            first = t.pos.y();
+        lines << t.text.trimmed();
+    }
+    const QString patient = Printing::headerPatientText();
+    QCOMPARE(lines.join(QLatin1Char(' ')).replace(QChar(0xa0), QLatin1Char(' ')), patient);
+    QCOMPARE(first == code.first().pos.y(), beside);
+    if (!beside)
+        QVERIFY(first > code.first().pos.y());
+    for (const PageRecorder::Text &t : std::as_const(recorder.texts))
+        QVERIFY2(t.box().isEmpty() || t.box().right() <= Module1::gRightMargin + 0.5,
+                 qPrintable(t.text));
 }
 
 void TestPageFrame::missingLogoIsRememberedNotRetried()

@@ -2,6 +2,7 @@
 #include "common/TestMain.h"
 
 #include "model/Format.h"
+#include "printing/core/PageFrame.h"
 #include "printing/core/PageGraphics.h"
 
 #include <QMap>
@@ -60,6 +61,135 @@ void setEightCoursePlan()
     Module1::gLQModeAcute = Module1::gLQModeLate = kLQL;
 }
 
+// The eight-course plan with concomitant, overlapping and simulation courses, twice-daily
+// fractions, a long tissue name and long staff names, recalculated: rows that wrap on narrow
+// paper.
+void setCrowdedPlan()
+{
+    setEightCoursePlan();
+    // Courses 6 and 7 start with course 5 (concomitant), course 8 two days later.
+    Module1::gCourse[6].startDate = Module1::gCourse[5].startDate;
+    Module1::gCourse[7].startDate = Module1::gCourse[5].startDate.addDays(2);
+    Module1::gCourse[7].simulation = true;
+    Module1::gCourse[0].BID = true;
+    Module1::gCourse[1].name = QStringLiteral("Stereotactic boost to the residual mass");
+    Module1::gAcuteName = QStringLiteral("Head and neck squamous cell carcinoma");
+    Module1::gPatient.name = QStringLiteral("Maximiliana Alexandra Konstantinopoulou");
+    Module1::gPatient.ID = QStringLiteral("MRN-2026-000123456");
+    Module1::gDoctorName = QStringLiteral("Dr. Bartholomew Featherstonehaugh");
+    Module1::gResidentName = QStringLiteral("Dr. Philippa Montgomery-Wolstenholme");
+    Module1::gPlannerName = QStringLiteral("Ingrid Sigurdardottir");
+    PlanCore::HandleTRChanged();
+}
+
+// A line of the footer's block, which starts with the planner line.
+bool isFooterLine(const PageRecorder &page, const PageRecorder::Text &t)
+{
+    const QList<PageRecorder::Text> planner = page.find(QStringLiteral("calculation by:"));
+    return !planner.isEmpty() && t.pos.y() >= planner.first().pos.y();
+}
+
+// The texts of a page but the footer's, with how often they are drawn.
+void contentTexts(const Printing::PageProducer &p, int page, QMap<QString, int> &texts)
+{
+    PageRecorder recorder;
+    record(recorder, p, page);
+    for (const PageRecorder::Text &t : std::as_const(recorder.texts))
+        if (!isFooterLine(recorder, t) && !t.text.trimmed().isEmpty())
+            ++texts[t.text];
+}
+
+// Checks the pages of the producer on the page set-up `layout`, as a reader sees them: on
+// every page no text over another or crowding the one beside it, every text inside the page
+// and above the footer's band, the footer counting the pages; together the pages show every
+// line that `groups` pages as wide and tall enough for everything show. Gives the page count.
+int checkPagesOn(const Printing::PageProducer &p, const QPageLayout &layout, int groups)
+{
+    // A page as wide and tall enough for everything: what the pages must show.
+    const QRectF paper = layout.fullRectPoints();
+    Module1::gPS = QPageLayout(
+        QPageSize(QSizeF(paper.width(), 5000), QPageSize::Point, QString(), QPageSize::ExactMatch),
+        QPageLayout::Portrait, layout.margins(QPageLayout::Point), QPageLayout::Point);
+    [&] { QCOMPARE(p.pageCount(), groups); }();
+    if (QTest::currentTestFailed())
+        return 0;
+    QMap<QString, int> expected;
+    for (int page = 1; page <= groups; ++page)
+        contentTexts(p, page, expected);
+
+    Module1::gPS = layout;
+    const QSize size = Printing::pageSize();
+    const int pages = p.pageCount();
+    QMap<QString, int> shown;
+    for (int page = 1; page <= pages && !QTest::currentTestFailed(); ++page) {
+        PageRecorder recorder;
+        record(recorder, p, page);
+        // The footer's band: from the top of its logo or its highest line down.
+        double band = Module1::gBottomMargin;
+        for (const QRectF &image : std::as_const(recorder.images))
+            band = std::min(band, image.top());
+        QList<PageRecorder::Text> footer;
+        for (const PageRecorder::Text &t : std::as_const(recorder.texts)) {
+            if (isFooterLine(recorder, t)) {
+                footer << t;
+                band = std::min(band, t.box().top());
+            }
+        }
+        std::stable_sort(footer.begin(), footer.end(),
+                         [](const PageRecorder::Text &a, const PageRecorder::Text &b) {
+                             return a.pos.y() < b.pos.y();
+                         });
+        QStringList footerLines;
+        for (const PageRecorder::Text &t : std::as_const(footer))
+            footerLines << t.text.trimmed();
+        // The planner, then the version line ending in the page number.
+        const QString joined = footerLines.join(QLatin1Char(' '));
+        [&] {
+            QVERIFY2(joined.startsWith(Printing::footerPlannerLine() + QStringLiteral(" Kalvora "))
+                         && joined.endsWith(QStringLiteral(" page %1 of %2").arg(page).arg(pages)),
+                     qPrintable(footerLines.join(QLatin1Char('/'))));
+        }();
+        for (const PageRecorder::Text &t : std::as_const(recorder.texts)) {
+            const QRectF box = t.box();
+            if (box.isEmpty())
+                continue;
+            [&] {
+                QVERIFY2(isFooterLine(recorder, t) || box.bottom() < band,
+                         qPrintable(QStringLiteral("page %1 of %2: \"%3\" reaches %4, the "
+                                                   "footer starts at %5")
+                                        .arg(page)
+                                        .arg(pages)
+                                        .arg(t.text)
+                                        .arg(box.bottom())
+                                        .arg(band)));
+                QVERIFY2(QRectF(0, 0, size.width(), size.height()).contains(box),
+                         qPrintable(QStringLiteral("page %1 of %2: \"%3\" leaves the page")
+                                        .arg(page)
+                                        .arg(pages)
+                                        .arg(t.text)));
+            }();
+        }
+        // Closer than a blank side by side, a text touches its neighbour.
+        const QStringList pairs = overlaps(recorder, 3);
+        [&] {
+            QVERIFY2(pairs.isEmpty(),
+                     qPrintable(QStringLiteral("page %1 of %2: ").arg(page).arg(pages)
+                                + pairs.join(QStringLiteral("; "))));
+        }();
+        contentTexts(p, page, shown);
+    }
+    // Every line of the tall pages is on one of these.
+    for (auto it = expected.cbegin(); it != expected.cend() && !QTest::currentTestFailed(); ++it)
+        [&] {
+            QVERIFY2(shown.value(it.key()) >= it.value(),
+                     qPrintable(QStringLiteral("\"%1\" is drawn %2 times, not %3")
+                                    .arg(it.key())
+                                    .arg(shown.value(it.key()))
+                                    .arg(it.value())));
+        }();
+    return pages;
+}
+
 } // namespace
 
 class TestPlanReport : public QObject
@@ -89,6 +219,8 @@ private slots:
     void nothingOverlaps();
     void landscapeLinesStayAboveTheFooter_data();
     void landscapeLinesStayAboveTheFooter();
+    void rowsNeverOverlapOnAnyPaper_data();
+    void rowsNeverOverlapOnAnyPaper();
     void damagedNumbersPrintFinite();
     void noPainterDrawsNothing();
 };
@@ -626,81 +758,84 @@ void TestPlanReport::landscapeLinesStayAboveTheFooter()
         PlanCore::HandleTRChanged();
     }
     const Printing::PageProducer p = producer(document);
-    const auto isFooter = [](const PageRecorder::Text &t) {
-        return t.text.startsWith(QLatin1String("Kalvora "))
-            || t.text.startsWith(QLatin1String("calculation by:"));
-    };
-    // The texts of every page but the footer's, with how often they are drawn.
-    const auto contentTexts = [&](int page, QMap<QString, int> &texts) {
-        PageRecorder recorder;
-        record(recorder, p, page);
-        for (const PageRecorder::Text &t : std::as_const(recorder.texts))
-            if (!isFooter(t) && !t.text.trimmed().isEmpty())
-                ++texts[t.text];
-    };
-
-    // A page as wide and tall enough for everything: what the pages must show.
     const QMarginsF margins(margin, margin, margin, margin);
-    Module1::gPS = QPageLayout(
-        QPageSize(QSizeF(paper.width(), 3000), QPageSize::Point, QString(), QPageSize::ExactMatch),
-        QPageLayout::Portrait, margins, QPageLayout::Point);
+    const QPageLayout landscape(QPageSize(QSizeF(paper.height(), paper.width()), QPageSize::Point,
+                                          QString(), QPageSize::ExactMatch),
+                                QPageLayout::Landscape, margins, QPageLayout::Point);
     // Five or eight courses: two groups of courses.
-    const int groups = 2;
-    QCOMPARE(p.pageCount(), groups);
-    QMap<QString, int> expected;
-    for (int page = 1; page <= groups; ++page)
-        contentTexts(page, expected);
-
-    Module1::gPS = QPageLayout(QPageSize(QSizeF(paper.height(), paper.width()), QPageSize::Point,
-                                         QString(), QPageSize::ExactMatch),
-                               QPageLayout::Landscape, margins, QPageLayout::Point);
+    const int pages = checkPagesOn(p, landscape, 2);
+    if (QTest::currentTestFailed())
+        return;
     QCOMPARE(Printing::pageSize(), (paper - QSizeF(2 * margin, 2 * margin)).toSize());
-    const int pages = p.pageCount();
     savePictures(p,
                  QStringLiteral("landscape-%1-%2-%3").arg(plan).arg(document).arg(paper.width()));
     Module1::gWhichPreview = document;
     QCOMPARE(Module1::GetNumPages(Printing::kPreviewWindow), pages);
-    QMap<QString, int> shown;
-    for (int page = 1; page <= pages; ++page) {
-        PageRecorder recorder;
-        record(recorder, p, page);
-        // The footer's band: from the top of its logo or its highest line down.
-        double band = Module1::gBottomMargin;
-        for (const QRectF &image : std::as_const(recorder.images))
-            band = std::min(band, image.top());
-        int footerLines = 0;
-        for (const PageRecorder::Text &t : std::as_const(recorder.texts)) {
-            if (!isFooter(t))
-                continue;
-            ++footerLines;
-            band = std::min(band, t.box().top());
-            if (t.text.startsWith(QLatin1String("Kalvora ")))
-                QVERIFY2(t.text.endsWith(QStringLiteral(" page %1 of %2").arg(page).arg(pages)),
-                         qPrintable(t.text));
-        }
-        QCOMPARE(footerLines, 2);
-        for (const PageRecorder::Text &t : std::as_const(recorder.texts))
-            QVERIFY2(isFooter(t) || t.box().isEmpty() || t.box().bottom() < band,
-                     qPrintable(QStringLiteral("page %1 of %2: \"%3\" reaches %4, the footer "
-                                               "starts at %5")
-                                    .arg(page)
-                                    .arg(pages)
-                                    .arg(t.text)
-                                    .arg(t.box().bottom())
-                                    .arg(band)));
-        const QStringList pairs = overlaps(recorder);
-        QVERIFY2(pairs.isEmpty(), qPrintable(pairs.join(QStringLiteral("; "))));
-        contentTexts(page, shown);
-    }
-    // Every line of the tall pages is on one of these.
-    for (auto it = expected.cbegin(); it != expected.cend(); ++it)
-        QVERIFY2(shown.value(it.key()) >= it.value(),
-                 qPrintable(QStringLiteral("\"%1\" is drawn %2 times, not %3")
-                                .arg(it.key())
-                                .arg(shown.value(it.key()))
-                                .arg(it.value())));
     if (continues)
-        QVERIFY2(pages > groups, qPrintable(QString::number(pages)));
+        QVERIFY2(pages > 2, qPrintable(QString::number(pages)));
+}
+
+void TestPlanReport::rowsNeverOverlapOnAnyPaper_data()
+{
+    QTest::addColumn<int>("document");
+    QTest::addColumn<int>("paper"); // QPageSize::PageSizeId
+    QTest::addColumn<int>("orientation");
+    QTest::addColumn<double>("margin");
+    // The groups of courses must go on to further pages; else they may or may not.
+    QTest::addColumn<bool>("continues");
+    const struct
+    {
+        const char *name;
+        QPageSize::PageSizeId id;
+        bool small;
+    } papers[] = {{"A4", QPageSize::A4, false},
+                  {"Letter", QPageSize::Letter, false},
+                  {"A5", QPageSize::A5, true},
+                  {"A6", QPageSize::A6, true}};
+    for (const int document : {0, 5}) {
+        const char *name = document == 0 ? "plan report" : "comparison";
+        for (const auto &paper : papers) {
+            QTest::addRow("%s, %s portrait", name, paper.name)
+                << document << int(paper.id) << int(QPageLayout::Portrait) << 36.0 << paper.small;
+            QTest::addRow("%s, %s landscape", name, paper.name)
+                << document << int(paper.id) << int(QPageLayout::Landscape) << 36.0
+                << (paper.small || document == 0);
+        }
+        QTest::addRow("%s, A6 portrait without margins", name)
+            << document << int(QPageSize::A6) << int(QPageLayout::Portrait) << 0.0 << true;
+    }
+}
+
+void TestPlanReport::rowsNeverOverlapOnAnyPaper()
+{
+    QFETCH(int, document);
+    QFETCH(int, paper);
+    QFETCH(int, orientation);
+    QFETCH(double, margin);
+    QFETCH(bool, continues);
+    setCrowdedPlan();
+    const Printing::PageProducer p = producer(document);
+    const QPageLayout layout(QPageSize(QPageSize::PageSizeId(paper)),
+                             QPageLayout::Orientation(orientation),
+                             QMarginsF(margin, margin, margin, margin), QPageLayout::Point);
+    Module1::gPS = layout;
+    savePictures(p,
+                 QStringLiteral("paper-%1-%2-%3-%4")
+                     .arg(document)
+                     .arg(QPageSize(QPageSize::PageSizeId(paper)).key())
+                     .arg(orientation == QPageLayout::Portrait ? "portrait" : "landscape")
+                     .arg(margin));
+    const int pages = checkPagesOn(p, layout, 2);
+    if (QTest::currentTestFailed())
+        return;
+    // The preview and the printer count the further pages too.
+    Module1::gWhichPreview = document;
+    QCOMPARE(Module1::GetNumPages(Printing::kPreviewWindow), pages);
+    QCOMPARE(Module1::GetNumPages(Printing::kPlanWindow),
+             document == kPlanReportDocument ? pages : PlanCore::CountPages());
+    QCOMPARE(pdfPages(renderPdf(p, 300)).size(), pages);
+    if (continues)
+        QVERIFY2(pages > 2, qPrintable(QString::number(pages)));
 }
 
 void TestPlanReport::damagedNumbersPrintFinite()
@@ -724,15 +859,20 @@ void TestPlanReport::damagedNumbersPrintFinite()
     Module1::gABAcute = nan;
     Module1::gDTAcute = inf;
     for (const qint32 document : {kPlanReportDocument, kCompareCoursesDocument}) {
-        const QStringList pages = pdfPages(renderPdf(producer(document)));
-        QCOMPARE(pages.size(), 1);
-        QVERIFY2(!hasBadNumber(pages[0]), qPrintable(pages[0]));
-        PageRecorder recorder;
-        record(recorder, producer(document), 1);
-        QVERIFY(!recorder.texts.isEmpty());
-        for (const PageRecorder::Text &t : recorder.texts) {
-            QVERIFY(std::isfinite(t.pos.x()) && std::isfinite(t.pos.y()));
-            QVERIFY(std::abs(t.pos.y()) <= Printing::kMaxCoordinate);
+        const Printing::PageProducer p = producer(document);
+        const QStringList pages = pdfPages(renderPdf(p));
+        // One group of courses, whose 300-digit numbers wrap onto further pages.
+        QCOMPARE(pages.size(), p.pageCount());
+        for (const QString &page : pages)
+            QVERIFY2(!hasBadNumber(page), qPrintable(page));
+        for (int page = 1; page <= p.pageCount(); ++page) {
+            PageRecorder recorder;
+            record(recorder, p, page);
+            QVERIFY(!recorder.texts.isEmpty());
+            for (const PageRecorder::Text &t : recorder.texts) {
+                QVERIFY(std::isfinite(t.pos.x()) && std::isfinite(t.pos.y()));
+                QVERIFY(std::abs(t.pos.y()) <= Printing::kMaxCoordinate);
+            }
         }
     }
 }
