@@ -400,18 +400,18 @@ private slots:
             }
         QVERIFY2(green, "the planned course is not written in dark green");
 
-        // A refresh that cannot read the database: the first day shows its new date and no
-        // rows of another day; the later days keep what they showed.
+        // A refresh that cannot read the database: every day shows its new date and no rows,
+        // so no old row stands beside the new days as if it were current.
         Module1::gREALSQLConnected = Module1::gREALSQLServerConnected = false;
         Module1::gAuto2WeekOutlook = false;
         Module1::g2WeekOutlookStartDate = DateTime::fromDate(today().addDays(6), 12).TotalSeconds();
-        const QString day6Heading = w()->DayListBox(6)->heading(0);
         w()->UpdateWeekLists();
-        QCOMPARE(day0->heading(0), day6Heading);
-        QCOMPARE(day0->rowCount(), 0);
-        QCOMPARE(w()->DayListBox(6)->heading(0), day6Heading);
-        QCOMPARE(w()->DayListBox(6)->rowCount(), 1);
-        QCOMPARE(w()->DayListBox(13)->rowCount(), 1);
+        for (int k = 0; k < 14; ++k) {
+            const DateTime day = DateTime::fromDate(today().addDays(6 + k), 12);
+            QCOMPARE(w()->DayListBox(k)->heading(0),
+                     Module1::gLongWeekDays[day.dayOfWeek() - 1] + " " + day.shortDate());
+            QCOMPARE(w()->DayListBox(k)->rowCount(), 0);
+        }
         QVERIFY(m_db.messages.isEmpty());
     }
 
@@ -895,6 +895,7 @@ private slots:
                  "Connected to SQL server at " + Module1::gConnectionAddress + " as "
                      + Module1::gConnectionUsername + ", ID = " + Module1::gConnectionID + ".");
         QCOMPARE(sortedNames().size(), 7);
+        QCOMPARE(w()->DayListBox(3)->rowCount(), 1); // Bob
         if (how == QLatin1String("show"))
             QTest::mouseClick(w()->OKButton(), Qt::LeftButton);
         {
@@ -916,6 +917,9 @@ private slots:
                  QStringLiteral("The SQL server is not responding, try reconnecting to the server "
                                 "in KLV preferences."));
         QCOMPARE(w()->PatientDBListBox()->rowCount(), 0);
+        // Nothing of the outlook reads as current: none of its days keeps its old rows.
+        for (int k = 0; k < 14; ++k)
+            QCOMPARE(w()->DayListBox(k)->rowCount(), 0);
         // The failed statement was reported, with the closed connection.
         QVERIFY2(m_db.messages.contains(
                      QStringLiteral("The connection to the SQL server has been closed, try "
