@@ -34,6 +34,9 @@ void PatientDatabaseWndw::BuildPatientDBList()
         PlannersMenu()->currentText(), today);
     if (!filter)
         return;
+    // Told here, before the select, when the local file was replaced at its path.
+    bool fileChanged = false;
+    DatabaseLayer::LocalFileBeforeRead(&fileChanged);
     const bool connected = DatabaseLayer::currentEngine().has_value();
     TaggedList *list = PatientDBListBox();
     list->setRows({});
@@ -53,9 +56,10 @@ void PatientDatabaseWndw::BuildPatientDBList()
         Module1::UpdateDocuments(this);
         Module1::UpdatePlots();
     }
-    // The outlook was read over the connection the select found gone: it is emptied too, so
-    // none of it stays shown as current.
-    if (connected && !DatabaseLayer::currentEngine())
+    // The outlook was read from the file replaced, or over the connection the select found
+    // gone: it is read again (from the file now there, or emptied), so none of it stays shown
+    // as current.
+    if (fileChanged || (connected && !DatabaseLayer::currentEngine()))
         UpdateWeekLists();
     // A failed select may have ended the connection: the line says so over the empty list.
     updateDatabaseLine();

@@ -395,6 +395,20 @@ QString localDatabaseFile()
     return preferred.isEmpty() ? Paths::localDatabaseFile() : preferred;
 }
 
+bool LocalFileBeforeRead(bool *fileChanged)
+{
+    if (fileChanged)
+        *fileChanged = false;
+    if (route() != Route::Local)
+        return true;
+    // A file found replaced is connected anew, one found gone is not.
+    const qint64 opening = s_localOpenings;
+    const bool connected = localFileStillAtPath(true);
+    if (fileChanged)
+        *fileChanged = !connected || s_localOpenings != opening;
+    return connected;
+}
+
 bool usingLocalFallback()
 {
     return s_localFallback;
