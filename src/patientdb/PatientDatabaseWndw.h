@@ -157,7 +157,9 @@ public:
     void socket1_MessageSent(const EmailMessage &m);
     void socket1_MailSent();
     void socket1_ServerError(int code, const QString &replyText, const EmailMessage &m);
-    void socket1_Error(const QString &what);
+    // The messages not sent are counted over the whole send, whose fast failures may end one
+    // run of the client after another.
+    void socket1_Error(const QString &what, int notSent);
     void socket1_RecipientDropped(const QString &text, const EmailMessage &m);
     bool DoOpenDBPatient();
     bool DoDeleteDBPatient();
@@ -230,4 +232,7 @@ private:
     QList<QWidget *> m_tabs;
     StaffEmail m_email;
     bool m_emailRunning = false; // a send command or tick is composing (and yielding)
+    // The send of the last command or tick that queued a message: the messages of it not sent.
+    int m_notSent = 0;
+    bool m_sendBegins = false; // the next message queued begins a send
 };

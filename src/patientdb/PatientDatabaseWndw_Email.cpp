@@ -88,6 +88,7 @@ void PatientDatabaseWndw::EmailTimer_Action()
     }
     {
         const QScopedValueRollback running(m_emailRunning, true);
+        m_sendBegins = true;
         m_email.EmailTimer_Action();
     }
     EmailTimer()->start(StaffEmail::msecsToNextHour(DateTime::now()));
@@ -109,6 +110,7 @@ void PatientDatabaseWndw::runEmailCommand(const std::function<void()> &command)
     if (m_emailRunning)
         return;
     const QScopedValueRollback running(m_emailRunning, true);
+    m_sendBegins = true;
     command();
 }
 
@@ -177,6 +179,10 @@ void PatientDatabaseWndw::setUpSmtpClient()
 
 void PatientDatabaseWndw::queueMail(const EmailMessage &m)
 {
+    if (m_sendBegins) {
+        m_sendBegins = false;
+        m_notSent = 0;
+    }
     setUpSmtpClient();
     socket1()->append(m);
     ProgressBar1()->show();
@@ -222,10 +228,11 @@ void PatientDatabaseWndw::socket1_ServerError(int code, const QString &replyText
         QString(), Msg::Icon::Warning);
 }
 
-void PatientDatabaseWndw::socket1_Error(const QString &what)
+void PatientDatabaseWndw::socket1_Error(const QString &what, int notSent)
 {
     ProgressBar1()->hide();
-    showEmailStatus(QStringLiteral("E-mail failed: ") + what);
+    m_notSent += notSent;
+    showEmailStatus(QStringLiteral("E-mail failed: ") + SmtpClient::failureText(what, m_notSent));
 }
 
 void PatientDatabaseWndw::socket1_RecipientDropped(const QString &text, const EmailMessage &)

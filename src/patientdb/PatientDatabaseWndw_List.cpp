@@ -5,6 +5,7 @@
 #include "model/FileIO.h"
 #include "model/Module1.h"
 #include "patientdb/TaggedList.h"
+#include "patientdb/core/DatabaseLayer.h"
 #include "planwindow/core/PlanDocuments.h"
 #include "plots/core/PlotRefresh.h"
 #include "widgets/Printing.h"
@@ -33,6 +34,10 @@ void PatientDatabaseWndw::BuildPatientDBList()
         PlannersMenu()->currentText(), today);
     if (!filter)
         return;
+    // Told here, before the select, when the local file was replaced at its path.
+    bool fileChanged = false;
+    DatabaseLayer::LocalFileBeforeRead(&fileChanged);
+    const bool connected = DatabaseLayer::currentEngine().has_value();
     TaggedList *list = PatientDBListBox();
     list->setRows({});
     const std::optional<QList<PlanRows::ListRow>> rows = PlanRows::SelectPatients(*filter);
@@ -51,6 +56,11 @@ void PatientDatabaseWndw::BuildPatientDBList()
         Module1::UpdateDocuments(this);
         Module1::UpdatePlots();
     }
+    // The outlook was read from the file replaced, or over the connection the select found
+    // gone: it is read again (from the file now there, or emptied), so none of it stays shown
+    // as current.
+    if (fileChanged || (connected && !DatabaseLayer::currentEngine()))
+        UpdateWeekLists();
     // A failed select may have ended the connection: the line says so over the empty list.
     updateDatabaseLine();
 }
@@ -287,12 +297,17 @@ void PatientDatabaseWndw::UpdateLastDayText()
 void PatientDatabaseWndw::UpdateWeekLists()
 {
     const QDate start = PatientList::OutlookStart(DateTime::now().date());
-    // The first heading before the select. A failed one leaves the other days as they were and
-    // empties the first, whose old rows belong to another day.
+    // The first heading before the select. A failed one empties every day under its new
+    // heading, not the first alone: old rows kept beside it would read as the current outlook
+    // (nobody starting today, while the later days still list their patients).
     DayListBox(0)->setHeadings({PatientList::OutlookHeading(start)});
     const std::optional<PatientList::Outlook> outlook = PatientList::BuildOutlook(start);
     if (!outlook) {
-        DayListBox(0)->setRows({});
+        for (int k = 0; k < PatientList::kOutlookDays; ++k) {
+            TaggedList *list = DayListBox(k);
+            list->setHeadings({PatientList::OutlookHeading(start.addDays(k))});
+            list->setRows({});
+        }
     } else {
         for (int k = 0; k < PatientList::kOutlookDays; ++k) {
             TaggedList *list = DayListBox(k);

@@ -26,6 +26,7 @@
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTcpServer>
+#include <QTcpSocket>
 #include <QTest>
 #include <QTimer>
 #include <climits>
@@ -423,6 +424,58 @@ private slots:
         QVERIFY(w()->ProgressBar1()->isHidden());
         QCOMPARE(m_db.messages.size(), 1); // the question only
         screenshot(QStringLiteral("kalvora_patient_database_email_failed.png"));
+    }
+
+    // A server that fails at once ends the client's run before the next message is queued; the
+    // status line still counts every message of the send.
+    void failedSendCountsEveryMessage_data()
+    {
+        QTest::addColumn<QString>("server");
+        QTest::newRow("a listener that closes at once") << "closing";
+        QTest::newRow("a closed port") << "closed";
+        QTest::newRow("a server that never greets") << "silent";
+    }
+    void failedSendCountsEveryMessage()
+    {
+        QFETCH(QString, server);
+        USE_ENGINE(m_db, QStringLiteral("local"));
+        storePlans(twoCopies()); // four schedules and one copy message
+        QTcpServer listener;
+        QVERIFY(listener.listen(QHostAddress::LocalHost, 0));
+        QList<QTcpSocket *> held;
+        connect(&listener, &QTcpServer::newConnection, this, [&] {
+            while (QTcpSocket *s = listener.nextPendingConnection()) {
+                if (server == QLatin1String("closing"))
+                    s->abort();
+                else
+                    held << s;
+            }
+        });
+        Module1::gPrefs.smtpServer = QStringLiteral("127.0.0.1");
+        Module1::gPrefs.smtpPort = QString::number(listener.serverPort());
+        if (server == QLatin1String("closed"))
+            listener.close(); // nothing listens there now
+        QVERIFY(freshWindow());
+        if (server == QLatin1String("silent"))
+            w()->socket1()->setConnectTimeout(1000);
+
+        chooseMenuItem("EmailSendDailyNow");
+        QTRY_VERIFY2_WITH_TIMEOUT(
+            statusText().endsWith(QStringLiteral(" 5 messages were not sent.")),
+            qPrintable(statusText()), kMailWaitMs);
+        QVERIFY2(statusText().startsWith(QStringLiteral("E-mail failed: ")),
+                 qPrintable(statusText()));
+        QTRY_VERIFY(!w()->socket1()->busy());
+        QCOMPARE(w()->socket1()->queued(), 0);
+        QVERIFY(w()->ProgressBar1()->isHidden());
+        QVERIFY2(m_db.messages.isEmpty(), qPrintable(m_db.messages.join(" | ")));
+
+        // The next send counts its own messages only.
+        PlanWindowDriver::chooseRowByMouse(w()->DoctorsMenu(), 1); // Dr One
+        QTest::mouseClick(w()->EmailDoctorBtn(), Qt::LeftButton);
+        QTRY_VERIFY2_WITH_TIMEOUT(statusText().endsWith(QStringLiteral(" 1 message was not sent.")),
+                                  qPrintable(statusText()), kMailWaitMs);
+        QTRY_VERIFY(!w()->socket1()->busy());
     }
 
     // The hourly tick with the clock at the set hour: one run, then none for the rest of

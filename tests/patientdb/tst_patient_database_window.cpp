@@ -39,6 +39,7 @@
 #include <QTcpServer>
 #include <QTest>
 #include <QTimer>
+#include <cstdio>
 
 using namespace DatabaseWindowFixture;
 
@@ -401,18 +402,18 @@ private slots:
             }
         QVERIFY2(green, "the planned course is not written in dark green");
 
-        // A refresh that cannot read the database: the first day shows its new date and no
-        // rows of another day; the later days keep what they showed.
+        // A refresh that cannot read the database: every day shows its new date and no rows,
+        // so no old row stands beside the new days as if it were current.
         Module1::gREALSQLConnected = Module1::gREALSQLServerConnected = false;
         Module1::gAuto2WeekOutlook = false;
         Module1::g2WeekOutlookStartDate = DateTime::fromDate(today().addDays(6), 12).TotalSeconds();
-        const QString day6Heading = w()->DayListBox(6)->heading(0);
         w()->UpdateWeekLists();
-        QCOMPARE(day0->heading(0), day6Heading);
-        QCOMPARE(day0->rowCount(), 0);
-        QCOMPARE(w()->DayListBox(6)->heading(0), day6Heading);
-        QCOMPARE(w()->DayListBox(6)->rowCount(), 1);
-        QCOMPARE(w()->DayListBox(13)->rowCount(), 1);
+        for (int k = 0; k < 14; ++k) {
+            const DateTime day = DateTime::fromDate(today().addDays(6 + k), 12);
+            QCOMPARE(w()->DayListBox(k)->heading(0),
+                     Module1::gLongWeekDays[day.dayOfWeek() - 1] + " " + day.shortDate());
+            QCOMPARE(w()->DayListBox(k)->rowCount(), 0);
+        }
         QVERIFY(m_db.messages.isEmpty());
     }
 
@@ -961,6 +962,7 @@ private slots:
                  "Connected to SQL server at " + Module1::gConnectionAddress + " as "
                      + Module1::gConnectionUsername + ", ID = " + Module1::gConnectionID + ".");
         QCOMPARE(sortedNames().size(), 7);
+        QCOMPARE(w()->DayListBox(3)->rowCount(), 1); // Bob
         if (how == QLatin1String("show"))
             QTest::mouseClick(w()->OKButton(), Qt::LeftButton);
         {
@@ -982,11 +984,79 @@ private slots:
                  QStringLiteral("The SQL server is not responding, try reconnecting to the server "
                                 "in KLV preferences."));
         QCOMPARE(w()->PatientDBListBox()->rowCount(), 0);
+        // Nothing of the outlook reads as current: none of its days keeps its old rows.
+        for (int k = 0; k < 14; ++k)
+            QCOMPARE(w()->DayListBox(k)->rowCount(), 0);
         // The failed statement was reported, with the closed connection.
         QVERIFY2(m_db.messages.contains(
                      QStringLiteral("The connection to the SQL server has been closed, try "
                                     "reconnecting in KLV preferences.")),
                  qPrintable(m_db.messages.join(" | ")));
+        m_db.messages.clear();
+    }
+
+    // A backup restored over the local file while the window shows it: whatever reads the
+    // list next tells the user, as a save does, and lists the file now at the path.
+    void restoredBackupIsListedAfterItsMessage_data()
+    {
+        QTest::addColumn<QString>("how");
+        QTest::newRow("Update") << "update";
+        QTest::newRow("shown again") << "show";
+        QTest::newRow("a doctor chosen") << "filter";
+    }
+    void restoredBackupIsListedAfterItsMessage()
+    {
+        QFETCH(QString, how);
+        USE_ENGINE(m_db, QStringLiteral("local"));
+        storeKnownPlans();
+        // A backup tool's copy of the file, made through SQLite.
+        const QString path = m_db.localFile();
+        const QString backup = m_db.dir.filePath(QStringLiteral("backup.rsd"));
+        QFile::remove(backup);
+        {
+            QSqlQuery q(DatabaseFixture::admin());
+            QVERIFY(q.prepare(QStringLiteral("VACUUM INTO ?")));
+            q.addBindValue(backup);
+            QVERIFY2(q.exec(), qPrintable(q.lastError().text()));
+        }
+        // Only the layer has the file open, as in the program.
+        DatabaseFixture::dropAdmin();
+        QVERIFY(PlanRows::StoreRow(knownRow("Late", "Dr One", "Res A", "Pl X", {{0, "Today"}})));
+        QVERIFY(freshWindow());
+        QCOMPARE(sortedNames().size(), 8);
+        QVERIFY(rowOf("Late") >= 0);
+        if (how == QLatin1String("show"))
+            QTest::mouseClick(w()->OKButton(), Qt::LeftButton);
+        QCOMPARE(
+            std::rename(QFile::encodeName(backup).constData(), QFile::encodeName(path).constData()),
+            0);
+
+        if (how == QLatin1String("update"))
+            update();
+        else if (how == QLatin1String("show"))
+            chooseMenuItem(QStringLiteral("WindowPatientDatabase"));
+        else
+            PlanWindowDriver::chooseRowByMouse(w()->DoctorsMenu(), 1); // Dr One
+        QCOMPARE(m_db.messages,
+                 QStringList {QStringLiteral("The local database file was replaced by another file "
+                                             "while Kalvora had it open. Kalvora now uses the file "
+                                             "at its place.")});
+        QVERIFY(Module1::gREALSQLConnected);
+        if (how == QLatin1String("filter"))
+            QCOMPARE(sortedNames(), (QStringList {"Ada", "Cy"}));
+        else
+            QCOMPARE(sortedNames(),
+                     (QStringList {"Ada", "Bob", "Cy", "Dee", "Fay", "Gus", "O'Hara"}));
+        // The outlook too is the new file's.
+        QStringList day0;
+        for (int r = 0; r < w()->DayListBox(0)->rowCount(); ++r)
+            day0 << w()->DayListBox(0)->text(r, 0);
+        QVERIFY2(day0.contains(QStringLiteral("Ada Primary"))
+                     && !day0.contains(QStringLiteral("Late Today")),
+                 qPrintable(day0.join(", ")));
+        // Told once: the next list reads the new file without a word.
+        update();
+        QCOMPARE(m_db.messages.size(), 1);
         m_db.messages.clear();
     }
 

@@ -31,6 +31,8 @@ QString contactDoctor(const QString &doctor, const QString &doctorAddress)
 
 QStringList SplitCopyList(const QString &copyList)
 {
+    // A line feed alone separates too: the patient information dialog ends each typed line with
+    // one here, and a copy list typed an address a line must reach each of them.
     static const QRegularExpression separators(QStringLiteral("[\\r\\n,]"));
     QStringList addresses;
     for (const QString &piece : copyList.split(separators, Qt::SkipEmptyParts)) {

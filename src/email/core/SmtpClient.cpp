@@ -40,14 +40,6 @@ bool isValidServer(const QString &server)
     return !s.isEmpty();
 }
 
-QString messagesNotSent(int n)
-{
-    if (n <= 0)
-        return QString();
-    return n == 1 ? QStringLiteral(" 1 message was not sent.")
-                  : QStringLiteral(" %1 messages were not sent.").arg(n);
-}
-
 } // namespace
 
 struct SmtpClient::Private
@@ -493,8 +485,7 @@ struct SmtpClient::Private
         const int lost = int(queue.size()) + (current ? 1 : 0) + notStarted;
         queue.clear();
         endRun();
-        const QString text = what + messagesNotSent(lost);
-        post([this, text] { emit q->error(text); });
+        post([this, what, lost] { emit q->error(what, lost); });
     }
 
     void finishTransfer(CURLcode result)
@@ -669,6 +660,15 @@ QString SmtpClient::userName() const
 bool SmtpClient::hasPassword() const
 {
     return !d->password.isEmpty();
+}
+
+QString SmtpClient::failureText(const QString &what, int notSent)
+{
+    if (notSent <= 0)
+        return what;
+    return what
+        + (notSent == 1 ? QStringLiteral(" 1 message was not sent.")
+                        : QStringLiteral(" %1 messages were not sent.").arg(notSent));
 }
 
 void SmtpClient::setCaFile(const QString &path)

@@ -39,6 +39,10 @@ public:
     QString userName() const;
     bool hasPassword() const; // a password is set for the login
 
+    // A failure and how many messages it left unsent: what, then " 1 message was not sent."
+    // or " N messages were not sent." (nothing for none).
+    static QString failureText(const QString &what, int notSent);
+
     // Certificates trusted for the server (a PEM file); empty: the system's store.
     void setCaFile(const QString &path);
     // Time-outs in milliseconds: connecting (up to the greeting and the login), waiting for one
@@ -55,7 +59,9 @@ signals:
     // header); otherwise the server's reply code, with its reply text as received.
     void serverError(int code, const QString &replyText, const EmailMessage &m);
     void mailSent(); // queue empty; connection closed
-    void error(const QString &what); // no connection, or it broke; the queue is emptied
+    // No connection, or it broke; the queue is emptied. notSent counts the messages of this run
+    // that did not go; failureText() gives the whole text.
+    void error(const QString &what, int notSent);
     // An address of the message that is not valid and was left out; the message still goes.
     void recipientDropped(const QString &text, const EmailMessage &m);
 

@@ -198,6 +198,8 @@ void StaffEmail::runList(Kind kind, const QString &weekdayDigit, const DateTime 
             continue;
         for (const PatientList::Row &row : table.rows) {
             const QString copyList = cellText(row, PatientList::kCCColumn);
+            // Not for a patient whose e-mail switch is off (Email "no"): no e-mail about that
+            // patient may go out, a copy message neither.
             if (copyList.isEmpty() || !PatientList::RowAllowsEmail(row))
                 continue;
             SendCCMessageTo(person.address, copyList,
@@ -220,21 +222,15 @@ void StaffEmail::DoSendEmailTo(Kind kind, const QString &choice, const PatientLi
         return;
     }
 
-    const int column = roleColumn(kind);
+    // Every member who takes e-mail is offered the list as shown.
     const PersonsListClass &list = staff(kind);
     for (qsizetype i = 0; i < list.persons.size(); ++i) {
         const QString name = list.persons.at(i).name;
         // The first member of a name decides for every member of that name.
         if (!personWantsEmail(kind, name, &address))
             continue;
-        PatientList::Table own {visible.headings, {}};
-        for (const PatientList::Row &row : visible.rows)
-            if (sameName(cellText(row, column), name))
-                own.rows.append(row);
-        if (own.rows.isEmpty())
-            continue;
         if (confirm(EmailCompose::scheduleQuestion(name, address)))
-            SendEmailTo(name, address, own);
+            SendEmailTo(name, address, visible);
     }
 }
 
@@ -258,6 +254,8 @@ void StaffEmail::DoSendDBPatient(const PatientList::Table &visible, int row)
     if (row < 0 || row >= visible.rows.size())
         return;
     const PatientList::Row cells = visible.rows.at(row);
+    // No e-mail about a patient whose e-mail switch is off: the button is disabled for such a
+    // row, and the command refuses it all the same.
     if (!PatientList::RowAllowsEmail(cells))
         return;
     const QString patient = cellText(cells, 0);

@@ -62,9 +62,8 @@ public:
     static QString weekdayDigit(const DateTime &day);
 
     // The send buttons and the Email menu's send items: the schedule of the visible list to
-    // the chosen person after a question; for the all-entry, each member who takes e-mail
-    // and has patients of their own in the list is asked for in list order and gets only
-    // those patients.
+    // the chosen person after a question; for the all-entry, each member who takes e-mail is
+    // asked for in list order and gets the same visible list.
     void DoSendEmailTo(Kind kind, const QString &choice, const PatientList::Table &visible);
     void DoSendEmailToDoctor(const QString &choice, const PatientList::Table &visible);
     void DoSendEmailToResident(const QString &choice, const PatientList::Table &visible);

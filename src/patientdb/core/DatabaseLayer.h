@@ -60,6 +60,12 @@ void ResetDatabaseConnection();
 // it open.
 void CloseConnections();
 
+// Before a list is read: on the local file, the look a write gets first (nothing to do on the
+// server). When the file at its path is no longer the one opened, the user is told as before a
+// write, the file now at the path is connected, and fileChanged (when given) is set; false
+// when none is connected then.
+bool LocalFileBeforeRead(bool *fileChanged = nullptr);
+
 // The local database file this run uses (the preferences' file when it can be had, else
 // "KLVDatabase.rsd" in the user's data folder).
 QString localDatabaseFile();

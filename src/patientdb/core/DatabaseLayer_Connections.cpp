@@ -18,6 +18,7 @@
 #include <QSqlQuery>
 #include <QStorageInfo>
 #include <QUrl>
+#include <algorithm>
 #include <sqlite3.h>
 
 // The connections of the patient database: opening the local file and the server, the
@@ -33,7 +34,9 @@ const QString kLocalDriver = QStringLiteral("QSQLITE");
 const QString kRemoteDriver = QStringLiteral("QPSQL");
 
 bool s_localFallback = false;
-bool s_loginRefused = false; // the last server connect failed at the login
+// How the last server connect failed.
+enum class ServerFailure { Unreachable, LoginRefused, TablesNotMade };
+ServerFailure s_serverFailure = ServerFailure::Unreachable;
 QString s_localPath;
 // For the data version of the local file: its openings, and our statements that may have
 // written to it since (the engine counts only the commits of other connections).
@@ -201,6 +204,60 @@ bool createLocalTables(const QStringList &present, const Progress &progress)
     return patientsOk;
 }
 
+// Creates the fixed tables missing on the server. Clients connecting at once take turns through
+// a lock of the transaction, and each looks the tables up again once it has the lock. A program
+// that takes no turn (an earlier version) may still make a table meanwhile: that duplicate
+// fails the transaction, and the tables are looked up again. Each table made is announced, a
+// failure reported under the name of the step that failed.
+bool createRemoteTables()
+{
+    constexpr qint32 kTablesLock = 0x4B4C5654; // "KLVT", beside the stores' "KLVP"
+    constexpr int kAttempts = 3;
+    for (int attempt = 1;; ++attempt) {
+        QList<Table> created;
+        QString where = QStringLiteral("CreateRemoteDatabaseTable");
+        QSqlError error;
+        const bool ok = inTransaction(
+            Engine::Remote,
+            [&](QSqlError *failure) {
+                if (!runOn(Engine::Remote,
+                           QStringLiteral("SELECT pg_advisory_xact_lock(%1, 0)").arg(kTablesLock),
+                           failure))
+                    return false;
+                const std::optional<QStringList> present = presentTables(Engine::Remote, failure);
+                if (!present)
+                    return false;
+                for (Table table : kTables) {
+                    if (present->contains(tableName(table).toLower()))
+                        continue;
+                    if (!runOn(Engine::Remote, CreateTableStatement(table, Engine::Remote),
+                               failure)) {
+                        if (table != Table::Patients)
+                            where = QStringLiteral("CreateRemoteNamesTable");
+                        return false;
+                    }
+                    created.append(table);
+                }
+                return true;
+            },
+            &error);
+        if (ok) {
+            for (Table table : created)
+                Msg::show(QStringLiteral("Table ") + tableName(table)
+                          + QStringLiteral(" created on remote server"));
+            return true;
+        }
+        // 23505: a row of the catalogue another session inserted at once; 42P07: the table
+        // that session has already committed.
+        const QString code = errorCode(error);
+        const bool madeMeanwhile = code == QLatin1String("23505") || code == QLatin1String("42P07");
+        if (!madeMeanwhile || attempt == kAttempts) {
+            DisplayRemoteDatabaseError(where, error);
+            return false;
+        }
+    }
+}
+
 // The file the preferences name, when it is an absolute path in an existing folder.
 QString preferredLocalPath()
 {
@@ -338,6 +395,20 @@ QString localDatabaseFile()
     return preferred.isEmpty() ? Paths::localDatabaseFile() : preferred;
 }
 
+bool LocalFileBeforeRead(bool *fileChanged)
+{
+    if (fileChanged)
+        *fileChanged = false;
+    if (route() != Route::Local)
+        return true;
+    // A file found replaced is connected anew, one found gone is not.
+    const qint64 opening = s_localOpenings;
+    const bool connected = localFileStillAtPath(true);
+    if (fileChanged)
+        *fileChanged = !connected || s_localOpenings != opening;
+    return connected;
+}
+
 bool usingLocalFallback()
 {
     return s_localFallback;
@@ -447,7 +518,7 @@ bool ConnectToLocalDatabase(const Progress &progress)
 
 bool ConnectToRemoteDatabase(const Progress &progress)
 {
-    s_loginRefused = false;
+    s_serverFailure = ServerFailure::Unreachable;
     if (QNetworkInterface::allInterfaces().isEmpty())
         return false;
     dropConnection(kRemoteConnection);
@@ -492,8 +563,10 @@ bool ConnectToRemoteDatabase(const Progress &progress)
                              + QStringLiteral(";connect_timeout=") + QString::number(timeout));
         if (!db.open()) {
             const QSqlError error = db.lastError();
-            s_loginRefused = ServerLogin::isLoginFailure(errorText(error));
-            Msg::show(s_loginRefused
+            const bool loginRefused = ServerLogin::isLoginFailure(errorText(error));
+            if (loginRefused)
+                s_serverFailure = ServerFailure::LoginRefused;
+            Msg::show(loginRefused
                           ? ServerLogin::loginFailedText(p.databaseUsername, errorText(error),
                                                          errorCode(error), !password.isEmpty())
                           : QStringLiteral("SQL server connection failed: ") + errorText(error)
@@ -534,22 +607,14 @@ bool ConnectToRemoteDatabase(const Progress &progress)
                   QString(), Msg::Icon::Warning);
         return true;
     }
-    for (Table table : kTables) {
-        if (present->contains(tableName(table).toLower()))
-            continue;
-        QSqlError createError;
-        if (!runOn(Engine::Remote, CreateTableStatement(table, Engine::Remote), &createError)) {
-            DisplayRemoteDatabaseError(table == Table::Patients
-                                           ? QStringLiteral("CreateRemoteDatabaseTable")
-                                           : QStringLiteral("CreateRemoteNamesTable"),
-                                       createError);
-            break;
-        }
-        Msg::show(QStringLiteral("Table ") + tableName(table)
-                  + QStringLiteral(" created on remote server"));
+    const bool complete = std::all_of(kTables.begin(), kTables.end(), [&present](Table table) {
+        return present->contains(tableName(table).toLower());
+    });
+    if (!complete && !createRemoteTables()) {
+        s_serverFailure = ServerFailure::TablesNotMade;
+        return false;
     }
-    if (isOpen(kRemoteConnection))
-        prepareKeyColumn(Engine::Remote);
+    prepareKeyColumn(Engine::Remote);
     return isOpen(kRemoteConnection);
 }
 
@@ -567,9 +632,19 @@ void ConnectAtStartUp(const Progress &progress)
         Module1::gREALSQLConnected = ConnectToLocalDatabase(progress);
         if (Module1::gREALSQLConnected) {
             s_localFallback = true;
-            Msg::show((s_loginRefused
-                           ? QStringLiteral("Kalvora could not log in to the SQL server.")
-                           : QStringLiteral("The SQL server could not be reached."))
+            QString why;
+            switch (s_serverFailure) {
+            case ServerFailure::LoginRefused:
+                why = QStringLiteral("Kalvora could not log in to the SQL server.");
+                break;
+            case ServerFailure::TablesNotMade:
+                why = QStringLiteral("Kalvora could not create its tables on the SQL server.");
+                break;
+            case ServerFailure::Unreachable:
+                why = QStringLiteral("The SQL server could not be reached.");
+                break;
+            }
+            Msg::show(why
                           + QStringLiteral(" Until you reconnect in KLV preferences, plans are "
                                            "stored in the local database file."),
                       s_localPath, Msg::Icon::Warning);

@@ -196,11 +196,13 @@ void prepareKeyColumn(Engine engine)
     const auto run = [engine](const QString &sql) {
         return [engine, sql](QSqlError *failure) { return runOn(engine, sql, failure); };
     };
+    // On the server another client may add it at the same moment: the statement waits for
+    // that one's and then finds the column there.
+    const QString addColumn = QStringLiteral("ALTER TABLE Patients ADD COLUMN ")
+        + (engine == Engine::Remote ? QStringLiteral("IF NOT EXISTS ") : QString()) + kKeyColumn
+        + QStringLiteral(" varchar");
     if (!columns->contains(kKeyColumn.toLower())
-        && !inTransaction(engine,
-                          run(QStringLiteral("ALTER TABLE Patients ADD COLUMN ") + kKeyColumn
-                              + QStringLiteral(" varchar")),
-                          &error)) {
+        && !inTransaction(engine, run(addColumn), &error)) {
         qInfo().noquote() << "Kalvora: the patients table takes no key column:" << error.text();
         return;
     }

@@ -29,11 +29,12 @@ void noteWrite(Engine engine);
 enum class Route { Local, Remote, NotConnected, UnknownLocation };
 Route route();
 
-// Before a write on the local file: the file our connection has open must still be the one at
-// its path. When it is not, the connection is closed without a word of it reaching either file,
-// the user is told, and the file now at the path is connected. Only a write that begins a
-// transaction goes on there (true); any other fails, as its transaction is gone with the old
-// connection. With no file at the path nothing is connected and nothing stored.
+// Before a write on the local file (and before a list is read): the file our connection has
+// open must still be the one at its path. When it is not, the connection is closed without a
+// word of it reaching either file, the user is told, and the file now at the path is connected.
+// Only a write that begins a transaction, or a read, goes on there (true); any other write
+// fails, as its transaction is gone with the old connection. With no file at the path nothing
+// is connected and nothing stored.
 bool localFileStillAtPath(bool beginsTransaction);
 
 // Statements, errors and transactions (DatabaseLayer_Statements.cpp).

@@ -264,7 +264,10 @@ std::optional<Outlook> BuildOutlook(const QDate &start)
             if (offset < 0 || offset >= kOutlookDays)
                 continue;
             Cell cell;
-            cell.text = slot.name.isEmpty() ? row.name : row.name + QLatin1Char(' ') + slot.name;
+            // The name and the course name, the space only between two texts.
+            cell.text = slot.name.isEmpty() || row.name.isEmpty()
+                ? row.name + slot.name
+                : row.name + QLatin1Char(' ') + slot.name;
             cell.tag = slot.planComplete ? -1 : 1;
             outlook[offset].rows.append(cell);
         }

@@ -599,6 +599,10 @@ ListStatement listStatement(const QString &where = QString(), const QVariantList
 
 std::optional<QList<ListRow>> SelectPatients(const ListFilter &filter, const QString &caller)
 {
+    // A list never comes from a file that was replaced at its path meanwhile (a backup
+    // restored while Kalvora runs): the user is told, and the file now there is read.
+    if (!DatabaseLayer::LocalFileBeforeRead())
+        return std::nullopt;
     const ListStatement all = listStatement();
     ListStatement statement = all;
     if (filter.firstDay) {

@@ -212,9 +212,9 @@ struct Recorder
             order << QStringLiteral("done");
             ++done;
         });
-        QObject::connect(&c, &SmtpClient::error, [this](const QString &what) {
+        QObject::connect(&c, &SmtpClient::error, [this](const QString &what, int notSent) {
             order << QStringLiteral("error");
-            errors << what;
+            errors << SmtpClient::failureText(what, notSent);
         });
     }
 

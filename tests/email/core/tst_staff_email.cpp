@@ -474,22 +474,29 @@ void TestStaffEmail::sendToAllEntry_data()
     const int doctor = int(StaffEmail::Kind::Doctor);
     const int resident = int(StaffEmail::Kind::Resident);
     const int planner = int(StaffEmail::Kind::Planner);
-    QTest::newRow("doctors: yes to each, each gets only their own patients")
-        << doctor << QList<int> {0, 0}
+    // Every recipient gets the list shown, its rows with e-mail consent.
+    const QString shown = QStringLiteral(": A1 B1 A2 O1");
+    QTest::newRow("doctors: yes to each, each gets the list shown")
+        << doctor << QList<int> {0, 0, 0}
         << QStringList {"Email a patient schedule to Dr A at a@x?",
-                        "Email a patient schedule to Dr B at b@x?"}
-        << QStringList {"html a@x for Dr A: A1 A2", "html b@x for Dr B: B1"};
+                        "Email a patient schedule to Dr B at b@x?",
+                        "Email a patient schedule to Dr C at c@x?"}
+        << QStringList {"html a@x for Dr A" + shown, "html b@x for Dr B" + shown,
+                        "html c@x for Dr C" + shown};
     QTest::newRow("doctors: no to the first, yes to the next")
-        << doctor << QList<int> {1, 0}
+        << doctor << QList<int> {1, 0, 0}
         << QStringList {"Email a patient schedule to Dr A at a@x?",
-                        "Email a patient schedule to Dr B at b@x?"}
-        << QStringList {"html b@x for Dr B: B1"};
-    QTest::newRow("residents: by the resident column")
-        << resident << QList<int> {0} << QStringList {"Email a patient schedule to Res R at r@x?"}
-        << QStringList {"html r@x for Res R: A2 O1"};
-    QTest::newRow("planners: by the planner column")
-        << planner << QList<int> {0} << QStringList {"Email a patient schedule to Plan Q at q@x?"}
-        << QStringList {"html q@x for Plan Q: A1 B1"};
+                        "Email a patient schedule to Dr B at b@x?",
+                        "Email a patient schedule to Dr C at c@x?"}
+        << QStringList {"html b@x for Dr B" + shown, "html c@x for Dr C" + shown};
+    QTest::newRow("residents") << resident << QList<int> {0}
+                               << QStringList {"Email a patient schedule to Res R at r@x?"}
+                               << QStringList {"html r@x for Res R" + shown};
+    QTest::newRow("planners") << planner << QList<int> {0, 0}
+                              << QStringList {"Email a patient schedule to Plan Q at q@x?",
+                                              "Email a patient schedule to Plan Z at z@x?"}
+                              << QStringList {"html q@x for Plan Q" + shown,
+                                              "html z@x for Plan Z" + shown};
 }
 
 void TestStaffEmail::sendToAllEntry()
@@ -498,8 +505,8 @@ void TestStaffEmail::sendToAllEntry()
     QFETCH(QList<int>, answers);
     QFETCH(QStringList, questions);
     QFETCH(QStringList, sent);
-    // Never offered: a member named as the all-entry, one without e-mail, one without
-    // patients in the list.
+    // Never offered: a member named as the all-entry, one without e-mail. Offered all the same:
+    // one without patients of their own in the list.
     setStaff(Module1::gDoctors,
              {person(QStringLiteral("Dr A"), QStringLiteral("a@x")),
               person(QStringLiteral("All Doctors"), QStringLiteral("all@x")),
@@ -518,12 +525,14 @@ void TestStaffEmail::sendToAllEntry()
         listRow(QStringLiteral("B1"), QStringLiteral("Dr B"), {}, QStringLiteral("plan q")),
         listRow(QStringLiteral("A2"), QStringLiteral("dr a"), QStringLiteral("Res R"), {}),
         listRow(QStringLiteral("O1"), QStringLiteral("Dr Off"), QStringLiteral("res r"), {}),
+        listRow(QStringLiteral("N1"), QStringLiteral("Dr A"), QStringLiteral("Res R"),
+                QStringLiteral("Plan Q"), false),
     });
     m_mail.answers = answers;
     const auto k = StaffEmail::Kind(kind);
     mail().DoSendEmailTo(k, StaffEmail::allEntry(k), visible);
     QCOMPARE(m_mail.questions, questions);
-    QCOMPARE(describeAll(m_mail.sent, {"A1", "A2", "B1", "O1"}), sent);
+    QCOMPARE(describeAll(m_mail.sent, {"A1", "A2", "B1", "N1", "O1"}), sent);
 }
 
 void TestStaffEmail::patientNotice_data()

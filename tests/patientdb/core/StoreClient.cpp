@@ -1,14 +1,15 @@
 // A client of the patient database beside the test program: it stores the same patients as
 // other clients at the same moment, as several workstations of a clinic do.
 //
-//   patientdb_store_client local <file> <client> <stores> <patients>
-//   patientdb_store_client server <database> <client> <stores> <patients>
+//   patientdb_store_client local <file> <client> <stores> <patients> [connect-on-go]
+//   patientdb_store_client server <database> <client> <stores> <patients> [connect-on-go]
 //
 // It connects, writes "ready", waits for a line on its input (so every client starts at once),
 // then stores <stores> plans, patient i % <patients>, half of them under the key in capitals,
-// and reads the patient list after each store. It writes "failed F doubled D": the stores and
-// list reads that failed, the lists that showed one patient twice, and every message shown. The
-// exit code is 0 when both are 0.
+// and reads the patient list after each store. With connect-on-go it writes "ready" and waits
+// first, and connects on the line (so every client connects at once). It writes "failed F
+// doubled D": the stores and list reads that failed, the lists that showed one patient twice,
+// and every message shown. The exit code is 0 when both are 0.
 #include "files/PlanFiles.h"
 #include "model/Module1.h"
 #include "model/Msg.h"
@@ -69,9 +70,10 @@ int main(int argc, char *argv[])
     SecretStore::setMemoryOnly(true);
     QTextStream out(stdout);
     const QStringList args = app.arguments();
-    if (args.size() != 6) {
+    const bool connectOnGo = args.size() == 7 && args.at(6) == QLatin1String("connect-on-go");
+    if (args.size() != 6 && !connectOnGo) {
         out << "usage: patientdb_store_client local|server <file|database> <client> <stores> "
-               "<patients>\n";
+               "<patients> [connect-on-go]\n";
         return 2;
     }
     const bool local = args.at(1) == QLatin1String("local");
@@ -86,6 +88,12 @@ int main(int argc, char *argv[])
     });
     Module1::InitGlobals();
     DatabaseLayer::Init();
+    QTextStream in(stdin);
+    if (connectOnGo) {
+        out << "ready\n";
+        out.flush();
+        in.readLine();
+    }
     PrefsClass &prefs = Module1::gPrefs;
     if (local) {
         prefs.databaseLocation = kLocalDatabase;
@@ -107,10 +115,11 @@ int main(int argc, char *argv[])
         out << "not connected\n";
         return 2;
     }
-    out << "ready\n";
-    out.flush();
-    QTextStream in(stdin);
-    in.readLine();
+    if (!connectOnGo) {
+        out << "ready\n";
+        out.flush();
+        in.readLine();
+    }
 
     int failed = 0;
     int doubledLists = 0;

@@ -5,6 +5,7 @@
 #include "patientdb/core/PlanRows.h"
 
 #include <QProcess>
+#include <QScopeGuard>
 #include <QSet>
 #include <memory>
 #include <vector>
@@ -21,6 +22,8 @@ private slots:
     void clientsStoringAtOnceKeepOneRowPerKey_data();
     void clientsStoringAtOnceKeepOneRowPerKey();
     void storeFailsOnlyWhileTheFileStaysBusy();
+    void clientsConnectingAtOnceToAnEmptyServer();
+    void clientGoesOnWithTablesMadeMeanwhile();
 
 private:
     DatabaseFixture m_db;
@@ -32,6 +35,12 @@ namespace {
 
 constexpr int kStores = 40; // by each client
 constexpr int kPatients = 3;
+const QStringList kTableNames = {"Patients", "Doctors", "Residents", "Planners"};
+
+QString clientProgram()
+{
+    return QCoreApplication::applicationDirPath() + QStringLiteral("/patientdb_store_client");
+}
 
 // Reads a client's output up to its "ready" line; false (with what it wrote) when it ends or
 // stays silent first.
@@ -49,6 +58,48 @@ bool waitUntilReady(QProcess &client, QByteArray &output)
             return false;
         }
     }
+}
+
+// The test database on the server with none of the program's tables; the layer not connected.
+QString emptyServerDatabase()
+{
+    DatabaseLayer::CloseConnections();
+    QSqlQuery q(DatabaseFixture::admin());
+    q.exec(QStringLiteral("SET client_min_messages TO WARNING"));
+    if (!q.exec(QStringLiteral("DROP TABLE IF EXISTS Patients, Doctors, Residents, Planners")))
+        return q.lastError().text();
+    return QString();
+}
+
+// The lines of a client's output that tell a message shown.
+QStringList shownMessages(const QByteArray &output)
+{
+    QStringList shown;
+    for (const QString &line : QString::fromUtf8(output).split(u'\n')) {
+        if (line.startsWith(QStringLiteral("message: ")))
+            shown << line.mid(9).trimmed();
+    }
+    return shown;
+}
+
+// The tables, the key column and the unique key index a client makes, as the server has them.
+QString serverTablesSummary()
+{
+    QStringList found;
+    QSqlQuery q(DatabaseFixture::admin());
+    if (!q.exec(QStringLiteral("SELECT table_name FROM information_schema.tables WHERE "
+                               "table_schema = current_schema() ORDER BY table_name")))
+        return q.lastError().text();
+    while (q.next())
+        found << q.value(0).toString();
+    found << QString::number(DatabaseFixture::count(
+        QStringLiteral("SELECT COUNT(*) FROM information_schema.columns WHERE table_schema = "
+                       "current_schema() AND table_name = 'patients' AND column_name = "
+                       "'filenamekey'")));
+    found << QString::number(DatabaseFixture::count(
+        QStringLiteral("SELECT COUNT(*) FROM pg_indexes WHERE schemaname = current_schema() AND "
+                       "indexname = 'patientskey' AND indexdef LIKE 'CREATE UNIQUE INDEX%'")));
+    return found.join(QLatin1Char(' '));
 }
 
 } // namespace
@@ -85,8 +136,7 @@ void TestConcurrentStores::clientsStoringAtOnceKeepOneRowPerKey()
     QFETCH(int, clients);
     USE_ENGINE(m_db, engine);
     const bool local = engine == QLatin1String("local");
-    const QString program
-        = QCoreApplication::applicationDirPath() + QStringLiteral("/patientdb_store_client");
+    const QString program = clientProgram();
     QVERIFY2(QFileInfo(program).isExecutable(), qPrintable(program));
 
     std::vector<std::unique_ptr<QProcess>> running;
@@ -163,6 +213,116 @@ void TestConcurrentStores::storeFailsOnlyWhileTheFileStaysBusy()
                                     {row.filename})
                  .toString(),
              QStringLiteral("first"));
+}
+
+// Workstations started together on a new, empty server database all connect: each table is
+// made once, by one of them, and none is told of a failure or falls back to its local file.
+void TestConcurrentStores::clientsConnectingAtOnceToAnEmptyServer()
+{
+    constexpr int kRounds = 4;
+    constexpr int kClients = 4;
+    USE_ENGINE(m_db, QStringLiteral("server"));
+    const QString program = clientProgram();
+    QVERIFY2(QFileInfo(program).isExecutable(), qPrintable(program));
+    for (int round = 0; round < kRounds; ++round) {
+        const QString why = emptyServerDatabase();
+        QVERIFY2(why.isEmpty(), qPrintable(why));
+        std::vector<std::unique_ptr<QProcess>> running;
+        std::vector<QByteArray> output(kClients);
+        for (int c = 0; c < kClients; ++c) {
+            auto client = std::make_unique<QProcess>();
+            client->setProcessChannelMode(QProcess::MergedChannels);
+            client->start(program,
+                          {QStringLiteral("server"), DatabaseFixture::serverDatabase(),
+                           QString::number(c), QStringLiteral("1"), QStringLiteral("1"),
+                           QStringLiteral("connect-on-go")});
+            QVERIFY2(client->waitForStarted(), qPrintable(client->errorString()));
+            QVERIFY2(waitUntilReady(*client, output[c]), output[c].constData());
+            running.push_back(std::move(client));
+        }
+        for (const auto &client : running) {
+            client->write("go\n");
+            QVERIFY(client->waitForBytesWritten());
+        }
+        QStringList shown;
+        for (int c = 0; c < kClients; ++c) {
+            running[c]->waitForFinished(240000);
+            output[c] += running[c]->readAll();
+            QVERIFY2(running[c]->state() == QProcess::NotRunning, "a client did not end");
+            // A step of the tables' set-up that failed is logged as "Kalvora: ...".
+            QVERIFY2(running[c]->exitStatus() == QProcess::NormalExit && running[c]->exitCode() == 0
+                         && output[c].contains("failed 0 doubled 0")
+                         && !output[c].contains("Kalvora:"),
+                     output[c].constData());
+            shown << shownMessages(output[c]);
+        }
+        shown.sort();
+        QStringList created;
+        for (const QString &table : kTableNames)
+            created << QStringLiteral("Table ") + table
+                    + QStringLiteral(" created on remote server |");
+        created.sort();
+        QCOMPARE(shown, created);
+        QCOMPARE(serverTablesSummary(), QStringLiteral("doctors patients planners residents 1 1"));
+    }
+}
+
+// A program that takes no part in the clients' turns (an earlier version) makes the tables
+// while a client connects: the client waits for it, takes the tables it made and makes the
+// others.
+void TestConcurrentStores::clientGoesOnWithTablesMadeMeanwhile()
+{
+    USE_ENGINE(m_db, QStringLiteral("server"));
+    const QString why = emptyServerDatabase();
+    QVERIFY2(why.isEmpty(), qPrintable(why));
+    const QString program = clientProgram();
+    QVERIFY2(QFileInfo(program).isExecutable(), qPrintable(program));
+
+    QSqlDatabase admin = DatabaseFixture::admin();
+    QSqlQuery q(admin);
+    QVERIFY(admin.transaction());
+    for (const DatabaseLayer::Table table :
+         {DatabaseLayer::Table::Patients, DatabaseLayer::Table::Doctors})
+        QVERIFY2(q.exec(DatabaseLayer::CreateTableStatement(table, DatabaseLayer::Engine::Remote)),
+                 qPrintable(q.lastError().text()));
+
+    QProcess client;
+    client.setProcessChannelMode(QProcess::MergedChannels);
+    client.start(program,
+                 {QStringLiteral("server"), DatabaseFixture::serverDatabase(), QStringLiteral("0"),
+                  QStringLiteral("1"), QStringLiteral("1")});
+    QVERIFY2(client.waitForStarted(), qPrintable(client.errorString()));
+    // The client's session waits for ours: it has found no tables and makes one.
+    QSqlDatabase watcher = DatabaseFixture::serverConnection(QStringLiteral("tst-watcher"),
+                                                             DatabaseFixture::serverDatabase());
+    const auto dropWatcher = qScopeGuard([&watcher] {
+        watcher.close();
+        watcher = QSqlDatabase();
+        QSqlDatabase::removeDatabase(QStringLiteral("tst-watcher"));
+    });
+    QVERIFY2(watcher.open(), qPrintable(watcher.lastError().text()));
+    const auto clientWaits = [&watcher] {
+        QSqlQuery w(watcher);
+        return w.exec(QStringLiteral("SELECT COUNT(*) FROM pg_stat_activity WHERE datname = "
+                                     "current_database() AND wait_event_type = 'Lock'"))
+            && w.next() && w.value(0).toInt() > 0;
+    };
+    QTRY_VERIFY_WITH_TIMEOUT(clientWaits() || client.state() == QProcess::NotRunning, 120000);
+    QVERIFY2(admin.commit(), qPrintable(admin.lastError().text()));
+
+    QByteArray output;
+    QVERIFY2(waitUntilReady(client, output), output.constData());
+    client.write("go\n");
+    QVERIFY(client.waitForBytesWritten());
+    client.waitForFinished(240000);
+    output += client.readAll();
+    QVERIFY2(client.exitStatus() == QProcess::NormalExit && client.exitCode() == 0
+                 && output.contains("failed 0 doubled 0") && !output.contains("Kalvora:"),
+             output.constData());
+    QCOMPARE(shownMessages(output),
+             (QStringList {"Table Residents created on remote server |",
+                           "Table Planners created on remote server |"}));
+    QCOMPARE(serverTablesSummary(), QStringLiteral("doctors patients planners residents 1 1"));
 }
 
 #include "tst_concurrent_stores.moc"

@@ -27,6 +27,8 @@ private slots:
     void readOnlyMediumOpensAndLists();
     void replacedFileKeepsItsOwnPlans_data();
     void replacedFileKeepsItsOwnPlans();
+    void listAfterReplacementReadsTheNewFile_data();
+    void listAfterReplacementReadsTheNewFile();
     void checkpointsOfSQLiteAreNoReplacement();
 
 private:
@@ -349,6 +351,63 @@ void TestLocalFile::replacedFileKeepsItsOwnPlans()
     const FileContent content = readFile(path);
     QCOMPARE(content.integrity, QStringLiteral("ok"));
     QCOMPARE(content.names, expected);
+}
+
+void TestLocalFile::listAfterReplacementReadsTheNewFile_data()
+{
+    replacedFileKeepsItsOwnPlans_data();
+}
+
+// A list read after the file was deleted or replaced under the open connection (a backup
+// restored while Kalvora runs) tells the user as a save does: it lists the file now at the path,
+// or nothing when none is left.
+void TestLocalFile::listAfterReplacementReadsTheNewFile()
+{
+    QFETCH(QString, how);
+    USE_ENGINE(m_db, QStringLiteral("local"));
+    DatabaseFixture::dropAdmin();
+    const QString path = m_db.localFile();
+    const QString backup = m_db.dir.filePath(QStringLiteral("backup.rsd"));
+    QFile::remove(backup);
+    const QByteArray image(2000, 'p');
+    QStringList kept;
+    for (int i = 0; i < 12; ++i) {
+        kept << QStringLiteral("Kept %1").arg(i, 2, 10, QLatin1Char('0'));
+        QVERIFY(storePlan(kept.last(), image));
+    }
+    QVERIFY(backUp(path, backup));
+    QVERIFY(storePlan(QStringLiteral("After the backup"), image));
+    QCOMPARE(listedNames().size(), 13);
+
+    if (how == QLatin1String("delete")) {
+        QVERIFY(QFile::remove(path));
+    } else if (how == QLatin1String("rename")) {
+        QCOMPARE(
+            std::rename(QFile::encodeName(backup).constData(), QFile::encodeName(path).constData()),
+            0);
+    } else {
+        const QString cp = QStandardPaths::findExecutable(QStringLiteral("cp"));
+        QVERIFY(!cp.isEmpty());
+        QCOMPARE(QProcess::execute(cp, {backup, path}), 0);
+    }
+
+    m_db.messages.clear();
+    if (how == QLatin1String("delete")) {
+        QCOMPARE(listedNames(), QStringList {QStringLiteral("(no list)")});
+        QCOMPARE(m_db.messages.size(), 1);
+        QVERIFY2(m_db.messages.first().contains(QStringLiteral("deleted or moved")),
+                 qPrintable(m_db.messages.first()));
+        QVERIFY(!Module1::gREALSQLConnected);
+        return;
+    }
+    QCOMPARE(listedNames(), kept);
+    QCOMPARE(m_db.messages.size(), 1);
+    QVERIFY2(m_db.messages.first().contains(QStringLiteral("replaced")),
+             qPrintable(m_db.messages.first()));
+    QVERIFY(Module1::gREALSQLConnected);
+    // Told once: the file now connected lists on without a word.
+    QCOMPARE(listedNames(), kept);
+    QCOMPARE(m_db.messages.size(), 1);
 }
 
 // SQLite's own checkpoints write the file while it is open: ours (a log of more than 1000

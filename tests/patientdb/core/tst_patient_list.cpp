@@ -502,6 +502,8 @@ void TestPatientList::outlookFourteenDays()
         cal,
         patient(QStringLiteral("Dee"), QString(), QString(),
                 {{0, day(-1), QStringLiteral("Before")}, {1, day(7), QStringLiteral("X"), true}}),
+        // A row stored without a name: the course name alone.
+        patient(QString(), QString(), QString(), {{0, day(9), QStringLiteral("Null course")}}),
     };
     for (const PlanRows::PatientRow &plan : plans)
         QVERIFY(PlanRows::StoreRow(plan));
@@ -515,6 +517,7 @@ void TestPatientList::outlookFourteenDays()
     expected[3] = QStringList {"Ben 1"};
     expected[5] = QStringList {"Ada Pelvis 1"};
     expected[7] = QStringList {"Dee X -1"};
+    expected[9] = QStringList {"Null course 1"};
     expected[13] = QStringList {"Cal Lung 1"};
     for (int i = 0; i < PatientList::kOutlookDays; ++i) {
         const PatientList::OutlookDay &d = (*outlook)[i];
