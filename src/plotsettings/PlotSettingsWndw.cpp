@@ -346,6 +346,8 @@ void PlotSettingsWndw::fieldTextChange(Field f)
         return;
     double value = 0;
     const QString name = field(f)->objectName();
+    if (m_dirty.contains(name) && !m_editStart.contains(int(f)))
+        m_editStart.insert(int(f), PlotSettingsCore::fieldValue(f));
     switch (PlotSettingsCore::checkText(f, field(f)->text(), value)) {
     case Verdict::Incomplete:
         return;
@@ -358,6 +360,10 @@ void PlotSettingsWndw::fieldTextChange(Field f)
     case Verdict::Accept:
         break;
     }
+    // A range that would run backwards waits for more keys ("1" on the way to 100); the end
+    // of the edit refuses it.
+    if (PlotSettingsCore::reversedRange(f, value))
+        return;
     if (!m_dirty.contains(name))
         return;
     m_dirty.remove(name);
@@ -368,9 +374,27 @@ void PlotSettingsWndw::fieldTextChange(Field f)
 void PlotSettingsWndw::fieldEditingFinished(Field f)
 {
     double value = 0;
-    // A number left unfinished ("0." where 0 is refused) shows the setting again.
-    if (PlotSettingsCore::checkText(f, field(f)->text(), value) != Verdict::Accept)
+    const double before = m_editStart.value(int(f), PlotSettingsCore::fieldValue(f));
+    m_editStart.remove(int(f));
+    if (PlotSettingsCore::checkText(f, field(f)->text(), value) != Verdict::Accept) {
+        // A number left unfinished ("0." where 0 is refused) shows the setting again.
         updateField(f);
+        return;
+    }
+    if (const std::optional<QString> problem = PlotSettingsCore::reversedRange(f, value))
+        refuseRange(f, before, *problem);
+}
+
+// Unlike the rest of the dialog, a range that does not run upwards is refused with a message:
+// the plots would draw an empty frame from it. The setting from before the edit comes back.
+void PlotSettingsWndw::refuseRange(Field f, double kept, const QString &problem)
+{
+    PlotSettingsCore::storeFieldValue(f, kept);
+    m_dirty.remove(field(f)->objectName());
+    updateField(f);
+    redrawPlot();
+    // Last: the box takes the focus, which ends the edit once more, now on the kept value.
+    Msg::show(problem, QStringLiteral("The value was not taken."), Msg::Icon::Warning);
 }
 
 void PlotSettingsWndw::arrowClick(Field f, bool up)
@@ -379,6 +403,11 @@ void PlotSettingsWndw::arrowClick(Field f, bool up)
     // The result comes rounded to the field's pattern: the plot and the plan use what it shows.
     const double value
         = PlotSettingsCore::arrowResult(f, PlotSettingsCore::fieldValue(f), up, control);
+    m_editStart.remove(int(f));
+    if (const std::optional<QString> problem = PlotSettingsCore::reversedRange(f, value)) {
+        refuseRange(f, PlotSettingsCore::fieldValue(f), *problem);
+        return;
+    }
     PlotSettingsCore::storeFieldValue(f, value);
     m_dirty.remove(field(f)->objectName());
     updateField(f);

@@ -88,6 +88,7 @@ private:
     void fieldTextChange(PlotSettingsCore::Field f);
     void fieldEditingFinished(PlotSettingsCore::Field f);
     void arrowClick(PlotSettingsCore::Field f, bool up);
+    void refuseRange(PlotSettingsCore::Field f, double kept, const QString &problem);
     void afterStore(PlotSettingsCore::Field f);
     void checkAction(QCheckBox *box);
     void radioAction(QRadioButton *button);
@@ -103,4 +104,5 @@ private:
     bool m_refreshing = false; // code writes the controls: their handlers store nothing
     bool m_closing = false;
     QHash<int, QLineEdit *> m_fields;
+    QHash<int, double> m_editStart; // a field's setting before the edit in progress, by field
 };

@@ -94,8 +94,23 @@ void KLVPrefsWndw1::UpdatePrefsStuff()
 void KLVPrefsWndw1::ReadPreferencesFields()
 {
     PrefsClass &p = Module1::gPrefs;
+    const QString keptPort = p.databasePort;
     for (const auto &f : kTextFields)
         p.*(f.pref) = control<QLineEdit>(f.field)->text();
+    // Read back with a check, unlike the other text fields: a port that is no port number
+    // would be passed over when connecting, which then tries the server's default port.
+    auto *port = control<QLineEdit>("databasePort");
+    if (port->text() != keptPort) {
+        if (const auto problem = PrefsText::databasePortProblem(port->text())) {
+            p.databasePort = keptPort;
+            port->setText(keptPort);
+            Msg::show(*problem,
+                      QStringLiteral("A port is a whole number from 1 to 65535. The port kept is "
+                                     "\"%1\".")
+                          .arg(keptPort),
+                      Msg::Icon::Warning);
+        }
+    }
     p.databaseFile = control<QPlainTextEdit>("databaseFile")->toPlainText();
     p.emailEnable = control<QCheckBox>("emailEnableBox")->isChecked();
     p.autoDeleteDays = PrefsText::leadingWholeNumber(control<QLineEdit>("autoDeleteDays")->text());

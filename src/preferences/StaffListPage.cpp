@@ -101,7 +101,7 @@ class StaffTable : public QTableWidget
 public:
     using QTableWidget::QTableWidget;
 
-    std::function<void()> nameRefused; // a typed name was refused (see NameItem)
+    std::function<void(bool empty)> nameRefused; // a typed name was refused (see NameItem)
 
     void commitOpenEdit()
     {
@@ -119,9 +119,16 @@ public:
     }
 };
 
+// A name of blanks only names no one.
+bool isBlankName(const QString &name)
+{
+    return name.trimmed().isEmpty();
+}
+
 // A Name cell: sorts by name with letter case ignored (ties in code order, so the order is
 // fixed), the way the menus of names read. A typed name that would begin a comment line of
-// the staff list file is refused: the cell keeps its text.
+// the staff list file, or that is empty, is refused: the cell keeps its text. A row that has
+// no name yet (just added) stays without one, with no message: its read-back says so.
 class NameItem : public QTableWidgetItem
 {
 public:
@@ -133,12 +140,15 @@ public:
     }
     void setData(int role, const QVariant &value) override
     {
-        if ((role == Qt::EditRole || role == Qt::DisplayRole)
-            && PersonsListClass::isCommentLine(value.toString())) {
-            if (auto *table = dynamic_cast<StaffTable *>(tableWidget());
-                table && table->nameRefused)
-                table->nameRefused();
-            return;
+        if (role == Qt::EditRole || role == Qt::DisplayRole) {
+            const QString typed = value.toString();
+            const bool comment = PersonsListClass::isCommentLine(typed);
+            if (comment || isBlankName(typed)) {
+                auto *table = dynamic_cast<StaffTable *>(tableWidget());
+                if (table && table->nameRefused && (comment || !isBlankName(text())))
+                    table->nameRefused(!comment);
+                return;
+            }
         }
         QTableWidgetItem::setData(role, value);
     }
@@ -223,7 +233,8 @@ void StaffListPage::makeControls()
     connect(m_list, &QTableWidget::itemSelectionChanged, this, &StaffListPage::List_Change);
     connect(m_addBtn, &QPushButton::clicked, this, &StaffListPage::AddBtn_Action);
     connect(m_deleteBtn, &QPushButton::clicked, this, &StaffListPage::DeleteBtn_Action);
-    static_cast<StaffTable *>(m_list)->nameRefused = [this] { refuseCommentName(); };
+    static_cast<StaffTable *>(m_list)->nameRefused
+        = [this](bool empty) { refuseName(empty ? Refusal::Empty : Refusal::Comment); };
     connect(m_sortBtn, &QPushButton::clicked, this, [this] {
         commitOpenEdit();
         SortList();
@@ -260,22 +271,33 @@ void StaffListPage::appendRow(const QString &name, bool email, const QString &ma
     m_list->setItem(row, kAddress, new QTableWidgetItem(address));
 }
 
-void StaffListPage::refuseCommentName()
+void StaffListPage::refuseName(Refusal why)
 {
     // Shown once the editor has closed: a box raised within the commit takes the focus from
     // the editor, which would commit it again.
-    m_refusalPending = true;
+    m_refusalPending = why;
     QMetaObject::invokeMethod(this, &StaffListPage::showRefusal, Qt::QueuedConnection);
 }
 
 void StaffListPage::showRefusal()
 {
-    if (!std::exchange(m_refusalPending, false))
+    switch (std::exchange(m_refusalPending, Refusal::None)) {
+    case Refusal::None:
         return;
-    Msg::show(QStringLiteral("A staff name cannot begin with \"//\"."),
-              QStringLiteral("The staff list file reads a line beginning with \"//\" as a "
-                             "comment, so the person would be lost. The name was left as it was."),
-              Msg::Icon::Warning);
+    case Refusal::Comment:
+        Msg::show(QStringLiteral("A staff name cannot begin with \"//\"."),
+                  QStringLiteral("The staff list file reads a line beginning with \"//\" as a "
+                                 "comment, so the person would be lost. The name was left as it "
+                                 "was."),
+                  Msg::Icon::Warning);
+        return;
+    case Refusal::Empty:
+        Msg::show(QStringLiteral("A staff name cannot be empty."),
+                  QStringLiteral("No one could choose or mail a person without a name. The name "
+                                 "was left as it was."),
+                  Msg::Icon::Warning);
+        return;
+    }
 }
 
 void StaffListPage::commitOpenEdit()
@@ -324,12 +346,30 @@ void StaffListPage::UpdateList()
         const QTableWidgetItem *item = m_list->item(row, column);
         return item ? item->text() : QString();
     };
+    // Every row becomes a record but one without a name (added and never named): it would be
+    // written as a person no one can choose, so it goes, and the user is told.
+    bool unnamed = false;
+    for (int r = m_list->rowCount() - 1; r >= 0; --r) {
+        if (!isBlankName(text(r, kName)))
+            continue;
+        m_list->removeRow(r);
+        unnamed = true;
+    }
     for (int r = 0; r < m_list->rowCount(); ++r) {
         const QTableWidgetItem *box = m_list->item(r, kEmail);
         rows.append({text(r, kName), box && box->checkState() == Qt::Checked, text(r, kSchedule),
                      text(r, kAddress)});
     }
     StaffRows::personsFromRows(StaffRows::persons(listOf(m_kind)), rows);
+    if (unnamed) {
+        Msg::show(QStringLiteral("A staff name cannot be empty."),
+                  QStringLiteral("The %1 list held a row without a name. It was taken out of "
+                                 "the list.")
+                      .arg(StaffRows::tableName(listOf(m_kind))),
+                  Msg::Icon::Warning);
+        if (m_calls.updatePrefsBtns)
+            m_calls.updatePrefsBtns();
+    }
 }
 
 void StaffListPage::SortList()

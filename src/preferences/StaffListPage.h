@@ -73,7 +73,9 @@ private:
     void makeControls();
     void appendRow(const QString &name, bool email, const QString &mailDays,
                    const QString &address);
-    void refuseCommentName();
+    // Why a typed name was refused: it would begin a comment line, or it holds no name.
+    enum class Refusal { None, Comment, Empty };
+    void refuseName(Refusal why);
     void showRefusal();
 
     // The handlers of the page's controls.
@@ -100,7 +102,7 @@ private:
     bool m_sqlDirty = false; // doctorsSQLDirty: the user pressed the SQL box
     bool m_filling = false; // rows written by code, not edits
     bool m_unsaved = false;
-    bool m_refusalPending = false; // a typed name was refused, not yet said
+    Refusal m_refusalPending = Refusal::None; // a typed name was refused, not yet said
     std::optional<bool> m_loadedFrom; // the source of the last reload in this window (table?)
     PersonsListClass m_openRecords;
 };

@@ -24,6 +24,7 @@ public:
         QString text;
         QColor color;
         QFont font;
+        QTransform transform; // the painter's as it drew the text (a rotation for upward text)
         // The ink of the text: its glyphs' tight box, blanks left out.
         QRectF box() const
         {
@@ -138,7 +139,7 @@ private:
         }
         void drawTextItem(const QPointF &p, const QTextItem &ti) override
         {
-            m_owner.texts.append({m_transform.map(p), ti.text(), m_pen, ti.font()});
+            m_owner.texts.append({m_transform.map(p), ti.text(), m_pen, ti.font(), m_transform});
         }
         Type type() const override { return QPaintEngine::User; }
 

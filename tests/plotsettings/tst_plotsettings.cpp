@@ -48,6 +48,9 @@ private slots:
     void editsThatRecalculateThePlan_data();
     void editsThatRecalculateThePlan();
     void rejectedTextStoresNothing();
+    void reversedRangeRefused_data();
+    void reversedRangeRefused();
+    void rangeTypedThroughAReversedStep();
     void sourceOffsetArrowsReachMinus1000();
     void tiedDTFollowsAlphaBeta();
     void gammaFollowsAlpha();
@@ -590,6 +593,101 @@ void TestPlotSettings::rejectedTextStoresNothing()
     QVERIFY(m_beeps > 0);
     QCOMPARE(edit(Field::HiBED)->text(), QStringLiteral("123.46"));
     QCOMPARE(Module1::gPlotHiY, 123.456);
+}
+
+void TestPlotSettings::reversedRangeRefused_data()
+{
+    QTest::addColumn<int>("first");
+    QTest::addColumn<int>("last");
+    QTest::addColumn<double>("low");
+    QTest::addColumn<double>("high");
+    QTest::addColumn<int>("field");
+    QTest::addColumn<QString>("keys"); // typed, or "up" / "down" on the field's arrows
+    QTest::addColumn<double>("kept");
+    QTest::addColumn<QString>("shown");
+    QTest::addColumn<QString>("axis");
+    const int first = int(Field::FirstF), last = int(Field::NumF);
+    const int low = int(Field::LowBED), high = int(Field::HiBED);
+    // clang-format off
+    QTest::newRow("first x typed above the last")     << 0  << 50 << 0.0  << 200.0 << first << "60"   << 0.0   << "0"      << "X axis";
+    QTest::newRow("first x typed equal to the last")  << 0  << 50 << 0.0  << 200.0 << first << "50"   << 0.0   << "0"      << "X axis";
+    QTest::newRow("x range 50 to 0")                  << 50 << 60 << 0.0  << 200.0 << last  << "0"    << 60.0  << "60"     << "X axis";
+    QTest::newRow("last x typed below the first")     << 10 << 50 << 0.0  << 200.0 << last  << "5"    << 50.0  << "50"     << "X axis";
+    QTest::newRow("lower y typed above the upper")    << 0  << 50 << 0.0  << 200.0 << low   << "250"  << 0.0   << "0.0"    << "Y axis";
+    QTest::newRow("y range 200 to 0")                 << 0  << 50 << 200.0 << 300.0 << high << "0"    << 300.0 << "300.00" << "Y axis";
+    QTest::newRow("upper y typed below the lower")    << 0  << 50 << 50.0 << 200.0 << high  << "20"   << 200.0 << "200.00" << "Y axis";
+    QTest::newRow("first x arrow up onto the last")   << 49 << 50 << 0.0  << 200.0 << first << "up"   << 49.0  << "49"     << "X axis";
+    QTest::newRow("upper y arrow down onto the lower")<< 0  << 50 << 9.0  << 10.0  << high  << "down" << 10.0  << "10.00"  << "Y axis";
+    // clang-format on
+}
+
+// A range whose end would not lie above its start is refused with a message that names the
+// axis; the setting and its field stay as they were and no plot is drawn from it.
+void TestPlotSettings::reversedRangeRefused()
+{
+    QFETCH(int, first);
+    QFETCH(int, last);
+    QFETCH(double, low);
+    QFETCH(double, high);
+    QFETCH(int, field);
+    QFETCH(QString, keys);
+    QFETCH(double, kept);
+    QFETCH(QString, shown);
+    QFETCH(QString, axis);
+    Module1::gPlotFirstX = first;
+    Module1::gPlotLastX = last;
+    Module1::gPlotLowY = low;
+    Module1::gPlotHiY = high;
+    int reversedPlots = 0;
+    WindowHooks::plot().updatePlots = [&] {
+        ++m_plots;
+        reversedPlots += Module1::gPlotFirstX >= Module1::gPlotLastX
+            || Module1::gPlotLowY >= Module1::gPlotHiY;
+    };
+    open();
+    // A field's edit ends as the focus leaves it, which needs the dialog active.
+    w()->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(w()));
+    const Field f = Field(field);
+    if (keys == QLatin1String("up") || keys == QLatin1String("down")) {
+        const QString arrows = w()->field(f)->objectName() + QStringLiteral("Arrows");
+        arrow(qPrintable(arrows), keys == QLatin1String("up"));
+    } else {
+        typeInto(edit(f), keys);
+        QTest::keyClick(edit(f), Qt::Key_Tab); // the edit ends
+    }
+    QCOMPARE(PlotSettingsCore::fieldValue(f), kept);
+    QCOMPARE(edit(f)->text(), shown);
+    QCOMPARE(reversedPlots, 0);
+    QCOMPARE(Msg::history().size(), 1);
+    const QString said = Msg::history().first().text;
+    QVERIFY2(said.contains(axis), qPrintable(said));
+}
+
+// Typing a number digit by digit passes through values below the other end ("1", "10" on the
+// way to 100): they wait for the next key and bring no message.
+void TestPlotSettings::rangeTypedThroughAReversedStep()
+{
+    Module1::gPlotFirstX = 20;
+    Module1::gPlotLowY = 50;
+    int reversedPlots = 0;
+    WindowHooks::plot().updatePlots = [&] {
+        ++m_plots;
+        reversedPlots += Module1::gPlotFirstX >= Module1::gPlotLastX
+            || Module1::gPlotLowY >= Module1::gPlotHiY;
+    };
+    open();
+    w()->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(w()));
+    typeInto(edit(Field::NumF), QStringLiteral("100"));
+    typeInto(edit(Field::HiBED), QStringLiteral("120"));
+    QTest::keyClick(edit(Field::HiBED), Qt::Key_Tab);
+    QCOMPARE(Module1::gPlotLastX, 100);
+    QCOMPARE(Module1::gPlotHiY, 120.0);
+    QCOMPARE(edit(Field::NumF)->text(), QStringLiteral("100"));
+    QCOMPARE(reversedPlots, 0);
+    QVERIFY(Msg::history().isEmpty());
+    QCOMPARE(m_beeps, 0);
 }
 
 void TestPlotSettings::sourceOffsetArrowsReachMinus1000()

@@ -278,6 +278,8 @@ private slots:
     void fileNamesMustBeBare();
     void patientsFolderMustBeUsable_data();
     void patientsFolderMustBeUsable();
+    void databasePortMustBeAPortNumber_data();
+    void databasePortMustBeAPortNumber();
     void failedSaveReportedOnce();
     void tlsModeShownAndReadBack_data();
     void tlsModeShownAndReadBack();
@@ -790,6 +792,43 @@ void TestPrefsWindow::patientsFolderMustBeUsable()
     QCOMPARE(m_messages.size(), taken ? 0 : 1);
     QCOMPARE(w->control<QPlainTextEdit>("patientsFolder")->toPlainText(),
              Module1::gPrefs.patientsFolder);
+}
+
+void TestPrefsWindow::databasePortMustBeAPortNumber_data()
+{
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<bool>("taken");
+    QTest::newRow("a port") << QStringLiteral("5433") << true;
+    QTest::newRow("the last port") << QStringLiteral("65535") << true;
+    QTest::newRow("blanks around it") << QStringLiteral(" 5433 ") << true;
+    QTest::newRow("empty: the server's default") << QString() << true;
+    QTest::newRow("letters and a sign") << QStringLiteral("ab-99999") << false;
+    QTest::newRow("beyond the last port") << QStringLiteral("99999") << false;
+    QTest::newRow("port 0") << QStringLiteral("0") << false;
+    QTest::newRow("negative") << QStringLiteral("-1") << false;
+    QTest::newRow("a fraction") << QStringLiteral("5432.5") << false;
+    QTest::newRow("a word after it") << QStringLiteral("5432 x") << false;
+}
+
+// A port that is no port number is refused with a message naming it, and the port kept
+// stays in the record and in the field; the connection never falls back to another port.
+void TestPrefsWindow::databasePortMustBeAPortNumber()
+{
+    QFETCH(QString, typed);
+    QFETCH(bool, taken);
+    KLVPrefsWndw1 *w = open();
+    typeText(w->control<QLineEdit>("databasePort"), typed);
+    clickButton(w->control<QPushButton>("DatabaseConnectBtn")); // a read-back
+    QCOMPARE(Module1::gPrefs.databasePort, taken ? typed : QStringLiteral("6543"));
+    QCOMPARE(w->control<QLineEdit>("databasePort")->text(), Module1::gPrefs.databasePort);
+    QCOMPARE(m_messages.size(), taken ? 0 : 1);
+    if (!taken)
+        QVERIFY2(m_messages.first().contains(QLatin1Char('"') + typed + QLatin1Char('"')),
+                 qPrintable(m_messages.first()));
+    // Closing reads the field back again: the refusal is not repeated.
+    closeWith("OKButton");
+    QCOMPARE(Module1::gPrefs.databasePort, taken ? typed : QStringLiteral("6543"));
+    QCOMPARE(m_messages.size(), taken ? 0 : 1);
 }
 
 void TestPrefsWindow::tlsModeShownAndReadBack_data()

@@ -152,13 +152,15 @@ private slots:
     void rowsShowTheRecords();
     void addThenTypeMakesARecord_data() { addKindRows(); }
     void addThenTypeMakesARecord();
-    void addWithoutTypingIsABlankRecord();
+    void addWithoutANameMakesNoRecord();
     void editedCellsReachTheRecords();
     void editedNameTakesItsPlace();
     void openEditIsTakenByTheButtons_data();
     void openEditIsTakenByTheButtons();
     void commentNameRefused_data();
     void commentNameRefused();
+    void emptyNameRefused_data();
+    void emptyNameRefused();
     void sortButtonSortsByName();
     void deleteSelectsTheRowAbove_data();
     void deleteSelectsTheRowAbove();
@@ -365,14 +367,20 @@ void TestStaffListPage::addThenTypeMakesARecord()
     QCOMPARE(records(kind).numPersons, 2);
 }
 
-void TestStaffListPage::addWithoutTypingIsABlankRecord()
+// A person without a name could be chosen in no menu: the row added and left without one
+// makes no record, and the user is told.
+void TestStaffListPage::addWithoutANameMakesNoRecord()
 {
     StaffListPage *page = makePage(Kind::Planners);
     QTest::mouseClick(page->findChild<QPushButton *>("addPhysicistBtn"), Qt::LeftButton);
     QVERIFY(openEditor(page->list()));
     QTest::keyClick(openEditor(page->list()), Qt::Key_Escape);
     page->UpdateList();
-    QCOMPARE(described(Module1::gPlanners.persons), QStringList {"|no||"});
+    QCoreApplication::sendPostedEvents();
+    QVERIFY(Module1::gPlanners.persons.isEmpty());
+    QCOMPARE(Module1::gPlanners.numPersons, 0);
+    QCOMPARE(page->rowCount(), 0);
+    QCOMPARE(m_db.messages, QStringList {"A staff name cannot be empty."});
 }
 
 void TestStaffListPage::editedCellsReachTheRecords()
@@ -505,6 +513,53 @@ void TestStaffListPage::commentNameRefused()
     Module1::LoadDoctors();
     QCOMPARE(described(Module1::gDoctors.persons),
              QStringList {kept + "|yes|23456|drold@example.org"});
+}
+
+void TestStaffListPage::emptyNameRefused_data()
+{
+    QTest::addColumn<bool>("added"); // a row added and left without a name, else Dr Old's name
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<int>("ending"); // 0 Return, 1 left open for Save, 2 Escape
+    QTest::newRow("name emptied, Return") << false << "" << 0;
+    QTest::newRow("name emptied, taken by Save") << false << "" << 1;
+    QTest::newRow("name of blanks, Return") << false << "   " << 0;
+    QTest::newRow("added, Save at once") << true << "" << 1;
+    QTest::newRow("added, blanks typed, Return") << true << "  " << 0;
+    QTest::newRow("added, Escape, then Save") << true << "" << 2;
+}
+
+// An empty name is refused as a comment name is: the name stays as it was, and a row that
+// has none is never written.
+void TestStaffListPage::emptyNameRefused()
+{
+    QFETCH(bool, added);
+    QFETCH(QString, typed);
+    QFETCH(int, ending);
+    shipStaffFolder();
+    setRecords(Kind::Doctors, {person("Dr Old")});
+    StaffListPage *page = makePage(Kind::Doctors);
+    if (added)
+        QTest::mouseClick(page->findChild<QPushButton *>("addDoctorBtn"), Qt::LeftButton);
+    else
+        clickCell(page->list(), 0, 0);
+    if (ending == 0) {
+        QVERIFY(typeIntoEditor(page->list(), typed));
+    } else {
+        QVERIFY(typeAndLeaveOpen(page->list(), typed));
+        if (ending == 2)
+            QTest::keyClick(openEditor(page->list()), Qt::Key_Escape);
+    }
+    QCoreApplication::sendPostedEvents();
+    QTest::mouseClick(page->findChild<QPushButton *>("SaveDoctorsBtn"), Qt::LeftButton);
+    QCoreApplication::sendPostedEvents();
+    QCOMPARE(m_db.messages,
+             (QStringList {"A staff name cannot be empty.",
+                           "The KLVDoctors name list has been sucessfully updated."}));
+    QCOMPARE(names(page->list()), QStringList {"Dr Old"});
+    Module1::gDoctors.Init();
+    Module1::LoadDoctors();
+    QCOMPARE(described(Module1::gDoctors.persons),
+             QStringList {"Dr Old|yes|23456|drold@example.org"});
 }
 
 void TestStaffListPage::sortButtonSortsByName()

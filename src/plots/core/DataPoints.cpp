@@ -1,6 +1,7 @@
 #include "plots/core/DataPoints.h"
 
 #include "model/FileIO.h"
+#include "model/Format.h"
 #include "model/Module1.h"
 #include "model/Msg.h"
 #include "model/Paths.h"
@@ -75,14 +76,17 @@ bool IsDataNumber(const QString &text, double *value)
     return readNumber(text, value) == NumberText::Finite;
 }
 
-std::optional<DataPairs> ParseDataPoints(const QString &text)
+std::optional<DataPairs> ParseDataPoints(const QString &text, int *refusedLine)
 {
+    if (refusedLine)
+        *refusedLine = 0;
     DataPairs pairs;
     QString lf = text;
     lf.replace(QLatin1String("\r\n"), QLatin1String("\n"))
         .replace(QLatin1Char('\r'), QLatin1Char('\n'));
     const QStringList lines = lf.split(QLatin1Char('\n'));
-    for (const QString &line : lines) {
+    for (qsizetype number = 1; number <= lines.size(); ++number) {
+        const QString &line = lines.at(number - 1);
         if (pairs.x.size() >= kMaxDataPairs)
             break;
         if (line.startsWith(QLatin1String("//")))
@@ -101,10 +105,12 @@ std::optional<DataPairs> ParseDataPoints(const QString &text)
         const NumberText yText = readNumber(second, &y);
         if (yText == NumberText::None)
             continue;
-        if (xText == NumberText::Overflow || yText == NumberText::Overflow)
+        if (xText == NumberText::Overflow || yText == NumberText::Overflow
+            || !inRange(x, kMaxDataDose) || !inRange(y, kMaxDataSurvival)) {
+            if (refusedLine)
+                *refusedLine = int(number);
             return std::nullopt;
-        if (!inRange(x, kMaxDataDose) || !inRange(y, kMaxDataSurvival))
-            return std::nullopt;
+        }
         pairs.x.append(x);
         pairs.y.append(y);
     }
@@ -130,7 +136,20 @@ bool LoadDataPointsFile(const QString &path)
             Msg::show(kBadFileText);
         return false;
     }
-    const std::optional<DataPairs> pairs = ParseDataPoints(FileIO::decodeLines(*bytes));
+    int refusedLine = 0;
+    const std::optional<DataPairs> pairs
+        = ParseDataPoints(FileIO::decodeLines(*bytes), &refusedLine);
+    if (!pairs && refusedLine > 0) {
+        // Which line holds the value, so the user can mend the file.
+        const QString whole = QStringLiteral("#");
+        Msg::show(QStringLiteral("Line %1 of this data file holds a value out of range.")
+                      .arg(Format(refusedLine, whole)),
+                  QStringLiteral("A dose lies between 0 and %1 cGy and a surviving fraction "
+                                 "between 0 and %2. The data points were left as they were.")
+                      .arg(Format(kMaxDataDose, whole), Format(kMaxDataSurvival, whole)),
+                  Msg::Icon::Warning);
+        return false;
+    }
     if (!pairs) {
         Msg::show(kBadFileText);
         return false;

@@ -27,8 +27,9 @@ bool IsDataNumber(const QString &text, double *value = nullptr);
 
 // The pairs of a data file's text (LF, CRLF or CR line ends), in file order, at most kMaxDataPairs.
 // Lines that begin with "//", and lines whose first two fields are not both numbers, are skipped.
-// Nothing when no pair was found or a pair holds a value that is not finite or out of range.
-std::optional<DataPairs> ParseDataPoints(const QString &text);
+// Nothing when no pair was found or a pair holds a value that is not finite or out of range;
+// refusedLine then gets the number (from 1) of the line holding that value, else 0.
+std::optional<DataPairs> ParseDataPoints(const QString &text, int *refusedLine = nullptr);
 
 // The open dialog's first folder: KLVData beside the application when it is a folder, else
 // empty (the dialog's own default).
@@ -36,8 +37,9 @@ QString DataPointsStartFolder();
 
 // Reads the data file at path and, when it holds pairs, replaces gXData and gYData with them
 // and says how many were loaded (true). A file that holds no usable pair says so and leaves
-// the points as they were. A file that cannot be read (missing, not a regular file) is
-// passed over silently. The caller redraws the plots.
+// the points as they were; one refused for a value out of range names the line holding it. A
+// file that cannot be read (missing, not a regular file) is passed over silently. The caller
+// redraws the plots.
 bool LoadDataPointsFile(const QString &path);
 
 } // namespace Module1

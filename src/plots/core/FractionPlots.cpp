@@ -40,6 +40,7 @@ QString ratioLine(const QString &start, double abRatio)
     return start + Format(abRatio, QStringLiteral("##.0"));
 }
 
+// Before the frame's begin: its left margin holds the widest y number.
 void setYRange(PlotFrame &frame, double largest, bool tenths)
 {
     if (!Module1::gPlotAutoY)
@@ -61,8 +62,7 @@ void frameLegend(PlotFrame &frame)
 void drawConstantCurves(PlotFrame &frame, const ConstantCurves &c)
 {
     frame.drawXAxis();
-    setYRange(frame, c.largest(), true);
-    frame.drawYAxis(QStringLiteral("###.0"));
+    frame.drawYAxis();
     frame.drawAxes();
     if (Module1::gModel == kModelKLV) {
         frame.drawCurve(c.fractions, c.first, klvPen());
@@ -105,12 +105,13 @@ void tissueRatioLegend(PlotFrame &frame, qint32 type)
 void DrawESCPlot(QPainter &g, int left, int top, int width, int height)
 {
     PlotFrame frame(g, left, top, width, height);
-    frame.begin(QStringLiteral("Single Courses Equivalent to IMR"), kFractionsTitle, kDoseTitle);
-    const qint32 type = workingCourse().type;
-    frame.drawXAxis();
     const TwoCurves c = singleCourseCurves();
     setYRange(frame, c.largest(), false);
-    frame.drawYAxis(QStringLiteral("###"));
+    frame.begin(QStringLiteral("Single Courses Equivalent to IMR"), kFractionsTitle, kDoseTitle,
+                QStringLiteral("###"));
+    const qint32 type = workingCourse().type;
+    frame.drawXAxis();
+    frame.drawYAxis();
     frame.drawAxes();
     if (Module1::gModel == kModelKLV) {
         frame.drawCurve(c.fractions, c.first, klvPen());
@@ -155,14 +156,15 @@ void DrawESCPlot(QPainter &g, int left, int top, int width, int height)
 void DrawBEDPlot(QPainter &g, int left, int top, int width, int height)
 {
     PlotFrame frame(g, left, top, width, height);
-    frame.begin(QStringLiteral("Family of Equivalent BED Curves"), kFractionsTitle, kDoseTitle);
+    const BedFamilyCurves c = bedFamilyCurves();
+    setYRange(frame, c.largest, false);
+    frame.begin(QStringLiteral("Family of Equivalent BED Curves"), kFractionsTitle, kDoseTitle,
+                QStringLiteral("###"));
     const qint32 type = workingCourse().type;
     const bool acute = Module1::gAcuteEffects;
     const Tissue t = tissue(acute);
     frame.drawXAxis();
-    const BedFamilyCurves c = bedFamilyCurves();
-    setYRange(frame, c.largest, false);
-    frame.drawYAxis(QStringLiteral("###"));
+    frame.drawYAxis();
 
     const qint64 labelStart = whole((double(Module1::gPlotLastX) - Module1::gPlotFirstX) / 10.0);
     const double firstDrawn = c.fractions.isEmpty() ? 0 : c.fractions.first();
@@ -212,9 +214,10 @@ void DrawConstDosePerFrac(QPainter &g, int left, int top, int width, int height)
 {
     PlotFrame frame(g, left, top, width, height);
     const ConstantCurves c = constantDosePerFractionCurves();
+    setYRange(frame, c.largest(), true);
     frame.begin(QStringLiteral("Dose/fraction = ") + Format(c.fixed, QStringLiteral("###.0"))
                     + QStringLiteral(" cGy"),
-                kFractionsTitle, kBedTitle);
+                kFractionsTitle, kBedTitle, QStringLiteral("###.0"));
     const qint32 type = workingCourse().type;
     drawConstantCurves(frame, c);
     const bool klv = Module1::gModel == kModelKLV;
@@ -237,9 +240,10 @@ void DrawConstTotalDose(QPainter &g, int left, int top, int width, int height)
 {
     PlotFrame frame(g, left, top, width, height);
     const ConstantCurves c = constantTotalDoseCurves();
+    setYRange(frame, c.largest(), true);
     frame.begin(QStringLiteral("Total Dose = ") + Format(c.fixed, QStringLiteral("####.0"))
                     + QStringLiteral(" cGy"),
-                kFractionsTitle, kBedTitle);
+                kFractionsTitle, kBedTitle, QStringLiteral("###.0"));
     const qint32 type = workingCourse().type;
     drawConstantCurves(frame, c);
     const bool klv = Module1::gModel == kModelKLV;
@@ -259,7 +263,12 @@ void DrawConstTotalDose(QPainter &g, int left, int top, int width, int height)
 void DrawConstEffects(QPainter &g, int left, int top, int width, int height)
 {
     PlotFrame frame(g, left, top, width, height);
-    frame.begin(QString(), kFractionsTitle, kBedTitle, false);
+    const ConstantEffectsCurves c = constantEffectsCurves();
+    if (!Module1::gPlotAutoY)
+        frame.setManualY();
+    else
+        frame.setAutoYHundredths(autoTopValue(c.largest()));
+    frame.begin(QString(), kFractionsTitle, kBedTitle, QStringLiteral("###.0"), false);
     g.setFont(plotFont(LabelSize(), true));
     const int halfAscent = whole(0.5 * Printing::ascent(g));
     const int labelLineHeight = Printing::lineHeight(g);
@@ -284,12 +293,7 @@ void DrawConstEffects(QPainter &g, int left, int top, int width, int height)
 
     const RegimenClass course = workingCourse();
     frame.drawXAxis();
-    const ConstantEffectsCurves c = constantEffectsCurves();
-    if (!Module1::gPlotAutoY)
-        frame.setManualY();
-    else
-        frame.setAutoYHundredths(autoTopValue(c.largest()));
-    frame.drawYAxis(QStringLiteral("###.0"));
+    frame.drawYAxis();
     frame.drawAxes();
 
     const auto doseLabels = [&](const QVector<double> &values, const QVector<double> &doses,
@@ -385,13 +389,13 @@ void DrawConstEffects(QPainter &g, int left, int top, int width, int height)
 void DrawESCLQLPlot(QPainter &g, int left, int top, int width, int height)
 {
     PlotFrame frame(g, left, top, width, height);
-    frame.begin(QStringLiteral("Single Course Equivalents: LQ vs LQL"), kFractionsTitle,
-                kDoseTitle);
-    const qint32 type = workingCourse().type;
-    frame.drawXAxis();
     const TwoCurves c = lqAgainstLqlCurves();
     setYRange(frame, c.largest(), false);
-    frame.drawYAxis(QStringLiteral("###"));
+    frame.begin(QStringLiteral("Single Course Equivalents: LQ vs LQL"), kFractionsTitle, kDoseTitle,
+                QStringLiteral("###"));
+    const qint32 type = workingCourse().type;
+    frame.drawXAxis();
+    frame.drawYAxis();
     frame.drawAxes();
     const bool klv = Module1::gModel == kModelKLV;
     if (klv) {

@@ -112,6 +112,8 @@ struct XAxisStep
     QColor minorColour, majorColour, black;
     double scale = 0;
     int plotLeft = 0, plotTop = 0, plotBottom = 0, numberY = 0;
+    // The numbers stay within the row's left and right and clear of the lowest y number.
+    QRect row, keepClear;
 
     void draw(QPainter &d) const
     {
@@ -119,16 +121,15 @@ struct XAxisStep
         // Where the numbers of the major positions would run together, only every step-th major
         // position, counted in increments from 0, is numbered.
         QList<double> numbered;
-        double widest = 0;
+        QStringList numbers;
         for (qint64 x = first; x <= last; ++x) {
             if ((increment != 0 ? x % increment : x) != 0)
                 continue;
             numbered.append(plotLeft + scale * double(x - first));
-            widest = std::max<double>(
-                widest, Printing::stringWidth(d, Format(double(x), QStringLiteral("##"))));
+            numbers.append(Format(double(x), QStringLiteral("##")));
         }
-        const qint64 step = Module1::TickNumberStep(numbered, widest,
-                                                    Printing::stringWidth(d, QStringLiteral("0")));
+        const qint64 step = Module1::AxisNumberStep(d, numbered, numbers, Qt::Horizontal);
+        Module1::AxisNumberRow placed(d, row.left(), row.left() + row.width(), keepClear);
         for (qint64 x = first; x <= last; ++x) {
             const int xPix = whole(plotLeft + scale * double(x - first));
             const qint64 r = increment != 0 ? x % increment : x;
@@ -143,8 +144,8 @@ struct XAxisStep
             if (increment != 0 && (x / increment) % step != 0)
                 continue;
             const QString number = Format(double(x), QStringLiteral("##"));
-            const int w = Printing::stringWidth(d, number);
-            d.drawText(whole(xPix - w / 2.0), numberY, number);
+            if (const std::optional<int> at = placed.place(number, xPix, numberY))
+                d.drawText(*at, numberY, number);
         }
     }
 };
@@ -160,6 +161,7 @@ struct YAxisStep
     int plotLeft = 0, plotRight = 0, plotBottom = 0;
     double halfAscent = 0;
     QVector<YLevel> levels;
+    QRect keepClear; // the title's box: a number there is left out
 
     void draw(QPainter &d) const
     {
@@ -170,7 +172,7 @@ struct YAxisStep
         for (const YLevel &level : levels)
             if (level.numbered)
                 numbered.append(yScale * level.offset);
-        const int step = Module1::TickNumberStep(numbered, Printing::lineHeight(d), 0);
+        const int step = Module1::AxisNumberStep(d, numbered, {}, Qt::Vertical);
         int count = 0;
         for (const YLevel &level : levels) {
             const double yPix = plotBottom - yScale * level.offset;
@@ -181,8 +183,10 @@ struct YAxisStep
             if (!level.numbered || count++ % step != 0)
                 continue;
             const QString number = Format(level.value, mask);
-            const int w = Printing::stringWidth(d, number);
-            d.drawText(plotLeft - w - 7, whole(yPix + halfAscent), number);
+            const int x = plotLeft - Printing::stringWidth(d, number) - 7;
+            const int baseline = whole(yPix + halfAscent);
+            if (Module1::KeepsClear(Module1::NumberBox(d, number, x, baseline), keepClear))
+                d.drawText(x, baseline, number);
         }
     }
 };
@@ -237,22 +241,31 @@ CurvePen stylePen(const QColor &colour, bool heavy, bool dashed)
 }
 
 void PlotFrame::begin(const QString &title, const QString &xTitle, const QString &yTitle,
-                      bool drawTitle)
+                      const QString &yMask, bool drawTitle)
 {
-    m_g.setFont(plotFont(LabelSize(), true));
-    const int labelHeight = Printing::lineHeight(m_g);
-    const int numberWidth = Printing::stringWidth(m_g, QStringLiteral("000000"));
-    m_plotLeft = m_left + labelHeight + numberWidth + 8;
-    m_plotRight = std::max(m_plotLeft, m_left + m_width - 20);
-    const qint64 span = qint64(Module1::gPlotLastX) - Module1::gPlotFirstX;
-    m_xScale = span > 0 ? double(plotWidth()) / double(span) : 0;
-    m_xCentre = whole(m_plotLeft + plotWidth() / 2.0);
-
+    m_yMask = yMask;
     const QFont titleFont = plotFont(TitleSize(), true);
     m_g.setFont(titleFont);
     m_titleHeight = Printing::lineHeight(m_g);
     m_titleAscent = Printing::ascent(m_g);
     const int titleDescent = m_titleHeight - m_titleAscent;
+
+    m_g.setFont(plotFont(LabelSize(), true));
+    const int labelHeight = Printing::lineHeight(m_g);
+    const int numberWidth = Printing::stringWidth(m_g, QStringLiteral("000000"));
+    m_plotLeft = m_left + labelHeight + numberWidth + 8;
+    m_plotLeft = std::max(m_plotLeft, yNumbersLeft(widestYNumber()));
+    m_plotRight = std::max(m_plotLeft, m_left + m_width - 20);
+    const qint64 span = qint64(Module1::gPlotLastX) - Module1::gPlotFirstX;
+    m_xScale = span > 0 ? double(plotWidth()) / double(span) : 0;
+    m_xCentre = whole(m_plotLeft + plotWidth() / 2.0);
+    m_g.setFont(titleFont);
+    m_titleBox = drawTitle
+        ? Module1::TextLineBox(m_g, title,
+                               whole(m_xCentre - Printing::stringWidth(m_g, title) / 2.0),
+                               m_top + m_titleAscent + 2)
+        : QRect();
+
     m_g.setPen(Module1::gBlackC);
     m_plotTop = m_top + m_titleHeight + 8;
     m_plotBottom = std::max(m_plotTop, m_top + m_height - 2 * m_titleHeight - 8);
@@ -300,7 +313,8 @@ void PlotFrame::drawXAxis()
                          Module1::gPlotXmajorIncr, Module1::gPlotXminor, Module1::gPlotXmajor,
                          Module1::gMinorGridColor, Module1::gMajorGridColor, Module1::gBlackC,
                          m_xScale, m_plotLeft, m_plotTop, m_plotBottom,
-                         m_plotBottom + m_labelAscent + 6});
+                         m_plotBottom + m_labelAscent + 6, QRect(m_left, m_top, m_width, m_height),
+                         lowestYNumber()});
 }
 
 void PlotFrame::setAutoYEvery100(double top)
@@ -348,14 +362,50 @@ void PlotFrame::setManualY()
     }
 }
 
-void PlotFrame::drawYAxis(const QString &mask)
+int PlotFrame::widestYNumber()
+{
+    if (!(m_range > 0) || !std::isfinite(m_range))
+        return 0;
+    m_g.setFont(plotFont(LabelSize(), false));
+    int widest = 0;
+    for (const YLevel &level : std::as_const(m_levels))
+        if (level.numbered)
+            widest = std::max(widest, Printing::stringWidth(m_g, Format(level.value, m_yMask)));
+    return widest;
+}
+
+QRect PlotFrame::lowestYNumber() const
+{
+    if (!(m_range > 0) || !std::isfinite(m_range))
+        return {};
+    // The lowest numbered level: the levels rise from the low value, and the first numbered
+    // one keeps its number whatever the step.
+    for (const YLevel &level : std::as_const(m_levels)) {
+        if (!level.numbered)
+            continue;
+        const QString number = Format(level.value, m_yMask);
+        const double yPix = m_plotBottom - plotHeight() / m_range * level.offset;
+        return Module1::NumberBox(m_g, number, m_plotLeft - Printing::stringWidth(m_g, number) - 7,
+                                  whole(yPix + m_labelAscent / 2.0));
+    }
+    return {};
+}
+
+int PlotFrame::yNumbersLeft(int widest) const
+{
+    // Right of the y title, whose glyphs end one title line height from the left, 2 pixels
+    // to spare, and 7 pixels left of the axis as the numbers are drawn.
+    return m_left + m_titleHeight + 1 + 2 + widest + 7;
+}
+
+void PlotFrame::drawYAxis()
 {
     if (!(m_range > 0) || !std::isfinite(m_range))
         return;
     // The numbers are drawn in the painter's font of the moment.
-    frameStep(YAxisStep {m_g.font(), mask, plotHeight() / m_range, Module1::gPlotYmajor,
+    frameStep(YAxisStep {m_g.font(), m_yMask, plotHeight() / m_range, Module1::gPlotYmajor,
                          Module1::gMajorGridColor, Module1::gBlackC, m_plotLeft, m_plotRight,
-                         m_plotBottom, m_labelAscent / 2.0, m_levels});
+                         m_plotBottom, m_labelAscent / 2.0, m_levels, m_titleBox});
 }
 
 void PlotFrame::drawAxes()

@@ -85,18 +85,21 @@ public:
     PlotFrame(const PlotFrame &) = delete;
     PlotFrame &operator=(const PlotFrame &) = delete;
 
-    // Background, left margin, title (when drawTitle), x and y axis titles.
-    void begin(const QString &title, const QString &xTitle, const QString &yTitle,
-               bool drawTitle = true);
-    // Number font, x grid, ticks and numbers.
-    void drawXAxis();
-    // The y range: automatic levels every 100 up to top, or ten equal divisions, or the
-    // manual range of the settings; then the grid, ticks and numbers (mask of the numbers).
+    // The y range, set before begin: automatic levels every 100 up to top, or ten equal
+    // divisions, or the manual range of the settings.
     void setAutoYEvery100(double top);
     void setAutoYTenths(double top);
     void setAutoYHundredths(double top);
     void setManualY();
-    void drawYAxis(const QString &mask);
+    // Background, left margin, title (when drawTitle), x and y axis titles. The left margin
+    // holds the y title and six digits, and more where the widest y number (in yMask) needs it,
+    // so that no number runs into the title.
+    void begin(const QString &title, const QString &xTitle, const QString &yTitle,
+               const QString &yMask, bool drawTitle = true);
+    // Number font, x grid, ticks and numbers.
+    void drawXAxis();
+    // The grid, ticks and numbers of the y range.
+    void drawYAxis();
     void drawAxes();
 
     // A curve into the clipped plot area; a point with a non-finite number breaks it.
@@ -202,6 +205,12 @@ private:
     std::vector<QLine> curveLines(const QVector<double> &fractions, const QVector<double> &values,
                                   const CurvePen &pen, bool roundFirst, bool batch);
     void drawLegend(const QString &text, const QColor &colour, bool subscripted, QPoint at);
+    // The width of the widest numbered y level in the number font; 0 without a y range.
+    int widestYNumber();
+    // Where the lowest y number stands, in the painter's font (the number font).
+    QRect lowestYNumber() const;
+    // The least plot left that keeps y numbers of that width clear of the y title.
+    int yNumbersLeft(int widest) const;
 
     QPainter &m_g;
     int m_left, m_top, m_width, m_height;
@@ -211,6 +220,8 @@ private:
     double m_xScale = 0;
     double m_low = 0, m_range = 0;
     QVector<YLevel> m_levels;
+    QString m_yMask;
+    QRect m_titleBox; // where the title stands, for the y numbers to keep clear of
     int m_legendX = 0, m_legendY = 0;
     bool m_deferring = false;
     ShownCanvas *m_shown = nullptr;

@@ -115,14 +115,25 @@ bool LoadPictureFile(const QString &path, int allocationLimitMB)
         gBkgPictureFolderItem.clear();
         return false;
     }
-    QFile file;
-    if (!FileIO::openForReading(file, path))
+    // The user chose this file: one that gives no picture is reported, naming it, rather than
+    // passed over in silence.
+    const auto unreadable = [&path](const QString &reason) {
+        Msg::show(
+            QStringLiteral("The picture \"%1\" could not be read.").arg(QFileInfo(path).fileName()),
+            reason + QStringLiteral(" The background picture was left as it was."),
+            Msg::Icon::Warning);
         return false;
+    };
+    QFile file;
+    QString reason;
+    if (!FileIO::openForReading(file, path, nullptr, &reason))
+        return unreadable(reason);
     QImageReader reader(&file);
     reader.setAllocationLimit(allocationLimitMB);
     QImage image = reader.read();
     if (image.isNull())
-        return false;
+        return unreadable(
+            QStringLiteral("It is not a picture Kalvora can read (%1).").arg(reader.errorString()));
     gBkgPicture = image;
     gBkgPictureFolderItem = QFileInfo(path).absoluteFilePath();
     return true;

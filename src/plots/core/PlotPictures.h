@@ -32,8 +32,8 @@ constexpr int kPictureAllocationLimitMB = 256;
 // The picture chosen in the open dialog; an empty path is a cancelled dialog. The chosen
 // file is remembered in gBkgPictureFolderItem (a cancel forgets it and keeps the picture).
 // A file that reads as a picture becomes gBkgPicture; one that does not (missing, not a
-// regular file, not a picture, too large) keeps the previous picture and file. Silent; the
-// rectangles are not changed. True when a new picture was loaded.
+// regular file, not a picture, too large) keeps the previous picture and file, and a message
+// names it and says why. The rectangles are not changed. True when a new picture was loaded.
 bool LoadPictureFile(const QString &path, int allocationLimitMB = kPictureAllocationLimitMB);
 
 // The eight values of the source and destination rectangles.

@@ -73,6 +73,70 @@ Layout begin(QPainter &g, int left, int top, int width, int height, bool labelMa
     return l;
 }
 
+// Widens the left margin where the widest of the y numbers (in the painter's font) would run
+// into the y title: they stand right of its glyphs, which end one title line height from the
+// left, with 2 pixels to spare, and 7 pixels left of the axis as they are drawn.
+void holdYNumbers(const QPainter &g, Layout &l, const QStringList &numbers)
+{
+    int widest = 0;
+    for (const QString &number : numbers)
+        widest = std::max(widest, Printing::stringWidth(g, number));
+    const int needed = l.left + l.titleHeight + 1 + 2 + widest + 7;
+    if (needed <= l.plotLeft)
+        return;
+    l.plotLeft = needed;
+    l.plotRight = std::max(double(l.plotLeft), l.plotRight);
+    l.plotWidth = std::max(0, whole(l.plotRight - l.plotLeft));
+    l.xCentre = whole(l.plotLeft + l.plotWidth / 2.0);
+}
+
+// For each tick, whether it is numbered and keeps its number: of the numbered ones, every
+// step-th from the first by the plots' one rule (AxisNumberStep), in the painter's font.
+template<class Tick, class Numbered, class At, class Label>
+QList<bool> keptNumbers(const QPainter &g, const QList<Tick> &ticks, Qt::Orientation along,
+                        Numbered numbered, At at, Label label)
+{
+    QList<double> positions;
+    QStringList numbers;
+    for (const Tick &t : ticks) {
+        if (!numbered(t))
+            continue;
+        positions.append(at(t));
+        numbers.append(label(t));
+    }
+    const int step = AxisNumberStep(g, positions, numbers, along);
+    QList<bool> kept;
+    kept.reserve(ticks.size());
+    int count = 0;
+    for (const Tick &t : ticks)
+        kept.append(numbered(t) && count++ % step == 0);
+    return kept;
+}
+
+// Where the lowest of the y numbers drawn stands (kept[i]: tick i keeps its number), drawn as
+// the plots draw them: 7 pixels left of the axis, the baseline half the ascent below the tick.
+template<class Tick, class At, class Label>
+QRect lowestNumber(const QPainter &g, const Layout &l, int ascent, const QList<Tick> &ticks,
+                   const QList<bool> &kept, At at, Label label)
+{
+    qsizetype lowest = -1;
+    for (qsizetype i = 0; i < ticks.size(); ++i)
+        if (kept.at(i) && (lowest < 0 || at(ticks.at(i)) > at(ticks.at(lowest))))
+            lowest = i;
+    if (lowest < 0)
+        return {};
+    const QString number = label(ticks.at(lowest));
+    const double y = l.plotTop + at(ticks.at(lowest));
+    return NumberBox(g, number, l.plotLeft - Printing::stringWidth(g, number) - 7,
+                     whole(y + ascent / 2.0));
+}
+
+// The x numbers' row: within the rectangle, clear of the lowest y number.
+AxisNumberRow numberRow(const QPainter &g, const Layout &l, const QRect &lowestYNumber)
+{
+    return AxisNumberRow(g, l.left, l.left + l.width, lowestYNumber);
+}
+
 // The background picture under everything else, on the unclipped painter.
 void drawPicture(QPainter &g, const Layout &l)
 {
@@ -99,15 +163,33 @@ void upwardsText(QPainter &g, const QString &text, int x, int y, const QColor &c
     g.restore();
 }
 
-void titles(QPainter &g, const Layout &l, const QString &title, const QString &xTitle,
-            const QString &yTitle)
+// Draws the titles; returns where the plot's title stands, for the y numbers to keep clear of.
+QRect titles(QPainter &g, const Layout &l, const QString &title, const QString &xTitle,
+             const QString &yTitle)
 {
     g.setFont(plotFont(TitleSize(), true));
     g.setPen(gBlackC);
-    if (!title.isEmpty())
-        centredText(g, title, l.xCentre, l.top + l.titleAscent + 2);
+    QRect box;
+    if (!title.isEmpty()) {
+        const int baseline = l.top + l.titleAscent + 2;
+        box = TextLineBox(g, title, whole(l.xCentre - Printing::stringWidth(g, title) / 2.0),
+                          baseline);
+        centredText(g, title, l.xCentre, baseline);
+    }
     centredText(g, xTitle, l.xCentre, l.bottom - l.titleDescent - 1);
     upwardsText(g, yTitle, l.left + l.titleAscent + 1, l.yCentre, gBlackC);
+    return box;
+}
+
+// Draws a y number 7 pixels left of the axis, its baseline half the ascent below the tick,
+// unless it would run into the box to keep clear of (the title).
+void yNumber(QPainter &g, const Layout &l, int ascent, double y, const QString &number,
+             const QRect &keepClear)
+{
+    const int x = l.plotLeft - Printing::stringWidth(g, number) - 7;
+    const int baseline = whole(y + ascent / 2.0);
+    if (KeepsClear(NumberBox(g, number, x, baseline), keepClear))
+        g.drawText(x, baseline, number);
 }
 
 void line(QPainter &g, const QColor &colour, double x1, double y1, double x2, double y2)
@@ -180,10 +262,21 @@ private:
 
 void DrawSurvivingFraction(QPainter &g, int left, int top, int width, int height)
 {
-    const Layout l = begin(g, left, top, width, height, false);
+    Layout l = begin(g, left, top, width, height, false);
+    g.setFont(plotFont(LabelSize(), false));
+    const auto decade = [](const SurvivalTick &t) { return t.decade; };
+    const auto decadeLabel = [](const SurvivalTick &t) { return PowerOfTenLabel(t.value); };
+    {
+        QStringList numbers;
+        for (const SurvivalTick &t :
+             SurvivalAxisTicks(MakeSurvivalScale(l.plotWidth, l.plotHeight)))
+            if (t.decade)
+                numbers.append(decadeLabel(t));
+        holdYNumbers(g, l, numbers);
+    }
     drawPicture(g, l);
-    titles(g, l, QStringLiteral("Single Fraction Dose-Response"), QStringLiteral("Dose (Gy)"),
-           QStringLiteral("Surviving Fraction"));
+    const QRect title = titles(g, l, QStringLiteral("Single Fraction Dose-Response"),
+                               QStringLiteral("Dose (Gy)"), QStringLiteral("Surviving Fraction"));
 
     g.setFont(plotFont(LabelSize(), false));
     const int ascent = Printing::ascent(g);
@@ -191,22 +284,35 @@ void DrawSurvivingFraction(QPainter &g, int left, int top, int width, int height
     const SurvivalModel model = CurrentSurvivalModel();
     const SurvivalScale scale = MakeSurvivalScale(l.plotWidth, l.plotHeight);
 
-    for (const DoseTick &t : SurvivalDoseTicks(scale)) {
+    const auto survivalAt = [](const SurvivalTick &t) { return t.y; };
+    const QList<SurvivalTick> survivalTicks = SurvivalAxisTicks(scale);
+    const QList<bool> survivalNumbers
+        = keptNumbers(g, survivalTicks, Qt::Vertical, decade, survivalAt, decadeLabel);
+    const QList<DoseTick> doseTicks = SurvivalDoseTicks(scale);
+    const QList<bool> doseNumbers = keptNumbers(
+        g, doseTicks, Qt::Horizontal, [](const DoseTick &t) { return t.numbered; },
+        [](const DoseTick &t) { return t.x; }, [](const DoseTick &t) { return t.label; });
+    AxisNumberRow doseRow = numberRow(
+        g, l, lowestNumber(g, l, ascent, survivalTicks, survivalNumbers, survivalAt, decadeLabel));
+    const int doseBaseline = l.plotBottom + 5 + ascent + 1;
+    for (qsizetype i = 0; i < doseTicks.size(); ++i) {
+        const DoseTick &t = doseTicks.at(i);
         const double px = l.plotLeft + t.x;
         if (gPlotXmajor)
             line(g, gMajorGridColor, px, l.plotTop, px, l.plotBottom);
         line(g, gBlackC, px, l.plotBottom, px, l.plotBottom + 5);
-        if (t.numbered)
-            g.drawText(whole(px - Printing::stringWidth(g, t.label) / 2.0),
-                       l.plotBottom + 5 + ascent + 1, t.label);
+        if (!doseNumbers.at(i))
+            continue;
+        if (const std::optional<int> at = doseRow.place(t.label, px, doseBaseline))
+            g.drawText(*at, doseBaseline, t.label);
     }
-    for (const SurvivalTick &t : SurvivalAxisTicks(scale)) {
+    for (qsizetype i = 0; i < survivalTicks.size(); ++i) {
+        const SurvivalTick &t = survivalTicks.at(i);
         const double y = l.plotTop + t.y;
         line(g, gBlackC, l.plotLeft, y, l.plotLeft - 5, y);
         if (t.decade) {
-            const QString number = PowerOfTenLabel(t.value);
-            g.drawText(l.plotLeft - Printing::stringWidth(g, number) - 7, whole(y + ascent / 2.0),
-                       number);
+            if (survivalNumbers.at(i))
+                yNumber(g, l, ascent, y, decadeLabel(t), title);
             if (gPlotYmajor)
                 line(g, gMajorGridColor, l.plotLeft, y, l.right(), y);
         } else if (gPlotYminor) {
@@ -288,35 +394,56 @@ void DrawSurvivingFraction(QPainter &g, int left, int top, int width, int height
 
 void DrawIsoEffectPlot(QPainter &g, int left, int top, int width, int height)
 {
-    const Layout l = begin(g, left, top, width, height, false);
+    Layout l = begin(g, left, top, width, height, false);
+    g.setFont(plotFont(LabelSize(), false));
+    const auto decade = [](const LogTick &t) { return t.decade; };
+    const auto at = [](const LogTick &t) { return t.pos; };
+    const auto label = [](const LogTick &t) { return t.label; };
+    {
+        QStringList numbers;
+        for (const LogTick &t : TotalDoseTicks(MakeLogLogScale(l.plotWidth, l.plotHeight)))
+            if (t.decade)
+                numbers.append(t.label);
+        holdYNumbers(g, l, numbers);
+    }
     drawPicture(g, l);
-    titles(g, l, QStringLiteral("Isoeffect Curves"), QStringLiteral("Dose/Fraction (Gy)"),
-           QStringLiteral("Total Dose (Gy)"));
+    const QRect title
+        = titles(g, l, QStringLiteral("Isoeffect Curves"), QStringLiteral("Dose/Fraction (Gy)"),
+                 QStringLiteral("Total Dose (Gy)"));
 
     g.setFont(plotFont(LabelSize(), false));
     const int ascent = Printing::ascent(g);
     const int labelHeight = Printing::lineHeight(g);
     const LogLogScale scale = MakeLogLogScale(l.plotWidth, l.plotHeight);
-    for (const LogTick &t : DosePerFractionTicks(scale)) {
+    const QList<LogTick> yTicks = TotalDoseTicks(scale);
+    const QList<bool> yNumbers = keptNumbers(g, yTicks, Qt::Vertical, decade, at, label);
+    const QList<LogTick> xTicks = DosePerFractionTicks(scale);
+    const QList<bool> xNumbers = keptNumbers(g, xTicks, Qt::Horizontal, decade, at, label);
+    AxisNumberRow xRow = numberRow(g, l, lowestNumber(g, l, ascent, yTicks, yNumbers, at, label));
+    const int xBaseline = l.plotBottom + 5 + ascent + 1;
+    for (qsizetype i = 0; i < xTicks.size(); ++i) {
+        const LogTick &t = xTicks.at(i);
         const double x = l.plotLeft + t.pos;
         line(g, gBlackC, x, l.plotBottom, x, l.plotBottom + 5);
         if (t.decade) {
             g.setPen(gBlackC);
-            g.drawText(whole(x - Printing::stringWidth(g, t.label) / 2.0),
-                       l.plotBottom + 5 + ascent + 1, t.label);
+            if (xNumbers.at(i))
+                if (const std::optional<int> from = xRow.place(t.label, x, xBaseline))
+                    g.drawText(*from, xBaseline, t.label);
             if (gPlotXmajor)
                 line(g, gMajorGridColor, x, l.plotTop, x, l.plotBottom);
         } else if (gPlotXminor) {
             line(g, gMinorGridColor, x, l.plotTop, x, l.plotBottom);
         }
     }
-    for (const LogTick &t : TotalDoseTicks(scale)) {
+    for (qsizetype i = 0; i < yTicks.size(); ++i) {
+        const LogTick &t = yTicks.at(i);
         const double y = l.plotTop + t.pos;
         line(g, gBlackC, l.plotLeft, y, l.plotLeft - 5, y);
         if (t.decade) {
             g.setPen(gBlackC);
-            g.drawText(l.plotLeft - Printing::stringWidth(g, t.label) - 7, whole(y + ascent / 2.0),
-                       t.label);
+            if (yNumbers.at(i))
+                yNumber(g, l, ascent, y, t.label, title);
             if (gPlotYmajor)
                 line(g, gMajorGridColor, l.plotLeft, y, l.right(), y);
         } else if (gPlotYminor) {
@@ -356,33 +483,54 @@ void DrawIsoEffectPlot(QPainter &g, int left, int top, int width, int height)
 
 void DrawRecipIsoEffectPlot(QPainter &g, int left, int top, int width, int height)
 {
-    const Layout l = begin(g, left, top, width, height, false);
+    Layout l = begin(g, left, top, width, height, false);
+    g.setFont(plotFont(LabelSize(), false));
+    const auto major = [](const LinearTick &t) { return t.major; };
+    const auto at = [](const LinearTick &t) { return t.pos; };
+    const auto label = [](const LinearTick &t) { return t.label; };
+    {
+        QStringList numbers;
+        for (const LinearTick &t : RecipYTicks(MakeRecipScale(l.plotWidth, l.plotHeight)))
+            numbers.append(t.label);
+        holdYNumbers(g, l, numbers);
+    }
     drawPicture(g, l);
-    titles(g, l, QStringLiteral("Isoeffect Curves"), QStringLiteral("Dose/Fraction (Gy)"),
-           QStringLiteral("Reciprocal Total Dose (Gy-1)"));
+    const QRect title
+        = titles(g, l, QStringLiteral("Isoeffect Curves"), QStringLiteral("Dose/Fraction (Gy)"),
+                 QStringLiteral("Reciprocal Total Dose (Gy-1)"));
 
     g.setFont(plotFont(LabelSize(), false));
     const int ascent = Printing::ascent(g);
     const RecipScale scale = MakeRecipScale(l.plotWidth, l.plotHeight);
-    for (const LinearTick &t : RecipXTicks(scale)) {
+    const QList<LinearTick> yTicks = RecipYTicks(scale);
+    const QList<bool> yNumbers = keptNumbers(
+        g, yTicks, Qt::Vertical, [](const LinearTick &) { return true; }, at, label);
+    const QList<LinearTick> xTicks = RecipXTicks(scale);
+    const QList<bool> xNumbers = keptNumbers(g, xTicks, Qt::Horizontal, major, at, label);
+    AxisNumberRow xRow = numberRow(g, l, lowestNumber(g, l, ascent, yTicks, yNumbers, at, label));
+    const int xBaseline = l.plotBottom + 5 + ascent + 1;
+    for (qsizetype i = 0; i < xTicks.size(); ++i) {
+        const LinearTick &t = xTicks.at(i);
         const double x = l.plotLeft + t.pos;
         if (t.major) {
             if (gPlotXmajor)
                 line(g, gMajorGridColor, x, l.plotTop, x, l.plotBottom);
             line(g, gBlackC, x, l.plotBottom, x, l.plotBottom + 5);
-            g.drawText(whole(x - Printing::stringWidth(g, t.label) / 2.0),
-                       l.plotBottom + 5 + ascent + 1, t.label);
+            if (xNumbers.at(i))
+                if (const std::optional<int> from = xRow.place(t.label, x, xBaseline))
+                    g.drawText(*from, xBaseline, t.label);
         } else if (gPlotXminor) {
             line(g, gMinorGridColor, x, l.plotTop, x, l.plotBottom);
         }
     }
-    for (const LinearTick &t : RecipYTicks(scale)) {
+    for (qsizetype i = 0; i < yTicks.size(); ++i) {
+        const LinearTick &t = yTicks.at(i);
         const double y = l.plotTop + t.pos;
         if (gPlotYmajor)
             line(g, gMajorGridColor, l.plotLeft, y, l.right(), y);
         line(g, gBlackC, l.plotLeft, y, l.plotLeft - 5, y);
-        g.drawText(l.plotLeft - Printing::stringWidth(g, t.label) - 7, whole(y + ascent / 2.0),
-                   t.label);
+        if (yNumbers.at(i))
+            yNumber(g, l, ascent, y, t.label, title);
     }
 
     const QList<RecipPoint> points = RecipIsoeffectCurve(scale, CurrentRecipModel());
@@ -405,24 +553,15 @@ void DrawRecipIsoEffectPlot(QPainter &g, int left, int top, int width, int heigh
 namespace {
 
 // Where the numbers of the lines would run together, only every step-th numbered line keeps
-// its number (in the painter's font): along x by their widths, along y by the line height.
-QList<NtcpGridLine> readableNumbers(QList<NtcpGridLine> lines, const QPainter &g, bool alongX)
+// its number (in the painter's font).
+QList<NtcpGridLine> readableNumbers(QList<NtcpGridLine> lines, const QPainter &g,
+                                    Qt::Orientation along)
 {
-    QList<double> at;
-    double widest = 0;
-    for (const NtcpGridLine &t : std::as_const(lines)) {
-        if (!t.labelled)
-            continue;
-        at.append(t.pos);
-        widest = std::max<double>(widest, Printing::stringWidth(g, t.label));
-    }
-    const int step = alongX
-        ? TickNumberStep(at, widest, Printing::stringWidth(g, QStringLiteral("0")))
-        : TickNumberStep(at, Printing::lineHeight(g), 0);
-    int count = 0;
-    for (NtcpGridLine &t : lines)
-        if (t.labelled && count++ % step != 0)
-            t.labelled = false;
+    const QList<bool> kept = keptNumbers(
+        g, lines, along, [](const NtcpGridLine &t) { return t.labelled; },
+        [](const NtcpGridLine &t) { return t.pos; }, [](const NtcpGridLine &t) { return t.label; });
+    for (qsizetype i = 0; i < lines.size(); ++i)
+        lines[i].labelled = kept.at(i);
     return lines;
 }
 
@@ -432,11 +571,26 @@ void DrawNTCPPlot(QPainter &g, int left, int top, int width, int height)
 {
     if (gTDindex < 0 || gTDindex >= gTolerance.size() || gModel != kModelLQ)
         return;
-    const Layout l = begin(g, left, top, width, height, true);
+    Layout l = begin(g, left, top, width, height, true);
     const bool toleranceShown = WindowHooks::ask(WindowHooks::tolerance().visible);
-    const std::optional<NtcpPlot> plot = MakeNtcpPlot(l.plotWidth, l.plotHeight, toleranceShown);
+    std::optional<NtcpPlot> plot = MakeNtcpPlot(l.plotWidth, l.plotHeight, toleranceShown);
     if (!plot)
         return;
+    // The numbers and the title line in the plot font at the title size, not bold.
+    const QFont numberFont = plotFont(TitleSize(), false);
+    g.setFont(numberFont);
+    {
+        QStringList numbers;
+        for (const NtcpGridLine &t : NtcpYGrid(*plot))
+            if (t.labelled)
+                numbers.append(t.label);
+        const int plotLeft = l.plotLeft;
+        holdYNumbers(g, l, numbers);
+        if (l.plotLeft != plotLeft)
+            plot = MakeNtcpPlot(l.plotWidth, l.plotHeight, toleranceShown);
+        if (!plot)
+            return;
+    }
     drawPicture(g, l);
 
     g.setFont(plotFont(TitleSize(), true));
@@ -445,19 +599,27 @@ void DrawNTCPPlot(QPainter &g, int left, int top, int width, int height)
                           whole(l.xCentre - Printing::stringWidth(g, plot->xLabelPlain) / 2.0),
                           l.bottom - l.titleDescent - 2);
 
-    // The numbers and the title line in the plot font at the title size, not bold.
-    const QFont numberFont = plotFont(TitleSize(), false);
     const int ascent = l.titleAscent;
     g.setFont(numberFont);
-    for (const NtcpGridLine &t : readableNumbers(NtcpXGrid(*plot), g, true)) {
+    const QList<NtcpGridLine> yGrid = readableNumbers(NtcpYGrid(*plot), g, Qt::Vertical);
+    QList<bool> yNumbered;
+    for (const NtcpGridLine &t : yGrid)
+        yNumbered.append(t.labelled);
+    AxisNumberRow xRow
+        = numberRow(g, l,
+                    lowestNumber(
+                        g, l, ascent, yGrid, yNumbered, [](const NtcpGridLine &t) { return t.pos; },
+                        [](const NtcpGridLine &t) { return t.label; }));
+    const int xBaseline = l.plotBottom + ascent + 6;
+    for (const NtcpGridLine &t : readableNumbers(NtcpXGrid(*plot), g, Qt::Horizontal)) {
         const double x = l.plotLeft + t.pos;
         if (t.major) {
             if (gPlotXmajor)
                 line(g, gMajorGridColor, x, l.plotTop, x, l.plotBottom);
             line(g, gBlackC, x, l.plotBottom, x, l.plotBottom + 5);
             if (t.labelled)
-                g.drawText(whole(x - Printing::stringWidth(g, t.label) / 2.0),
-                           l.plotBottom + ascent + 6, t.label);
+                if (const std::optional<int> from = xRow.place(t.label, x, xBaseline))
+                    g.drawText(*from, xBaseline, t.label);
         } else if (gPlotXminor) {
             line(g, gMinorGridColor, x, l.plotTop, x, l.plotBottom);
         }
@@ -465,14 +627,22 @@ void DrawNTCPPlot(QPainter &g, int left, int top, int width, int height)
     upwardsText(g, QStringLiteral("% Normal Tissue Complication Probability (NTCP)"),
                 l.left + l.titleAscent + 1, l.yCentre, gBlackC);
     g.setFont(numberFont);
-    for (const NtcpGridLine &t : readableNumbers(NtcpYGrid(*plot), g, false)) {
+    // The title line drawn with the legend, its subscripts a descent and a pixel lower.
+    QRect titleLine;
+    if (gPlotLegend) {
+        const int descent = Printing::lineHeight(g) - Printing::ascent(g);
+        titleLine = TextLineBox(g, plot->titlePlain,
+                                whole(l.xCentre - Printing::stringWidth(g, plot->titlePlain) / 2.0),
+                                l.plotTop - l.titleDescent - 2)
+                        .adjusted(0, 0, 0, descent + 1);
+    }
+    for (const NtcpGridLine &t : yGrid) {
         const double y = l.plotTop + t.pos;
         if (gPlotYmajor)
             line(g, gMajorGridColor, l.plotLeft, y, l.right(), y);
         line(g, gBlackC, l.plotLeft, y, l.plotLeft - 5, y);
         if (t.labelled)
-            g.drawText(l.plotLeft - Printing::stringWidth(g, t.label) - 7, whole(y + ascent / 2.0),
-                       t.label);
+            yNumber(g, l, ascent, y, t.label, titleLine);
     }
 
     {

@@ -1,6 +1,7 @@
 #include "plots/core/TickLabels.h"
 
 #include "model/Format.h"
+#include "printing/core/PageGraphics.h"
 
 #include <QtNumeric>
 #include <algorithm>
@@ -109,6 +110,49 @@ int TickNumberStep(const QList<double> &positions, double extent, double gap)
             if (m * power >= count || double(m * power) * spacing >= needed)
                 return int(m * power);
     return int(std::max<qsizetype>(1, count));
+}
+
+int AxisNumberStep(const QPainter &g, const QList<double> &positions, const QStringList &numbers,
+                   Qt::Orientation along)
+{
+    if (along == Qt::Vertical)
+        return TickNumberStep(positions, Printing::lineHeight(g), 0);
+    double widest = 0;
+    for (const QString &number : numbers)
+        widest = std::max<double>(widest, Printing::stringWidth(g, number));
+    return TickNumberStep(positions, widest, Printing::stringWidth(g, QStringLiteral("0")));
+}
+
+QRect NumberBox(const QPainter &g, const QString &number, int x, int baseline)
+{
+    const int ascent = Printing::ascent(g);
+    return QRect(x, baseline - ascent, Printing::stringWidth(g, number), ascent);
+}
+
+QRect TextLineBox(const QPainter &g, const QString &text, int x, int baseline)
+{
+    const int ascent = Printing::ascent(g);
+    return QRect(x, baseline - ascent, Printing::stringWidth(g, text), Printing::lineHeight(g));
+}
+
+bool KeepsClear(const QRect &box, const QRect &other)
+{
+    return !box.adjusted(-1, -1, 1, 1).intersects(other);
+}
+
+AxisNumberRow::AxisNumberRow(const QPainter &g, int left, int right, const QRect &keepClear)
+    : m_g(g), m_left(left), m_right(right), m_keepClear(keepClear)
+{ }
+
+std::optional<int> AxisNumberRow::place(const QString &number, double x, int baseline)
+{
+    const int w = Printing::stringWidth(m_g, number);
+    const int start = std::max(m_left, std::min(Printing::toCoordinate(x - w / 2.0), m_right - w));
+    const QRect box = NumberBox(m_g, number, start, baseline);
+    if (!KeepsClear(box, m_last) || !KeepsClear(box, m_keepClear))
+        return std::nullopt;
+    m_last = box;
+    return start;
 }
 
 } // namespace Module1

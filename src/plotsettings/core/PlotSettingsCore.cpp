@@ -290,6 +290,36 @@ Verdict checkText(Field field, const QString &text, double &value)
     return Verdict::Accept;
 }
 
+std::optional<QString> reversedRange(Field field, double value)
+{
+    using namespace Module1;
+    // The dialog takes a range only when it runs upwards: every plot draws an empty frame from
+    // one that does not.
+    QString axis;
+    double from = 0, to = 0;
+    switch (field) {
+    case Field::FirstF:
+    case Field::NumF:
+        axis = QStringLiteral("X axis");
+        from = field == Field::FirstF ? value : gPlotFirstX;
+        to = field == Field::NumF ? value : gPlotLastX;
+        break;
+    case Field::LowBED:
+    case Field::HiBED:
+        axis = QStringLiteral("Y axis");
+        from = field == Field::LowBED ? value : gPlotLowY;
+        to = field == Field::HiBED ? value : gPlotHiY;
+        break;
+    default:
+        return std::nullopt;
+    }
+    if (to > from)
+        return std::nullopt;
+    const QString mask = QStringLiteral("-#.##");
+    return QStringLiteral("The %1 cannot run from %2 to %3: its end must lie above its start.")
+        .arg(axis, Format(from, mask), Format(to, mask));
+}
+
 double arrowResult(Field field, double value, bool up, bool control)
 {
     const FieldDef &d = fieldDef(field);

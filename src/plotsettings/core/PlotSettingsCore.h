@@ -5,6 +5,7 @@
 #include <QtGlobal>
 
 #include <functional>
+#include <optional>
 
 class IsoEffectClass;
 
@@ -101,6 +102,11 @@ enum class Verdict {
 };
 // What a typed text of the field is; value receives the number of an accepted text.
 Verdict checkText(Field field, const QString &text, double &value);
+
+// What is wrong when value stored in field would leave its axis's range running no way or
+// backwards (first x not below last x, lower y not below upper y): the message naming the
+// axis; nothing for a range that runs upwards or a field of no range.
+std::optional<QString> reversedRange(Field field, double value);
 
 // The setting after one arrow click from value, as its field shows it. Up tests the upper
 // bound only, down the lower one; the step of the upper y value shrinks for small values.

@@ -110,6 +110,20 @@ std::optional<QString> bareFileNameProblem(const QString &name)
     return std::nullopt;
 }
 
+std::optional<QString> databasePortProblem(const QString &port)
+{
+    const QString digits = port.trimmed();
+    if (digits.isEmpty())
+        return std::nullopt;
+    bool ok = digits.size() <= 5;
+    for (const QChar c : digits)
+        ok = ok && c >= u'0' && c <= u'9';
+    const int value = ok ? digits.toInt() : 0;
+    if (value >= 1 && value <= 65535)
+        return std::nullopt;
+    return QStringLiteral("The database port \"%1\" is not a port number.").arg(port);
+}
+
 const QStringList &sslModes()
 {
     static const QStringList modes {QStringLiteral("prefer"), QStringLiteral("require"),

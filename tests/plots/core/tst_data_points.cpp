@@ -13,6 +13,11 @@ namespace {
 
 const QString kBad = QStringLiteral("this data file is empty or badly formated");
 
+QString outOfRange(int line)
+{
+    return QStringLiteral("Line %1 of this data file holds a value out of range.").arg(line);
+}
+
 QString numberedLines(int count)
 {
     QString text;
@@ -115,14 +120,24 @@ private slots:
     void failedLoadKeepsThePoints_data()
     {
         QTest::addColumn<QByteArray>("bytes");
-        QTest::newRow("no pair") << QByteArray("dose sf\n100 0.5\n");
-        QTest::newRow("non-finite value") << QByteArray("100\t0.5\n200\t1e999\n");
-        QTest::newRow("absurd value") << QByteArray("100\t0.5\n-5\t0.5\n");
+        QTest::addColumn<QString>("said");
+        // clang-format off
+        QTest::newRow("no pair")                  << QByteArray("dose sf\n100 0.5\n") << kBad;
+        QTest::newRow("non-finite value, line 2") << QByteArray("100\t0.5\n200\t1e999\n") << outOfRange(2);
+        QTest::newRow("absurd value, line 2")     << QByteArray("100\t0.5\n-5\t0.5\n") << outOfRange(2);
+        QTest::newRow("after a heading and comments, CRLF")
+            << QByteArray("Dose\tSF\r\n// 2024\r\n100\t0.5\r\n100\t5000\r\n200\t0.1\r\n") << outOfRange(4);
+        QTest::newRow("CR line ends, dose too large")
+            << QByteArray("1\t0.5\r2\t0.4\r3e7\t0.1\r") << outOfRange(3);
+        QTest::newRow("blank lines counted")      << QByteArray("\n\n100\t-1\n") << outOfRange(3);
+        // clang-format on
     }
 
+    // A file refused for one value names the line that holds it.
     void failedLoadKeepsThePoints()
     {
         QFETCH(QByteArray, bytes);
+        QFETCH(QString, said);
         const QList<double> x = gXData;
         const QList<double> y = gYData;
         QCOMPARE(x.size(), 9);
@@ -133,7 +148,7 @@ private slots:
         QCOMPARE(gXData, x);
         QCOMPARE(gYData, y);
         QCOMPARE(Msg::history().size(), 1);
-        QCOMPARE(Msg::history().first().text, kBad);
+        QCOMPARE(Msg::history().first().text, said);
     }
 
     void startFolder()

@@ -66,11 +66,13 @@ class PlotRecorder : public PageRecorder
 public:
     explicit PlotRecorder(int dpi) : m_dpi(dpi) { }
 
-    // The glyphs' tight box of a text, measured on this device.
+    // The glyphs' tight box of a text, measured on this device; turned with the text when it
+    // reads upwards.
     QRectF box(const PageRecorder::Text &t) const
     {
         const QFontMetricsF fm(t.font, const_cast<PlotRecorder *>(this));
-        return fm.tightBoundingRect(t.text).translated(t.pos);
+        const QPointF at = t.transform.inverted().map(t.pos);
+        return t.transform.mapRect(fm.tightBoundingRect(t.text).translated(at));
     }
 
 protected:
@@ -142,6 +144,8 @@ private slots:
     void axisNumbersNeverRunTogether();
     void numberingStepFromTheTextSizes_data();
     void numberingStepFromTheTextSizes();
+    void axisNumbersClearOfEachOtherAndOfTheTitles_data();
+    void axisNumbersClearOfEachOtherAndOfTheTitles();
     void curvesInOneCallGiveThePixelsOfACallALine();
 };
 
@@ -602,10 +606,11 @@ void TestPlotDrawing::curvesInOneCallGiveThePixelsOfACallALine()
         image.fill(Qt::gray);
         QPainter g(&image);
         PlotFrame frame(g, 0, 0, 450, 450);
-        frame.begin(QStringLiteral("Curve"), QStringLiteral("x"), QStringLiteral("y"));
-        frame.drawXAxis();
         frame.setManualY();
-        frame.drawYAxis(QStringLiteral("###"));
+        frame.begin(QStringLiteral("Curve"), QStringLiteral("x"), QStringLiteral("y"),
+                    QStringLiteral("###"));
+        frame.drawXAxis();
+        frame.drawYAxis();
         frame.drawAxes();
         draw(frame);
     };
@@ -765,6 +770,152 @@ void TestPlotDrawing::numberingStepFromTheTextSizes()
     QFETCH(double, gap);
     QFETCH(int, step);
     QCOMPARE(Module1::TickNumberStep(positions, extent, gap), step);
+}
+
+// The settings an axis-number row of every plot is drawn with.
+enum class AxisCase { Standard, Font18, Font18By1, Font30By1, HugeRanges, ManyDecades };
+
+void TestPlotDrawing::axisNumbersClearOfEachOtherAndOfTheTitles_data()
+{
+    QTest::addColumn<int>("type");
+    QTest::addColumn<int>("settings");
+    QTest::addColumn<int>("dpi");
+    const struct
+    {
+        const char *name;
+        AxisCase settings;
+    } cases[] = {
+        {"standard", AxisCase::Standard},
+        {"plot font 18", AxisCase::Font18},
+        {"plot font 18, x by 1", AxisCase::Font18By1},
+        {"plot font 30, x by 1", AxisCase::Font30By1},
+        {"eight-digit y numbers", AxisCase::HugeRanges},
+        {"many decades", AxisCase::ManyDecades},
+    };
+    for (int type = 0; type < kPlotTypes; ++type)
+        for (const auto &c : cases)
+            for (const int dpi : {72, 96})
+                QTest::addRow("%s, %s, %d dpi", qPrintable(plotNames()[type]), c.name, dpi)
+                    << type << int(c.settings) << dpi;
+}
+
+// Every numbered axis of every plot: no number runs into another one or into a title, at
+// large plot fonts, with every tick numbered and with numbers of many digits.
+void TestPlotDrawing::axisNumbersClearOfEachOtherAndOfTheTitles()
+{
+    QFETCH(int, type);
+    QFETCH(int, settings);
+    QFETCH(int, dpi);
+    PrintingFixtures::resetPlan();
+    PlotFixtures::resetPlan();
+    PrintingFixtures::setCourse(0, kEBRT, 25, 200, 0);
+    PrintingFixtures::setCourse(1, kSBRT, 3, 1800, 42);
+    Module1::gCourseNum = 1;
+    PlanCore::HandleTRChanged();
+    ToleranceClass brain;
+    brain.organ = QStringLiteral("Brain");
+    brain.abRatio = 2;
+    brain.DT = 4;
+    brain.DTk = 1;
+    brain.alpha = {0.0488, 0.0488, 0.0488};
+    brain.TD5_5 = {6000, 5000, 4500};
+    brain.TD50_5 = {7500, 6500, 6000};
+    Module1::gTolerance = {brain};
+    Module1::gTDindex = 0;
+    Module1::gTDColumn = 10;
+    Module1::gTDDosePerFraction = 200;
+    Module1::gPlotNTCPasBED = true;
+    Module1::gPlotAutoX = true;
+    Module1::gIsoEffectPlotData[0].enable = true;
+    switch (AxisCase(settings)) {
+    case AxisCase::Standard:
+        break;
+    case AxisCase::Font18:
+        Module1::gFontSizeIndex = 8;
+        break;
+    case AxisCase::Font18By1:
+        Module1::gFontSizeIndex = 8;
+        Module1::gPlotXmajorIncr = 1;
+        break;
+    case AxisCase::Font30By1:
+        Module1::gFontSizeIndex = 11;
+        Module1::gPlotXmajorIncr = 1;
+        break;
+    case AxisCase::HugeRanges:
+        Module1::gPlotAutoY = false;
+        Module1::gPlotLowY = 0;
+        Module1::gPlotHiY = 99999999;
+        Module1::gPlotDivisions = 10;
+        Module1::gIsoEffectTDmax = 1e6;
+        break;
+    case AxisCase::ManyDecades:
+        Module1::gNumYLogs = 40;
+        Module1::gNumXLogs = 20;
+        break;
+    }
+    WindowHooks::tolerance().visible = [] { return true; };
+    PlotRecorder recorder(dpi);
+    {
+        QPainter g(&recorder);
+        drawPlot(type, g, 0, 0, 450, 450);
+    }
+    if (dpi == 96)
+        render(type).save(picturePath(QStringLiteral("axis-numbers-%1.png")
+                                          .arg(QString::fromUtf8(QTest::currentDataTag())
+                                                   .replace(QLatin1Char('/'), QLatin1Char('-')))));
+    WindowHooks::tolerance() = {};
+
+    // The plot area: the axes and the grid lines span it, and nothing drawn is longer.
+    double longestAcross = 0, longestDown = 0;
+    for (const QLineF &l : std::as_const(recorder.lines)) {
+        if (l.dy() == 0)
+            longestAcross = std::max(longestAcross, std::fabs(l.dx()));
+        if (l.dx() == 0)
+            longestDown = std::max(longestDown, std::fabs(l.dy()));
+    }
+    QRectF area;
+    for (const QLineF &l : std::as_const(recorder.lines))
+        if ((l.dy() == 0 && std::fabs(l.dx()) == longestAcross)
+            || (l.dx() == 0 && std::fabs(l.dy()) == longestDown))
+            area |= QRectF(l.p1(), l.p2()).normalized().adjusted(0, 0, 1, 1);
+    QVERIFY(area.width() > 100 && area.height() > 100);
+    const QRectF inside = area.adjusted(1, 1, -1, -1);
+
+    // The axis numbers: black texts of digits (a power of ten too), not bold, beside the plot
+    // area; the titles: every other text there. What lies in the area is the legend's.
+    static const QRegularExpression number(QStringLiteral("^-?[0-9]*\\.?[0-9]+(e[-+][0-9]+)?$"));
+    QList<PageRecorder::Text> xNumbers, yNumbers, titles;
+    for (const PageRecorder::Text &t : std::as_const(recorder.texts)) {
+        const QRectF box = recorder.box(t);
+        if (t.text.trimmed().isEmpty() || box.intersects(inside))
+            continue;
+        const bool isNumber = t.color == Module1::gBlackC && !t.font.bold()
+            && number.match(t.text.trimmed()).hasMatch();
+        if (isNumber && box.top() >= area.bottom())
+            xNumbers.append(t);
+        else if (isNumber && box.right() <= area.left())
+            yNumbers.append(t);
+        else
+            titles.append(t);
+    }
+    QVERIFY2(xNumbers.size() >= 2, qPrintable(QStringLiteral("%1 x numbers").arg(xNumbers.size())));
+    QVERIFY2(yNumbers.size() >= 2, qPrintable(QStringLiteral("%1 y numbers").arg(yNumbers.size())));
+
+    const QList<PageRecorder::Text> numbers = xNumbers + yNumbers;
+    const auto spaced
+        = [&](const PageRecorder::Text &t) { return recorder.box(t).adjusted(-1, -1, 1, 1); };
+    const QRectF rectangle(0, 0, 450, 450);
+    for (qsizetype i = 0; i < numbers.size(); ++i) {
+        QVERIFY2(rectangle.contains(recorder.box(numbers[i])),
+                 qPrintable(numbers[i].text + QStringLiteral(" leaves the plot's rectangle")));
+        for (qsizetype j = i + 1; j < numbers.size(); ++j)
+            QVERIFY2(!spaced(numbers[i]).intersects(spaced(numbers[j])),
+                     qPrintable(numbers[i].text + QStringLiteral(" runs into ") + numbers[j].text));
+        for (const PageRecorder::Text &t : std::as_const(titles))
+            QVERIFY2(!spaced(numbers[i]).intersects(recorder.box(t)),
+                     qPrintable(numbers[i].text + QStringLiteral(" runs into \"") + t.text
+                                + QLatin1Char('"')));
+    }
 }
 
 KALVORA_TEST(TestPlotDrawing)

@@ -163,16 +163,25 @@ private slots:
         QCOMPARE(gBkgPictureFolderItem, QFileInfo(first).absoluteFilePath());
         QCOMPARE(CurrentPictureSettings().srcWidth, 1200); // rectangles untouched
 
-        // Not a picture, a folder, a missing file: the previous picture and file stay.
+        // Not a picture, a folder, a missing file: the previous picture and file stay, and the
+        // message names the file that could not be read.
         const QString text = dir.filePath(QStringLiteral("b.png"));
         QVERIFY(writeBytes(text, "not a picture"));
         for (const QString &path : {text, dir.path(), dir.filePath(QStringLiteral("c.png"))}) {
+            Msg::clearHistory();
             QVERIFY(!LoadPictureFile(path));
             QCOMPARE(gBkgPicture.size(), QSize(12, 9));
             QCOMPARE(gBkgPictureFolderItem, QFileInfo(first).absoluteFilePath());
+            QCOMPARE(Msg::history().size(), 1);
+            const QString said = Msg::history().first().text;
+            QVERIFY2(
+                said.contains(QLatin1Char('"') + QFileInfo(path).fileName() + QLatin1Char('"')),
+                qPrintable(said));
+            QVERIFY2(!Msg::history().first().informative.isEmpty(), "no reason given");
         }
 
-        // A cancelled dialog forgets the file but keeps the picture.
+        // A cancelled dialog forgets the file but keeps the picture, and says nothing.
+        Msg::clearHistory();
         QVERIFY(!LoadPictureFile(QString()));
         QCOMPARE(gBkgPicture.size(), QSize(12, 9));
         QCOMPARE(PictureSettingsSuggestedName(), QStringLiteral("Unknown_KLVPictureSettings.txt"));
@@ -207,6 +216,8 @@ private slots:
         QVERIFY(!LoadPictureFile(path, 2));
         QVERIFY(gBkgPicture.isNull());
         QVERIFY(gBkgPictureFolderItem.isEmpty());
+        QCOMPARE(Msg::history().size(), 1);
+        QVERIFY(Msg::history().first().text.contains(QStringLiteral("\"big.png\"")));
         QVERIFY(LoadPictureFile(path, 8));
         QCOMPARE(gBkgPicture.size(), QSize(1000, 1000));
     }
