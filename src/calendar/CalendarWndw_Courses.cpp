@@ -233,13 +233,14 @@ void CalendarWndw::stepFractions(bool up)
     CourseNumF()->setText(text);
     const WindowHooks::PlanWindow plan = WindowHooks::plan();
     if (TRCalendar && plan.numFractionsText && plan.typeNumFractions) {
-        // The plan window's own field handler applies the count as if typed there.
-        if (plan.numFractionsText() == text) {
-            // No text change would run the handler (at 1 or 999): the count stands.
-            PlanCore::HandleTRChanged();
-            return;
-        }
-        plan.typeNumFractions(text);
+        // The count is the course's own whatever its lock; the plan window's field handler
+        // then applies the lock as if the count had been typed there (under the fractions
+        // lock it stores nothing more).
+        Module1::SetNumFractions(*pCourse, count);
+        if (plan.numFractionsText() != text)
+            plan.typeNumFractions(text);
+        else
+            PlanCore::HandleTRChanged(); // no text change would run the handler
         return;
     }
     if (!TRCalendar) {

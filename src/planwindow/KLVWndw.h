@@ -159,6 +159,8 @@ public:
     void UpdateCoursePermTotalDose();
     // Lock buttons and field enabling by modality and lock.
     void UpdateLockBtns();
+    // After a lock button's choice: the lock buttons and fields, and the calendar's course band.
+    void lockChosen();
     // Each shows and enables its row's controls, or hides and disables them.
     void EnableCourseTD(bool enable);
     void EnableCourseNumF(bool enable, bool enableLock, bool enableBID);

@@ -225,6 +225,14 @@ void KLVWndw::ClearFieldFlags()
 
 // ---- lock buttons --------------------------------------------------------------------------
 
+void KLVWndw::lockChosen()
+{
+    UpdateLockBtns();
+    // The calendar offers the fraction count exactly when this window does: a lock changes no
+    // value and recalculates nothing, so nothing else would bring its arrows up to date.
+    PlanCore::UpdateCalendarCourse();
+}
+
 void KLVWndw::CourseTDLock_Action()
 {
     if (!courseTDLockDirty)
@@ -232,7 +240,7 @@ void KLVWndw::CourseTDLock_Action()
     courseTDLockDirty = false;
     if (RegimenClass *c = PlanCore::ActiveCourse())
         c->EBRTLockedField = kLockTotalDose;
-    UpdateLockBtns();
+    lockChosen();
 }
 
 void KLVWndw::CourseNumFLock_Action()
@@ -242,7 +250,7 @@ void KLVWndw::CourseNumFLock_Action()
     courseNFLockDirty = false;
     if (RegimenClass *c = PlanCore::ActiveCourse())
         c->EBRTLockedField = kLockNumFractions;
-    UpdateLockBtns();
+    lockChosen();
 }
 
 void KLVWndw::CourseRxFLock_Action()
@@ -265,7 +273,7 @@ void KLVWndw::CourseRxFLock_Action()
             break;
         }
     }
-    UpdateLockBtns();
+    lockChosen();
 }
 
 void KLVWndw::CourseTimeLock_Action()
@@ -275,7 +283,7 @@ void KLVWndw::CourseTimeLock_Action()
     courseTimeLockDirty = false;
     if (RegimenClass *c = PlanCore::ActiveCourse())
         c->LDRLockedField = kLockTime;
-    UpdateLockBtns();
+    lockChosen();
 }
 
 void KLVWndw::CourseDRLock_Action()
@@ -285,7 +293,7 @@ void KLVWndw::CourseDRLock_Action()
     courseDRLockDirty = false;
     if (RegimenClass *c = PlanCore::ActiveCourse())
         c->LDRLockedField = kLockDoseRate;
-    UpdateLockBtns();
+    lockChosen();
 }
 
 // ---- entry fields --------------------------------------------------------------------------

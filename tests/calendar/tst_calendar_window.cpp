@@ -17,6 +17,7 @@
 #include "planwindow/core/PlanCore.h"
 #include "printing/core/PageProducers.h"
 #include "radiobiology/FractionatedBED.h"
+#include "radiobiology/ModelParameters.h"
 #include "scheduling/HolidayFiles.h"
 #include "scheduling/HolidayRules.h"
 #include "scheduling/PlanCalendar.h"
@@ -234,6 +235,100 @@ private slots:
         KLVWndw::instance()->UpdateAllTreatment();
         PlanWindowDriver::clickArrow(w()->CourseNumFArrows(), false, Qt::ControlModifier);
         QCOMPARE(Module1::gCourse[2].numFractions, 1); // never 0
+    }
+
+    // The fraction arrows are offered exactly when the plan window offers its own, also right
+    // after a lock was chosen there, and store the stepped count in the course itself: the
+    // calendar, the plan window and the BED show the count the course holds, click after click.
+    void fractionArrowsFollowTheLockAndStoreTheCount_data()
+    {
+        QTest::addColumn<QString>("firstLock"); // the plan window's lock button
+        QTest::addColumn<QString>("lock"); // chosen before the two steps
+        QTest::addColumn<bool>("up");
+        QTest::addColumn<QList<int>>("counts"); // after each step
+        QTest::addColumn<QList<double>>("totals"); // cGy
+        QTest::addColumn<QList<double>>("rxFracs"); // cGy
+
+        QTest::newRow("fractions lock, then the dose per fraction lock, up")
+            << "CourseNumFLock"
+            << "CourseRxFLock" << true << QList<int> {31, 32} << QList<double> {6200, 6400}
+            << QList<double> {200, 200};
+        QTest::newRow("fractions lock, then the total dose lock, down")
+            << "CourseNumFLock"
+            << "CourseTDLock" << false << QList<int> {29, 28} << QList<double> {6000, 6000}
+            << QList<double> {6000.0 / 29, 6000.0 / 28};
+        QTest::newRow("total dose lock, down")
+            << "CourseTDLock"
+            << "CourseTDLock" << false << QList<int> {29, 28} << QList<double> {6000, 6000}
+            << QList<double> {6000.0 / 29, 6000.0 / 28};
+        QTest::newRow("dose per fraction lock, up")
+            << "CourseRxFLock"
+            << "CourseRxFLock" << true << QList<int> {31, 32} << QList<double> {6200, 6400}
+            << QList<double> {200, 200};
+    }
+    void fractionArrowsFollowTheLockAndStoreTheCount()
+    {
+        QFETCH(QString, firstLock);
+        QFETCH(QString, lock);
+        QFETCH(bool, up);
+        QFETCH(QList<int>, counts);
+        QFETCH(QList<double>, totals);
+        QFETCH(QList<double>, rxFracs);
+        KLVWndw *plan = KLVWndw::instance();
+        RegimenClass &c = Module1::gCourse[0];
+        c.numFractions = 30;
+        c.RxFrac = 200;
+        c.totalDose = 6000;
+        c.EBRTLockedField = kLockTotalDose;
+        plan->UpdateAllTreatment();
+        PlanCore::HandleTRChanged();
+        const auto clickLock = [&](const QString &name) {
+            auto *radio = plan->content()->findChild<QRadioButton *>(name);
+            QVERIFY2(radio && radio->isEnabled(), qPrintable(name));
+            QTest::mouseClick(radio, Qt::LeftButton);
+            QVERIFY(radio->isChecked());
+            QCOMPARE(w()->CourseNumFArrows()->isEnabled(), plan->CourseNumFArrows()->isEnabled());
+        };
+        // What the windows show is the count the course holds.
+        const auto showsTheCourse = [&] {
+            const QString count = QString::number(c.numFractions);
+            QCOMPARE(w()->CourseNumF()->text(), count);
+            QCOMPARE(plan->CourseNumF()->text(), count);
+            QCOMPARE(w()->CourseListBox()->topLevelItem(0)->text(5), count);
+            // No repopulation in this plan: BED = n d (1 + d / (alpha/beta)), in Gy.
+            const double d = c.RxFrac / 100;
+            QCOMPARE_NEAR(c.AcuteBED, c.numFractions * d * (1 + d / Module1::GetABRatio(true)),
+                          1e-9);
+        };
+        // Course 1 shown in the calendar, then a lock chosen in the plan window, then a step.
+        QTest::mouseClick(w()->BevelButton0(), Qt::LeftButton);
+        QCOMPARE(Module1::gCourseNum, 0);
+        clickLock(firstLock);
+        const bool offered = w()->CourseNumFArrows()->isEnabled();
+        PlanWindowDriver::clickArrow(w()->CourseNumFArrows(), up);
+        showsTheCourse();
+        if (QTest::currentTestFailed())
+            return;
+        // The steps start from 30: a first step that was taken is undone.
+        if (offered) {
+            QCOMPARE(c.numFractions, counts[0]);
+            PlanWindowDriver::clickArrow(w()->CourseNumFArrows(), !up);
+        }
+        QCOMPARE(c.numFractions, 30);
+        c.RxFrac = 200;
+        c.totalDose = 6000;
+        plan->UpdateAllTreatment(true);
+        PlanCore::HandleTRChanged();
+
+        clickLock(lock);
+        QVERIFY(w()->CourseNumFArrows()->isEnabled());
+        for (int i = 0; i < counts.size(); ++i) {
+            PlanWindowDriver::clickArrow(w()->CourseNumFArrows(), up);
+            QCOMPARE(c.numFractions, counts[i]);
+            QCOMPARE_NEAR(c.totalDose, totals[i], 1e-9);
+            QCOMPARE_NEAR(c.RxFrac, rxFracs[i], 1e-9);
+            showsTheCourse();
+        }
     }
 
     void weekdayBoxFallsBackToTheStandardWeek()
