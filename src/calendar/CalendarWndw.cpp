@@ -151,6 +151,7 @@ void CalendarWndw::bindEvents()
     connect(YearArrows(), &UpDownArrows::up, this, &CalendarWndw::YearArrows_Up);
     connect(YearArrows(), &UpDownArrows::down, this, &CalendarWndw::YearArrows_Down);
     connect(YearField(), &QLineEdit::textChanged, this, &CalendarWndw::YearField_TextChange);
+    connect(YearField(), &QLineEdit::editingFinished, this, &CalendarWndw::YearField_EditEnded);
     connect(CourseTxDaysPerWkMenu(), &QComboBox::currentIndexChanged, this,
             &CalendarWndw::CourseTxDaysPerWkMenu_Change);
     connect(HolidaysMenu(), &QComboBox::currentIndexChanged, this,

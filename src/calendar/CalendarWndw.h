@@ -172,6 +172,7 @@ public:
     void YearArrows_Up();
     void YearArrows_Down();
     void YearField_TextChange();
+    void YearField_EditEnded(); // focus left the year field
     void BevelButton_Action(int course);
     void CourseIncludeCheckBox_Action();
     void CourseSimCheckBox_Action();

@@ -171,6 +171,9 @@ public:
     // taken as an edit of what code writes there next. Every refill of the fields from the
     // plan (UpdateAllTreatment, so also a change of the active course) calls it.
     void ClearFieldFlags();
+    // The end of an edit of "Rx to % isodose" or "Calculate dose to" (focus gone): a text the
+    // course does not hold gives way to the course's percentage.
+    void percentageEditEnded(class QLineEdit *field);
 
     // ---- course selection, title and editor refresh (KLVWndw_Courses.cpp); the course
     // list and totals (KLVWndw_CourseList.cpp) ----

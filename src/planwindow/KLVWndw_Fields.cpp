@@ -90,7 +90,10 @@ struct FieldSpec
 {
     QLineEdit *(KLVWndw::*field)() const;
     bool KLVWndw::*flag;
-    void (KLVWndw::*restore)(); // nullptr: an invalid text stays (the percentages)
+    // nullptr: an invalid text stays while it is typed (the percentages, see
+    // percentageEditEnded)
+    void (KLVWndw::*restore)();
+    bool (*accepts)(double value) = nullptr; // the valid numbers the course takes; null: all
 };
 
 // The common text change: validate, then act only on the user's edit.
@@ -104,8 +107,10 @@ void fieldChanged(KLVWndw *w, const FieldSpec &spec, bool integer, Rule rule)
     const QString text = field->text();
     double value = 0;
     qint32 count = 0;
-    const bool valid
-        = integer ? Module1::IsPosInteger(text, count) : Module1::IsPosNumeric(text, value);
+    bool valid = integer ? Module1::IsPosInteger(text, count) : Module1::IsPosNumeric(text, value);
+    // A stored value the program shows again is no entry to refuse (a document's 0.5 %).
+    if (valid && spec.accepts && w->*spec.flag && !spec.accepts(integer ? double(count) : value))
+        valid = false;
     if (!valid) {
         Msg::beep();
         if (spec.restore) {
@@ -319,7 +324,11 @@ void KLVWndw::CourseRxF_TextChange()
 
 void KLVWndw::CourseDoseRxPct_TextChange()
 {
-    fieldChanged(this, {&KLVWndw::CourseDoseRxPct, &KLVWndw::courseDoseRxPctDirty, nullptr}, false,
+    // Below 1 % is refused, 0 too: the calculator gives the same answer to the same entry.
+    fieldChanged(this,
+                 {&KLVWndw::CourseDoseRxPct, &KLVWndw::courseDoseRxPctDirty, nullptr,
+                  &CourseEdit::DoseRxPctAccepted},
+                 false,
                  [](RegimenClass &c, double v) { return CourseEdit::DoseRxPctEdited(c, v); });
 }
 
@@ -346,6 +355,23 @@ void KLVWndw::CourseDoseTxPct_TextChange()
 {
     fieldChanged(this, {&KLVWndw::CourseDoseTxPct, &KLVWndw::courseDoseTxPctDirty, nullptr}, false,
                  [](RegimenClass &c, double v) { return CourseEdit::DoseTxPctEdited(c, v); });
+}
+
+void KLVWndw::percentageEditEnded(QLineEdit *field)
+{
+    const RegimenClass *c = PlanCore::ActiveCourse();
+    if (!c)
+        return;
+    const bool rx = field == CourseDoseRxPct();
+    const double stored = rx ? c->doseRxPct : c->doseTxPct;
+    double value = 0;
+    if (Module1::IsPosNumeric(field->text(), value) && value == stored)
+        return;
+    // A refused text gives way to the course's percentage once the edit ends, as the other
+    // fields show their value at once; while typing it stays, so that a number can be typed
+    // through an empty field.
+    (rx ? courseDoseRxPctDirty : courseDoseTxPctDirty) = false;
+    rx ? UpdateDoseRxPct() : UpdateDoseTxPct();
 }
 
 // ---- entry arrows --------------------------------------------------------------------------

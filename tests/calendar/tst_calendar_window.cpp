@@ -481,8 +481,9 @@ private slots:
         QCOMPARE(Module1::GetHolidays(3, 2025), QStringLiteral("Spring Day"));
     }
 
-    // Each typed digit rebuilds the grids; the field keeps what was typed.
-    void typedYearStaysInTheField_data()
+    // Each typed digit rebuilds the grids; the field keeps what was typed while the edit goes
+    // on, and shows the year of the grids once it ends.
+    void typedYearShowsTheGridsYearOnceTheEditEnds_data()
     {
         QTest::addColumn<QString>("typed");
         QTest::addColumn<int>("shown");
@@ -490,13 +491,24 @@ private slots:
         QTest::newRow("1999") << QStringLiteral("1999") << 1999;
         QTest::newRow("above the range") << QStringLiteral("3000") << 2040;
         QTest::newRow("below the range") << QStringLiteral("1850") << 1904;
+        QTest::newRow("1900, below the range") << QStringLiteral("1900") << 1904;
+        // "2", "20" and "20." are pinned to 1904; "20.5" is no year and changes nothing.
+        QTest::newRow("not a whole number") << QStringLiteral("20.5") << 1904;
     }
-    void typedYearStaysInTheField()
+    void typedYearShowsTheGridsYearOnceTheEditEnds()
     {
         QFETCH(QString, typed);
         QFETCH(int, shown);
+        w()->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(w()));
         PlanWindowDriver::typeInto(w()->YearField(), typed);
         QCOMPARE(w()->YearField()->text(), typed);
+        QCOMPARE(w()->months.year[0], shown);
+        QCOMPARE(w()->months.month[0], 3);
+        // Tab leaves the field: it shows the year the grids show.
+        QTest::keyClick(w()->YearField(), Qt::Key_Tab);
+        QVERIFY(!w()->YearField()->hasFocus());
+        QCOMPARE(w()->YearField()->text(), QString::number(shown));
         QCOMPARE(w()->months.year[0], shown);
         QCOMPARE(w()->months.month[0], 3);
         // The next month button writes the year of the grids back.

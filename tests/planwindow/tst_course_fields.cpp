@@ -39,6 +39,8 @@ private slots:
     void validation_data();
     void validation();
     void restoredValueIsNotApplied();
+    void refusedPercentageShowsTheStoredValueOnceTheEditEnds_data();
+    void refusedPercentageShowsTheStoredValueOnceTheEditEnds();
     void hiddenDoseRateStoresNothing();
     void arrows_data();
     void arrows();
@@ -266,9 +268,9 @@ void TestCourseFields::lockRule_data()
         << 0 << 0 << 6000.0 << 30 << 200.0 << 50.0 << 0.0 << 100.0 << 100.0 << "CourseDoseTxPct"
         << "105" << 6300.0 << 30 << 200.0 << 50.0 << 0.0 << "CourseTD"
         << "6300.0";
-    QTest::newRow("Rx to 0 %: accepted, nothing else moves")
+    QTest::newRow("Rx to 1 %, the lowest taken: nothing else moves")
         << 0 << 0 << 6000.0 << 30 << 200.0 << 50.0 << 0.0 << 100.0 << 100.0 << "CourseDoseRxPct"
-        << "0" << 6000.0 << 30 << 200.0 << 50.0 << 0.0 << "CourseTD"
+        << "1" << 6000.0 << 30 << 200.0 << 50.0 << 0.0 << "CourseTD"
         << "6000.0";
     QTest::newRow("Rx to 250 %: accepted, nothing else moves")
         << 0 << 1 << 6000.0 << 30 << 200.0 << 50.0 << 0.0 << 100.0 << 100.0 << "CourseDoseRxPct"
@@ -432,6 +434,68 @@ void TestCourseFields::restoredValueIsNotApplied()
     QCOMPARE(w()->CourseTD()->text(), QStringLiteral("6000."));
     QCOMPARE(course().totalDose, 6000.0);
     QCOMPARE(course().RxFrac, 200.0);
+}
+
+// A percentage the course cannot use stays in view while it is typed, and gives way to the
+// course's percentage when the edit ends. Below 1 % no isodose line can carry the prescription.
+void TestCourseFields::refusedPercentageShowsTheStoredValueOnceTheEditEnds_data()
+{
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QString>("keys");
+    QTest::addColumn<int>("beeps");
+
+    QTest::newRow("Rx %: letters pasted") << "CourseDoseRxPct"
+                                          << "paste:abc" << 1;
+    QTest::newRow("Rx %: negative pasted") << "CourseDoseRxPct"
+                                           << "paste:-5" << 1;
+    QTest::newRow("Rx %: emptied") << "CourseDoseRxPct"
+                                   << "\b" << 1;
+    QTest::newRow("Rx %: 0 typed") << "CourseDoseRxPct"
+                                   << "0" << 1;
+    QTest::newRow("Rx %: 0.0000001 pasted") << "CourseDoseRxPct"
+                                            << "paste:0.0000001" << 1;
+    QTest::newRow("Rx %: 0.99 pasted") << "CourseDoseRxPct"
+                                       << "paste:0.99" << 1;
+    QTest::newRow("BED %: letters pasted") << "CourseDoseTxPct"
+                                           << "paste:abc" << 1;
+    QTest::newRow("BED %: negative pasted") << "CourseDoseTxPct"
+                                            << "paste:-5" << 1;
+    QTest::newRow("BED %: emptied") << "CourseDoseTxPct"
+                                    << "\b" << 1;
+}
+
+void TestCourseFields::refusedPercentageShowsTheStoredValueOnceTheEditEnds()
+{
+    QFETCH(QString, typed);
+    QFETCH(QString, keys);
+    QFETCH(int, beeps);
+
+    setCourse(0, 0);
+    showCourse();
+    w()->HandleTRChanged();
+    m_recalcs.runs = 0;
+    const RegimenClass before = course();
+    QLineEdit *edit = field(typed);
+    QCOMPARE(edit->text(), QStringLiteral("100.0"));
+    typeInto(edit, keys);
+
+    const QString inView = keys.startsWith(QLatin1String("paste:")) ? keys.mid(6)
+        : keys == QLatin1String("\b")                               ? QString()
+                                                                    : keys;
+    QCOMPARE(edit->text(), inView);
+    QCOMPARE(m_beeps, beeps);
+    // Tab ends the edit.
+    QTest::keyClick(edit, Qt::Key_Tab);
+    QVERIFY(!edit->hasFocus());
+    QCOMPARE(edit->text(), QStringLiteral("100.0"));
+    QCOMPARE(m_beeps, beeps);
+    QCOMPARE(m_recalcs.runs, 0);
+    const RegimenClass &c = course();
+    QCOMPARE(c.doseRxPct, before.doseRxPct);
+    QCOMPARE(c.doseTxPct, before.doseTxPct);
+    QCOMPARE(c.totalDose, before.totalDose);
+    QCOMPARE(c.AcuteBED, before.AcuteBED);
+    QVERIFY(!w()->courseDoseRxPctDirty && !w()->courseDoseTxPctDirty);
 }
 
 void TestCourseFields::hiddenDoseRateStoresNothing()

@@ -60,6 +60,11 @@ Outcome withLDRTotal(RegimenClass &course, Outcome outcome)
 
 } // namespace
 
+bool DoseRxPctAccepted(double percent)
+{
+    return percent >= kMinDoseRxPct;
+}
+
 double FractionatedTotalDose(const RegimenClass &course)
 {
     return finiteOr0(double(Module1::GetNumFractions(course)) * dose(course));

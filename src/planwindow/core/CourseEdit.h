@@ -32,6 +32,12 @@ Outcome RBEEdited(RegimenClass &course, double value);
 Outcome DoseRxPctEdited(RegimenClass &course, double value);
 Outcome DoseTxPctEdited(RegimenClass &course, double value);
 
+// The lowest prescription isodose (percent) an entry takes, the arrows' lower limit. Nearer 0
+// the treated dose per fraction (RxFrac x doseTxPct / doseRxPct) grows without bound; both
+// windows refuse such a percentage.
+constexpr double kMinDoseRxPct = 1.0;
+bool DoseRxPctAccepted(double percent);
+
 // numFractions x the treated dose per fraction; 0 when that overflows.
 double FractionatedTotalDose(const RegimenClass &course);
 // Half-life (hours) x initial dose rate x 1.44; 0 when that overflows.
