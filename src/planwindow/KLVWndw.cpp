@@ -207,6 +207,9 @@ void KLVWndw::bindEvents()
     for (QLineEdit *field : {CourseDoseRxPct(), CourseDoseTxPct()})
         connect(field, &QLineEdit::editingFinished, this,
                 [this, field] { percentageEditEnded(field); });
+    for (QLineEdit *field : {CourseTD(), CourseNumF(), CourseRxF()})
+        connect(field, &QLineEdit::editingFinished, this,
+                [this, field] { scheduleEntryEnded(field); });
 #define KLV_BIND_ARROW(name)                                                                       \
     connect(name(), &UpDownArrows::up, this, [this] { name##_Up(); });                             \
     connect(name(), &UpDownArrows::down, this, [this] { name##_Down(); });

@@ -174,6 +174,12 @@ public:
     // The end of an edit of "Rx to % isodose" or "Calculate dose to" (focus gone): a text the
     // course does not hold gives way to the course's percentage.
     void percentageEditEnded(class QLineEdit *field);
+    // The end of an edit of the total dose, fractions or dose per fraction whose last text was
+    // refused because the course would not fit in ten years: the message, and the course's
+    // values shown again.
+    void scheduleEntryEnded(class QLineEdit *field);
+    // The field whose typed text is such a refused value, while it is in view.
+    class QLineEdit *m_tooLongEntry = nullptr;
 
     // ---- course selection, title and editor refresh (KLVWndw_Courses.cpp); the course
     // list and totals (KLVWndw_CourseList.cpp) ----

@@ -126,9 +126,25 @@ void fieldChanged(KLVWndw *w, const FieldSpec &spec, bool integer, Rule rule)
     w->ClearFieldFlags();
     if (spec.restore)
         field->update();
+    CourseEdit::ScheduleGuard schedule(*course);
     const Outcome outcome = integer ? rule(*course, double(count)) : rule(*course, value);
     if (!outcome.recalculate)
         return;
+    if (!schedule.fits()) {
+        schedule.restore();
+        if (!schedule.partOfAStep()) {
+            // A typed count may pass through one that does not fit ("1" on the way to "180"
+            // cGy under the total dose lock): the course keeps its values, the text stays
+            // while it is typed, and the end of the edit refuses it with the message.
+            w->m_tooLongEntry = field;
+            return;
+        }
+        // A step is refused at once: every field shows the course as it was.
+        CourseEdit::TellTooLong();
+        w->UpdateAllTreatment(true);
+        w->HandleTRChanged();
+        return;
+    }
     show(w, outcome.show);
     w->HandleTRChanged();
 }
@@ -140,11 +156,17 @@ void arrowStep(KLVWndw *w, bool KLVWndw::*flag, void (KLVWndw::*display)(), Step
     RegimenClass *course = PlanCore::ActiveCourse();
     if (!course)
         return;
+    // The step and the lock rule its field's handler applies are one edit of the schedule.
+    CourseEdit::ScheduleGuard schedule(*course);
     step(*course, controlHeld());
     w->*flag = true;
     (w->*display)();
     // At a limit the text stays the same and no handler ran: the flag must not outlive the click.
     w->*flag = false;
+    if (!schedule.keep()) {
+        w->UpdateAllTreatment(true);
+        w->HandleTRChanged();
+    }
 }
 
 // Steps one real course value: small and large (Control) steps within its limits.
@@ -218,6 +240,7 @@ void enableRow(std::initializer_list<QWidget *> controls, bool enable)
 
 void KLVWndw::ClearFieldFlags()
 {
+    m_tooLongEntry = nullptr; // what is written next replaces the refused text
     courseTDDirty = false;
     courseNFDirty = false;
     CourseRxFDirty = false;
@@ -355,6 +378,17 @@ void KLVWndw::CourseDoseTxPct_TextChange()
 {
     fieldChanged(this, {&KLVWndw::CourseDoseTxPct, &KLVWndw::courseDoseTxPctDirty, nullptr}, false,
                  [](RegimenClass &c, double v) { return CourseEdit::DoseTxPctEdited(c, v); });
+}
+
+void KLVWndw::scheduleEntryEnded(QLineEdit *field)
+{
+    if (!field || field != m_tooLongEntry)
+        return;
+    m_tooLongEntry = nullptr;
+    CourseEdit::TellTooLong();
+    // The field shows the course's value again; showing it is not an edit.
+    ClearFieldFlags();
+    UpdateAllTreatment(true);
 }
 
 void KLVWndw::percentageEditEnded(QLineEdit *field)

@@ -331,6 +331,60 @@ private slots:
         }
     }
 
+    // A step of the count or a change of the week that would stretch the course past ten years
+    // is refused with a message: the course, the plan window and the calendar keep their values.
+    void courseLongerThanTenYearsIsRefused_data()
+    {
+        QTest::addColumn<QString>("edit");
+        QTest::newRow("fraction arrow up, one day a week") << "arrow";
+        QTest::newRow("one treatment day a week for 999 fractions") << "days";
+    }
+    void courseLongerThanTenYearsIsRefused()
+    {
+        QFETCH(QString, edit);
+        KLVWndw *plan = KLVWndw::instance();
+        RegimenClass &c = Module1::gCourse[0];
+        c.numFractions = 999;
+        if (edit == QLatin1String("arrow")) {
+            // The most fractions one day a week that end within the ten years.
+            Module1::SetCourseFrac(c, 1);
+            for (c.numFractions = 400; c.numFractions < 999; ++c.numFractions) {
+                RegimenClass longer = c;
+                ++longer.numFractions;
+                if (Module1::CalcNumDays(longer) > Module1::kMaxScheduleDays)
+                    break;
+            }
+        }
+        c.totalDose = c.numFractions * c.RxFrac;
+        plan->UpdateAllTreatment();
+        PlanCore::HandleTRChanged();
+        const RegimenClass before = c;
+        QVERIFY(before.numDays <= Module1::kMaxScheduleDays);
+        const QString count = QString::number(before.numFractions);
+        const QString end = w()->CourseListBox()->topLevelItem(0)->text(8);
+        Msg::clearHistory();
+        if (edit == QLatin1String("arrow")) {
+            PlanWindowDriver::clickArrow(w()->CourseNumFArrows(), true);
+        } else {
+            w()->CourseTxDaysPerWkMenu()->setFocus();
+            QTest::keyClick(w()->CourseTxDaysPerWkMenu(), Qt::Key_Home);
+        }
+        QCOMPARE(Msg::history().size(), 1);
+        QCOMPARE(Msg::history().first().text,
+                 QStringLiteral("The course would need more than ten years of treatment days."));
+        QCOMPARE(c.numFractions, before.numFractions);
+        QCOMPARE(c.TxDaysPerWk, before.TxDaysPerWk);
+        QCOMPARE(c.numDays, before.numDays);
+        QCOMPARE(c.totalDose, before.totalDose);
+        QCOMPARE(c.RxFrac, before.RxFrac);
+        QCOMPARE(c.AcuteBED, before.AcuteBED);
+        QCOMPARE(w()->CourseNumF()->text(), count);
+        QCOMPARE(plan->CourseNumF()->text(), count);
+        QCOMPARE(w()->CourseTxDaysPerWkMenu()->currentText(), QString::number(before.TxDaysPerWk));
+        QCOMPARE(w()->CourseListBox()->topLevelItem(0)->text(5), count);
+        QCOMPARE(w()->CourseListBox()->topLevelItem(0)->text(8), end);
+    }
+
     void weekdayBoxFallsBackToTheStandardWeek()
     {
         RegimenClass &c = Module1::gCourse[0];
