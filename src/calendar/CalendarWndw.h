@@ -94,8 +94,9 @@ public:
     CalendarCore::MonthGrids months;
     CalendarCore::DayCells calendarDay;
     DateTime today; // when the window opened
-    DateTime clickedDay; // the last plain click
+    DateTime clickedDay; // the last plain click; the shown course's start until one
     bool clickedDayValid = false;
+    bool dayClicked = false; // a plain click on a day has set clickedDay
     RegimenClass *pCourse = nullptr; // the shown course
     // True while the window shows the plan's courses, false while it shows the equivalent
     // single course.

@@ -158,6 +158,7 @@ void CalendarWndw::calendarMouseDown(int k, int x, int y, Qt::KeyboardModifiers 
             clickedDay = cell.d;
             clickedDay.setNoon();
             clickedDayValid = true;
+            dayClicked = true;
             UpdateCourseDays();
             break;
         }

@@ -1023,6 +1023,62 @@ private slots:
         QVERIFY(c.fractionDate == dates);
         QCOMPARE(w()->CourseNumF()->text(), QString::number(fractions));
     }
+    // A calendar made before the plan it shows was read (a document handed to a new process
+    // opens once the windows are up) frames the shown course's start, not today.
+    void clickedDayFrameOnTheShownCourseStart()
+    {
+        // The document's course 1 starts on the first Monday a week or more after today that
+        // is no holiday (Testland closes 17 March).
+        DateTime start = DateTime::today12().addDays(7);
+        while (start.date().dayOfWeek() != Qt::Monday
+               || Module1::IsAnyHoliday(Module1::gCourse[0], start) != 0)
+            start = start.addDays(1);
+        for (int i = 0; i < 8; ++i)
+            Module1::gCourse[i].Init(i);
+        Module1::gCourse[0].include = true;
+        Module1::gCourse[0].startDate = start;
+        PlanCore::SetActiveCourse(0);
+        QTemporaryDir dir;
+        const QString document = dir.filePath(QStringLiteral("later.klv"));
+        QVERIFY(Module1::SaveKLVFile(document));
+        // The plan the process starts with: its course begins today. The calendar is made then.
+        Module1::gCourse[0].startDate = DateTime::today12();
+        PlanCore::HandleTRChanged();
+        delete static_cast<QObject *>(CalendarWndw::instance());
+        CalendarWndw::instance();
+        QVERIFY(KLVWndw::instance()->OpenFile(document));
+        QCOMPARE(Module1::gCourse[0].startDate, start);
+        w()->show();
+        QVERIFY(QTest::qWaitForWindowExposed(w()));
+        QCoreApplication::processEvents();
+
+        const QImage shot = w()->grab().toImage();
+        // The colour of the clicked-day frame's left edge in a day's cell.
+        const auto frameColour = [&](const DateTime &day) {
+            const int k
+                = (day.year() - w()->months.year[0]) * 12 + day.month() - w()->months.month[0];
+            if (k < 0 || k > 3)
+                return QColor();
+            const QPoint centre = dayPoint(k, day.day());
+            const QPoint edge(centre.x() - 15, centre.y());
+            return QColor(shot.pixel(grid(k)->mapTo(w(), edge) * shot.devicePixelRatio()));
+        };
+        QCOMPARE(frameColour(start), Module1::gDarkRedC);
+        const QColor today = frameColour(DateTime::today12());
+        QVERIFY2(!today.isValid() || today != Module1::gDarkRedC, "today is framed as clicked");
+
+        // A click on the Saturday before frames that day; the course starts on the Monday.
+        const DateTime saturday = start.addDays(-2);
+        const int k = (saturday.year() - w()->months.year[0]) * 12 + saturday.month()
+            - w()->months.month[0];
+        QTest::mouseClick(grid(k), Qt::LeftButton, Qt::NoModifier, dayPoint(k, saturday.day()));
+        QCOMPARE(Module1::gCourse[0].startDate, start);
+        QCoreApplication::processEvents();
+        const QImage clicked = w()->grab().toImage();
+        const QPoint edge = dayPoint(k, saturday.day()) - QPoint(15, 0);
+        QCOMPARE(QColor(clicked.pixel(grid(k)->mapTo(w(), edge) * clicked.devicePixelRatio())),
+                 Module1::gDarkRedC);
+    }
 };
 
 KALVORA_TEST(TestCalendarWindow)
