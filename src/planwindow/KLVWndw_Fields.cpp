@@ -86,6 +86,16 @@ void show(KLVWndw *w, const QList<Shown> &fields)
     }
 }
 
+// After a refused edit the dose fields show the course as it is again (only they can make a
+// course too long); showing them is not an edit.
+void showRestoredDoses(KLVWndw *w)
+{
+    w->ClearFieldFlags();
+    w->UpdateTD();
+    w->UpdateNF();
+    w->UpdateDpF();
+}
+
 struct FieldSpec
 {
     QLineEdit *(KLVWndw::*field)() const;
@@ -139,9 +149,9 @@ void fieldChanged(KLVWndw *w, const FieldSpec &spec, bool integer, Rule rule)
             w->m_tooLongEntry = field;
             return;
         }
-        // A step is refused at once: every field shows the course as it was.
+        // A step is refused at once.
         CourseEdit::TellTooLong();
-        w->UpdateAllTreatment(true);
+        showRestoredDoses(w);
         w->HandleTRChanged();
         return;
     }
@@ -164,7 +174,7 @@ void arrowStep(KLVWndw *w, bool KLVWndw::*flag, void (KLVWndw::*display)(), Step
     // At a limit the text stays the same and no handler ran: the flag must not outlive the click.
     w->*flag = false;
     if (!schedule.keep()) {
-        w->UpdateAllTreatment(true);
+        showRestoredDoses(w);
         w->HandleTRChanged();
     }
 }
@@ -386,9 +396,7 @@ void KLVWndw::scheduleEntryEnded(QLineEdit *field)
         return;
     m_tooLongEntry = nullptr;
     CourseEdit::TellTooLong();
-    // The field shows the course's value again; showing it is not an edit.
-    ClearFieldFlags();
-    UpdateAllTreatment(true);
+    showRestoredDoses(this);
 }
 
 void KLVWndw::percentageEditEnded(QLineEdit *field)

@@ -44,6 +44,7 @@ private slots:
     void refusedPercentageShowsTheStoredValueOnceTheEditEnds();
     void courseLongerThanTenYearsIsRefused_data();
     void courseLongerThanTenYearsIsRefused();
+    void arrowStepPastTenYearsIsRefusedAtOnce();
     void hiddenDoseRateStoresNothing();
     void arrows_data();
     void arrows();
@@ -582,6 +583,28 @@ void TestCourseFields::courseLongerThanTenYearsIsRefused()
     QCOMPARE(w()->CourseNumF()->text(), Format(c.numFractions, QStringLiteral("###")));
     QCOMPARE(w()->CourseRxF()->text(), Format(c.RxFrac, QStringLiteral("####.0")));
     QCOMPARE(w()->CourseTD()->text(), Format(c.totalDose, QStringLiteral("#####.0")));
+}
+
+void TestCourseFields::arrowStepPastTenYearsIsRefusedAtOnce()
+{
+    // Total dose locked at 6000 cGy: 3 cGy a fraction is 2000 fractions, 2 cGy would be 3000.
+    setCourse(0, 0);
+    course().RxFrac = 3;
+    course().numFractions = 2000;
+    showCourse();
+    w()->HandleTRChanged();
+    const RegimenClass before = course();
+    Msg::clearHistory();
+    clickArrow(w()->CourseRxFArrows(), false);
+    QCOMPARE(Msg::history().size(), 1);
+    QCOMPARE(Msg::history().first().text,
+             QStringLiteral("The course would need more than ten years of treatment days."));
+    QCOMPARE(course().RxFrac, before.RxFrac);
+    QCOMPARE(course().numFractions, before.numFractions);
+    QCOMPARE(course().numDays, before.numDays);
+    QCOMPARE(w()->CourseRxF()->text(), QStringLiteral("3.0"));
+    QCOMPARE(w()->CourseNumF()->text(), QStringLiteral("2000"));
+    QVERIFY(!w()->CourseRxFDirty && !w()->courseNFDirty);
 }
 
 void TestCourseFields::hiddenDoseRateStoresNothing()
