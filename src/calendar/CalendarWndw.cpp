@@ -151,6 +151,7 @@ void CalendarWndw::bindEvents()
     connect(YearArrows(), &UpDownArrows::up, this, &CalendarWndw::YearArrows_Up);
     connect(YearArrows(), &UpDownArrows::down, this, &CalendarWndw::YearArrows_Down);
     connect(YearField(), &QLineEdit::textChanged, this, &CalendarWndw::YearField_TextChange);
+    connect(YearField(), &QLineEdit::editingFinished, this, &CalendarWndw::YearField_EditEnded);
     connect(CourseTxDaysPerWkMenu(), &QComboBox::currentIndexChanged, this,
             &CalendarWndw::CourseTxDaysPerWkMenu_Change);
     connect(HolidaysMenu(), &QComboBox::currentIndexChanged, this,
@@ -271,6 +272,7 @@ void CalendarWndw::Init()
     ValidateCourse();
     clickedDay = pCourse->startDate;
     clickedDayValid = false;
+    dayClicked = false;
     CalendarCore::initCells(calendarDay);
     CalendarCore::initCells(m_builtCells);
     m_built = false;
@@ -371,6 +373,13 @@ void CalendarWndw::ValidateCourse()
 {
     pCourse
         = TRCalendar ? &Module1::gCourse[std::clamp(Module1::gCourseNum, 0, 7)] : &Module1::gAlt;
+    // Until a day is clicked the frame marks the shown course's start, also when the plan was
+    // read after the window was made (a document handed to a new process opens once the
+    // windows are up) or another course is shown.
+    if (!dayClicked) {
+        clickedDay = pCourse->startDate;
+        clickedDay.setNoon();
+    }
 }
 
 bool CalendarWndw::handleMenuItem(const QString &name, int index)

@@ -94,8 +94,9 @@ public:
     CalendarCore::MonthGrids months;
     CalendarCore::DayCells calendarDay;
     DateTime today; // when the window opened
-    DateTime clickedDay; // the last plain click
+    DateTime clickedDay; // the last plain click; the shown course's start until one
     bool clickedDayValid = false;
+    bool dayClicked = false; // a plain click on a day has set clickedDay
     RegimenClass *pCourse = nullptr; // the shown course
     // True while the window shows the plan's courses, false while it shows the equivalent
     // single course.
@@ -172,6 +173,7 @@ public:
     void YearArrows_Up();
     void YearArrows_Down();
     void YearField_TextChange();
+    void YearField_EditEnded(); // focus left the year field
     void BevelButton_Action(int course);
     void CourseIncludeCheckBox_Action();
     void CourseSimCheckBox_Action();

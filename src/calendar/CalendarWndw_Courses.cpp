@@ -214,8 +214,13 @@ void CalendarWndw::CourseBIDCheckBox_Action()
     }
     courseBIDDirty = false;
     ValidateCourse();
+    CourseEdit::ScheduleGuard schedule(*pCourse);
     pCourse->BID = !pCourse->BID;
     pCourse->numDays = Module1::CalcNumDays(*pCourse);
+    if (!schedule.keep()) {
+        UpdateButtons(); // the box shows the course's again
+        return;
+    }
     UpdateButtons();
     if (!TRCalendar)
         WindowHooks::call(WindowHooks::esc().invalidatePreset); // the preset no longer applies
@@ -230,16 +235,21 @@ void CalendarWndw::stepFractions(bool up)
     const qint32 count
         = CalendarCore::steppedFractions(Module1::GetNumFractions(*pCourse), up, large);
     const QString text = Format(count, QStringLiteral("###"));
+    // The step and the lock rule the owning window's field handler applies are one edit.
+    CourseEdit::ScheduleGuard schedule(*pCourse);
     CourseNumF()->setText(text);
     const WindowHooks::PlanWindow plan = WindowHooks::plan();
     if (TRCalendar && plan.numFractionsText && plan.typeNumFractions) {
-        // The plan window's own field handler applies the count as if typed there.
-        if (plan.numFractionsText() == text) {
-            // No text change would run the handler (at 1 or 999): the count stands.
-            PlanCore::HandleTRChanged();
-            return;
-        }
-        plan.typeNumFractions(text);
+        // The count is the course's own whatever its lock; the plan window's field handler
+        // then applies the lock as if the count had been typed there (under the fractions
+        // lock it stores nothing more).
+        Module1::SetNumFractions(*pCourse, count);
+        if (plan.numFractionsText() != text)
+            plan.typeNumFractions(text);
+        else
+            PlanCore::HandleTRChanged(); // no text change would run the handler
+        if (!schedule.keep())
+            HandleTxDaysChange();
         return;
     }
     if (!TRCalendar) {
@@ -248,10 +258,13 @@ void CalendarWndw::stepFractions(bool up)
         const WindowHooks::ESCWindow esc = WindowHooks::esc();
         if (esc.numFractionsText && esc.typeNumFractions && esc.numFractionsText() != text) {
             esc.typeNumFractions(text);
+            if (!schedule.keep())
+                HandleTxDaysChange();
             return;
         }
     }
     Module1::SetNumFractions(*pCourse, count);
+    schedule.keep();
     PlanCore::HandleTRChanged();
 }
 
@@ -271,8 +284,11 @@ void CalendarWndw::CourseTxDaysPerWkMenu_Change()
         return;
     courseTxDaysPerWkDirty = false;
     ValidateCourse();
+    CourseEdit::ScheduleGuard schedule(*pCourse);
     Module1::SetCourseFrac(*pCourse, std::clamp(CourseTxDaysPerWkMenu()->currentIndex(), 0, 6) + 1);
     pCourse->numDays = Module1::CalcNumDays(*pCourse);
+    if (!schedule.keep())
+        UpdateButtons(); // the menu shows the course's again
     HandleTxDaysChange();
     UpdateWindow();
 }
@@ -289,7 +305,9 @@ void CalendarWndw::daybox_Action(int day)
     }
     *flags[day] = false;
     ValidateCourse();
+    CourseEdit::ScheduleGuard schedule(*pCourse);
     pCourse->SetDayEnabled(day, !pCourse->dayEnabled[day]);
+    schedule.keep();
     UpdateDayBoxes();
     HandleTxDaysChange();
 }
@@ -300,7 +318,9 @@ void CalendarWndw::ResetDaysBtn_Action()
         return;
     resetBtnDirty = false;
     ValidateCourse();
+    CourseEdit::ScheduleGuard schedule(*pCourse);
     pCourse->InitTxDays();
+    schedule.keep();
     UpdateDayBoxes();
     {
         const QSignalBlocker block(CourseTxDaysPerWkMenu());

@@ -127,6 +127,17 @@ void CalendarWndw::YearField_TextChange()
     UpdateWindow();
 }
 
+void CalendarWndw::YearField_EditEnded()
+{
+    // A typed year the grids do not show (outside 1904..2040, or no whole number) gives way to
+    // the year they show once the edit ends, as the other number fields show what they hold;
+    // while typing it stays, so that "2025" can be typed through "2", "20" and "202".
+    if (YearField()->text() == Format(months.year[0], QStringLiteral("####")))
+        return;
+    yearDirty = false; // the year written back is no edit
+    UpdateYear();
+}
+
 // ---- day clicks ----------------------------------------------------------------------------
 
 void CalendarWndw::calendarMouseDown(int k, int x, int y, Qt::KeyboardModifiers modifiers)
@@ -147,6 +158,7 @@ void CalendarWndw::calendarMouseDown(int k, int x, int y, Qt::KeyboardModifiers 
             clickedDay = cell.d;
             clickedDay.setNoon();
             clickedDayValid = true;
+            dayClicked = true;
             UpdateCourseDays();
             break;
         }

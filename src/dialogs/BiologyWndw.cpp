@@ -307,6 +307,8 @@ void BiologyWndw::CopyToAllBtn_Action()
 {
     if (!pCourse)
         return;
+    if (!m_copied)
+        m_beforeCopy = BiologyCore::PushAllCourses();
     BiologyCore::CopyToAllCourses(*pCourse);
     m_copied = true;
     Msg::show(QString::fromLatin1(BiologyCore::kCopiedMessage));
@@ -334,6 +336,10 @@ void BiologyWndw::closeDialog(bool ok)
     if (ok) {
         Module1::gBiologyDirty = true;
     } else {
+        // Cancel also puts back the courses a copy changed: the plan is left as the dialog
+        // found it, not with other courses' BED changed behind the user's back.
+        if (m_copied)
+            BiologyCore::PopAllCourses(m_beforeCopy);
         if (pCourse)
             BiologyCore::PopBio(*pCourse, m_saved);
         UpdateAll();

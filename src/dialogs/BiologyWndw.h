@@ -50,6 +50,7 @@ private:
     QHash<int, bool> m_dirty; // user-action flag per numeric field
     bool useKDirty = false, useLateRepairDirty = false, nameDirty = false;
     bool m_copied = false;
+    BiologyCore::AllCourses m_beforeCopy; // every course as the first copy found it
     bool m_refreshing = false; // a refresh writes the fields: their change handlers store nothing
     QLineEdit *m_courseName = nullptr;
     QCheckBox *m_useK = nullptr;

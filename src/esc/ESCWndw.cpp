@@ -97,6 +97,9 @@ void ESCWndw::bindEvents()
     connect(AltTargetBED(), &QLineEdit::textChanged, this, [this] { AltTargetBED_TextChange(); });
     connect(AltDoseRxPct(), &QLineEdit::textChanged, this, [this] { AltDoseRxPct_TextChange(); });
     connect(AltDoseTxPct(), &QLineEdit::textChanged, this, [this] { AltDoseTxPct_TextChange(); });
+    for (QLineEdit *edit : {AltDoseRxPct(), AltDoseTxPct()})
+        connect(edit, &QLineEdit::editingFinished, this,
+                [this, edit] { percentageEditEnded(edit); });
 
     connect(AltPresetMenu(), &QComboBox::currentIndexChanged, this,
             [this] { AltPresetMenu_Change(); });

@@ -222,11 +222,14 @@ private:
     void Event_Open();
 
     // One numeric field's change: validates only a user's edit, then stores, solves and
-    // refreshes. The accept test refuses values beyond the validator's (a zero isodose).
+    // refreshes. The accept test refuses values beyond the validator's (an isodose below 1 %).
     struct NumericField;
     // The typed fields in the order of UpdateAlt's flags.
     static const NumericField &numericField(int own);
     void numericTextChange(const NumericField &field);
+    // The end of an edit of a percentage field (focus gone): a text the course does not hold
+    // gives way to the course's percentage.
+    void percentageEditEnded(QLineEdit *edit);
     // Steps a value by an arrow (Control: the large step), bounded on its own side only.
     void stepArrow(const NumericField &field, bool up);
     // The solve and refresh after an edit, the field being typed in left alone.

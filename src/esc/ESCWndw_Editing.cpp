@@ -29,6 +29,12 @@ namespace {
 // The index of each typed field among the flags of UpdateAlt.
 enum OwnField { kOwnNF, kOwnTime, kOwnRBE, kOwnTargetBED, kOwnRxPct, kOwnTxPct };
 
+// A BED at 0 % of the prescription is no course to solve for.
+bool aboveZero(double value)
+{
+    return value > 0;
+}
+
 } // namespace
 
 // One typed number of the course: its field, flag, validation, display and arrow steps.
@@ -40,9 +46,9 @@ struct ESCWndw::NumericField
     double (*get)();
     void (*set)(double value);
     void (ESCWndw::*display)();
-    bool showStoredWhenInvalid; // else the typed text stays
+    bool showStoredWhenInvalid; // else the typed text stays until the edit ends
     bool resetsPreset;
-    bool aboveZero; // a zero isodose would divide by zero
+    bool (*accepts)(double value); // the valid numbers the course takes; null: all
     bool targetField; // stored only while the target is typed
     int own; // OwnField
     double small, large, floor, ceiling;
@@ -54,12 +60,12 @@ const ESCWndw::NumericField &ESCWndw::numericField(int own)
     using W = ESCWndw;
     using Module1::gAlt;
     static const W::NumericField fields[] = {
-        {&W::AltNumFractions, &W::altNFDirty, true, [] { return double(gAlt.numFractions); }, [](double v) { gAlt.numFractions = qint32(v); }, &W::UpdateAltNF, true, true, false, false, kOwnNF, 1, 5, 1, 999},
-        {&W::AltTime, &W::altTimeDirty, false, [] { return gAlt.time; }, [](double v) { gAlt.time = v; }, &W::UpdateAltTime, true, true, false, false, kOwnTime, 1, 5, 0, 9999},
-        {&W::AltRBE, &W::altRBEDirty, false, [] { return gAlt.RBE; }, [](double v) { gAlt.RBE = v; }, &W::UpdateAltRBE, true, true, false, false, kOwnRBE, 0.1, 0.5, 0, 9999},
-        {&W::AltTargetBED, &W::altTargetBEDDirty, false, [] { return gAlt.targetBED; }, [](double v) { gAlt.targetBED = v; }, &W::UpdateAltTargetBED, true, false, false, true, kOwnTargetBED, 1, 5, 0, 9999},
-        {&W::AltDoseRxPct, &W::altDoseRxPctDirty, false, [] { return gAlt.doseRxPct; }, [](double v) { gAlt.doseRxPct = v; }, &W::UpdateAltDoseRxPct, false, false, true, false, kOwnRxPct, 1, 5, 1, 200},
-        {&W::AltDoseTxPct, &W::altDoseTxPctDirty, false, [] { return gAlt.doseTxPct; }, [](double v) { gAlt.doseTxPct = v; }, &W::UpdateAltDoseTxPct, false, false, true, false, kOwnTxPct, 1, 5, 1, 200},
+        {&W::AltNumFractions, &W::altNFDirty, true, [] { return double(gAlt.numFractions); }, [](double v) { gAlt.numFractions = qint32(v); }, &W::UpdateAltNF, true, true, nullptr, false, kOwnNF, 1, 5, 1, 999},
+        {&W::AltTime, &W::altTimeDirty, false, [] { return gAlt.time; }, [](double v) { gAlt.time = v; }, &W::UpdateAltTime, true, true, nullptr, false, kOwnTime, 1, 5, 0, 9999},
+        {&W::AltRBE, &W::altRBEDirty, false, [] { return gAlt.RBE; }, [](double v) { gAlt.RBE = v; }, &W::UpdateAltRBE, true, true, nullptr, false, kOwnRBE, 0.1, 0.5, 0, 9999},
+        {&W::AltTargetBED, &W::altTargetBEDDirty, false, [] { return gAlt.targetBED; }, [](double v) { gAlt.targetBED = v; }, &W::UpdateAltTargetBED, true, false, nullptr, true, kOwnTargetBED, 1, 5, 0, 9999},
+        {&W::AltDoseRxPct, &W::altDoseRxPctDirty, false, [] { return gAlt.doseRxPct; }, [](double v) { gAlt.doseRxPct = v; }, &W::UpdateAltDoseRxPct, false, false, &CourseEdit::DoseRxPctAccepted, false, kOwnRxPct, 1, 5, 1, 200},
+        {&W::AltDoseTxPct, &W::altDoseTxPctDirty, false, [] { return gAlt.doseTxPct; }, [](double v) { gAlt.doseTxPct = v; }, &W::UpdateAltDoseTxPct, false, false, &aboveZero, false, kOwnTxPct, 1, 5, 1, 200},
     };
     return fields[qBound(0, own, int(std::size(fields)) - 1)];
 }
@@ -82,7 +88,8 @@ void ESCWndw::numericTextChange(const NumericField &field)
     } else {
         valid = Module1::IsPosNumeric(edit->text(), value);
     }
-    if (valid && field.aboveZero && !(value > 0))
+    // Below 1 % the isodose is refused, 0 too: the plan window gives the same answer.
+    if (valid && field.accepts && !field.accepts(value))
         valid = false;
     if (!valid) {
         Msg::beep();
@@ -100,6 +107,21 @@ void ESCWndw::numericTextChange(const NumericField &field)
     if (field.resetsPreset)
         InvalidatePreset();
     afterEdit(field.own);
+}
+
+void ESCWndw::percentageEditEnded(QLineEdit *edit)
+{
+    const NumericField &field = numericField(edit == AltDoseRxPct() ? kOwnRxPct : kOwnTxPct);
+    if ((this->*field.edit)() != edit)
+        return;
+    double value = 0;
+    if (Module1::IsPosNumeric(edit->text(), value) && value == field.get())
+        return;
+    // A refused text gives way to the course's percentage once the edit ends; while typing it
+    // stays, so that a number can be typed through an empty field.
+    this->*field.flag = false;
+    const RefreshGuard guard(m_refreshing);
+    (this->*field.display)();
 }
 
 void ESCWndw::afterEdit(int own)

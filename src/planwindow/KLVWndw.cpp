@@ -204,6 +204,12 @@ void KLVWndw::bindEvents()
     connect(name(), &QLineEdit::textChanged, this, [this] { name##_TextChange(); });
     KLV_TEXTCHANGES(KLV_BIND_TEXT)
 #undef KLV_BIND_TEXT
+    for (QLineEdit *field : {CourseDoseRxPct(), CourseDoseTxPct()})
+        connect(field, &QLineEdit::editingFinished, this,
+                [this, field] { percentageEditEnded(field); });
+    for (QLineEdit *field : {CourseTD(), CourseNumF(), CourseRxF()})
+        connect(field, &QLineEdit::editingFinished, this,
+                [this, field] { scheduleEntryEnded(field); });
 #define KLV_BIND_ARROW(name)                                                                       \
     connect(name(), &UpDownArrows::up, this, [this] { name##_Up(); });                             \
     connect(name(), &UpDownArrows::down, this, [this] { name##_Down(); });

@@ -159,6 +159,8 @@ public:
     void UpdateCoursePermTotalDose();
     // Lock buttons and field enabling by modality and lock.
     void UpdateLockBtns();
+    // After a lock button's choice: the lock buttons and fields, and the calendar's course band.
+    void lockChosen();
     // Each shows and enables its row's controls, or hides and disables them.
     void EnableCourseTD(bool enable);
     void EnableCourseNumF(bool enable, bool enableLock, bool enableBID);
@@ -169,6 +171,15 @@ public:
     // taken as an edit of what code writes there next. Every refill of the fields from the
     // plan (UpdateAllTreatment, so also a change of the active course) calls it.
     void ClearFieldFlags();
+    // The end of an edit of "Rx to % isodose" or "Calculate dose to" (focus gone): a text the
+    // course does not hold gives way to the course's percentage.
+    void percentageEditEnded(class QLineEdit *field);
+    // The end of an edit of the total dose, fractions or dose per fraction whose last text was
+    // refused because the course would not fit in ten years: the message, and the course's
+    // values shown again.
+    void scheduleEntryEnded(class QLineEdit *field);
+    // The field whose typed text is such a refused value, while it is in view.
+    class QLineEdit *m_tooLongEntry = nullptr;
 
     // ---- course selection, title and editor refresh (KLVWndw_Courses.cpp); the course
     // list and totals (KLVWndw_CourseList.cpp) ----

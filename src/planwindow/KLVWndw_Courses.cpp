@@ -311,8 +311,10 @@ void KLVWndw::CourseBIDCheckBox_Action()
     if (!activeCourseValid())
         return;
     RegimenClass &course = activeCourse();
+    CourseEdit::ScheduleGuard schedule(course); // refused: the box shows the course's again
     course.BID = !course.BID;
     course.numDays = Module1::CalcNumDays(course);
+    schedule.keep();
     HandleTRChanged();
 }
 
@@ -325,8 +327,10 @@ void KLVWndw::CourseTxDaysPerWkMenu_Change()
     if (row < 0 || !activeCourseValid())
         return;
     RegimenClass &course = activeCourse();
+    CourseEdit::ScheduleGuard schedule(course); // refused: the menu shows the course's again
     Module1::SetCourseFrac(course, row + 1);
     course.numDays = Module1::CalcNumDays(course);
+    schedule.keep();
     UpdateAllTreatment();
     HandleTRChanged();
 }

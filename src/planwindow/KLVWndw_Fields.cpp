@@ -86,11 +86,24 @@ void show(KLVWndw *w, const QList<Shown> &fields)
     }
 }
 
+// After a refused edit the dose fields show the course as it is again (only they can make a
+// course too long); showing them is not an edit.
+void showRestoredDoses(KLVWndw *w)
+{
+    w->ClearFieldFlags();
+    w->UpdateTD();
+    w->UpdateNF();
+    w->UpdateDpF();
+}
+
 struct FieldSpec
 {
     QLineEdit *(KLVWndw::*field)() const;
     bool KLVWndw::*flag;
-    void (KLVWndw::*restore)(); // nullptr: an invalid text stays (the percentages)
+    // nullptr: an invalid text stays while it is typed (the percentages, see
+    // percentageEditEnded)
+    void (KLVWndw::*restore)();
+    bool (*accepts)(double value) = nullptr; // the valid numbers the course takes; null: all
 };
 
 // The common text change: validate, then act only on the user's edit.
@@ -104,8 +117,10 @@ void fieldChanged(KLVWndw *w, const FieldSpec &spec, bool integer, Rule rule)
     const QString text = field->text();
     double value = 0;
     qint32 count = 0;
-    const bool valid
-        = integer ? Module1::IsPosInteger(text, count) : Module1::IsPosNumeric(text, value);
+    bool valid = integer ? Module1::IsPosInteger(text, count) : Module1::IsPosNumeric(text, value);
+    // A stored value the program shows again is no entry to refuse (a document's 0.5 %).
+    if (valid && spec.accepts && w->*spec.flag && !spec.accepts(integer ? double(count) : value))
+        valid = false;
     if (!valid) {
         Msg::beep();
         if (spec.restore) {
@@ -121,9 +136,25 @@ void fieldChanged(KLVWndw *w, const FieldSpec &spec, bool integer, Rule rule)
     w->ClearFieldFlags();
     if (spec.restore)
         field->update();
+    CourseEdit::ScheduleGuard schedule(*course);
     const Outcome outcome = integer ? rule(*course, double(count)) : rule(*course, value);
     if (!outcome.recalculate)
         return;
+    if (!schedule.fits()) {
+        schedule.restore();
+        if (!schedule.partOfAStep()) {
+            // A typed count may pass through one that does not fit ("1" on the way to "180"
+            // cGy under the total dose lock): the course keeps its values, the text stays
+            // while it is typed, and the end of the edit refuses it with the message.
+            w->m_tooLongEntry = field;
+            return;
+        }
+        // A step is refused at once.
+        CourseEdit::TellTooLong();
+        showRestoredDoses(w);
+        w->HandleTRChanged();
+        return;
+    }
     show(w, outcome.show);
     w->HandleTRChanged();
 }
@@ -135,11 +166,17 @@ void arrowStep(KLVWndw *w, bool KLVWndw::*flag, void (KLVWndw::*display)(), Step
     RegimenClass *course = PlanCore::ActiveCourse();
     if (!course)
         return;
+    // The step and the lock rule its field's handler applies are one edit of the schedule.
+    CourseEdit::ScheduleGuard schedule(*course);
     step(*course, controlHeld());
     w->*flag = true;
     (w->*display)();
     // At a limit the text stays the same and no handler ran: the flag must not outlive the click.
     w->*flag = false;
+    if (!schedule.keep()) {
+        showRestoredDoses(w);
+        w->HandleTRChanged();
+    }
 }
 
 // Steps one real course value: small and large (Control) steps within its limits.
@@ -213,6 +250,7 @@ void enableRow(std::initializer_list<QWidget *> controls, bool enable)
 
 void KLVWndw::ClearFieldFlags()
 {
+    m_tooLongEntry = nullptr; // what is written next replaces the refused text
     courseTDDirty = false;
     courseNFDirty = false;
     CourseRxFDirty = false;
@@ -225,6 +263,14 @@ void KLVWndw::ClearFieldFlags()
 
 // ---- lock buttons --------------------------------------------------------------------------
 
+void KLVWndw::lockChosen()
+{
+    UpdateLockBtns();
+    // The calendar offers the fraction count exactly when this window does: a lock changes no
+    // value and recalculates nothing, so nothing else would bring its arrows up to date.
+    PlanCore::UpdateCalendarCourse();
+}
+
 void KLVWndw::CourseTDLock_Action()
 {
     if (!courseTDLockDirty)
@@ -232,7 +278,7 @@ void KLVWndw::CourseTDLock_Action()
     courseTDLockDirty = false;
     if (RegimenClass *c = PlanCore::ActiveCourse())
         c->EBRTLockedField = kLockTotalDose;
-    UpdateLockBtns();
+    lockChosen();
 }
 
 void KLVWndw::CourseNumFLock_Action()
@@ -242,7 +288,7 @@ void KLVWndw::CourseNumFLock_Action()
     courseNFLockDirty = false;
     if (RegimenClass *c = PlanCore::ActiveCourse())
         c->EBRTLockedField = kLockNumFractions;
-    UpdateLockBtns();
+    lockChosen();
 }
 
 void KLVWndw::CourseRxFLock_Action()
@@ -265,7 +311,7 @@ void KLVWndw::CourseRxFLock_Action()
             break;
         }
     }
-    UpdateLockBtns();
+    lockChosen();
 }
 
 void KLVWndw::CourseTimeLock_Action()
@@ -275,7 +321,7 @@ void KLVWndw::CourseTimeLock_Action()
     courseTimeLockDirty = false;
     if (RegimenClass *c = PlanCore::ActiveCourse())
         c->LDRLockedField = kLockTime;
-    UpdateLockBtns();
+    lockChosen();
 }
 
 void KLVWndw::CourseDRLock_Action()
@@ -285,7 +331,7 @@ void KLVWndw::CourseDRLock_Action()
     courseDRLockDirty = false;
     if (RegimenClass *c = PlanCore::ActiveCourse())
         c->LDRLockedField = kLockDoseRate;
-    UpdateLockBtns();
+    lockChosen();
 }
 
 // ---- entry fields --------------------------------------------------------------------------
@@ -311,7 +357,11 @@ void KLVWndw::CourseRxF_TextChange()
 
 void KLVWndw::CourseDoseRxPct_TextChange()
 {
-    fieldChanged(this, {&KLVWndw::CourseDoseRxPct, &KLVWndw::courseDoseRxPctDirty, nullptr}, false,
+    // Below 1 % is refused, 0 too: the calculator gives the same answer to the same entry.
+    fieldChanged(this,
+                 {&KLVWndw::CourseDoseRxPct, &KLVWndw::courseDoseRxPctDirty, nullptr,
+                  &CourseEdit::DoseRxPctAccepted},
+                 false,
                  [](RegimenClass &c, double v) { return CourseEdit::DoseRxPctEdited(c, v); });
 }
 
@@ -338,6 +388,32 @@ void KLVWndw::CourseDoseTxPct_TextChange()
 {
     fieldChanged(this, {&KLVWndw::CourseDoseTxPct, &KLVWndw::courseDoseTxPctDirty, nullptr}, false,
                  [](RegimenClass &c, double v) { return CourseEdit::DoseTxPctEdited(c, v); });
+}
+
+void KLVWndw::scheduleEntryEnded(QLineEdit *field)
+{
+    if (!field || field != m_tooLongEntry)
+        return;
+    m_tooLongEntry = nullptr;
+    CourseEdit::TellTooLong();
+    showRestoredDoses(this);
+}
+
+void KLVWndw::percentageEditEnded(QLineEdit *field)
+{
+    const RegimenClass *c = PlanCore::ActiveCourse();
+    if (!c)
+        return;
+    const bool rx = field == CourseDoseRxPct();
+    const double stored = rx ? c->doseRxPct : c->doseTxPct;
+    double value = 0;
+    if (Module1::IsPosNumeric(field->text(), value) && value == stored)
+        return;
+    // A refused text gives way to the course's percentage once the edit ends, as the other
+    // fields show their value at once; while typing it stays, so that a number can be typed
+    // through an empty field.
+    (rx ? courseDoseRxPctDirty : courseDoseTxPctDirty) = false;
+    rx ? UpdateDoseRxPct() : UpdateDoseTxPct();
 }
 
 // ---- entry arrows --------------------------------------------------------------------------

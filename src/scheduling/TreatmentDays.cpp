@@ -253,6 +253,21 @@ qint32 CalcNumDays(RegimenClass &course)
     return qint32(first.daysTo(current.date) + 1);
 }
 
+bool FitsSchedule(const RegimenClass &course)
+{
+    switch (course.type) {
+    case kEBRT:
+    case kSRS:
+    case kHDR:
+    case kSBRT: {
+        RegimenClass laid = course;
+        return CalcNumDays(laid) <= kMaxScheduleDays;
+    }
+    default:
+        return true;
+    }
+}
+
 void CalcCourseDays(RegimenClass &course)
 {
     const qint32 n = GetNumFractions(course);

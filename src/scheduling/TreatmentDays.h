@@ -32,4 +32,8 @@ qint32 CalcNumDays(RegimenClass &course);
 // Sets numDays by the course type (fractionated courses through CalcNumDays).
 void CalcCourseDays(RegimenClass &course);
 
+// The fractions of a fractionated course all fall within kMaxScheduleDays days from its start,
+// both counted; courses of the other modalities are not laid day by day and always fit.
+bool FitsSchedule(const RegimenClass &course);
+
 } // namespace Module1

@@ -17,6 +17,7 @@
 #include "planwindow/core/PlanCore.h"
 #include "printing/core/PageProducers.h"
 #include "radiobiology/FractionatedBED.h"
+#include "radiobiology/ModelParameters.h"
 #include "scheduling/HolidayFiles.h"
 #include "scheduling/HolidayRules.h"
 #include "scheduling/PlanCalendar.h"
@@ -236,6 +237,154 @@ private slots:
         QCOMPARE(Module1::gCourse[2].numFractions, 1); // never 0
     }
 
+    // The fraction arrows are offered exactly when the plan window offers its own, also right
+    // after a lock was chosen there, and store the stepped count in the course itself: the
+    // calendar, the plan window and the BED show the count the course holds, click after click.
+    void fractionArrowsFollowTheLockAndStoreTheCount_data()
+    {
+        QTest::addColumn<QString>("firstLock"); // the plan window's lock button
+        QTest::addColumn<QString>("lock"); // chosen before the two steps
+        QTest::addColumn<bool>("up");
+        QTest::addColumn<QList<int>>("counts"); // after each step
+        QTest::addColumn<QList<double>>("totals"); // cGy
+        QTest::addColumn<QList<double>>("rxFracs"); // cGy
+
+        QTest::newRow("fractions lock, then the dose per fraction lock, up")
+            << "CourseNumFLock"
+            << "CourseRxFLock" << true << QList<int> {31, 32} << QList<double> {6200, 6400}
+            << QList<double> {200, 200};
+        QTest::newRow("fractions lock, then the total dose lock, down")
+            << "CourseNumFLock"
+            << "CourseTDLock" << false << QList<int> {29, 28} << QList<double> {6000, 6000}
+            << QList<double> {6000.0 / 29, 6000.0 / 28};
+        QTest::newRow("total dose lock, down")
+            << "CourseTDLock"
+            << "CourseTDLock" << false << QList<int> {29, 28} << QList<double> {6000, 6000}
+            << QList<double> {6000.0 / 29, 6000.0 / 28};
+        QTest::newRow("dose per fraction lock, up")
+            << "CourseRxFLock"
+            << "CourseRxFLock" << true << QList<int> {31, 32} << QList<double> {6200, 6400}
+            << QList<double> {200, 200};
+    }
+    void fractionArrowsFollowTheLockAndStoreTheCount()
+    {
+        QFETCH(QString, firstLock);
+        QFETCH(QString, lock);
+        QFETCH(bool, up);
+        QFETCH(QList<int>, counts);
+        QFETCH(QList<double>, totals);
+        QFETCH(QList<double>, rxFracs);
+        KLVWndw *plan = KLVWndw::instance();
+        RegimenClass &c = Module1::gCourse[0];
+        c.numFractions = 30;
+        c.RxFrac = 200;
+        c.totalDose = 6000;
+        c.EBRTLockedField = kLockTotalDose;
+        plan->UpdateAllTreatment();
+        PlanCore::HandleTRChanged();
+        const auto clickLock = [&](const QString &name) {
+            auto *radio = plan->content()->findChild<QRadioButton *>(name);
+            QVERIFY2(radio && radio->isEnabled(), qPrintable(name));
+            QTest::mouseClick(radio, Qt::LeftButton);
+            QVERIFY(radio->isChecked());
+            QCOMPARE(w()->CourseNumFArrows()->isEnabled(), plan->CourseNumFArrows()->isEnabled());
+        };
+        // What the windows show is the count the course holds.
+        const auto showsTheCourse = [&] {
+            const QString count = QString::number(c.numFractions);
+            QCOMPARE(w()->CourseNumF()->text(), count);
+            QCOMPARE(plan->CourseNumF()->text(), count);
+            QCOMPARE(w()->CourseListBox()->topLevelItem(0)->text(5), count);
+            // No repopulation in this plan: BED = n d (1 + d / (alpha/beta)), in Gy.
+            const double d = c.RxFrac / 100;
+            QCOMPARE_NEAR(c.AcuteBED, c.numFractions * d * (1 + d / Module1::GetABRatio(true)),
+                          1e-9);
+        };
+        // Course 1 shown in the calendar, then a lock chosen in the plan window, then a step.
+        QTest::mouseClick(w()->BevelButton0(), Qt::LeftButton);
+        QCOMPARE(Module1::gCourseNum, 0);
+        clickLock(firstLock);
+        const bool offered = w()->CourseNumFArrows()->isEnabled();
+        PlanWindowDriver::clickArrow(w()->CourseNumFArrows(), up);
+        showsTheCourse();
+        if (QTest::currentTestFailed())
+            return;
+        // The steps start from 30: a first step that was taken is undone.
+        if (offered) {
+            QCOMPARE(c.numFractions, counts[0]);
+            PlanWindowDriver::clickArrow(w()->CourseNumFArrows(), !up);
+        }
+        QCOMPARE(c.numFractions, 30);
+        c.RxFrac = 200;
+        c.totalDose = 6000;
+        plan->UpdateAllTreatment(true);
+        PlanCore::HandleTRChanged();
+
+        clickLock(lock);
+        QVERIFY(w()->CourseNumFArrows()->isEnabled());
+        for (int i = 0; i < counts.size(); ++i) {
+            PlanWindowDriver::clickArrow(w()->CourseNumFArrows(), up);
+            QCOMPARE(c.numFractions, counts[i]);
+            QCOMPARE_NEAR(c.totalDose, totals[i], 1e-9);
+            QCOMPARE_NEAR(c.RxFrac, rxFracs[i], 1e-9);
+            showsTheCourse();
+        }
+    }
+
+    // A step of the count or a change of the week that would stretch the course past ten years
+    // is refused with a message: the course, the plan window and the calendar keep their values.
+    void courseLongerThanTenYearsIsRefused_data()
+    {
+        QTest::addColumn<QString>("edit");
+        QTest::newRow("fraction arrow up, one day a week") << "arrow";
+        QTest::newRow("one treatment day a week for 999 fractions") << "days";
+    }
+    void courseLongerThanTenYearsIsRefused()
+    {
+        QFETCH(QString, edit);
+        KLVWndw *plan = KLVWndw::instance();
+        RegimenClass &c = Module1::gCourse[0];
+        c.numFractions = 999;
+        if (edit == QLatin1String("arrow")) {
+            // The most fractions one day a week that end within the ten years.
+            Module1::SetCourseFrac(c, 1);
+            for (c.numFractions = 400; c.numFractions < 999; ++c.numFractions) {
+                RegimenClass longer = c;
+                ++longer.numFractions;
+                if (Module1::CalcNumDays(longer) > Module1::kMaxScheduleDays)
+                    break;
+            }
+        }
+        c.totalDose = c.numFractions * c.RxFrac;
+        plan->UpdateAllTreatment();
+        PlanCore::HandleTRChanged();
+        const RegimenClass before = c;
+        QVERIFY(before.numDays <= Module1::kMaxScheduleDays);
+        const QString count = QString::number(before.numFractions);
+        const QString end = w()->CourseListBox()->topLevelItem(0)->text(8);
+        Msg::clearHistory();
+        if (edit == QLatin1String("arrow")) {
+            PlanWindowDriver::clickArrow(w()->CourseNumFArrows(), true);
+        } else {
+            w()->CourseTxDaysPerWkMenu()->setFocus();
+            QTest::keyClick(w()->CourseTxDaysPerWkMenu(), Qt::Key_Home);
+        }
+        QCOMPARE(Msg::history().size(), 1);
+        QCOMPARE(Msg::history().first().text,
+                 QStringLiteral("The course would need more than ten years of treatment days."));
+        QCOMPARE(c.numFractions, before.numFractions);
+        QCOMPARE(c.TxDaysPerWk, before.TxDaysPerWk);
+        QCOMPARE(c.numDays, before.numDays);
+        QCOMPARE(c.totalDose, before.totalDose);
+        QCOMPARE(c.RxFrac, before.RxFrac);
+        QCOMPARE(c.AcuteBED, before.AcuteBED);
+        QCOMPARE(w()->CourseNumF()->text(), count);
+        QCOMPARE(plan->CourseNumF()->text(), count);
+        QCOMPARE(w()->CourseTxDaysPerWkMenu()->currentText(), QString::number(before.TxDaysPerWk));
+        QCOMPARE(w()->CourseListBox()->topLevelItem(0)->text(5), count);
+        QCOMPARE(w()->CourseListBox()->topLevelItem(0)->text(8), end);
+    }
+
     void weekdayBoxFallsBackToTheStandardWeek()
     {
         RegimenClass &c = Module1::gCourse[0];
@@ -386,8 +535,9 @@ private slots:
         QCOMPARE(Module1::GetHolidays(3, 2025), QStringLiteral("Spring Day"));
     }
 
-    // Each typed digit rebuilds the grids; the field keeps what was typed.
-    void typedYearStaysInTheField_data()
+    // Each typed digit rebuilds the grids; the field keeps what was typed while the edit goes
+    // on, and shows the year of the grids once it ends.
+    void typedYearShowsTheGridsYearOnceTheEditEnds_data()
     {
         QTest::addColumn<QString>("typed");
         QTest::addColumn<int>("shown");
@@ -395,13 +545,24 @@ private slots:
         QTest::newRow("1999") << QStringLiteral("1999") << 1999;
         QTest::newRow("above the range") << QStringLiteral("3000") << 2040;
         QTest::newRow("below the range") << QStringLiteral("1850") << 1904;
+        QTest::newRow("1900, below the range") << QStringLiteral("1900") << 1904;
+        // "2", "20" and "20." are pinned to 1904; "20.5" is no year and changes nothing.
+        QTest::newRow("not a whole number") << QStringLiteral("20.5") << 1904;
     }
-    void typedYearStaysInTheField()
+    void typedYearShowsTheGridsYearOnceTheEditEnds()
     {
         QFETCH(QString, typed);
         QFETCH(int, shown);
+        w()->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(w()));
         PlanWindowDriver::typeInto(w()->YearField(), typed);
         QCOMPARE(w()->YearField()->text(), typed);
+        QCOMPARE(w()->months.year[0], shown);
+        QCOMPARE(w()->months.month[0], 3);
+        // Tab leaves the field: it shows the year the grids show.
+        QTest::keyClick(w()->YearField(), Qt::Key_Tab);
+        QVERIFY(!w()->YearField()->hasFocus());
+        QCOMPARE(w()->YearField()->text(), QString::number(shown));
         QCOMPARE(w()->months.year[0], shown);
         QCOMPARE(w()->months.month[0], 3);
         // The next month button writes the year of the grids back.
@@ -861,6 +1022,62 @@ private slots:
         QCOMPARE(paintedDays(), saved);
         QVERIFY(c.fractionDate == dates);
         QCOMPARE(w()->CourseNumF()->text(), QString::number(fractions));
+    }
+    // A calendar made before the plan it shows was read (a document handed to a new process
+    // opens once the windows are up) frames the shown course's start, not today.
+    void clickedDayFrameOnTheShownCourseStart()
+    {
+        // The document's course 1 starts on the first Monday a week or more after today that
+        // is no holiday (Testland closes 17 March).
+        DateTime start = DateTime::today12().addDays(7);
+        while (start.date().dayOfWeek() != Qt::Monday
+               || Module1::IsAnyHoliday(Module1::gCourse[0], start) != 0)
+            start = start.addDays(1);
+        for (int i = 0; i < 8; ++i)
+            Module1::gCourse[i].Init(i);
+        Module1::gCourse[0].include = true;
+        Module1::gCourse[0].startDate = start;
+        PlanCore::SetActiveCourse(0);
+        QTemporaryDir dir;
+        const QString document = dir.filePath(QStringLiteral("later.klv"));
+        QVERIFY(Module1::SaveKLVFile(document));
+        // The plan the process starts with: its course begins today. The calendar is made then.
+        Module1::gCourse[0].startDate = DateTime::today12();
+        PlanCore::HandleTRChanged();
+        delete static_cast<QObject *>(CalendarWndw::instance());
+        CalendarWndw::instance();
+        QVERIFY(KLVWndw::instance()->OpenFile(document));
+        QCOMPARE(Module1::gCourse[0].startDate, start);
+        w()->show();
+        QVERIFY(QTest::qWaitForWindowExposed(w()));
+        QCoreApplication::processEvents();
+
+        const QImage shot = w()->grab().toImage();
+        // The colour of the clicked-day frame's left edge in a day's cell.
+        const auto frameColour = [&](const DateTime &day) {
+            const int k
+                = (day.year() - w()->months.year[0]) * 12 + day.month() - w()->months.month[0];
+            if (k < 0 || k > 3)
+                return QColor();
+            const QPoint centre = dayPoint(k, day.day());
+            const QPoint edge(centre.x() - 15, centre.y());
+            return QColor(shot.pixel(grid(k)->mapTo(w(), edge) * shot.devicePixelRatio()));
+        };
+        QCOMPARE(frameColour(start), Module1::gDarkRedC);
+        const QColor today = frameColour(DateTime::today12());
+        QVERIFY2(!today.isValid() || today != Module1::gDarkRedC, "today is framed as clicked");
+
+        // A click on the Saturday before frames that day; the course starts on the Monday.
+        const DateTime saturday = start.addDays(-2);
+        const int k = (saturday.year() - w()->months.year[0]) * 12 + saturday.month()
+            - w()->months.month[0];
+        QTest::mouseClick(grid(k), Qt::LeftButton, Qt::NoModifier, dayPoint(k, saturday.day()));
+        QCOMPARE(Module1::gCourse[0].startDate, start);
+        QCoreApplication::processEvents();
+        const QImage clicked = w()->grab().toImage();
+        const QPoint edge = dayPoint(k, saturday.day()) - QPoint(15, 0);
+        QCOMPARE(QColor(clicked.pixel(grid(k)->mapTo(w(), edge) * clicked.devicePixelRatio())),
+                 Module1::gDarkRedC);
     }
 };
 

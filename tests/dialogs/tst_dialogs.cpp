@@ -44,8 +44,8 @@ private slots:
     void biologyKeys_data();
     void biologyKeys();
     void biologyDefaultThenCancelRestores();
-    void copyToAllThenCancelLeavesNoStaleBED_data();
-    void copyToAllThenCancelLeavesNoStaleBED();
+    void copyToAllThenCancelPutsBackEveryCourse_data();
+    void copyToAllThenCancelPutsBackEveryCourse();
     void openedForCalculatorShowsWhite();
     void makeupShowsDefaultsAndCalculates();
     void makeupArrowsAndFractionField();
@@ -221,21 +221,27 @@ void TestDialogs::biologyDefaultThenCancelRestores()
     QCOMPARE(m_recalcs, 0);
 }
 
-void TestDialogs::copyToAllThenCancelLeavesNoStaleBED_data()
+void TestDialogs::copyToAllThenCancelPutsBackEveryCourse_data()
 {
     QTest::addColumn<bool>("fromCalculator");
     QTest::newRow("plan course 3") << false;
     QTest::newRow("calculator's course") << true;
 }
 
-void TestDialogs::copyToAllThenCancelLeavesNoStaleBED()
+void TestDialogs::copyToAllThenCancelPutsBackEveryCourse()
 {
     QFETCH(bool, fromCalculator);
     Module1::gInclProlif = true;
     for (int i = 0; i < 3; ++i)
         setCourse(i, 10, 200, true, 14 * i);
+    // Each course its own repopulation, as a plan of different sites has.
+    for (int i = 0; i < 8; ++i)
+        Module1::gCourse[size_t(i)].Tpot = 3.0 + i;
+    Module1::gAlt.Tpot = 2.5;
     PlanCore::HandleTRChanged();
     const double before = Module1::gAcuteBED;
+    const std::array<RegimenClass, 8> opening = Module1::gCourse;
+    const RegimenClass openingAlt = Module1::gAlt;
     Module1::gCourseNum = 2;
     RegimenClass *edited = fromCalculator ? &Module1::gAlt : &Module1::gCourse[2];
     BiologyWndw *w = openBiology(edited);
@@ -245,15 +251,32 @@ void TestDialogs::copyToAllThenCancelLeavesNoStaleBED()
     QTest::mouseClick(w->findChild<QPushButton *>(QStringLiteral("CopyToAllBtn")), Qt::LeftButton);
     QCOMPARE(Msg::history().size(), 1);
     QCOMPARE(Msg::history().first().text, QString::fromLatin1(BiologyCore::kCopiedMessage));
+    QCOMPARE(Module1::gCourse[0].Tpot, 1.5);
+    // A second copy after another edit: Cancel still goes back to the opening.
+    typeInto(w->field(Field::Tpot), QStringLiteral("2"));
+    QTest::mouseClick(w->findChild<QPushButton *>(QStringLiteral("CopyToAllBtn")), Qt::LeftButton);
+    QCOMPARE(Module1::gCourse[1].Tpot, 2.0);
     m_recalcs = 0;
     QTest::mouseClick(w->findChild<QPushButton *>(QStringLiteral("PushButton2")), Qt::LeftButton);
     QCOMPARE(m_recalcs, 1);
-    QCOMPARE(Module1::gCourse[0].Tpot, 1.5);
-    // What the plan shows is what a fresh recalculation gives.
+    // Cancel puts back every course the copies changed, each with its own values.
+    for (int i = 0; i < 8; ++i) {
+        const RegimenClass &c = Module1::gCourse[size_t(i)];
+        const RegimenClass &o = opening[size_t(i)];
+        QVERIFY2(c.Tpot == o.Tpot && c.k == o.k && c.Tk == o.Tk && c.Alpha == o.Alpha
+                     && c.Thalf == o.Thalf && c.Tgap == o.Tgap && c.useK == o.useK
+                     && c.KLVdPower == o.KLVdPower && c.KLVTNPower == o.KLVTNPower,
+                 qPrintable(QStringLiteral("course %1 keeps copied values").arg(i + 1)));
+        QCOMPARE(c.AcuteBED, o.AcuteBED);
+    }
+    QCOMPARE(Module1::gAlt.Tpot, openingAlt.Tpot);
+    QCOMPARE(Module1::gAlt.k, openingAlt.k);
+    QCOMPARE(Module1::gAlt.Tk, openingAlt.Tk);
+    // What the plan shows is what a fresh recalculation gives: the plan before the dialog.
     const double shown = Module1::gAcuteBED;
     PlanCore::HandleTRChanged();
     QCOMPARE(shown, Module1::gAcuteBED);
-    QVERIFY(shown != before);
+    QCOMPARE(shown, before);
 }
 
 void TestDialogs::openedForCalculatorShowsWhite()

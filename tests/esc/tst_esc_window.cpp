@@ -160,6 +160,8 @@ private slots:
     void refreshesNeverBeep();
     void zeroIsodoseRefused_data();
     void zeroIsodoseRefused();
+    void refusedPercentageShowsTheStoredValueOnceTheEditEnds_data();
+    void refusedPercentageShowsTheStoredValueOnceTheEditEnds();
     void invalidTimeShowsStoredValue();
     void arrowsKeepTheirOwnBound_data();
     void arrowsKeepTheirOwnBound();
@@ -369,6 +371,64 @@ void TestESCWindow::zeroIsodoseRefused()
     QCOMPARE(field == QLatin1String("AltDoseRxPct") ? Module1::gAlt.doseRxPct
                                                     : Module1::gAlt.doseTxPct,
              90.0);
+}
+
+// A percentage the course cannot use is refused with a beep, as in the plan window: below 1 %
+// no isodose line can carry the prescription. The text stays while it is typed and gives way
+// to the course's percentage when the edit ends.
+void TestESCWindow::refusedPercentageShowsTheStoredValueOnceTheEditEnds_data()
+{
+    QTest::addColumn<QString>("field");
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<bool>("pasted");
+    QTest::newRow("Rx %: 0 typed") << "AltDoseRxPct"
+                                   << "0" << false;
+    QTest::newRow("Rx %: 0.0000001 pasted") << "AltDoseRxPct"
+                                            << "0.0000001" << true;
+    QTest::newRow("Rx %: 0.99 pasted") << "AltDoseRxPct"
+                                       << "0.99" << true;
+    QTest::newRow("Rx %: letters pasted") << "AltDoseRxPct"
+                                          << "abc" << true;
+    QTest::newRow("Rx %: negative pasted") << "AltDoseRxPct"
+                                           << "-5" << true;
+    QTest::newRow("BED %: 0 typed") << "AltDoseTxPct"
+                                    << "0" << false;
+    QTest::newRow("BED %: letters pasted") << "AltDoseTxPct"
+                                           << "abc" << true;
+    QTest::newRow("BED %: negative pasted") << "AltDoseTxPct"
+                                            << "-5" << true;
+}
+
+void TestESCWindow::refusedPercentageShowsTheStoredValueOnceTheEditEnds()
+{
+    QFETCH(QString, field);
+    QFETCH(QString, text);
+    QFETCH(bool, pasted);
+    w()->activateWindow();
+    QTRY_COMPARE(QApplication::activeWindow(), static_cast<QWidget *>(w()));
+    auto *edit = w()->centralWidget()->findChild<QLineEdit *>(field);
+    QCOMPARE(edit->text(), QStringLiteral("100.0"));
+    const RegimenClass before = Module1::gAlt;
+    if (pasted) {
+        edit->setFocus();
+        QTest::keyClick(edit, Qt::Key_A, Qt::ControlModifier);
+        QApplication::clipboard()->setText(text);
+        QTest::keyClick(edit, Qt::Key_V, Qt::ControlModifier);
+    } else {
+        typeInto(edit, text);
+    }
+    QCOMPARE(m_beeps, 1);
+    QCOMPARE(edit->text(), text);
+    // Tab ends the edit.
+    QTest::keyClick(edit, Qt::Key_Tab);
+    QVERIFY(!edit->hasFocus());
+    QCOMPARE(edit->text(), QStringLiteral("100.0"));
+    QCOMPARE(m_beeps, 1);
+    QCOMPARE(Module1::gAlt.doseRxPct, before.doseRxPct);
+    QCOMPARE(Module1::gAlt.doseTxPct, before.doseTxPct);
+    QCOMPARE(Module1::gAlt.RxFrac, before.RxFrac);
+    QCOMPARE(Module1::gAlt.AcuteBED, before.AcuteBED);
+    QCOMPARE(w()->AltTotalDose()->text(), ESCCore::totalDoseText(before));
 }
 
 void TestESCWindow::invalidTimeShowsStoredValue()

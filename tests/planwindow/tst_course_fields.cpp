@@ -2,6 +2,7 @@
 #include "common/TestUtil.h"
 
 #include "app/App.h"
+#include "model/Format.h"
 #include "model/Module1.h"
 #include "model/Msg.h"
 #include "planwindow/KLVWndw.h"
@@ -39,6 +40,11 @@ private slots:
     void validation_data();
     void validation();
     void restoredValueIsNotApplied();
+    void refusedPercentageShowsTheStoredValueOnceTheEditEnds_data();
+    void refusedPercentageShowsTheStoredValueOnceTheEditEnds();
+    void courseLongerThanTenYearsIsRefused_data();
+    void courseLongerThanTenYearsIsRefused();
+    void arrowStepPastTenYearsIsRefusedAtOnce();
     void hiddenDoseRateStoresNothing();
     void arrows_data();
     void arrows();
@@ -266,9 +272,9 @@ void TestCourseFields::lockRule_data()
         << 0 << 0 << 6000.0 << 30 << 200.0 << 50.0 << 0.0 << 100.0 << 100.0 << "CourseDoseTxPct"
         << "105" << 6300.0 << 30 << 200.0 << 50.0 << 0.0 << "CourseTD"
         << "6300.0";
-    QTest::newRow("Rx to 0 %: accepted, nothing else moves")
+    QTest::newRow("Rx to 1 %, the lowest taken: nothing else moves")
         << 0 << 0 << 6000.0 << 30 << 200.0 << 50.0 << 0.0 << 100.0 << 100.0 << "CourseDoseRxPct"
-        << "0" << 6000.0 << 30 << 200.0 << 50.0 << 0.0 << "CourseTD"
+        << "1" << 6000.0 << 30 << 200.0 << 50.0 << 0.0 << "CourseTD"
         << "6000.0";
     QTest::newRow("Rx to 250 %: accepted, nothing else moves")
         << 0 << 1 << 6000.0 << 30 << 200.0 << 50.0 << 0.0 << 100.0 << 100.0 << "CourseDoseRxPct"
@@ -432,6 +438,173 @@ void TestCourseFields::restoredValueIsNotApplied()
     QCOMPARE(w()->CourseTD()->text(), QStringLiteral("6000."));
     QCOMPARE(course().totalDose, 6000.0);
     QCOMPARE(course().RxFrac, 200.0);
+}
+
+// A percentage the course cannot use stays in view while it is typed, and gives way to the
+// course's percentage when the edit ends. Below 1 % no isodose line can carry the prescription.
+void TestCourseFields::refusedPercentageShowsTheStoredValueOnceTheEditEnds_data()
+{
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QString>("keys");
+    QTest::addColumn<int>("beeps");
+
+    QTest::newRow("Rx %: letters pasted") << "CourseDoseRxPct"
+                                          << "paste:abc" << 1;
+    QTest::newRow("Rx %: negative pasted") << "CourseDoseRxPct"
+                                           << "paste:-5" << 1;
+    QTest::newRow("Rx %: emptied") << "CourseDoseRxPct"
+                                   << "\b" << 1;
+    QTest::newRow("Rx %: 0 typed") << "CourseDoseRxPct"
+                                   << "0" << 1;
+    QTest::newRow("Rx %: 0.0000001 pasted") << "CourseDoseRxPct"
+                                            << "paste:0.0000001" << 1;
+    QTest::newRow("Rx %: 0.99 pasted") << "CourseDoseRxPct"
+                                       << "paste:0.99" << 1;
+    QTest::newRow("BED %: letters pasted") << "CourseDoseTxPct"
+                                           << "paste:abc" << 1;
+    QTest::newRow("BED %: negative pasted") << "CourseDoseTxPct"
+                                            << "paste:-5" << 1;
+    QTest::newRow("BED %: emptied") << "CourseDoseTxPct"
+                                    << "\b" << 1;
+}
+
+void TestCourseFields::refusedPercentageShowsTheStoredValueOnceTheEditEnds()
+{
+    QFETCH(QString, typed);
+    QFETCH(QString, keys);
+    QFETCH(int, beeps);
+
+    setCourse(0, 0);
+    showCourse();
+    w()->HandleTRChanged();
+    m_recalcs.runs = 0;
+    const RegimenClass before = course();
+    QLineEdit *edit = field(typed);
+    QCOMPARE(edit->text(), QStringLiteral("100.0"));
+    typeInto(edit, keys);
+
+    const QString inView = keys.startsWith(QLatin1String("paste:")) ? keys.mid(6)
+        : keys == QLatin1String("\b")                               ? QString()
+                                                                    : keys;
+    QCOMPARE(edit->text(), inView);
+    QCOMPARE(m_beeps, beeps);
+    // Tab ends the edit.
+    QTest::keyClick(edit, Qt::Key_Tab);
+    QVERIFY(!edit->hasFocus());
+    QCOMPARE(edit->text(), QStringLiteral("100.0"));
+    QCOMPARE(m_beeps, beeps);
+    QCOMPARE(m_recalcs.runs, 0);
+    const RegimenClass &c = course();
+    QCOMPARE(c.doseRxPct, before.doseRxPct);
+    QCOMPARE(c.doseTxPct, before.doseTxPct);
+    QCOMPARE(c.totalDose, before.totalDose);
+    QCOMPARE(c.AcuteBED, before.AcuteBED);
+    QVERIFY(!w()->courseDoseRxPctDirty && !w()->courseDoseTxPctDirty);
+}
+
+// A value that would need more treatment days than ten years hold is not taken: the text stays
+// while it is typed (a count on the way to another may not fit) and the end of the edit refuses
+// it with a message, the fields showing the course's values. A long course within the bound is
+// taken, and so is a dose per fraction typed through a digit that alone would not fit.
+void TestCourseFields::courseLongerThanTenYearsIsRefused_data()
+{
+    QTest::addColumn<int>("lock");
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QString>("keys");
+    QTest::addColumn<bool>("refused");
+
+    QTest::newRow("99 999 999 fractions") << 0 << "CourseNumF"
+                                          << "paste:99999999" << true;
+    QTest::newRow("Rx of 0.0000001 cGy under the total dose lock") << 0 << "CourseRxF"
+                                                                   << "paste:0.0000001" << true;
+    QTest::newRow("total dose of 49 999 fractions under the dose per fraction lock")
+        << 2 << "CourseTD"
+        << "paste:9999999" << true;
+    QTest::newRow("9999 fractions typed digit by digit") << 0 << "CourseNumF"
+                                                         << "9999" << true;
+    QTest::newRow("2000 fractions, eight years: taken") << 0 << "CourseNumF"
+                                                        << "paste:2000" << false;
+    QTest::newRow("Rx of 180 cGy typed through 1 cGy: taken") << 0 << "CourseRxF"
+                                                              << "180" << false;
+}
+
+void TestCourseFields::courseLongerThanTenYearsIsRefused()
+{
+    QFETCH(int, lock);
+    QFETCH(QString, typed);
+    QFETCH(QString, keys);
+    QFETCH(bool, refused);
+
+    setCourse(0, lock);
+    showCourse();
+    w()->HandleTRChanged();
+    Msg::clearHistory();
+    QLineEdit *edit = field(typed);
+    const bool digits = !keys.startsWith(QLatin1String("paste:"));
+    const QString text = digits ? keys : keys.mid(6);
+    // Typed digit by digit, the course holds the last count that fits.
+    if (digits)
+        typeInto(edit, text.left(text.size() - 1));
+    const RegimenClass before = course();
+    if (digits)
+        QTest::keyClicks(edit, text.right(1));
+    else
+        typeInto(edit, keys);
+    QCOMPARE(edit->text(), text);
+    QCOMPARE(m_beeps, 0);
+    const RegimenClass &c = course();
+    if (!refused) {
+        QTest::keyClick(edit, Qt::Key_Tab);
+        QCOMPARE(Msg::history().size(), 0);
+        QCOMPARE(edit->text(), text);
+        if (typed == QLatin1String("CourseNumF"))
+            QCOMPARE(c.numFractions, text.toInt());
+        else
+            QCOMPARE(c.RxFrac, text.toDouble());
+        QVERIFY(c.numDays > 0 && c.numDays <= 3653);
+        return;
+    }
+    // The course keeps its values while the text is in view.
+    QCOMPARE(Msg::history().size(), 0);
+    QCOMPARE(c.numFractions, before.numFractions);
+    QCOMPARE(c.totalDose, before.totalDose);
+    QCOMPARE(c.RxFrac, before.RxFrac);
+    QCOMPARE(c.numDays, before.numDays);
+    QCOMPARE(c.AcuteBED, before.AcuteBED);
+    // Tab ends the edit.
+    QTest::keyClick(edit, Qt::Key_Tab);
+    QCOMPARE(Msg::history().size(), 1);
+    QCOMPARE(Msg::history().first().text,
+             QStringLiteral("The course would need more than ten years of treatment days."));
+    QCOMPARE(c.numFractions, before.numFractions);
+    QCOMPARE(c.totalDose, before.totalDose);
+    QCOMPARE(c.RxFrac, before.RxFrac);
+    QCOMPARE(c.AcuteBED, before.AcuteBED);
+    QCOMPARE(w()->CourseNumF()->text(), Format(c.numFractions, QStringLiteral("###")));
+    QCOMPARE(w()->CourseRxF()->text(), Format(c.RxFrac, QStringLiteral("####.0")));
+    QCOMPARE(w()->CourseTD()->text(), Format(c.totalDose, QStringLiteral("#####.0")));
+}
+
+void TestCourseFields::arrowStepPastTenYearsIsRefusedAtOnce()
+{
+    // Total dose locked at 6000 cGy: 3 cGy a fraction is 2000 fractions, 2 cGy would be 3000.
+    setCourse(0, 0);
+    course().RxFrac = 3;
+    course().numFractions = 2000;
+    showCourse();
+    w()->HandleTRChanged();
+    const RegimenClass before = course();
+    Msg::clearHistory();
+    clickArrow(w()->CourseRxFArrows(), false);
+    QCOMPARE(Msg::history().size(), 1);
+    QCOMPARE(Msg::history().first().text,
+             QStringLiteral("The course would need more than ten years of treatment days."));
+    QCOMPARE(course().RxFrac, before.RxFrac);
+    QCOMPARE(course().numFractions, before.numFractions);
+    QCOMPARE(course().numDays, before.numDays);
+    QCOMPARE(w()->CourseRxF()->text(), QStringLiteral("3.0"));
+    QCOMPARE(w()->CourseNumF()->text(), QStringLiteral("2000"));
+    QVERIFY(!w()->CourseRxFDirty && !w()->courseNFDirty);
 }
 
 void TestCourseFields::hiddenDoseRateStoresNothing()

@@ -4,6 +4,7 @@
 #include "scheduling/TreatmentDays.h"
 
 #include <ctime>
+#include <limits>
 
 using namespace Fixture;
 
@@ -41,6 +42,8 @@ private slots:
     void courseLength();
     void closedEveryDayIsBounded();
     void onceWeeklyOnClosedWeekendIsBounded();
+    void fitsTheScheduleBound_data();
+    void fitsTheScheduleBound();
     void daylightSavingKeepsNoon_data();
     void daylightSavingKeepsNoon();
 };
@@ -331,6 +334,33 @@ void TestTreatmentDays::onceWeeklyOnClosedWeekendIsBounded()
     Module1::gUserHolidays.Init();
     QCOMPARE(Module1::CalcNumDays(c), 22);
     QCOMPARE(offsetsOf(c, 4), (QList<int> {0, 7, 14, 21}));
+}
+
+void TestTreatmentDays::fitsTheScheduleBound_data()
+{
+    QTest::addColumn<int>("type");
+    QTest::addColumn<int>("fractions");
+    QTest::addColumn<bool>("fits");
+    // From Monday 2 March 2009, Monday to Friday: fraction k (from 0) falls 7 (k / 5) + k % 5
+    // days on, so 2610 fractions end on day 3651 (3652 days) and 2611 on day 3654.
+    QTest::newRow("30 fractions") << int(kEBRT) << 30 << true;
+    QTest::newRow("2610 fractions, the last within ten years") << int(kEBRT) << 2610 << true;
+    QTest::newRow("2611 fractions, one day past") << int(kSBRT) << 2611 << false;
+    QTest::newRow("the largest count") << int(kHDR) << std::numeric_limits<qint32>::max() << false;
+    QTest::newRow("LDR, not laid day by day") << int(kLDR) << 99999999 << true;
+}
+
+void TestTreatmentDays::fitsTheScheduleBound()
+{
+    QFETCH(int, type);
+    QFETCH(int, fractions);
+    RegimenClass c = course(QStringLiteral("0111110"), 5, fractions, noon(2009, 3, 2));
+    c.type = type;
+    const RegimenClass before = c;
+    QTEST(Module1::FitsSchedule(c), "fits");
+    // The course itself is left as it was.
+    QCOMPARE(c.numDays, before.numDays);
+    QCOMPARE(c.fractionDate[2], before.fractionDate[2]);
 }
 
 void TestTreatmentDays::daylightSavingKeepsNoon_data()

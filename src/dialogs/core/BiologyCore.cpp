@@ -202,10 +202,26 @@ void CopyToAllCourses(const RegimenClass &edited)
     copyNine(from, Module1::gAlt);
 }
 
+AllCourses PushAllCourses()
+{
+    AllCourses saved;
+    for (size_t i = 0; i < saved.plan.size() && i < Module1::gCourse.size(); ++i)
+        saved.plan[i] = PushBio(Module1::gCourse[i]);
+    saved.alt = PushBio(Module1::gAlt);
+    return saved;
+}
+
+void PopAllCourses(const AllCourses &saved)
+{
+    for (size_t i = 0; i < saved.plan.size() && i < Module1::gCourse.size(); ++i)
+        PopBio(Module1::gCourse[i], saved.plan[i]);
+    PopBio(Module1::gAlt, saved.alt);
+}
+
 bool planRecalcOnClose(bool ok, bool editsAlt, bool copied, bool dtkChanged)
 {
     if (!ok)
-        return copied; // Cancel restored the rest; copied courses stay changed
+        return copied; // Cancel put every course back; the plan is shown as it is again
     if (!editsAlt)
         return false; // the plan window's opener runs the whole chain
     // The calculator recalculates its own course only.

@@ -4,6 +4,8 @@
 
 #include <QString>
 
+#include <array>
+
 // The course biology dialog without widgets: its fields, the values Cancel puts back, Default
 // and Copy to All Courses.
 namespace BiologyCore {
@@ -56,6 +58,15 @@ void SetDefaults(RegimenClass &course);
 void copyNine(const RegimenClass &from, RegimenClass &to);
 // The nine values of the edited course into every other plan course and into gAlt.
 void CopyToAllCourses(const RegimenClass &edited);
+// The values of every plan course and of gAlt that Copy to All Courses overwrites, so that
+// Cancel can put them all back.
+struct AllCourses
+{
+    std::array<Saved, 8> plan;
+    Saved alt;
+};
+AllCourses PushAllCourses();
+void PopAllCourses(const AllCourses &saved);
 extern const char *const kCopiedMessage;
 
 // Whether the dialog itself must recalculate the plan when it closes: the opener recalculates

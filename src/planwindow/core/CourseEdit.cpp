@@ -2,9 +2,11 @@
 
 #include "model/Format.h"
 #include "model/Module1.h"
+#include "model/Msg.h"
 #include "radiobiology/ContinuousBED.h"
 #include "radiobiology/FractionatedBED.h"
 #include "radiobiology/ModelMath.h"
+#include "scheduling/TreatmentDays.h"
 
 #include <cmath>
 #include <limits>
@@ -58,7 +60,64 @@ Outcome withLDRTotal(RegimenClass &course, Outcome outcome)
     return outcome;
 }
 
+// The guards of the edits under way, innermost first.
+ScheduleGuard *gGuards = nullptr;
+
 } // namespace
+
+const char *const kTooLongMessage = "The course would need more than ten years of treatment days.";
+
+ScheduleGuard::ScheduleGuard(RegimenClass &course) : m_course(course), m_previous(gGuards)
+{
+    for (ScheduleGuard *g = gGuards; g && !m_outer; g = g->m_previous)
+        if (&g->m_course == &course && !g->m_outer)
+            m_outer = g;
+    if (!m_outer)
+        m_before = course;
+    gGuards = this;
+}
+
+ScheduleGuard::~ScheduleGuard()
+{
+    gGuards = m_previous;
+}
+
+bool ScheduleGuard::fits() const
+{
+    const ScheduleGuard &base = m_outer ? *m_outer : *this;
+    return !base.m_before || Module1::FitsSchedule(m_course)
+        || !Module1::FitsSchedule(*base.m_before);
+}
+
+void ScheduleGuard::restore()
+{
+    const ScheduleGuard &base = m_outer ? *m_outer : *this;
+    if (base.m_before)
+        m_course = *base.m_before;
+}
+
+bool ScheduleGuard::keep()
+{
+    if (fits())
+        return true;
+    restore();
+    TellTooLong();
+    return false;
+}
+
+void TellTooLong()
+{
+    Msg::show(QString::fromLatin1(kTooLongMessage),
+              QStringLiteral("The value was not taken: the course keeps its former values. Check "
+                             "the number of fractions, the treatment days and the holidays in "
+                             "force."),
+              Msg::Icon::Warning);
+}
+
+bool DoseRxPctAccepted(double percent)
+{
+    return percent >= kMinDoseRxPct;
+}
 
 double FractionatedTotalDose(const RegimenClass &course)
 {

@@ -6,6 +6,8 @@
 #include <QString>
 #include <QtGlobal>
 
+#include <optional>
+
 // The course editor's arithmetic, without widgets: the lock rule that an edit of one course
 // quantity applies to the others, the recomputed total doses, the entry arrows' steps and the
 // editor's row layout by modality. Doses in cGy, times in hours, dose rates in cGy per hour.
@@ -31,6 +33,43 @@ Outcome TimeEdited(RegimenClass &course, double value);
 Outcome RBEEdited(RegimenClass &course, double value);
 Outcome DoseRxPctEdited(RegimenClass &course, double value);
 Outcome DoseTxPctEdited(RegimenClass &course, double value);
+
+// The lowest prescription isodose (percent) an entry takes, the arrows' lower limit. Nearer 0
+// the treated dose per fraction (RxFrac x doseTxPct / doseRxPct) grows without bound; both
+// windows refuse such a percentage.
+constexpr double kMinDoseRxPct = 1.0;
+bool DoseRxPctAccepted(double percent);
+
+// Keeps one user edit of a course within the schedule bound (Module1::FitsSchedule): made
+// before the edit stores anything, asked once it is applied. A guard made while another one
+// guards the same course (the field handler that an arrow or the calendar's step runs) answers
+// for the outer edit as a whole. The fraction count is not capped otherwise: past ten years the
+// days would end on the search's bound and the BED be that of a course that cannot be given.
+class ScheduleGuard
+{
+public:
+    explicit ScheduleGuard(RegimenClass &course);
+    ~ScheduleGuard();
+    ScheduleGuard(const ScheduleGuard &) = delete;
+    ScheduleGuard &operator=(const ScheduleGuard &) = delete;
+    // The course fits, or did not fit before the edit either.
+    bool fits() const;
+    // The course as it was before the edit.
+    void restore();
+    // The guard answers for an outer step (an arrow, the calendar's step), not a typed entry.
+    bool partOfAStep() const { return m_outer != nullptr; }
+    // fits(); otherwise restore(), TellTooLong() and false.
+    bool keep();
+
+private:
+    RegimenClass &m_course;
+    std::optional<RegimenClass> m_before; // the outermost guard of the course only
+    ScheduleGuard *m_outer = nullptr;
+    ScheduleGuard *m_previous = nullptr;
+};
+extern const char *const kTooLongMessage;
+// The message that a value was refused because the course would need more than ten years.
+void TellTooLong();
 
 // numFractions x the treated dose per fraction; 0 when that overflows.
 double FractionatedTotalDose(const RegimenClass &course);
