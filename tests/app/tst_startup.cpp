@@ -1,3 +1,4 @@
+#include "common/DocumentBytes.h"
 #include "common/FileFaults.h"
 #include "common/TestMain.h"
 #include "common/TestUtil.h"
@@ -21,12 +22,10 @@
 #include "printing/PreviewWndw.h"
 #include "widgets/core/Pictures.h"
 
-#include <QBuffer>
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
 #include <QFileOpenEvent>
-#include <QImage>
 #include <QProcess>
 #include <QTemporaryDir>
 
@@ -355,6 +354,34 @@ void TestStartup::passwordsNotKeptAreNamedAtStart()
     QVERIFY(Module1::SavePreferences());
 }
 
+namespace {
+
+// This environment with the home and the settings and data folders in home.
+QProcessEnvironment environmentAt(const QTemporaryDir &home)
+{
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("HOME"), home.path());
+    environment.insert(QStringLiteral("XDG_CONFIG_HOME"), home.filePath(QStringLiteral(".config")));
+    environment.insert(QStringLiteral("XDG_DATA_HOME"), home.filePath(QStringLiteral(".local")));
+    return environment;
+}
+
+// Starts the program with arguments and waits for its end; what went wrong, or empty.
+QString runToItsEnd(QProcess &program, const QStringList &arguments)
+{
+    program.start(QStringLiteral(KALVORA_PROGRAM), arguments);
+    if (!program.waitForStarted())
+        return program.errorString();
+    if (!program.waitForFinished(240000)) {
+        program.kill();
+        program.waitForFinished();
+        return QStringLiteral("the program did not end");
+    }
+    return QString();
+}
+
+} // namespace
+
 // The program itself, started under a file size limit smaller than any of its settings files:
 // every save fails with "File too large" and says so, and the program runs to its end instead
 // of being killed by the limit's signal.
@@ -363,12 +390,8 @@ void TestStartup::programSurvivesFileSizeLimit()
     constexpr rlim_t kLimit = 64; // bytes
     QTemporaryDir home;
     QVERIFY(home.isValid());
-    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    environment.insert(QStringLiteral("HOME"), home.path());
-    environment.insert(QStringLiteral("XDG_CONFIG_HOME"), home.filePath(QStringLiteral(".config")));
-    environment.insert(QStringLiteral("XDG_DATA_HOME"), home.filePath(QStringLiteral(".local")));
     QProcess program;
-    program.setProcessEnvironment(environment);
+    program.setProcessEnvironment(environmentAt(home));
     rlimit limit {};
     QCOMPARE(::getrlimit(RLIMIT_FSIZE, &limit), 0);
     limit.rlim_cur = kLimit;
@@ -380,13 +403,8 @@ void TestStartup::programSurvivesFileSizeLimit()
         ::sigaction(SIGXFSZ, &byDefault, nullptr);
         ::setrlimit(RLIMIT_FSIZE, &limit);
     });
-    program.start(QStringLiteral(KALVORA_PROGRAM), {QStringLiteral("--startup-report")});
-    QVERIFY2(program.waitForStarted(), qPrintable(program.errorString()));
-    if (!program.waitForFinished(240000)) {
-        program.kill();
-        program.waitForFinished();
-        QFAIL("the program did not end");
-    }
+    const QString ran = runToItsEnd(program, {QStringLiteral("--startup-report")});
+    QVERIFY2(ran.isEmpty(), qPrintable(ran));
     const QString err = QString::fromUtf8(program.readAllStandardError());
     QVERIFY2(program.exitStatus() == QProcess::NormalExit,
              qPrintable(QStringLiteral("the program was killed: ") + err));
@@ -419,18 +437,10 @@ void TestStartup::commandLineDocumentsThatHoldNoPlan()
         KLVDocument doc = KLVDocument::fromPlan();
         doc.patient.name = QStringLiteral("First Patient");
         doc.course[2].Thalf = halfLife;
-        QByteArray bytes;
-        QDataStream s(&bytes, QIODevice::WriteOnly);
-        return doc.write(s) ? bytes : QByteArray();
+        return DocumentBytes::of(doc);
     };
-    QByteArray picture;
-    {
-        QBuffer buffer(&picture);
-        QVERIFY(buffer.open(QIODevice::WriteOnly));
-        QImage image(16, 16, QImage::Format_RGB32);
-        image.fill(Qt::darkCyan);
-        QVERIFY(image.save(&buffer, "PNG"));
-    }
+    const QByteArray picture = DocumentBytes::pngPicture();
+    QVERIFY(!picture.isEmpty());
     const QStringList refused {"zeros.klv", "picture.klv", "damaged.klv"};
     const QStringList arguments {QStringLiteral("--startup-report"),
                                  write(QStringLiteral("First.klv"), document(1.5)),
@@ -438,19 +448,10 @@ void TestStartup::commandLineDocumentsThatHoldNoPlan()
                                  write(refused[1], picture), write(refused[2], document(-3))};
     QVERIFY(!arguments.contains(QString()));
 
-    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    environment.insert(QStringLiteral("HOME"), home.path());
-    environment.insert(QStringLiteral("XDG_CONFIG_HOME"), home.filePath(QStringLiteral(".config")));
-    environment.insert(QStringLiteral("XDG_DATA_HOME"), home.filePath(QStringLiteral(".local")));
     QProcess program;
-    program.setProcessEnvironment(environment);
-    program.start(QStringLiteral(KALVORA_PROGRAM), arguments);
-    QVERIFY2(program.waitForStarted(), qPrintable(program.errorString()));
-    if (!program.waitForFinished(240000)) {
-        program.kill();
-        program.waitForFinished();
-        QFAIL("the program did not end");
-    }
+    program.setProcessEnvironment(environmentAt(home));
+    const QString ran = runToItsEnd(program, arguments);
+    QVERIFY2(ran.isEmpty(), qPrintable(ran));
     QCOMPARE(program.exitCode(), 0);
     const QString out = QString::fromUtf8(program.readAllStandardOutput());
     const QString err = QString::fromUtf8(program.readAllStandardError());

@@ -1,3 +1,4 @@
+#include "common/DocumentBytes.h"
 #include "common/ScreenReader.h"
 #include "common/TestMain.h"
 #include "common/TestUtil.h"
@@ -550,13 +551,8 @@ private slots:
         QTest::addColumn<QString>("engine");
         QTest::addColumn<QByteArray>("image");
         QTest::addColumn<QString>("reason");
-        QByteArray negativeHalfLife;
-        {
-            KLVDocument doc = KLVDocument::fromPlan();
-            doc.course[2].Thalf = -3;
-            QDataStream s(&negativeHalfLife, QIODevice::WriteOnly);
-            QVERIFY(doc.write(s));
-        }
+        const QByteArray negativeHalfLife = DocumentBytes::negativeHalfLife();
+        QVERIFY(!negativeHalfLife.isEmpty());
         const QString notAPlan = QStringLiteral("It is not a Kalvora plan document.");
         const QByteArray highFirstByte = QByteArray(1, '\x80') + QByteArray(3000, '\x01');
         const QByteArray zeros(4096, '\0');

@@ -1,3 +1,4 @@
+#include "common/DocumentBytes.h"
 #include "common/TestMain.h"
 #include "common/TestUtil.h"
 
@@ -24,12 +25,10 @@
 
 #include <QAction>
 #include <QApplication>
-#include <QBuffer>
 #include <QCheckBox>
 #include <QDesktopServices>
 #include <QDir>
 #include <QFile>
-#include <QImage>
 #include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
@@ -89,8 +88,9 @@ private:
     // File Save with the save dialog answering path (empty: cancel); the request it saw.
     SaveDialogRequest saveAs(const QString &path);
     void openWithDialog(const QString &path);
-    // The entries of the recent-patients menu as it pops up.
-    QStringList recentMenuItems();
+    // The entries of the recent-patients menu as it pops up; then the first is chosen, or the
+    // menu is closed.
+    QStringList recentMenuItems(bool chooseFirst = false);
     QString patients(const QString &name) const { return QDir(m_patients.path()).filePath(name); }
 
     QTemporaryDir m_patients;
@@ -202,15 +202,20 @@ void TestPlanFiles::openWithDialog(const QString &path)
     WindowHooks::plan().openDialog = [](const SaveDialogRequest &) { return QString(); };
 }
 
-QStringList TestPlanFiles::recentMenuItems()
+QStringList TestPlanFiles::recentMenuItems(bool chooseFirst)
 {
     QStringList shown;
-    QTimer::singleShot(0, this, [&shown] {
+    QTimer::singleShot(0, this, [&shown, chooseFirst] {
         auto *menu = qobject_cast<QMenu *>(QApplication::activePopupWidget());
         QVERIFY(menu);
         for (QAction *a : menu->actions())
             shown << a->text();
-        QTest::keyClick(menu, Qt::Key_Escape);
+        if (chooseFirst) {
+            menu->setActiveAction(menu->actions().constFirst());
+            QTest::keyClick(menu, Qt::Key_Return);
+        } else {
+            QTest::keyClick(menu, Qt::Key_Escape);
+        }
     });
     QTest::mouseClick(w()->PatientPopupArrow(), Qt::LeftButton, Qt::NoModifier, QPoint(5, 5));
     return shown;
@@ -355,17 +360,7 @@ void TestPlanFiles::planComesBackFromTheRecentList()
     saveAs(patients(QStringLiteral("Roe_9_Lung.klv")));
     QVERIFY(w()->handleMenuItem(QStringLiteral("FileNew"), -1));
 
-    QStringList shown;
-    QTimer::singleShot(0, this, [&shown] {
-        auto *menu = qobject_cast<QMenu *>(QApplication::activePopupWidget());
-        QVERIFY(menu);
-        for (QAction *a : menu->actions())
-            shown << a->text();
-        menu->setActiveAction(menu->actions().constFirst());
-        QTest::keyClick(menu, Qt::Key_Return);
-    });
-    QTest::mouseClick(w()->PatientPopupArrow(), Qt::LeftButton, Qt::NoModifier, QPoint(5, 5));
-    QCOMPARE(shown, QStringList {"Roe_9_Lung.klv"});
+    QCOMPARE(recentMenuItems(true), QStringList {"Roe_9_Lung.klv"});
     QCOMPARE(w()->windowTitle(), QStringLiteral("Kalvora: Roe_9_Lung.klv"));
     QCOMPARE(w()->PatientName()->text(), QStringLiteral("Roe"));
     QCOMPARE(Module1::gCourse[7].name, QStringLiteral("Phase 8"));
@@ -462,21 +457,10 @@ void TestPlanFiles::unreadableDocumentLeavesThePlan_data()
         QDataStream s(&whole, QIODevice::WriteOnly);
         QVERIFY(Module1::SaveFile(&s));
     }
-    QByteArray picture;
-    {
-        QBuffer buffer(&picture);
-        QVERIFY(buffer.open(QIODevice::WriteOnly));
-        QImage image(16, 16, QImage::Format_RGB32);
-        image.fill(Qt::darkCyan);
-        QVERIFY(image.save(&buffer, "PNG"));
-    }
-    QByteArray negativeHalfLife;
-    {
-        KLVDocument doc = KLVDocument::fromPlan();
-        doc.course[2].Thalf = -3;
-        QDataStream s(&negativeHalfLife, QIODevice::WriteOnly);
-        QVERIFY(doc.write(s));
-    }
+    const QByteArray picture = DocumentBytes::pngPicture();
+    QVERIFY(!picture.isEmpty());
+    const QByteArray negativeHalfLife = DocumentBytes::negativeHalfLife();
+    QVERIFY(!negativeHalfLife.isEmpty());
     const QString notAPlan = QStringLiteral("It is not a Kalvora plan document.");
     QTest::newRow("not a plan document") << QByteArray("GIF89a and more text") << true << notAPlan;
     QTest::newRow("empty file") << QByteArray() << true << QString();

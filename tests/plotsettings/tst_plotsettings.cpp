@@ -66,6 +66,7 @@ private slots:
 
 private:
     PlotSettingsWndw *open();
+    bool openActiveCountingReversedPlots(int &reversedPlots);
     static PlotSettingsWndw *w() { return PlotSettingsWndw::instance(); }
     QLineEdit *edit(Field f) const { return w()->field(f); }
     void typeInto(QLineEdit *edit, const QString &keys);
@@ -114,6 +115,21 @@ PlotSettingsWndw *TestPlotSettings::open()
     PlotSettingsWndw *dialog = PlotSettingsWndw::instance();
     dialog->show();
     return dialog;
+}
+
+// Counts the plots drawn from a range whose end does not lie above its start, then opens the
+// dialog and makes it active; false when it does not become active.
+bool TestPlotSettings::openActiveCountingReversedPlots(int &reversedPlots)
+{
+    WindowHooks::plot().updatePlots = [this, &reversedPlots] {
+        ++m_plots;
+        reversedPlots += Module1::gPlotFirstX >= Module1::gPlotLastX
+            || Module1::gPlotLowY >= Module1::gPlotHiY;
+    };
+    open();
+    // A field's edit ends as the focus leaves it, which needs the dialog active.
+    w()->activateWindow();
+    return QTest::qWaitForWindowActive(w());
 }
 
 void TestPlotSettings::typeInto(QLineEdit *e, const QString &keys)
@@ -639,15 +655,7 @@ void TestPlotSettings::reversedRangeRefused()
     Module1::gPlotLowY = low;
     Module1::gPlotHiY = high;
     int reversedPlots = 0;
-    WindowHooks::plot().updatePlots = [&] {
-        ++m_plots;
-        reversedPlots += Module1::gPlotFirstX >= Module1::gPlotLastX
-            || Module1::gPlotLowY >= Module1::gPlotHiY;
-    };
-    open();
-    // A field's edit ends as the focus leaves it, which needs the dialog active.
-    w()->activateWindow();
-    QVERIFY(QTest::qWaitForWindowActive(w()));
+    QVERIFY(openActiveCountingReversedPlots(reversedPlots));
     const Field f = Field(field);
     if (keys == QLatin1String("up") || keys == QLatin1String("down")) {
         const QString arrows = w()->field(f)->objectName() + QStringLiteral("Arrows");
@@ -671,14 +679,7 @@ void TestPlotSettings::rangeTypedThroughAReversedStep()
     Module1::gPlotFirstX = 20;
     Module1::gPlotLowY = 50;
     int reversedPlots = 0;
-    WindowHooks::plot().updatePlots = [&] {
-        ++m_plots;
-        reversedPlots += Module1::gPlotFirstX >= Module1::gPlotLastX
-            || Module1::gPlotLowY >= Module1::gPlotHiY;
-    };
-    open();
-    w()->activateWindow();
-    QVERIFY(QTest::qWaitForWindowActive(w()));
+    QVERIFY(openActiveCountingReversedPlots(reversedPlots));
     typeInto(edit(Field::NumF), QStringLiteral("100"));
     typeInto(edit(Field::HiBED), QStringLiteral("120"));
     QTest::keyClick(edit(Field::HiBED), Qt::Key_Tab);

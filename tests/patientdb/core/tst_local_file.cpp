@@ -194,6 +194,41 @@ bool backUp(const QString &path, const QString &backup)
     return ok;
 }
 
+// With only the layer holding the local file open, as in the program: stores `keep` plans of
+// image, backs the file up to backup.rsd beside it, stores `more` plans, then deletes the file
+// ("delete"), renames the backup over it ("rename") or has another program copy the backup
+// over it in place ("copy"). kept gets the names of the plans stored before the backup.
+void storeBackUpAndReplace(const DatabaseFixture &db, const QString &how, const QByteArray &image,
+                           int keep, int more, QStringList &kept)
+{
+    DatabaseFixture::dropAdmin();
+    const QString path = db.localFile();
+    const QString backup = db.dir.filePath(QStringLiteral("backup.rsd"));
+    QFile::remove(backup);
+    for (int i = 0; i < keep; ++i) {
+        kept << QStringLiteral("Kept %1").arg(i, 2, 10, QLatin1Char('0'));
+        QVERIFY(storePlan(kept.last(), image));
+    }
+    QVERIFY(backUp(path, backup));
+    for (int i = 0; i < more; ++i)
+        QVERIFY(storePlan(QStringLiteral("After the backup %1").arg(i), image));
+    QCOMPARE(listedNames().size(), keep + more);
+
+    if (how == QLatin1String("delete")) {
+        QVERIFY(QFile::remove(path));
+    } else if (how == QLatin1String("rename")) {
+        QCOMPARE(
+            std::rename(QFile::encodeName(backup).constData(), QFile::encodeName(path).constData()),
+            0);
+    } else {
+        // Another program writes it, as a restore does (a descriptor of this process closed on
+        // the file would drop SQLite's locks on it).
+        const QString cp = QStandardPaths::findExecutable(QStringLiteral("cp"));
+        QVERIFY(!cp.isEmpty());
+        QCOMPARE(QProcess::execute(cp, {backup, path}), 0);
+    }
+}
+
 } // namespace
 
 void TestLocalFile::init()
@@ -289,36 +324,12 @@ void TestLocalFile::replacedFileKeepsItsOwnPlans()
 {
     QFETCH(QString, how);
     USE_ENGINE(m_db, QStringLiteral("local"));
-    // Only the layer has the file open, as in the program.
-    DatabaseFixture::dropAdmin();
-    const QString path = m_db.localFile();
-    const QString backup = m_db.dir.filePath(QStringLiteral("backup.rsd"));
-    QFile::remove(backup);
     // Enough plans of some size that the restored file and the old log share many pages.
     const QByteArray image(20000, 'p');
     QStringList kept;
-    for (int i = 0; i < 60; ++i) {
-        kept << QStringLiteral("Kept %1").arg(i, 2, 10, QLatin1Char('0'));
-        QVERIFY(storePlan(kept.last(), image));
-    }
-    QVERIFY(backUp(path, backup));
-    for (int i = 0; i < 20; ++i)
-        QVERIFY(storePlan(QStringLiteral("After the backup %1").arg(i), image));
-    QCOMPARE(listedNames().size(), 80);
-
-    if (how == QLatin1String("delete")) {
-        QVERIFY(QFile::remove(path));
-    } else if (how == QLatin1String("rename")) {
-        QCOMPARE(
-            std::rename(QFile::encodeName(backup).constData(), QFile::encodeName(path).constData()),
-            0);
-    } else {
-        // Another program writes it, as a restore does (a descriptor of this process closed on
-        // the file would drop SQLite's locks on it).
-        const QString cp = QStandardPaths::findExecutable(QStringLiteral("cp"));
-        QVERIFY(!cp.isEmpty());
-        QCOMPARE(QProcess::execute(cp, {backup, path}), 0);
-    }
+    storeBackUpAndReplace(m_db, how, image, 60, 20, kept);
+    if (QTest::currentTestFailed())
+        return;
 
     m_db.messages.clear();
     const bool stored = storePlan(QStringLiteral("Later"), image);
@@ -348,7 +359,7 @@ void TestLocalFile::replacedFileKeepsItsOwnPlans()
 
     expected << QStringLiteral("Latest");
     expected.sort();
-    const FileContent content = readFile(path);
+    const FileContent content = readFile(m_db.localFile());
     QCOMPARE(content.integrity, QStringLiteral("ok"));
     QCOMPARE(content.names, expected);
 }
@@ -365,31 +376,11 @@ void TestLocalFile::listAfterReplacementReadsTheNewFile()
 {
     QFETCH(QString, how);
     USE_ENGINE(m_db, QStringLiteral("local"));
-    DatabaseFixture::dropAdmin();
-    const QString path = m_db.localFile();
-    const QString backup = m_db.dir.filePath(QStringLiteral("backup.rsd"));
-    QFile::remove(backup);
     const QByteArray image(2000, 'p');
     QStringList kept;
-    for (int i = 0; i < 12; ++i) {
-        kept << QStringLiteral("Kept %1").arg(i, 2, 10, QLatin1Char('0'));
-        QVERIFY(storePlan(kept.last(), image));
-    }
-    QVERIFY(backUp(path, backup));
-    QVERIFY(storePlan(QStringLiteral("After the backup"), image));
-    QCOMPARE(listedNames().size(), 13);
-
-    if (how == QLatin1String("delete")) {
-        QVERIFY(QFile::remove(path));
-    } else if (how == QLatin1String("rename")) {
-        QCOMPARE(
-            std::rename(QFile::encodeName(backup).constData(), QFile::encodeName(path).constData()),
-            0);
-    } else {
-        const QString cp = QStandardPaths::findExecutable(QStringLiteral("cp"));
-        QVERIFY(!cp.isEmpty());
-        QCOMPARE(QProcess::execute(cp, {backup, path}), 0);
-    }
+    storeBackUpAndReplace(m_db, how, image, 12, 1, kept);
+    if (QTest::currentTestFailed())
+        return;
 
     m_db.messages.clear();
     if (how == QLatin1String("delete")) {

@@ -1,3 +1,4 @@
+#include "common/DocumentBytes.h"
 #include "common/FileFaults.h"
 #include "common/NamedGlobals.h"
 #include "common/TestMain.h"
@@ -297,11 +298,8 @@ void TestPlanDocuments::unreadableDocumentChangesNothing_data()
     QTest::newRow("4 096 zero bytes") << QByteArray(4096, '\0') << true;
     QTest::newRow("PNG signature")
         << QByteArray::fromHex("89504e470d0a1a0a0000000d4948445200000008") << true;
-    KLVDocument negative = KLVDocument::fromPlan();
-    negative.course[2].Thalf = -3;
-    QByteArray negativeBytes;
-    QDataStream out(&negativeBytes, QIODevice::WriteOnly);
-    QVERIFY(negative.write(out));
+    const QByteArray negativeBytes = DocumentBytes::negativeHalfLife();
+    QVERIFY(!negativeBytes.isEmpty());
     QTest::newRow("negative half-life") << negativeBytes << true;
 }
 

@@ -105,6 +105,33 @@ int pixelsOf(const QImage &image, const QColor &colour)
     return n;
 }
 
+// A conventional course, then the short course, the one shown. Brain, TD 50/5 of the whole
+// organ, with the tolerance window open: the BED axis runs from 60 to 180 Gy.
+void setShortCourseWithBrainTolerance(int modality, int fractions, double dose)
+{
+    PrintingFixtures::resetPlan();
+    PlotFixtures::resetPlan();
+    PrintingFixtures::setCourse(0, kEBRT, 25, 200, 0);
+    PrintingFixtures::setCourse(1, modality, fractions, dose, 42);
+    Module1::gCourseNum = 1;
+    PlanCore::HandleTRChanged();
+    ToleranceClass brain;
+    brain.organ = QStringLiteral("Brain");
+    brain.abRatio = 2;
+    brain.DT = 4;
+    brain.DTk = 1;
+    brain.alpha = {0.0488, 0.0488, 0.0488};
+    brain.TD5_5 = {6000, 5000, 4500};
+    brain.TD50_5 = {7500, 6500, 6000};
+    Module1::gTolerance = {brain};
+    Module1::gTDindex = 0;
+    Module1::gTDColumn = 10;
+    Module1::gTDDosePerFraction = 200;
+    Module1::gPlotNTCPasBED = true;
+    Module1::gPlotAutoX = true;
+    WindowHooks::tolerance().visible = [] { return true; };
+}
+
 } // namespace
 
 class TestPlotDrawing : public QObject
@@ -670,30 +697,7 @@ void TestPlotDrawing::axisNumbersNeverRunTogether()
     QFETCH(int, fractions);
     QFETCH(double, dose);
     QFETCH(int, dpi);
-    PrintingFixtures::resetPlan();
-    PlotFixtures::resetPlan();
-    // A conventional course, then the short course, the one shown.
-    PrintingFixtures::setCourse(0, kEBRT, 25, 200, 0);
-    PrintingFixtures::setCourse(1, modality, fractions, dose, 42);
-    Module1::gCourseNum = 1;
-    PlanCore::HandleTRChanged();
-    // Brain, TD 50/5 of the whole organ, with the tolerance window open: the BED axis runs
-    // from 60 to 180 Gy.
-    ToleranceClass brain;
-    brain.organ = QStringLiteral("Brain");
-    brain.abRatio = 2;
-    brain.DT = 4;
-    brain.DTk = 1;
-    brain.alpha = {0.0488, 0.0488, 0.0488};
-    brain.TD5_5 = {6000, 5000, 4500};
-    brain.TD50_5 = {7500, 6500, 6000};
-    Module1::gTolerance = {brain};
-    Module1::gTDindex = 0;
-    Module1::gTDColumn = 10;
-    Module1::gTDDosePerFraction = 200;
-    Module1::gPlotNTCPasBED = true;
-    Module1::gPlotAutoX = true;
-    WindowHooks::tolerance().visible = [] { return true; };
+    setShortCourseWithBrainTolerance(modality, fractions, dose);
 
     PlotRecorder recorder(dpi);
     {
@@ -806,26 +810,7 @@ void TestPlotDrawing::axisNumbersClearOfEachOtherAndOfTheTitles()
     QFETCH(int, type);
     QFETCH(int, settings);
     QFETCH(int, dpi);
-    PrintingFixtures::resetPlan();
-    PlotFixtures::resetPlan();
-    PrintingFixtures::setCourse(0, kEBRT, 25, 200, 0);
-    PrintingFixtures::setCourse(1, kSBRT, 3, 1800, 42);
-    Module1::gCourseNum = 1;
-    PlanCore::HandleTRChanged();
-    ToleranceClass brain;
-    brain.organ = QStringLiteral("Brain");
-    brain.abRatio = 2;
-    brain.DT = 4;
-    brain.DTk = 1;
-    brain.alpha = {0.0488, 0.0488, 0.0488};
-    brain.TD5_5 = {6000, 5000, 4500};
-    brain.TD50_5 = {7500, 6500, 6000};
-    Module1::gTolerance = {brain};
-    Module1::gTDindex = 0;
-    Module1::gTDColumn = 10;
-    Module1::gTDDosePerFraction = 200;
-    Module1::gPlotNTCPasBED = true;
-    Module1::gPlotAutoX = true;
+    setShortCourseWithBrainTolerance(kSBRT, 3, 1800);
     Module1::gIsoEffectPlotData[0].enable = true;
     switch (AxisCase(settings)) {
     case AxisCase::Standard:
@@ -853,7 +838,6 @@ void TestPlotDrawing::axisNumbersClearOfEachOtherAndOfTheTitles()
         Module1::gNumXLogs = 20;
         break;
     }
-    WindowHooks::tolerance().visible = [] { return true; };
     PlotRecorder recorder(dpi);
     {
         QPainter g(&recorder);
