@@ -34,13 +34,13 @@ void PatientDatabaseWndw::BuildPatientDBList()
         PlannersMenu()->currentText(), today);
     if (!filter)
         return;
-    // Told here, before the select, when the local file was replaced at its path.
-    bool fileChanged = false;
-    DatabaseLayer::LocalFileBeforeRead(&fileChanged);
     const bool connected = DatabaseLayer::currentEngine().has_value();
     TaggedList *list = PatientDBListBox();
     list->setRows({});
-    const std::optional<QList<PlanRows::ListRow>> rows = PlanRows::SelectPatients(*filter);
+    // The select tells the user when the local file was replaced at its path, or is gone.
+    bool fileChanged = false;
+    const std::optional<QList<PlanRows::ListRow>> rows
+        = PlanRows::SelectPatients(*filter, QStringLiteral("BuildPatientDBList"), &fileChanged);
     if (rows) {
         QList<PatientList::Row> cells;
         cells.reserve(rows->size());

@@ -597,11 +597,12 @@ ListStatement listStatement(const QString &where = QString(), const QVariantList
 
 } // namespace
 
-std::optional<QList<ListRow>> SelectPatients(const ListFilter &filter, const QString &caller)
+std::optional<QList<ListRow>> SelectPatients(const ListFilter &filter, const QString &caller,
+                                             bool *fileChanged)
 {
     // A list never comes from a file that was replaced at its path meanwhile (a backup
     // restored while Kalvora runs): the user is told, and the file now there is read.
-    if (!DatabaseLayer::LocalFileBeforeRead())
+    if (!DatabaseLayer::LocalFileBeforeRead(fileChanged))
         return std::nullopt;
     const ListStatement all = listStatement();
     ListStatement statement = all;

@@ -113,14 +113,16 @@ struct ListFilter
 
 // The patient list's query, rows in the order the database returns them; nothing when the
 // select failed (reported by the layer). A local file replaced at its path meanwhile is told
-// and the file now there read (DatabaseLayer::LocalFileBeforeRead). While the local file is
-// unchanged (by this program or
-// another), the rows read last are kept: the same query, another staff filter, or a date
-// window within the list of every plan is answered from them, with the same rows in the same
-// order, without reading again. With the caches off (KeptCaches) every call reads afresh.
+// and the file now there read (DatabaseLayer::LocalFileBeforeRead; fileChanged, when given, is
+// set when that happened or the file was found gone). While the local file is unchanged (by
+// this program or another), the rows read last are kept: the same query, another staff
+// filter, or a date window within the list of every plan is answered from them, with the same
+// rows in the same order, without reading again. With the caches off (KeptCaches) every call
+// reads afresh.
 std::optional<QList<ListRow>> SelectPatients(const ListFilter &filter,
                                              const QString &caller
-                                             = QStringLiteral("BuildPatientDBList"));
+                                             = QStringLiteral("BuildPatientDBList"),
+                                             bool *fileChanged = nullptr);
 
 // A date typed by the user (YYYY-MM-DD); an invalid text shows a message naming it and gives
 // nothing, so it never reaches a statement.
