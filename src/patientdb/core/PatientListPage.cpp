@@ -8,6 +8,7 @@
 
 #include <QImage>
 #include <QPainter>
+#include <algorithm>
 #include <optional>
 
 namespace PatientListPage {
@@ -75,11 +76,11 @@ int captionPoints(const QPainter &m, const QStringList &headings, int width)
     int points = kFontPoints;
     for (; points > kSmallestCaptionPoints; --points) {
         const QFont font = Printing::pageFont(points);
-        bool fits = true;
-        for (const QString &heading : headings)
-            for (const QString &word : heading.split(QLatin1Char(' '), Qt::SkipEmptyParts))
-                fits = fits && Printing::textAdvance(font, m.device(), word) + 1 <= wrap;
-        if (fits)
+        // A word and the 1 unit after it within the column's text width.
+        const auto fits = [&](const QString &heading) {
+            return Printing::wordsFit(font, m.device(), heading, wrap - 1);
+        };
+        if (std::all_of(headings.cbegin(), headings.cend(), fits))
             break;
     }
     return points;

@@ -17,18 +17,6 @@ QString orBlank(const QString &value, const QString &blank)
     return value.isEmpty() ? blank : value;
 }
 
-// True when every word of the text (between blanks) is at most `width` wide in the painter's
-// font.
-bool wordsFit(const QPainter &g, const QString &text, int width)
-{
-    if (width <= 0)
-        return false;
-    for (const QString &word : text.split(QLatin1Char(' '), Qt::SkipEmptyParts))
-        if (Printing::textAdvance(g.font(), g.device(), word) > width)
-            return false;
-    return true;
-}
-
 } // namespace
 
 namespace Printing {
@@ -146,7 +134,7 @@ int DrawPageHeader(QPainter *g, int left, int top, int width)
     const QString patient
         = headerPatientText().replace(QStringLiteral(" ID: "), QStringLiteral(" ID:\u00a0"));
     int patientWidth = width - billingWidth - 12;
-    if (!wordsFit(*g, patient, patientWidth)) {
+    if (patientWidth <= 0 || !wordsFit(g->font(), g->device(), patient, patientWidth)) {
         // Narrow paper: the billing code takes the first line alone and the patient line the
         // whole width below it, so that no word of it breaks or runs over the code.
         y += lineHeight(*g);

@@ -381,6 +381,14 @@ double textAdvance(const QFont &font, const QPaintDevice *device, const QString 
     return advance;
 }
 
+bool wordsFit(const QFont &font, const QPaintDevice *device, const QString &text, double width)
+{
+    for (const QString &word : text.split(QLatin1Char(' '), Qt::SkipEmptyParts))
+        if (textAdvance(font, device, word) > width)
+            return false;
+    return true;
+}
+
 int stringWidth(const QPainter &g, const QString &text)
 {
     return toCoordinate(textAdvance(g.font(), g.device(), text));

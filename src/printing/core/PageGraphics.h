@@ -34,6 +34,9 @@ int ascent(const QPainter &g);
 int stringWidth(const QPainter &g, const QString &text); // fraction dropped
 // QFontMetricsF(font, device).horizontalAdvance(text), kept for the texts measured before.
 double textAdvance(const QFont &font, const QPaintDevice *device, const QString &text);
+// Every word of the text (between blanks) is at most width wide in the font: wrapped to that
+// width, no word breaks inside itself.
+bool wordsFit(const QFont &font, const QPaintDevice *device, const QString &text, double width);
 
 // Height of the text wrapped to wrapWidth (0 or less: no wrapping): its line count times
 // the line height. An empty text takes one line.
