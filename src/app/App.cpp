@@ -15,8 +15,8 @@
 #include "model/Module1.h"
 #include "model/Msg.h"
 #include "model/Paths.h"
+#include "model/PlanNotices.h"
 #include "model/Version.h"
-#include "model/WindowHooks.h"
 #include "patientdb/PatientDatabaseWndw.h"
 #include "patientdb/core/DatabaseLayer.h"
 #include "planwindow/KLVWndw.h"
@@ -84,8 +84,7 @@ void App::dropKeptPictures()
 {
     KeptCaches::resetAll();
     // The plan report's pages may break elsewhere under another font: the preview counts again.
-    if (WindowHooks::ask(WindowHooks::preview().visible))
-        WindowHooks::call(WindowHooks::preview().validate);
+    PlanNotices::post(PlanNotices::Preferences);
     // No window may go on showing a picture made for the font or screen before.
     for (QWidget *window : QApplication::topLevelWidgets())
         if (window->isVisible())

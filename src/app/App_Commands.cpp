@@ -118,7 +118,6 @@ bool App::WindowKLVPlan_Action()
 
 bool App::WindowCourseCalendar_Action()
 {
-    Module1::gCalendarChanged = false;
     WindowFrame::showInFront(CalendarWndw::instance());
     return true;
 }

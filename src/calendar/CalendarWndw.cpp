@@ -77,16 +77,8 @@ CalendarWndw::CalendarWndw()
     CreateControls();
     bindEvents();
 
-    WindowHooks::CalendarWindow &hooks = WindowHooks::calendar();
-    hooks.visible = WindowFrame::visibleHook(this);
-    hooks.showsPlan = [w = QPointer<CalendarWndw>(this)] { return w && w->TRCalendar; };
-    hooks.buildCourseList = WindowFrame::hook(this, &CalendarWndw::BuildCalendarCourseList);
-    hooks.updateFields = WindowFrame::hook(this, &CalendarWndw::UpdateFields);
-    hooks.updateButtons = WindowFrame::hook(this, &CalendarWndw::UpdateButtons);
-    hooks.updateMenus = WindowFrame::hook(this, &CalendarWndw::UpdateMenus);
-    hooks.refresh = WindowFrame::hook(this, &CalendarWndw::refreshDrawnParts);
-    hooks.updatePatientInfo = WindowFrame::hook(this, &CalendarWndw::UpdatePatientInfo);
-    hooks.position = WindowFrame::positionHooks(this, false);
+    WindowHooks::calendar().position = WindowFrame::positionHooks(this, false);
+    PlanListener::listen(this, &CalendarWndw::planChanged);
 
     Printing::PageProducer page;
     page.drawPage = [w = QPointer<CalendarWndw>(this)](QPainter *g, int x, int y, int width,
@@ -289,13 +281,14 @@ void CalendarWndw::Event_Open()
     UpdateControls();
 }
 
-void CalendarWndw::showEvent(QShowEvent *event)
+void CalendarWndw::planChanged(PlanNotices::Parts)
 {
-    QMainWindow::showEvent(event);
-    if (event->spontaneous())
-        return;
-    // The recalculations and patient edits made while the window was hidden passed it by.
-    Module1::UpdateCalendarWndw();
+    BuildCalendarCourseList();
+    UpdateFields();
+    UpdateButtons();
+    UpdateMenus();
+    refreshDrawnParts();
+    UpdatePatientInfo();
 }
 
 void CalendarWndw::closeEvent(QCloseEvent *event)
@@ -424,7 +417,6 @@ void CalendarWndw::OKButton_Action()
     if (!OKDirty)
         return;
     OKDirty = false;
-    Module1::gCalendarChanged = true;
     hide();
 }
 

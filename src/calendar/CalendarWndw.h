@@ -6,6 +6,7 @@
 #include "calendar/core/CalendarGrid.h"
 #include "calendar/core/CalendarTexts.h"
 #include "widgets/MenuHandler.h"
+#include "widgets/PlanListener.h"
 
 #include <QColor>
 #include <QFont>
@@ -110,6 +111,10 @@ public:
     // Repaints what the window draws itself from the plan: the month grids and the course
     // strip. Its controls repaint themselves when their state changes.
     void refreshDrawnParts();
+    // What the window shows of each part of the plan: the course list, fields, buttons,
+    // holiday menu, the drawn grids and the patient line. A hidden window is handed what it
+    // missed when it is shown.
+    void planChanged(PlanNotices::Parts parts);
     void UpdateControls();
     void UpdatePatientInfo();
     void ValidateCourse();
@@ -140,7 +145,7 @@ public:
     void UpdateDayBoxes();
     void HandleTxDaysChange();
     void InitCourseList();
-    // Rebuilds the course list while gCalendarListDirty is set, and clears it.
+    // The course list's rows from the plan, each cell written only when it changed.
     void BuildCalendarCourseList();
 
     // Menus and holiday files (CalendarWndw_Menus.cpp).
@@ -192,7 +197,6 @@ public:
     std::function<QString(const QString &folder, const QString &suggestedName)> saveDialog;
 
 protected:
-    void showEvent(QShowEvent *event) override;
     void closeEvent(QCloseEvent *event) override;
     bool eventFilter(QObject *watched, QEvent *event) override;
 

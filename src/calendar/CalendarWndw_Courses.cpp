@@ -1,13 +1,13 @@
 #include "calendar/CalendarWndw.h"
 
 #include "calendar/core/CalendarTexts.h"
+#include "esc/core/ESCSolver.h"
 #include "esc/core/ESCTexts.h"
 #include "model/Format.h"
 #include "model/Module1.h"
 #include "model/WindowHooks.h"
 #include "planwindow/core/CourseEdit.h"
 #include "planwindow/core/PlanCore.h"
-#include "plots/core/PlotRefresh.h"
 #include "radiobiology/FractionatedBED.h"
 #include "scheduling/HolidayFiles.h"
 #include "scheduling/PlanCalendar.h"
@@ -151,13 +151,8 @@ void CalendarWndw::HandleTxDaysChange()
         PlanCore::HandleTRChanged();
         return;
     }
-    const WindowHooks::ESCWindow esc = WindowHooks::esc();
-    WindowHooks::call(esc.calcAltRegimen);
-    WindowHooks::call(esc.updateAlt);
-    WindowHooks::call(esc.updateAltCourseBtns);
-    Module1::UpdateCalendarWndw();
-    PlanCore::UpdateDocuments();
-    Module1::UpdatePlots();
+    ESCCore::CalcAltRegimen(Module1::gAlt);
+    ESCCore::HandleESCChanged();
 }
 
 // ---- course controls -----------------------------------------------------------------------
@@ -341,8 +336,7 @@ void CalendarWndw::InitCourseList()
 void CalendarWndw::BuildCalendarCourseList()
 {
     QTreeWidget *list = CourseListBox();
-    if (Module1::gCalendarListDirty) {
-        Module1::gCalendarListDirty = false;
+    {
         const QSignalBlocker block(list);
         if (list->topLevelItemCount() != 8) {
             list->clear();

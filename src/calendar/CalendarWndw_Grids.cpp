@@ -6,7 +6,6 @@
 #include "model/Format.h"
 #include "model/Module1.h"
 #include "model/Msg.h"
-#include "model/WindowHooks.h"
 #include "planwindow/core/PlanCore.h"
 #include "printing/core/PageProducers.h"
 #include "widgets/ChangedOnly.h"
@@ -49,9 +48,7 @@ void CalendarWndw::UpdateCalendars()
 {
     for (Canvas *c : {Calendar1(), Calendar2(), Calendar3(), Calendar4()})
         c->update();
-    Module1::gCalendarListDirty = true;
     PlanCore::HandleTRChanged();
-    BuildCalendarCourseList();
 }
 
 void CalendarWndw::BuildCalendar(int k, qint32 month, qint32 year, bool imr)
@@ -185,7 +182,7 @@ void CalendarWndw::ValidateStartDate()
 void CalendarWndw::Handle2WeekOutlookChange()
 {
     if (!Module1::gAuto2WeekOutlook)
-        WindowHooks::call(WindowHooks::database().updateWeekLists);
+        PlanNotices::post(PlanNotices::Outlook);
 }
 
 // ---- sequencing ----------------------------------------------------------------------------
@@ -194,12 +191,10 @@ void CalendarWndw::DoAutoSequence()
 {
     CalendarCore::autoSequence(Module1::gCourse);
     ValidateCourse();
-    if (isVisible()) {
+    if (isVisible())
         UpdateCalendars();
-    } else {
-        Module1::gCalendarListDirty = true;
+    else
         PlanCore::HandleTRChanged();
-    }
 }
 
 void CalendarWndw::AutoCalcBtn_Action()
@@ -237,7 +232,6 @@ void CalendarWndw::PreviewBtn_Action()
     Shell::showInFront(Shell::Window::Preview);
     if (Module1::gWhichPreview != Printing::kCalendarDocument) {
         Module1::gWhichPreview = Printing::kCalendarDocument;
-        WindowHooks::call(WindowHooks::preview().validate);
-        WindowHooks::call(WindowHooks::preview().repaint);
+        PlanNotices::post(PlanNotices::ShownDocument);
     }
 }

@@ -87,17 +87,11 @@ void CalendarWndw::UpdateHolidaysMenu()
     QStringList entries;
     for (int i = 0; i < menu->count(); ++i)
         entries << menu->itemText(i);
+    // The menu shows the rules in force; a name no rule file has shows as "none", whose rules
+    // (none) are the ones in force. The name itself is the plan's and stays.
     const int select = CalendarCore::holidayMenuIndex(entries, Module1::gHolidaysFileName, false);
     holidaysMenuDirty = false;
     menu->setCurrentIndex(select);
-    Module1::gHolidaysFileName = menu->currentText();
-    // New and opened plans read their own rules: read here only when the name in force is
-    // not the one read last (the menu fell back to "none"), so a damaged file is reported once.
-    if (Module1::LoadedHolidaysName().compare(Module1::gHolidaysFileName, Qt::CaseInsensitive) == 0)
-        return;
-    Module1::UseHolidays(Module1::gHolidaysFileName);
-    // This refresh ends a recalculation made under the old rules: recalculate once more.
-    QTimer::singleShot(0, this, [this] { UpdateCalendars(); });
 }
 
 void CalendarWndw::HandleHolidayChange()

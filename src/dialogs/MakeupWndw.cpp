@@ -2,9 +2,7 @@
 
 #include "model/Format.h"
 #include "model/Msg.h"
-#include "model/WindowHooks.h"
 #include "widgets/LayoutFont.h"
-#include "widgets/Shell.h"
 #include "widgets/SmallControls.h"
 #include "widgets/UserActionFlags.h"
 #include "widgets/core/NumericInput.h"
@@ -323,10 +321,7 @@ void MakeupWndw::DefaultBtn_Action()
 
 void MakeupWndw::OKBtn_Action()
 {
-    // The calculator's window installs its solve when it is made.
-    Shell::make(Shell::Window::Calculator);
-    const MakeupCore::Result result = MakeupCore::CalculateMakeup(
-        m_choices, [] { WindowHooks::call(WindowHooks::esc().updateAltCourseBtns); });
+    const MakeupCore::Result result = MakeupCore::CalculateMakeup(m_choices);
     switch (result) {
     case MakeupCore::Result::Done:
         accept();

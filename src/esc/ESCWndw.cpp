@@ -24,7 +24,6 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QShowEvent>
 #include <QTextEdit>
 
 namespace {
@@ -45,20 +44,13 @@ ESCWndw::ESCWndw()
     m_targetBEDStyle = KeptPanelStyle::install(AltTargetBED());
     bindEvents();
 
+    m_notices = PlanListener::listen(this, &ESCWndw::planChanged);
     WindowHooks::ESCWindow &hooks = WindowHooks::esc();
-    hooks.calcAltRegimen = WindowFrame::hook(this, &ESCWndw::CalcAltRegimen);
-    hooks.updateAlt = [w = QPointer<ESCWndw>(this)] {
-        if (w)
-            w->UpdateAlt(true, true, true, true, true, true);
-    };
-    hooks.visible = WindowFrame::visibleHook(this);
-    hooks.updateAltPresetMenu = WindowFrame::hook(this, &ESCWndw::UpdateAltPresetMenu);
-    hooks.updateAltCourseBtns = WindowFrame::hook(this, &ESCWndw::UpdateAltCourseBtns);
     hooks.invalidatePreset = WindowFrame::hook(this, &ESCWndw::InvalidatePreset);
     hooks.numFractionsText = [w = QPointer<ESCWndw>(this)] {
         if (!w)
             return QString();
-        w->catchUp();
+        w->m_notices->catchUp();
         return w->AltNumFractions()->text();
     };
     hooks.typeNumFractions = [w = QPointer<ESCWndw>(this)](const QString &text) {
@@ -216,7 +208,6 @@ void ESCWndw::Event_Open()
     UpdateAltPresetMenu();
     CalcAltRegimen();
     UpdateAltCourseBtns();
-    UpdateAlt(true, true, true, true, true, true);
 }
 
 void ESCWndw::closeEvent(QCloseEvent *event)
@@ -261,42 +252,24 @@ void ESCWndw::HandleESCChanged()
     ESCCore::HandleESCChanged();
 }
 
-void ESCWndw::AltUpdateCalendarCourse()
-{
-    ESCCore::AltUpdateCalendarCourse();
-}
-
 // ---- display and enabling ------------------------------------------------------------------
 
-void ESCWndw::UpdateAlt(bool updateNF, bool updateTime, bool updateRBE, bool updateTargetBED,
-                        bool updateRxPct, bool updateTxPct)
+void ESCWndw::planChanged(PlanNotices::Parts parts)
 {
-    // A hidden window shows nothing: it catches up when it is shown or asked for a field.
-    if (!isVisible()) {
-        m_altStale = true;
-        return;
-    }
-    showAlt(updateNF, updateTime, updateRBE, updateTargetBED, updateRxPct, updateTxPct);
+    // clang-format off
+    if (parts & PlanNotices::Presets) UpdateAltPresetMenu();
+    UpdateAltCourseBtns();
+    showAlt();
+    // clang-format on
 }
 
-void ESCWndw::catchUp()
+void ESCWndw::showAlt()
 {
-    if (!m_altStale)
-        return;
-    showAlt(true, true, true, true, true, true);
-}
-
-void ESCWndw::showEvent(QShowEvent *event)
-{
-    catchUp();
-    QMainWindow::showEvent(event);
-}
-
-void ESCWndw::showAlt(bool updateNF, bool updateTime, bool updateRBE, bool updateTargetBED,
-                      bool updateRxPct, bool updateTxPct)
-{
-    m_altStale = false;
     const RefreshGuard guard(m_refreshing);
+    const auto rewrite = [this](OwnField field) { return field != m_typedField; };
+    const bool updateNF = rewrite(kOwnNF), updateTime = rewrite(kOwnTime),
+               updateRBE = rewrite(kOwnRBE), updateTargetBED = rewrite(kOwnTargetBED),
+               updateRxPct = rewrite(kOwnRxPct), updateTxPct = rewrite(kOwnTxPct);
     const RegimenClass &alt = Module1::gAlt;
     const bool klv = Module1::gModel == kModelKLV;
     ChangedOnly::setText(TargetLabel(),

@@ -4,6 +4,7 @@
 #include "widgets/SingleInstance.h"
 
 #include "widgets/MenuHandler.h"
+#include "widgets/PlanListener.h"
 
 #include <QMainWindow>
 #include <QString>
@@ -107,14 +108,12 @@ public:
     // Sets the course's type and the RBE of that modality, and shows the RBE.
     void SetCourseType(class RegimenClass &course, qint32 type);
     void HandleESCChanged();
-    void AltUpdateCalendarCourse();
 
     // ---- display and enabling ----
-    // Refreshes the read-outs; a true flag also rewrites that editable field (fractions,
-    // time, RBE, target BED, Rx isodose, Tx isodose). A hidden window only notes that it is
-    // behind, and shows the course when it is shown again.
-    void UpdateAlt(bool updateNF, bool updateTime, bool updateRBE, bool updateTargetBED,
-                   bool updateRxPct, bool updateTxPct);
+    // What the window shows of each part of the plan: the presets' menu, the course's menus
+    // and rows, its read-outs and fields (all but the one being typed in). A hidden window is
+    // handed what it missed when it is shown.
+    void planChanged(PlanNotices::Parts parts);
     // Title, modality, radionuclide and days-per-week menus and the two match boxes from
     // gAlt, and the controls of its modality shown.
     void UpdateAltCourseBtns();
@@ -207,7 +206,6 @@ public:
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
     void closeEvent(QCloseEvent *event) override;
-    void showEvent(QShowEvent *event) override;
 
 private:
     ESCWndw();
@@ -224,7 +222,9 @@ private:
     // One numeric field's change: validates only a user's edit, then stores, solves and
     // refreshes. The accept test refuses values beyond the validator's (an isodose below 1 %).
     struct NumericField;
-    // The typed fields in the order of UpdateAlt's flags.
+    // The typed fields: the index of each.
+    enum OwnField { kOwnNF, kOwnTime, kOwnRBE, kOwnTargetBED, kOwnRxPct, kOwnTxPct };
+    // The typed fields, by their index.
     static const NumericField &numericField(int own);
     void numericTextChange(const NumericField &field);
     // The end of an edit of a percentage field (focus gone): a text the course does not hold
@@ -234,11 +234,9 @@ private:
     void stepArrow(const NumericField &field, bool up);
     // The solve and refresh after an edit, the field being typed in left alone.
     void afterEdit(int ownField);
-    // UpdateAlt's writes, each control written only when what it shows changed.
-    void showAlt(bool updateNF, bool updateTime, bool updateRBE, bool updateTargetBED,
-                 bool updateRxPct, bool updateTxPct);
-    // Shows the course now when refreshes passed the window by while it was hidden.
-    void catchUp();
+    // The course's read-outs and fields, each control written only when what it shows
+    // changed; the field being typed in (m_typedField) keeps its text.
+    void showAlt();
     // Lays the banner out for texts and repaints the strips that changed.
     void refreshBanner(const ESCCore::BannerTexts &texts);
 
@@ -264,7 +262,8 @@ private:
     // Set while a refresh writes the controls, so their change handlers act on no write of
     // the program's own, whatever flag a press left set.
     bool m_refreshing = false;
-    bool m_altStale = false; // UpdateAlt ran while the window was hidden
+    int m_typedField = -1; // the numeric field whose edit is being applied, -1 for none
+    PlanListener *m_notices = nullptr;
     ESCCore::KeptBanner m_banner;
     KeptPanelStyle *m_targetBEDStyle = nullptr; // null where the field keeps the stock style
 };

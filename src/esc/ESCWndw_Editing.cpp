@@ -5,7 +5,7 @@
 #include "esc/core/ESCSolver.h"
 #include "model/Module1.h"
 #include "model/Msg.h"
-#include "model/WindowHooks.h"
+#include "model/PlanNotices.h"
 #include "planwindow/core/CourseEdit.h"
 #include "planwindow/core/PlanCore.h"
 #include "printing/core/PageProducers.h"
@@ -25,9 +25,6 @@
 #include <QMenu>
 
 namespace {
-
-// The index of each typed field among the flags of UpdateAlt.
-enum OwnField { kOwnNF, kOwnTime, kOwnRBE, kOwnTargetBED, kOwnRxPct, kOwnTxPct };
 
 // A BED at 0 % of the prescription is no course to solve for.
 bool aboveZero(double value)
@@ -126,10 +123,11 @@ void ESCWndw::percentageEditEnded(QLineEdit *edit)
 
 void ESCWndw::afterEdit(int own)
 {
+    // The field typed in keeps its text: the notice rewrites the others.
+    m_typedField = own;
     CalcAltRegimen();
-    UpdateAlt(own != kOwnNF, own != kOwnTime, own != kOwnRBE, own != kOwnTargetBED,
-              own != kOwnRxPct, own != kOwnTxPct);
     HandleESCChanged();
+    m_typedField = -1;
     repaint();
 }
 
@@ -231,7 +229,7 @@ void ESCWndw::AltTitle_TextChange()
     altTitleDirty = false;
     Module1::gAlt.name = AltTitle()->text();
     InvalidatePreset();
-    Module1::UpdateDocuments(Printing::kESCWindow);
+    HandleESCChanged();
 }
 
 void ESCWndw::AltTitlePopupArrow_ConstructContextualMenu(QMenu *base)
@@ -278,8 +276,6 @@ void ESCWndw::AltCourseTypemenu_Change()
     SetCourseType(Module1::gAlt, Module1::gCourseMenuToType.value(row, kEBRT));
     InvalidatePreset();
     CalcAltRegimen();
-    UpdateAlt(true, true, true, true, true, true);
-    UpdateAltCourseBtns();
     HandleESCChanged();
     repaint();
 }
@@ -293,9 +289,7 @@ void ESCWndw::AltIsotopeMenu_Change()
     CourseEdit::SetCourseIsotope(Module1::gAlt, row);
     InvalidatePreset();
     CalcAltRegimen();
-    UpdateAlt(true, true, true, true, true, true);
-    Module1::UpdateCalendarWndw();
-    Module1::UpdateDocuments(Printing::kESCWindow);
+    HandleESCChanged();
     repaint();
 }
 
@@ -308,7 +302,6 @@ void ESCWndw::AltTxDaysPerWkMenu_Change()
     Module1::SetCourseFrac(Module1::gAlt, row + 1);
     InvalidatePreset();
     CalcAltRegimen();
-    UpdateAlt(true, true, true, true, true, true);
     HandleESCChanged();
     repaint();
 }
@@ -321,7 +314,6 @@ void ESCWndw::AltBIDCheckBox_Action()
     Module1::gAlt.BID = !Module1::gAlt.BID;
     InvalidatePreset();
     CalcAltRegimen();
-    UpdateAlt(true, true, true, true, true, true);
     HandleESCChanged();
     repaint();
 }
@@ -334,9 +326,7 @@ void ESCWndw::AltMatchTRCheckBox_Action()
     // The switch takes the box's new state, so a click always does what the box shows.
     Module1::gAlt.matchTR = AltMatchTRCheckBox()->isChecked();
     CalcAltRegimen();
-    UpdateAlt(true, true, true, true, true, true);
-    Module1::UpdateCalendarWndw();
-    Module1::UpdateDocuments(Printing::kESCWindow);
+    HandleESCChanged();
     repaint();
 }
 
@@ -348,9 +338,7 @@ void ESCWndw::AltStartDayCheckBox_Action()
     // The switch takes the box's new state, so a click always does what the box shows.
     Module1::gAlt.autoStart = AltStartDayCheckBox()->isChecked();
     CalcAltRegimen();
-    UpdateAlt(true, true, true, true, true, true);
-    Module1::UpdateCalendarWndw();
-    Module1::UpdateDocuments(Printing::kESCWindow);
+    HandleESCChanged();
     repaint();
 }
 
@@ -364,7 +352,6 @@ void ESCWndw::AltBiologyBtn_Action()
     if (!Module1::gBiologyDirty)
         return;
     CalcAltRegimen();
-    UpdateAlt(true, true, true, true, true, true);
     HandleESCChanged();
     repaint();
 }
@@ -389,8 +376,7 @@ void ESCWndw::PreviewBtn_Action()
     Shell::showInFront(Shell::Window::Preview);
     if (Module1::gWhichPreview != Printing::kESCDocument) {
         Module1::gWhichPreview = Printing::kESCDocument;
-        WindowHooks::call(WindowHooks::preview().validate);
-        WindowHooks::call(WindowHooks::preview().repaint);
+        PlanNotices::post(PlanNotices::ShownDocument);
     }
 }
 
@@ -449,8 +435,6 @@ void ESCWndw::AltPresetMenu_Change()
     SetPresetName(AltPresetMenu()->currentText());
     GetPresetData();
     CalcAltRegimen();
-    UpdateAlt(true, true, true, true, true, true);
-    UpdateAltCourseBtns();
     HandleESCChanged();
     repaint();
 }

@@ -63,9 +63,7 @@ QString gDoctorName, gPlannerName, gResidentName;
 QString gFileName;
 bool gUserCanceled = false;
 
-bool gCalendarChanged = false;
 bool gCalendarDirty = false;
-bool gCalendarListDirty = false;
 bool gBiologyDirty = false;
 bool gFileDataValid = false;
 qint32 gNumAcute = 0, gNumLate = 0;
@@ -104,6 +102,7 @@ std::array<QColor, 17> gBEDColor;
 std::array<bool, 17> gBEDHeavy {};
 std::array<bool, 17> gBEDDashed {};
 bool gPlotNTCPasBED = false;
+bool gToleranceShown = false;
 qint32 gNumYLogs = 0;
 qint32 gNumXLogs = 0;
 double gIsoEffectTDmax = 0, gIsoEffectDpFmax = 0;
@@ -271,11 +270,9 @@ void InitGlobals()
     gTotalLatePC = 0;
     // A new plan takes the holiday file of the preferences instead.
     gHolidaysFileName = QStringLiteral("USA");
-    // Flags and plan results; a new plan sets gCalendarChanged instead.
+    // Flags and plan results.
     gSaveLandscape = false;
-    gCalendarChanged = false;
     gCalendarDirty = false;
-    gCalendarListDirty = false;
     gBiologyDirty = false;
     gFileDataValid = false;
     gAcuteBED = 0, gLateBED = 0, gAcutePC = 0, gLateRC = 0, gKLV = 0;

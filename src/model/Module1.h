@@ -92,9 +92,7 @@ extern QString gFileName;
 extern bool gUserCanceled;
 
 // Program state flags and counters
-extern bool gCalendarChanged;
 extern bool gCalendarDirty;
-extern bool gCalendarListDirty;
 extern bool gBiologyDirty;
 extern bool gFileDataValid;
 extern qint32 gNumAcute, gNumLate;
@@ -135,6 +133,8 @@ extern std::array<QColor, 17> gBEDColor; // 0..15 are the curves
 extern std::array<bool, 17> gBEDHeavy;
 extern std::array<bool, 17> gBEDDashed;
 extern bool gPlotNTCPasBED;
+// The tolerance window is shown: the NTCP plot takes its selected entry.
+extern bool gToleranceShown;
 extern qint32 gNumYLogs;
 extern qint32 gNumXLogs;
 extern double gIsoEffectTDmax, gIsoEffectDpFmax;

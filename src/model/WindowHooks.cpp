@@ -38,12 +38,6 @@ DatabaseWindow &database()
     return hooks;
 }
 
-ToleranceWindow &tolerance()
-{
-    static ToleranceWindow hooks;
-    return hooks;
-}
-
 MessageBoxes &messages()
 {
     static MessageBoxes hooks;
@@ -58,7 +52,6 @@ void clearWindows()
     preview() = {};
     plot() = {};
     database() = {};
-    tolerance() = {};
 }
 
 } // namespace WindowHooks

@@ -1,8 +1,10 @@
 #pragma once
 
-// The one way the core reaches a window: named hooks, grouped by window. Each window installs
-// its group when it is created and clears it when it is destroyed; the core skips a hook that
-// is not set, so without windows (and in tests that install fakes) it still computes.
+// What the core hands a window, and window to window: named hooks, grouped by window (a
+// dialog, a field set as if typed by the user, a file opened, positions, message boxes, the
+// database save). Each window installs its group when it is created and clears it when it is
+// destroyed; the core skips a hook that is not set. What changed reaches the windows through
+// model/PlanNotices.h instead.
 
 #include "model/Msg.h"
 
@@ -27,15 +29,9 @@ struct Position
     std::function<QSize()> minimumSize; // only where a size is stored
 };
 
-// The plan window (KLVWndw). The first six are steps of the recalculation chain, in its order.
+// The plan window (KLVWndw).
 struct PlanWindow
 {
-    std::function<void()> updateDpF2; // treated dose-per-fraction label
-    std::function<void()> updateBtns; // buttons, check boxes and menus from the data
-    std::function<void()> updateGARatio; // gamma/alpha field
-    std::function<void()> updateCourseDays; // the active course's day-count text
-    std::function<void()> updateBED; // BED read-out, formula line, course list, dose label
-    std::function<void()> updateAllTreatment; // every field for the active course (SetActiveCourse)
     std::function<void(const QString &title)> setTitle; // the window's title after a save
     // The modal save and open dialogs: the chosen file's full path, empty when cancelled.
     std::function<QString(const SaveDialogRequest &)> saveDialog; // save dialog
@@ -46,21 +42,15 @@ struct PlanWindow
     std::function<void(const QString &text)> typeNumFractions;
     std::function<void(RegimenClass &course, bool on)> setSimulation; // SetSimulation
     std::function<bool(const QString &path)> openFile; // OpenFile: a klv document into the plan
-    // The biology panel after another window changed the shown tissue's parameters.
-    std::function<void()> updateAB; // UpdateAB: the alpha/beta field
-    std::function<void()> updateDT; // UpdateDT: the DT field
-    std::function<void()> validateABRatio; // ValidateABRatio: drops a tissue set it left
+    // ValidateABRatio: after another window changed the alpha/beta ratio shown, the tissue
+    // set is dropped when the ratio left its range, and taken up again when it came back.
+    std::function<void()> validateABRatio;
     Position position; // window positions record
 };
 
-// The equivalent single course calculator (ESCWndw): run on every recalculation, shown or not.
+// The equivalent single course calculator (ESCWndw).
 struct ESCWindow
 {
-    std::function<void()> calcAltRegimen; // CalcAltRegimen: solve gAlt against the plan totals
-    std::function<void()> updateAlt; // UpdateAlt with all six field flags true
-    std::function<bool()> visible; // the window is shown
-    std::function<void()> updateAltPresetMenu; // UpdateAltPresetMenu
-    std::function<void()> updateAltCourseBtns; // UpdateAltCourseBtns
     std::function<void()> invalidatePreset; // InvalidatePreset: the preset no longer applies
     std::function<QString()> numFractionsText; // the fractions field's text
     // Writes the fractions field as if typed there, so its own handler stores the count,
@@ -69,38 +59,22 @@ struct ESCWindow
     Position position; // window positions record
 };
 
-// The course calendar (CalendarWndw). Without `visible` the window counts as hidden.
+// The course calendar (CalendarWndw).
 struct CalendarWindow
 {
-    std::function<bool()> visible; // the window is shown
-    std::function<bool()> showsPlan; // TRCalendar: the plan's courses, not the ESC course
-    std::function<void()> buildCourseList; // BuildCalendarCourseList, only while gCalendarListDirty
-    std::function<void()> updateFields; // UpdateFields
-    std::function<void()> updateButtons; // UpdateButtons
-    std::function<void()> updateMenus; // UpdateMenus (the holiday menu)
-    std::function<void()> refresh; // redraw the month grids and the course strip
-    std::function<void()> updatePatientInfo; // UpdatePatientInfo
     Position position; // window positions record
 };
 
-// The document preview (PreviewWndw). Without `visible` the window counts as hidden.
+// The document preview (PreviewWndw).
 struct PreviewWindow
 {
-    std::function<bool()> visible; // the window is shown
-    std::function<void()> validate; // Validate: document and page menus for gWhichPreview
-    std::function<void()> update; // repaint the page shown
-    std::function<void()> updateWindow; // UpdateWindow: the page repainted now
-    std::function<void()> repaint; // the whole window repainted now
     std::function<void()> adjustToPrinter; // AdjustToPrinter: window sized to the page set up
     Position position; // window positions record
 };
 
-// The plot window (PlotWndw). Without `visible` the window counts as hidden.
+// The plot window (PlotWndw).
 struct PlotWindow
 {
-    std::function<bool()> visible; // the window is shown
-    std::function<void()> updateMenu; // UpdateMenu: the current plot selected in its menu
-    std::function<void()> updatePlots; // UpdatePlots: redraw the plot
     Position position; // window positions record
 };
 
@@ -108,17 +82,7 @@ struct PlotWindow
 struct DatabaseWindow
 {
     std::function<void()> savePlan; // "Save to Database": hands the open plan to the database
-    std::function<bool()> visible; // the window is shown
-    std::function<void()> updateWeekLists; // UpdateWeekLists
-    std::function<void()> buildPatientDBList; // BuildPatientDBList: the patient list anew
-    std::function<void()> updateControls; // UpdateControls: menus, buttons and status lines
     Position position; // window positions record
-};
-
-// The tolerance window (ToleranceWndw). Without `visible` the window counts as hidden.
-struct ToleranceWindow
-{
-    std::function<bool()> visible; // shown over the plan window: the NTCP plot follows it
 };
 
 // The message boxes: the application's dialogs, or a test's answers (Msg::setHandler).
@@ -134,7 +98,6 @@ CalendarWindow &calendar();
 PreviewWindow &preview();
 PlotWindow &plot();
 DatabaseWindow &database();
-ToleranceWindow &tolerance();
 MessageBoxes &messages();
 
 // Clears the hooks of every window (not the message boxes).
@@ -145,11 +108,6 @@ inline void call(const std::function<void()> &hook)
 {
     if (hook)
         hook();
-}
-// The answer of hook, false when it is not set.
-inline bool ask(const std::function<bool()> &hook)
-{
-    return hook && hook();
 }
 
 } // namespace WindowHooks

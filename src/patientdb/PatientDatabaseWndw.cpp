@@ -61,11 +61,9 @@ PatientDatabaseWndw::PatientDatabaseWndw()
 
     WindowHooks::DatabaseWindow &hooks = WindowHooks::database();
     hooks.savePlan = WindowFrame::hook(this, &PatientDatabaseWndw::savePlan);
-    hooks.visible = WindowFrame::visibleHook(this);
-    hooks.updateWeekLists = WindowFrame::hook(this, &PatientDatabaseWndw::UpdateWeekLists);
-    hooks.buildPatientDBList = WindowFrame::hook(this, &PatientDatabaseWndw::BuildPatientDBList);
-    hooks.updateControls = WindowFrame::hook(this, &PatientDatabaseWndw::UpdateControls);
     hooks.position = WindowFrame::positionHooks(this, false);
+    // Shown again, the window reads everything afresh: what it missed meanwhile can go.
+    PlanListener::listen(this, &PatientDatabaseWndw::planChanged, PlanListener::WhileHidden::Drop);
     PatientListPage::registerPage([w = QPointer<PatientDatabaseWndw>(this)] {
         return w ? w->listTable() : PatientList::Table();
     });
@@ -211,6 +209,15 @@ void PatientDatabaseWndw::Event_Open()
     UpdateControls();
     BuildPatientDBList();
     UpdateWeekLists();
+}
+
+void PatientDatabaseWndw::planChanged(PlanNotices::Parts parts)
+{
+    using namespace PlanNotices;
+    // clang-format off
+    if (parts & (Database | Preferences)) { BuildPatientDBList(); UpdateControls(); }
+    if (parts & (Database | Outlook))     UpdateWeekLists();
+    // clang-format on
 }
 
 void PatientDatabaseWndw::showEvent(QShowEvent *event)

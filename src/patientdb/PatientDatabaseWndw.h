@@ -5,6 +5,7 @@
 #include "email/core/StaffEmail.h"
 #include "patientdb/core/PatientList.h"
 #include "widgets/MenuHandler.h"
+#include "widgets/PlanListener.h"
 
 #include <QMainWindow>
 #include <functional>
@@ -137,6 +138,10 @@ public:
 
     // The two-week outlook.
     void UpdateWeekLists();
+    // What the window shows of each part of the plan: the list and controls after the stored
+    // plans or the preferences changed, the outlook after the stored plans or its first day.
+    // A hidden window lets the notices go: it reads everything afresh when shown.
+    void planChanged(PlanNotices::Parts parts);
 
     // Actions and button states.
     void ListBtn_Action();

@@ -94,8 +94,7 @@ void PatientDatabaseWndw::PreviewBtn_Action()
     Shell::showInFront(Shell::Window::Preview);
     if (Module1::gWhichPreview != Printing::kPatientDatabaseDocument) {
         Module1::gWhichPreview = Printing::kPatientDatabaseDocument;
-        WindowHooks::call(WindowHooks::preview().validate);
-        WindowHooks::call(WindowHooks::preview().updateWindow);
+        PlanNotices::post(PlanNotices::ShownDocument);
     }
 }
 

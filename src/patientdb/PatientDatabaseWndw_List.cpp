@@ -4,10 +4,10 @@
 #include "model/DateTime.h"
 #include "model/FileIO.h"
 #include "model/Module1.h"
+#include "model/PlanNotices.h"
 #include "patientdb/TaggedList.h"
 #include "patientdb/core/DatabaseLayer.h"
 #include "planwindow/core/PlanDocuments.h"
-#include "plots/core/PlotRefresh.h"
 #include "widgets/Printing.h"
 
 #include <QComboBox>
@@ -52,10 +52,8 @@ void PatientDatabaseWndw::BuildPatientDBList()
     UpdateOpenBtn();
     UpdateDeleteBtn();
     UpdatePatientEmailBtn();
-    if (rows) {
-        Module1::UpdateDocuments(this);
-        Module1::UpdatePlots();
-    }
+    if (rows)
+        PlanNotices::post(PlanNotices::PatientList);
     // The outlook was read from the file replaced, or over the connection the select found
     // gone: it is read again (from the file now there, or emptied), so none of it stays shown
     // as current.

@@ -1,6 +1,7 @@
 #include "patientdb/PatientWndw.h"
 
 #include "model/Module1.h"
+#include "model/PlanNotices.h"
 #include "printing/core/PageProducers.h"
 #include "widgets/ControlTable.h"
 #include "widgets/UserActionFlags.h"
@@ -259,6 +260,6 @@ void PatientWndw::done(int result)
 
 void PatientWndw::Event_Close()
 {
-    // The patient list's preview follows the database window only.
-    Module1::UpdateDocuments(Printing::kPatientDatabaseWindow);
+    // The open plan's patient and the patient list's row as now stored.
+    PlanNotices::post(PlanNotices::Patient | PlanNotices::PatientList);
 }

@@ -3,12 +3,12 @@
 #include "files/PlanFiles.h"
 #include "model/Module1.h"
 #include "model/Msg.h"
+#include "model/PlanNotices.h"
 #include "model/Version.h"
 #include "model/WindowHooks.h"
 #include "planwindow/core/PlanCore.h"
 #include "planwindow/core/PlanDocuments.h"
 #include "planwindow/core/PlanReport.h"
-#include "plots/core/PlotRefresh.h"
 #include "printing/core/PageProducers.h"
 #include "widgets/MenuBar.h"
 #include "widgets/Shell.h"
@@ -170,6 +170,8 @@ KLVWndw::KLVWndw()
     installEventFilter(this);
     WindowHooks::plan().position = WindowFrame::positionHooks(this, false);
     installPartnerHooks(this);
+    // Shown or hidden, the window keeps up with the plan.
+    PlanListener::listen(this, &KLVWndw::planChanged, PlanListener::WhileHidden::Deliver);
     // The plan report and the course comparison print and preview through the registry.
     PlanCore::RegisterReportPages();
     // Visible from its creation.
@@ -317,28 +319,33 @@ void KLVWndw::Event_Open()
     if (Shell::quitting())
         return;
     Init();
-    InstallEditorHooks();
     InstallBiologyHooks();
+    // The restored plan reaches every window once.
+    const PlanNotices::Batch batch;
     Module1::LoadRestore();
-    PlanDocuments::LayFractionDates();
     namedDataDirty = false;
     UpdateABMenu();
     SetBioModel(Module1::gModel);
     InitCourseList();
     UpdateAllTreatment(true);
+    // The calculator shows its presets and the restored course from the first notice on.
+    Shell::make(Shell::Window::Calculator);
     HandleTRChanged();
-    RefreshEquivalentCourse();
-    PlanCore::UpdateDocuments();
-    Module1::UpdatePlots();
+    PlanNotices::post(PlanNotices::kAll);
 }
 
-void KLVWndw::RefreshEquivalentCourse()
+void KLVWndw::planChanged(PlanNotices::Parts parts)
 {
-    Shell::make(Shell::Window::Calculator);
-    const WindowHooks::ESCWindow esc = WindowHooks::esc();
-    WindowHooks::call(esc.updateAltPresetMenu);
-    WindowHooks::call(esc.calcAltRegimen);
-    WindowHooks::call(esc.updateAlt);
+    using namespace PlanNotices;
+    // clang-format off
+    if (parts & CourseFields) { ClearCourseEditorFlags(); UpdateAllTreatment(); }
+    if (parts & TissueFields) { UpdateAB(); UpdateDT(); }
+    UpdateDpF2();
+    UpdateBtns();
+    UpdateGARatio();
+    UpdateCourseDays();
+    UpdateBED();
+    // clang-format on
 }
 
 bool KLVWndw::TakePopupChoice(bool &arrowFlag, bool &fieldFlag, QLineEdit *field, QAction *item)

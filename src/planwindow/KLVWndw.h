@@ -3,6 +3,7 @@
 #include "planwindow/KLVWndw_Controls.h"
 #include "planwindow/core/PlanTexts.h"
 #include "widgets/MenuHandler.h"
+#include "widgets/PlanListener.h"
 
 #include <QHash>
 #include <QMainWindow>
@@ -75,9 +76,10 @@ public:
     // True cancels the close; appQuitting is true when the close is part of quitting.
     bool Event_CancelClose(bool appQuitting);
     void UpdateWindow();
-    // The equivalent course calculator's presets, solution and fields, after the plan changed
-    // as a whole.
-    void RefreshEquivalentCourse();
+    // What the window shows of each part of the plan: every course field when they were set
+    // from elsewhere, the tissue fields likewise, and always the labels, buttons, gamma/alpha
+    // and BED read-outs the recalculation changes. Shown or hidden, the window keeps up.
+    void planChanged(PlanNotices::Parts parts);
     // A choice from a field's pop-up arrow: acts only while the arrow's flag is set and clears
     // it, then writes the chosen text into the field as the user's edit. Returns false (the
     // arrow's own answer to its menu action).
@@ -183,8 +185,6 @@ public:
 
     // ---- course selection, title and editor refresh (KLVWndw_Courses.cpp); the course
     // list and totals (KLVWndw_CourseList.cpp) ----
-    // Installs the course editor's hooks of the recalculation chain.
-    void InstallEditorHooks();
     // The active course's day-count text, which the window shows nowhere.
     void UpdateCourseDays();
     void UpdateBtns();
@@ -222,7 +222,6 @@ public:
     void UpdateResidentName();
     void UpdatePlannerName();
     // The calendar window's patient line, while that window is visible.
-    void UpdateCalendarPatientInfo();
     // Reads whose plan a document holds into the scan buffers; the open plan is untouched.
     bool LoadFileScan(class QDataStream *stream);
     // Installs the hooks of the file dialogs of the plan file commands and of the title of a

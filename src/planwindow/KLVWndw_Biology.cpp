@@ -57,11 +57,6 @@ void showValue(QLineEdit *field, double value, bool format)
     field->setText(text);
 }
 
-void callBtns()
-{
-    WindowHooks::call(WindowHooks::plan().updateBtns);
-}
-
 // One step of an arrow pair: up clamps at the top only, down at the bottom only.
 double stepped(double value, bool up, double step, double bigStep, double low, double high)
 {
@@ -89,12 +84,7 @@ void KLVWndw::InstallBiologyHooks()
     // Event_Open runs once per window, so this connection is made once.
     connect(AlphaBetaField(), &QLineEdit::editingFinished, this,
             [this] { m_droppedSetName[effectIndex()].clear(); });
-    WindowHooks::PlanWindow &hooks = WindowHooks::plan();
-    hooks.updateBED = WindowFrame::hook(this, &KLVWndw::UpdateBED);
-    hooks.updateGARatio = WindowFrame::hook(this, &KLVWndw::UpdateGARatio);
-    hooks.updateAB = WindowFrame::hook(this, &KLVWndw::UpdateAB);
-    hooks.updateDT = WindowFrame::hook(this, &KLVWndw::UpdateDT);
-    hooks.validateABRatio = WindowFrame::hook(this, &KLVWndw::ValidateABRatio);
+    WindowHooks::plan().validateABRatio = WindowFrame::hook(this, &KLVWndw::ValidateABRatio);
 }
 
 // ---- model, effect and tissue sets ---------------------------------------------------------
@@ -104,7 +94,7 @@ void KLVWndw::SetBioModel(int model)
     Module1::gModel = model;
     UpdateBioModel();
     UpdateLQMode();
-    callBtns();
+    UpdateBtns();
     UpdateABMenu();
     UpdateAllTreatment();
     HandleTRChanged();
@@ -219,7 +209,7 @@ void KLVWndw::InstallNamedData(const KLVClass &set)
     install(Module1::gAlt);
     if (set.useK) {
         Module1::gGenericProlif = true;
-        callBtns();
+        UpdateBtns();
     }
 }
 
@@ -322,7 +312,7 @@ void KLVWndw::ABMenu_Change()
     }
     UpdateABState();
     UpdateAB();
-    callBtns();
+    UpdateBtns();
     UpdateAllTreatment();
     HandleTRChanged();
 }
@@ -408,7 +398,7 @@ void KLVWndw::SetLQMode(qint32 mode)
     (Module1::gAcuteEffects ? Module1::gLQModeAcute : Module1::gLQModeLate) = mode;
     UpdateLQMode();
     UpdateABState();
-    callBtns();
+    UpdateBtns();
     UpdateABMenu();
     UpdateAllTreatment();
     HandleTRChanged();

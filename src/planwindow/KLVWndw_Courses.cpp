@@ -1,7 +1,6 @@
 #include "planwindow/KLVWndw.h"
 
 #include "model/Module1.h"
-#include "model/WindowHooks.h"
 #include "planwindow/core/CourseEdit.h"
 #include "planwindow/core/PlanCore.h"
 #include "radiobiology/ContinuousBED.h"
@@ -47,22 +46,6 @@ void setBaseColour(QWidget *w, const QColor &colour)
 } // namespace
 
 // ---- hooks and refreshes -------------------------------------------------------------------
-
-void KLVWndw::InstallEditorHooks()
-{
-    WindowHooks::PlanWindow &hooks = WindowHooks::plan();
-    hooks.updateBtns = WindowFrame::hook(this, &KLVWndw::UpdateBtns);
-    hooks.updateDpF2 = WindowFrame::hook(this, &KLVWndw::UpdateDpF2);
-    hooks.updateCourseDays = WindowFrame::hook(this, &KLVWndw::UpdateCourseDays);
-    // Called when a course becomes the active one: a press left in a control of the
-    // course before must not act on the new one.
-    hooks.updateAllTreatment = [w = QPointer<KLVWndw>(this)] {
-        if (!w)
-            return;
-        w->ClearCourseEditorFlags();
-        w->UpdateAllTreatment();
-    };
-}
 
 void KLVWndw::UpdateCourseDays() { }
 
@@ -409,9 +392,7 @@ void KLVWndw::CourseTitle_TextChange()
     RegimenClass &course = activeCourse();
     course.name = CourseTitle()->text();
     BuildCourseList();
-    if (course.include)
-        PlanCore::UpdateCalendarCourse();
-    PlanCore::UpdateDocuments();
+    PlanNotices::post(PlanNotices::Courses);
 }
 
 bool KLVWndw::CourseTitlePopupArrow_ConstructContextualMenu(QMenu *base)

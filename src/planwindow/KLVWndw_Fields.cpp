@@ -266,9 +266,9 @@ void KLVWndw::ClearFieldFlags()
 void KLVWndw::lockChosen()
 {
     UpdateLockBtns();
-    // The calendar offers the fraction count exactly when this window does: a lock changes no
-    // value and recalculates nothing, so nothing else would bring its arrows up to date.
-    PlanCore::UpdateCalendarCourse();
+    // A lock recalculates nothing, but the calendar offers the fraction count exactly when
+    // this window does.
+    PlanNotices::post(PlanNotices::Courses);
 }
 
 void KLVWndw::CourseTDLock_Action()

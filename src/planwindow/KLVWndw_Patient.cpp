@@ -5,11 +5,11 @@
 #include "files/PlanFiles.h"
 #include "model/Module1.h"
 #include "model/Msg.h"
+#include "model/PlanNotices.h"
 #include "model/WindowHooks.h"
 #include "patientdb/PatientWndw.h"
 #include "planwindow/core/PlanCore.h"
 #include "planwindow/core/PlanDocuments.h"
-#include "plots/core/PlotRefresh.h"
 #include "tolerance/ToleranceWndw.h"
 #include "widgets/MenuBar.h"
 #include "widgets/Printing.h"
@@ -116,9 +116,7 @@ void KLVWndw::PatientName_TextChange()
         return;
     nameDirty = false;
     Module1::gPatient.name = PatientName()->text();
-    UpdateCalendarPatientInfo();
-    PlanCore::UpdateDocuments();
-    Module1::UpdatePlots();
+    PlanNotices::post(PlanNotices::Patient);
 }
 
 void KLVWndw::PatientID_TextChange()
@@ -127,9 +125,7 @@ void KLVWndw::PatientID_TextChange()
         return;
     idDirty = false;
     Module1::gPatient.ID = PatientID()->text();
-    UpdateCalendarPatientInfo();
-    PlanCore::UpdateDocuments();
-    Module1::UpdatePlots();
+    PlanNotices::post(PlanNotices::Patient);
 }
 
 void KLVWndw::PatientSite_TextChange()
@@ -138,9 +134,7 @@ void KLVWndw::PatientSite_TextChange()
         return;
     patientSiteDirty = false;
     Module1::gPatient.site = PatientSite()->text();
-    UpdateCalendarPatientInfo();
-    PlanCore::UpdateDocuments();
-    Module1::UpdatePlots();
+    PlanNotices::post(PlanNotices::Patient);
 }
 
 void KLVWndw::PatientMisc_TextChange()
@@ -149,7 +143,7 @@ void KLVWndw::PatientMisc_TextChange()
         return;
     miscDirty = false;
     Module1::gPatient.misc = PatientMisc()->text();
-    PlanCore::UpdateDocuments();
+    PlanNotices::post(PlanNotices::Patient);
 }
 
 void KLVWndw::PatientRevision_TextChange()
@@ -158,8 +152,7 @@ void KLVWndw::PatientRevision_TextChange()
         return;
     revisionDirty = false;
     Module1::gPatient.revision = PatientRevision()->text();
-    PlanCore::UpdateDocuments();
-    Module1::UpdatePlots();
+    PlanNotices::post(PlanNotices::Patient);
 }
 
 void KLVWndw::PatientMaleBtn_Action()
@@ -169,8 +162,7 @@ void KLVWndw::PatientMaleBtn_Action()
     maleDirty = false;
     Module1::gPatient.gender = QStringLiteral("M");
     UpdateGender();
-    UpdateCalendarPatientInfo();
-    PlanCore::UpdateDocuments();
+    PlanNotices::post(PlanNotices::Patient);
 }
 
 void KLVWndw::PatientFemaleBtn_Action()
@@ -180,8 +172,7 @@ void KLVWndw::PatientFemaleBtn_Action()
     femaleDirty = false;
     Module1::gPatient.gender = QStringLiteral("F");
     UpdateGender();
-    UpdateCalendarPatientInfo();
-    PlanCore::UpdateDocuments();
+    PlanNotices::post(PlanNotices::Patient);
 }
 
 void KLVWndw::UpdateName()
@@ -216,13 +207,6 @@ void KLVWndw::UpdateGender()
     // One of an exclusive pair: turning the right one on turns the other off.
     PatientMaleBtn()->setChecked(male);
     PatientFemaleBtn()->setChecked(!male);
-}
-
-// A hidden calendar is passed by: it rebuilds the line when it is shown.
-void KLVWndw::UpdateCalendarPatientInfo()
-{
-    if (WindowHooks::ask(WindowHooks::calendar().visible))
-        WindowHooks::call(WindowHooks::calendar().updatePatientInfo);
 }
 
 // ---- recent patients, treatment site and "More..." -----------------------------------------
@@ -276,8 +260,7 @@ void KLVWndw::DoctorName_TextChange()
         return;
     doctorDirty = false;
     Module1::gDoctorName = DoctorName()->text();
-    UpdateCalendarPatientInfo();
-    PlanCore::UpdateDocuments();
+    PlanNotices::post(PlanNotices::Staff);
 }
 
 void KLVWndw::ResidentName_TextChange()
@@ -286,8 +269,7 @@ void KLVWndw::ResidentName_TextChange()
         return;
     residentDirty = false;
     Module1::gResidentName = ResidentName()->text();
-    UpdateCalendarPatientInfo();
-    PlanCore::UpdateDocuments();
+    PlanNotices::post(PlanNotices::Staff);
 }
 
 void KLVWndw::PlannerName_TextChange()
@@ -296,8 +278,7 @@ void KLVWndw::PlannerName_TextChange()
         return;
     plannerNameDirty = false;
     Module1::gPlannerName = PlannerName()->text();
-    UpdateCalendarPatientInfo();
-    PlanCore::UpdateDocuments();
+    PlanNotices::post(PlanNotices::Staff);
 }
 
 bool KLVWndw::DoctorPopupArrow_ConstructContextualMenu(QMenu *base)
@@ -382,7 +363,6 @@ void KLVWndw::PrintBtn_Action()
 
 void KLVWndw::CalendarBtn_Action()
 {
-    Module1::gCalendarChanged = false;
     Shell::showInFront(Window::Calendar);
 }
 
@@ -391,8 +371,7 @@ void KLVWndw::PreviewBtn_Action()
     Shell::showInFront(Window::Preview);
     if (Module1::gWhichPreview != 0) {
         Module1::gWhichPreview = 0;
-        WindowHooks::call(WindowHooks::preview().validate);
-        WindowHooks::call(WindowHooks::preview().updateWindow);
+        PlanNotices::post(PlanNotices::ShownDocument);
     }
 }
 
@@ -423,6 +402,8 @@ void KLVWndw::SaveBtn_Action()
 
 void KLVWndw::DoNew()
 {
+    // The new plan reaches every window once.
+    const PlanNotices::Batch batch;
     PlanDocuments::ResetPlan();
     // A press left in a course control must not act on the new plan.
     ClearCourseEditorFlags();
@@ -432,15 +413,11 @@ void KLVWndw::DoNew()
     UpdateABMenu();
     UpdateBtns();
     UpdateAllTreatment();
-    // Made before the recalculation, which then solves and shows the equivalent course too; it
-    // also refreshes the calendar, the preview and the plots.
+    // Made before the notice, so they show the new plan whole.
     Shell::make(Window::Calculator);
-    HandleTRChanged();
-
-    WindowHooks::call(WindowHooks::esc().updateAltPresetMenu);
-    WindowHooks::call(WindowHooks::esc().updateAltCourseBtns);
     Shell::make(Window::PatientDatabase);
-    WindowHooks::call(WindowHooks::database().updateWeekLists);
+    HandleTRChanged();
+    PlanNotices::post(PlanNotices::kAll);
 }
 
 void KLVWndw::DoOpenFile()
@@ -460,6 +437,8 @@ bool KLVWndw::OpenFile(const QString &path)
     if (path.isEmpty())
         return false;
     // A document that cannot be read leaves the plan, its name and the title as they were.
+    // Read or not, the plan reaches every window once.
+    const PlanNotices::Batch batch;
     const bool loaded = PlanDocuments::OpenDocument(path);
     if (loaded) {
         setWindowTitle(PlanDocuments::PlanTitle());
@@ -470,16 +449,8 @@ bool KLVWndw::OpenFile(const QString &path)
     UpdateBtns();
     // The totals as saved: a total kept by its lock is not worked out again from the rest.
     UpdateAllTreatment(true);
-    // The recalculation also solves and shows the equivalent course and refreshes the
-    // calendar, the preview and the plots.
     HandleTRChanged();
-
-    // The calculator shows the opened equivalent course whole (title, menus, the rows of its
-    // modality, the match boxes), also while hidden, so it is not shown with the last plan's.
-    WindowHooks::call(WindowHooks::esc().updateAltPresetMenu);
-    WindowHooks::call(WindowHooks::esc().updateAltCourseBtns);
-    if (WindowHooks::ask(WindowHooks::database().visible))
-        WindowHooks::call(WindowHooks::database().updateWeekLists);
+    PlanNotices::post(PlanNotices::kAll);
     return loaded;
 }
 

@@ -27,6 +27,7 @@
 #include <QPaintEvent>
 #include <QPainter>
 #include <QPushButton>
+#include <QScopedValueRollback>
 #include <QSignalBlocker>
 #include <algorithm>
 
@@ -67,14 +68,6 @@ private:
     PlotWndw *m_window;
 };
 
-// The preview follows a paint of the plot only while it shows the plot page: the paint
-// changes no other document.
-void notifyPreview(QWidget *window)
-{
-    if (Module1::gWhichPreview == Printing::kGraphsDocument)
-        Module1::UpdateDocuments(window);
-}
-
 void restorePlaceholders()
 {
     MenuBar *bar = PlotMenuBar::instance();
@@ -97,11 +90,8 @@ PlotWndw::PlotWndw()
     setMaximumSize(32000, 32000);
     CreateControls();
 
-    WindowHooks::PlotWindow &hooks = WindowHooks::plot();
-    hooks.visible = WindowFrame::visibleHook(this);
-    hooks.updateMenu = WindowFrame::hook(this, &PlotWndw::UpdateMenu);
-    hooks.updatePlots = WindowFrame::hook(this, &PlotWndw::UpdatePlots);
-    hooks.position = WindowFrame::positionHooks(this, true);
+    WindowHooks::plot().position = WindowFrame::positionHooks(this, true);
+    PlanListener::listen(this, &PlotWndw::planChanged);
     // The page needs nothing of the window: it stays registered when the window closes.
     PlotCore::RegisterPlotPage();
     PlotCore::InstallFileActions();
@@ -208,14 +198,14 @@ bool PlotWndw::_FontFontName_Action(int index)
         Module1::gFontName = QStringLiteral("System");
     else
         Module1::gFontName = m_fonts[index - 1];
-    UpdatePlots();
+    PlanNotices::post(PlanNotices::PlotSettings);
     return true;
 }
 
 bool PlotWndw::_SizeFontSize_Action(int index)
 {
     Module1::gFontSizeIndex = std::clamp<qint32>(index, 0, qint32(Module1::gFontSizes.size()) - 1);
-    UpdatePlots();
+    PlanNotices::post(PlanNotices::PlotSettings);
     return true;
 }
 
@@ -239,8 +229,14 @@ void PlotWndw::UpdatePlots()
     // Whoever set gWhichPlot, the menu names the plot drawn.
     selectCurrentPlot();
     m_canvas->update();
-    // A hidden canvas does not paint, and the preview draws the page all the same.
-    notifyPreview(this);
+}
+
+void PlotWndw::planChanged(PlanNotices::Parts)
+{
+    if (m_painting)
+        return;
+    UpdateMenu();
+    UpdatePlots();
 }
 
 bool PlotWndw::eventFilter(QObject *watched, QEvent *event)
@@ -259,22 +255,26 @@ void PlotWndw::DocumentMenu_Change()
         return;
     Module1::gWhichPlot = index;
     update();
-    m_canvas->update();
-    notifyPreview(this);
+    PlanNotices::post(PlanNotices::PlotSettings);
 }
 
 void PlotWndw::SettingsBtn_Action()
 {
     PlotSettingsWndw::ShowModal(this);
-    UpdatePlots();
+    PlanNotices::post(PlanNotices::PlotSettings);
 }
 
 void PlotWndw::Canvas1_Paint(QPainter &g, int width, int height)
 {
     PlotCore::drawPlot(Module1::gWhichPlot, g, 0, 0, width, height);
-    Module1::gPlotWidth = width;
-    Module1::gPlotHeight = height;
-    notifyPreview(this);
+    // The plot page is laid out at the plot's last drawn size.
+    if (Module1::gPlotWidth != width || Module1::gPlotHeight != height) {
+        Module1::gPlotWidth = width;
+        Module1::gPlotHeight = height;
+        // This window shows it already: the notice is for the plot page.
+        const QScopedValueRollback painting(m_painting, true);
+        PlanNotices::post(PlanNotices::PlotSettings);
+    }
 }
 
 void PlotWndw::showEvent(QShowEvent *event)

@@ -3,6 +3,7 @@
 #include "widgets/SingleInstance.h"
 
 #include "widgets/MenuHandler.h"
+#include "widgets/PlanListener.h"
 
 #include <QMainWindow>
 #include <QStringList>
@@ -29,9 +30,11 @@ public:
 
     // Selects the current plot (gWhichPlot) in the window's plot menu; no redraw.
     void UpdateMenu();
-    // Selects the current plot in the menu, redraws it and tells the preview, also while the
-    // window is hidden.
+    // Selects the current plot in the menu and redraws it.
     void UpdatePlots();
+    // What the window shows of each part of the plan: the plot chosen in its menu and the plot.
+    // A hidden window is handed what it missed when it is shown.
+    void planChanged(PlanNotices::Parts parts);
 
     QGroupBox *GroupBoxTop() const { return m_groupBox; }
     QComboBox *DocumentMenu() const { return m_documentMenu; }
@@ -55,6 +58,7 @@ protected:
     void closeEvent(QCloseEvent *event) override;
 
 private:
+    bool m_painting = false; // the canvas paints and posts the size it drew at
     PlotWndw();
     ~PlotWndw() override;
 

@@ -4,9 +4,9 @@
 #include "model/IsoEffectClass.h"
 #include "model/Module1.h"
 #include "model/Msg.h"
+#include "model/PlanNotices.h"
 #include "model/WindowHooks.h"
 #include "planwindow/core/PlanCalc.h"
-#include "plots/core/PlotRefresh.h"
 #include "plotsettings/ColourSwatch.h"
 #include "radiobiology/ModelParameters.h"
 #include "widgets/SmallControls.h"
@@ -137,7 +137,7 @@ bool isBiology(Field f)
 
 void redrawPlot()
 {
-    WindowHooks::call(WindowHooks::plot().updatePlots);
+    PlanNotices::post(PlanNotices::PlotSettings);
 }
 
 } // namespace
@@ -424,21 +424,15 @@ void PlotSettingsWndw::afterStore(Field f)
         if (f == Field::AlphaBeta && Module1::GetUse2AB(acute))
             updateField(Field::DT);
     }
-    if (f == Field::LateF)
-        Module1::UpdatePlots();
-    else
-        redrawPlot();
+    redrawPlot();
     if (!isBiology(f))
         return;
-    const WindowHooks::PlanWindow &plan = WindowHooks::plan();
-    if (f == Field::AlphaBeta) {
-        WindowHooks::call(plan.validateABRatio);
-        WindowHooks::call(plan.updateAB);
-        if (Module1::GetUse2AB(acute))
-            WindowHooks::call(plan.updateDT);
-    } else if (f == Field::DT) {
-        WindowHooks::call(plan.updateDT);
-    }
+    // The plan window shows the tissue typed here, and the plan is recalculated with it.
+    const PlanNotices::Batch batch;
+    if (f == Field::AlphaBeta)
+        WindowHooks::call(WindowHooks::plan().validateABRatio);
+    if (f == Field::AlphaBeta || f == Field::DT)
+        PlanNotices::post(PlanNotices::TissueFields);
     recalculatePlan();
 }
 
@@ -466,7 +460,7 @@ void PlotSettingsWndw::checkAction(QCheckBox *box)
             UpdateXaxisLabel();
     }
     UpdateBtns();
-    Module1::UpdatePlots();
+    redrawPlot();
 }
 
 void PlotSettingsWndw::radioAction(QRadioButton *button)
@@ -495,7 +489,7 @@ void PlotSettingsWndw::DataIndexMenu_Change()
     m_dirty.remove(menu->objectName());
     Module1::gPlotDataIndex = menu->currentIndex();
     UpdateDataIndexEnableCheckBox();
-    Module1::UpdatePlots();
+    redrawPlot();
 }
 
 void PlotSettingsWndw::DataIndexEnableCheckBox_Action()
@@ -509,7 +503,7 @@ void PlotSettingsWndw::DataIndexEnableCheckBox_Action()
     const qint32 index = PlotSettingsCore::ClampPlotDataIndex();
     Module1::gIsoEffectPlotData[index].enable = box->isChecked();
     UpdateDataIndexEnableCheckBox();
-    Module1::UpdatePlots();
+    redrawPlot();
 }
 
 // ---- curve sets ------------------------------------------------------------------------------
@@ -520,7 +514,7 @@ void PlotSettingsWndw::DataIndexCopy_Action()
     PlotSettingsCore::SavePlotData();
     Module1::gIsoEffectPlotData[index].enable = true;
     UpdateDataIndexEnableCheckBox();
-    Module1::UpdatePlots();
+    redrawPlot();
 }
 
 void PlotSettingsWndw::DataIndexRecover_Action()
@@ -532,10 +526,9 @@ void PlotSettingsWndw::DataIndexRecover_Action()
     UpdateAll();
     UpdateColors();
     // The course and tissue biology came back: the plan window shows it and recalculates.
-    const WindowHooks::PlanWindow &plan = WindowHooks::plan();
-    WindowHooks::call(plan.validateABRatio);
-    WindowHooks::call(plan.updateAB);
-    WindowHooks::call(plan.updateDT);
+    const PlanNotices::Batch batch;
+    WindowHooks::call(WindowHooks::plan().validateABRatio);
+    PlanNotices::post(PlanNotices::TissueFields);
     recalculatePlan();
 }
 
@@ -543,7 +536,7 @@ void PlotSettingsWndw::DataIndexReset_Action()
 {
     PlotSettingsCore::ResetAllSets();
     UpdateDataIndexEnableCheckBox();
-    Module1::UpdatePlots();
+    redrawPlot();
 }
 
 // ---- background picture and data points ------------------------------------------------------
@@ -551,7 +544,7 @@ void PlotSettingsWndw::DataIndexReset_Action()
 void PlotSettingsWndw::PictureButton_Action()
 {
     WindowHooks::call(PlotSettingsCore::fileActions().loadPicture);
-    Module1::UpdatePlots();
+    redrawPlot();
 }
 
 void PlotSettingsWndw::PictureSaveSettings_Action()
@@ -563,7 +556,7 @@ void PlotSettingsWndw::PictureLoadSettings_Action()
 {
     WindowHooks::call(PlotSettingsCore::fileActions().loadPictureSettings);
     UpdateAll();
-    Module1::UpdatePlots();
+    redrawPlot();
 }
 
 void PlotSettingsWndw::InitPictureBtn_Action()
@@ -576,7 +569,7 @@ void PlotSettingsWndw::InitPictureBtn_Action()
 void PlotSettingsWndw::DataButton_Action()
 {
     WindowHooks::call(PlotSettingsCore::fileActions().loadDataPoints);
-    Module1::UpdatePlots();
+    redrawPlot();
 }
 
 // ---- colours ---------------------------------------------------------------------------------
@@ -599,7 +592,7 @@ void PlotSettingsWndw::pickColour(const QString &swatch)
             return;
         *s.setting = chosen->toRgb();
         control<ColourSwatch>(s.swatch)->setFill(*s.setting);
-        Module1::UpdatePlots();
+        redrawPlot();
         return;
     }
 }
@@ -629,10 +622,9 @@ void PlotSettingsWndw::CancelButton_Action()
     UpdateAll();
     redrawPlot();
     // The biology is back as it was: the plan window shows it and recalculates.
-    const WindowHooks::PlanWindow &plan = WindowHooks::plan();
-    WindowHooks::call(plan.validateABRatio);
-    WindowHooks::call(plan.updateAB);
-    WindowHooks::call(plan.updateDT);
+    const PlanNotices::Batch batch;
+    WindowHooks::call(WindowHooks::plan().validateABRatio);
+    PlanNotices::post(PlanNotices::TissueFields);
     recalculatePlan();
     closeDialog(false);
 }

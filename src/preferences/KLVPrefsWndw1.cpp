@@ -3,8 +3,7 @@
 #include "files/SettingsFiles.h"
 #include "model/Module1.h"
 #include "model/Msg.h"
-#include "model/WindowHooks.h"
-#include "plots/core/PlotRefresh.h"
+#include "model/PlanNotices.h"
 #include "preferences/StaffListPage.h"
 #include "preferences/core/PrefsText.h"
 
@@ -240,10 +239,5 @@ void KLVPrefsWndw1::done(int result)
 void KLVPrefsWndw1::Event_Close()
 {
     ClosePrefs();
-    WindowHooks::DatabaseWindow &database = WindowHooks::database();
-    if (WindowHooks::ask(database.visible)) {
-        WindowHooks::call(database.buildPatientDBList);
-        WindowHooks::call(database.updateControls);
-    }
-    Module1::UpdatePlots();
+    PlanNotices::post(PlanNotices::Preferences);
 }

@@ -79,12 +79,8 @@ PreviewWndw::PreviewWndw()
     setMaximumSize(32000, 32000);
     CreateControls();
 
+    PlanListener::listen(this, &PreviewWndw::planChanged, PlanListener::WhileHidden::Drop);
     WindowHooks::PreviewWindow &hooks = WindowHooks::preview();
-    hooks.visible = WindowFrame::visibleHook(this);
-    hooks.validate = WindowFrame::hook(this, &PreviewWndw::Validate);
-    hooks.update = WindowFrame::hook(this, &PreviewWndw::refreshPage);
-    hooks.updateWindow = WindowFrame::hook(this, &PreviewWndw::UpdateWindow);
-    hooks.repaint = WindowFrame::hook<QWidget>(this, &QWidget::repaint);
     hooks.adjustToPrinter = WindowFrame::hook(this, &PreviewWndw::AdjustToPrinter);
     hooks.position = WindowFrame::positionHooks(this, false);
 
@@ -248,6 +244,23 @@ void PreviewWndw::moveEvent(QMoveEvent *event)
     // Client-area coordinates, as the window positions record places windows.
     Module1::gWindowsStates.PreviewWndwTop = geometry().top();
     Module1::gWindowsStates.PreviewWndwLeft = geometry().left();
+}
+
+void PreviewWndw::planChanged(PlanNotices::Parts parts)
+{
+    using namespace PlanNotices;
+    // clang-format off
+    const Parts shown = Module1::gWhichPreview == Printing::kPatientDatabaseDocument
+        ? Parts(PatientList | PageSetup | Preferences | ShownDocument)
+        : kAll & ~Parts(PatientList);
+    // clang-format on
+    if (!(parts & shown))
+        return;
+    Validate();
+    if (parts & (ShownDocument | PageSetup))
+        UpdateWindow();
+    else
+        refreshPage();
 }
 
 void PreviewWndw::showEvent(QShowEvent *event)

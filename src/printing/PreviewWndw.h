@@ -4,6 +4,7 @@
 #include "widgets/SingleInstance.h"
 
 #include "widgets/MenuHandler.h"
+#include "widgets/PlanListener.h"
 
 #include <QImage>
 #include <QMainWindow>
@@ -59,6 +60,11 @@ public:
     void UpdateControls();
     // After gWhichPreview or the document's pages changed: the menus, and the page drawn anew.
     void Validate();
+    // What the window shows of each part of the plan: the document shown, its menus and
+    // page. The patient list follows the database window's list, the page set-up and the
+    // preferences only. A hidden window lets the notices go: it shows everything afresh
+    // when it is shown.
+    void planChanged(PlanNotices::Parts parts);
 
     // The print item's text for a document code.
     static QString printItemText(qint32 document);

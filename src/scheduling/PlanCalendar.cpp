@@ -2,7 +2,6 @@
 
 #include "model/Module1.h"
 #include "model/PlotDefaults.h"
-#include "model/WindowHooks.h"
 
 namespace {
 
@@ -100,25 +99,6 @@ QColor GetCourseSequenceColor(qint32 code)
     default:
         return gBlackC;
     }
-}
-
-void UpdateCalendarWndw()
-{
-    static bool running = false;
-    if (running)
-        return;
-    // A copy, so a hook that installs new hooks cannot pull the functions from under us.
-    const WindowHooks::CalendarWindow hooks = WindowHooks::calendar();
-    if (!WindowHooks::ask(hooks.visible))
-        return;
-    running = true;
-    gCalendarListDirty = true;
-    WindowHooks::call(hooks.buildCourseList);
-    WindowHooks::call(hooks.updateFields);
-    WindowHooks::call(hooks.updateButtons);
-    WindowHooks::call(hooks.updateMenus);
-    WindowHooks::call(hooks.refresh);
-    running = false;
 }
 
 QString GetCalendarFont()

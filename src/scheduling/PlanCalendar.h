@@ -22,11 +22,6 @@ qint32 CalcCourseSequence(int index);
 QString GetCourseSequence(qint32 code);
 QColor GetCourseSequenceColor(qint32 code);
 
-// Brings a visible calendar window up to date after a change of the plan through its hooks
-// (WindowHooks::calendar); a hidden one is left alone. A call from inside the refresh does
-// nothing.
-void UpdateCalendarWndw();
-
 // gCalendarFontName when installed, else "System".
 QString GetCalendarFont();
 // Points: 10 for the standard size (and for an index outside the size menu), else the menu's.

@@ -3,8 +3,9 @@
 #include "model/Format.h"
 #include "model/Module1.h"
 #include "model/Msg.h"
-#include "model/WindowHooks.h"
+#include "model/PlanNotices.h"
 #include "planwindow/core/PlanCalc.h"
+#include "plots/core/PlotTypes.h"
 #include "radiobiology/ToleranceAlpha.h"
 #include "tolerance/core/ToleranceCore.h"
 #include "widgets/LayoutFont.h"
@@ -32,8 +33,6 @@
 #include <algorithm>
 
 namespace {
-
-constexpr int kPlotNTCP = 9; // PlotType of the NTCP plot
 
 QTableWidgetItem *cell(const QString &text)
 {
@@ -90,17 +89,14 @@ ToleranceWndw::ToleranceWndw(QWidget *parent) : QDialog(parent)
     Layout();
     CreateControls();
     bindEvents();
-    WindowHooks::tolerance().visible = WindowFrame::visibleHook(this);
     Event_Open();
 }
 
 ToleranceWndw::~ToleranceWndw()
 {
-    const bool shown = isVisible();
-    WindowHooks::tolerance() = {};
     // Deleted while shown: no hide event reaches this class any more.
-    if (shown)
-        refreshNTCPPlot();
+    if (Module1::gToleranceShown)
+        showNTCPChoice(false);
 }
 
 void ToleranceWndw::bindEvents()
@@ -187,20 +183,20 @@ bool ToleranceWndw::eventFilter(QObject *watched, QEvent *event)
 void ToleranceWndw::showEvent(QShowEvent *event)
 {
     QDialog::showEvent(event);
-    refreshNTCPPlot();
+    showNTCPChoice(true);
 }
 
 void ToleranceWndw::hideEvent(QHideEvent *event)
 {
     QDialog::hideEvent(event);
-    refreshNTCPPlot();
+    showNTCPChoice(false);
 }
 
-void ToleranceWndw::refreshNTCPPlot()
+void ToleranceWndw::showNTCPChoice(bool shown)
 {
     // The NTCP plot takes the selected entry's values only while this window shows.
-    if (Module1::gWhichPlot == kPlotNTCP)
-        WindowHooks::call(WindowHooks::plot().updatePlots);
+    Module1::gToleranceShown = shown;
+    PlanNotices::post(PlanNotices::Tolerance);
 }
 
 void ToleranceWndw::closeEvent(QCloseEvent *event)
@@ -241,9 +237,9 @@ void ToleranceWndw::GraphBtn_Action()
 {
     Module1::gPlotAutoX = true;
     Module1::gPlotAutoY = true;
-    Module1::gWhichPlot = kPlotNTCP;
+    Module1::gWhichPlot = PlotCore::kNtcp;
     Shell::showInFront(Shell::Window::Plots);
-    WindowHooks::call(WindowHooks::plot().updatePlots);
+    PlanNotices::post(PlanNotices::PlotSettings);
 }
 
 void ToleranceWndw::XBEDCheckBox_Action()
@@ -256,7 +252,7 @@ void ToleranceWndw::XBEDCheckBox_Action()
     xBEDDirty = false;
     Module1::gPlotNTCPasBED = !Module1::gPlotNTCPasBED;
     UpdateBtns();
-    WindowHooks::call(WindowHooks::plot().updatePlots);
+    PlanNotices::post(PlanNotices::Tolerance);
 }
 
 void ToleranceWndw::BEDCheckBox_Action()
@@ -276,11 +272,13 @@ void ToleranceWndw::BEDCheckBox_Action()
 void ToleranceWndw::OKButton_Action()
 {
     switch (ToleranceCore::UpdateCourse()) {
-    case ToleranceCore::CourseOutcome::Made:
+    case ToleranceCore::CourseOutcome::Made: {
         // The plan window shows the new course, then the whole plan is recalculated.
-        WindowHooks::call(WindowHooks::plan().updateAllTreatment);
+        const PlanNotices::Batch batch;
+        PlanNotices::post(PlanNotices::CourseFields);
         PlanCore::HandleTRChanged();
         break;
+    }
     case ToleranceCore::CourseOutcome::NoEntry:
         break;
     case ToleranceCore::CourseOutcome::NoFractionSize:
@@ -490,8 +488,7 @@ void ToleranceWndw::UpdateNTCP()
         NTCP()->setText(result.valid ? result.sentence : result.reason);
     }
     // The NTCP plot follows the window's selection.
-    if (Module1::gWhichPlot == kPlotNTCP && WindowHooks::ask(WindowHooks::plot().visible))
-        WindowHooks::call(WindowHooks::plot().updatePlots);
+    PlanNotices::post(PlanNotices::Tolerance);
 }
 
 // ---- the conventional fraction size --------------------------------------------------------

@@ -131,8 +131,8 @@ private:
     // The change handlers' common part: a typed number stored through store.
     void entryTextChange(QLineEdit *field, bool &dirty, void (ToleranceWndw::*show)(),
                          const std::function<void(double)> &store);
-    // The NTCP plot drawn again: it follows whether this window shows.
-    void refreshNTCPPlot();
+    // Records whether this window shows, which the NTCP plot follows, and posts it.
+    void showNTCPChoice(bool shown);
     // Redraws every cell, so the band of the selected column moves.
     void redrawLists();
     // The fields, the selection text and the NTCP list of the selected entry, shown again.

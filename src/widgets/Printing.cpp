@@ -2,6 +2,7 @@
 
 #include "model/Module1.h"
 #include "model/Msg.h"
+#include "model/PlanNotices.h"
 #include "model/WindowHooks.h"
 #include "printing/core/PageProducers.h"
 
@@ -153,13 +154,9 @@ void DoPageSetup()
 {
     runPageSetupOnPageLayout();
     // A preview not made yet adjusts itself to the page when it opens.
-    const WindowHooks::PreviewWindow &preview = WindowHooks::preview();
-    if (preview.adjustToPrinter)
-        preview.adjustToPrinter();
-    if (preview.validate)
-        preview.validate();
-    if (preview.updateWindow)
-        preview.updateWindow();
+    if (const auto adjust = WindowHooks::preview().adjustToPrinter)
+        adjust();
+    PlanNotices::post(PlanNotices::PageSetup);
 }
 
 void DoPrint(QWidget *window)
@@ -237,11 +234,6 @@ QWidget *GetFrontmostWindow(QWidget *first)
             return w;
     }
     return nullptr;
-}
-
-void UpdateDocuments(QWidget *window)
-{
-    UpdateDocuments(Printing::windowName(window));
 }
 
 } // namespace Module1

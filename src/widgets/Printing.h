@@ -54,7 +54,4 @@ void DoPrintWindow(QPainter *g, QWidget *window, int page, int pages);
 // null when none is shown. A first window given is taken before all others when it is one.
 QWidget *GetFrontmostWindow(QWidget *first = nullptr);
 
-// The preview's refresh after the data of the window changed (see the core overload).
-void UpdateDocuments(QWidget *window);
-
 } // namespace Module1

@@ -49,11 +49,6 @@ WindowHooks::Position positionHooks(QWidget *window, bool sized)
     return hooks;
 }
 
-std::function<bool()> visibleHook(QWidget *window)
-{
-    return [w = QPointer<QWidget>(window)] { return w && w->isVisible(); };
-}
-
 void showInFront(QWidget *window)
 {
     if (!window)

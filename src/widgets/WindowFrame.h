@@ -38,8 +38,6 @@ template<class Window> std::function<void()> hook(Window *window, void (Window::
             (w.data()->*member)();
     };
 }
-// A hook answering whether window is shown; false once it is gone.
-std::function<bool()> visibleHook(QWidget *window);
 
 // Makes window visible, raises it and asks for the keyboard focus.
 void showInFront(QWidget *window);

@@ -2,8 +2,8 @@
 #include "common/TestUtil.h"
 
 #include "model/Module1.h"
+#include "model/PlanNotices.h"
 #include "plots/PlotWndw.h"
-#include "plots/core/PlotRefresh.h"
 #include "widgets/SmallControls.h"
 
 #include <QToolButton>
@@ -52,14 +52,14 @@ void TestAppModule::hiddenPlotWindowIsLeftAlone()
 {
     // No plot window: nothing is created.
     if (!PlotWndw::exists()) {
-        Module1::UpdatePlots();
+        PlanNotices::post(PlanNotices::kAll);
         QVERIFY(!PlotWndw::exists());
     }
     PlotWndw *plot = PlotWndw::instance();
     plot->hide();
     const int menus = plot->updateMenuRuns();
     const int plots = plot->updatePlotsRuns();
-    Module1::UpdatePlots();
+    PlanNotices::post(PlanNotices::kAll);
     QVERIFY(!plot->isVisible());
     QCOMPARE(plot->updateMenuRuns(), menus);
     QCOMPARE(plot->updatePlotsRuns(), plots);

@@ -408,7 +408,6 @@ void TestMenuBars::windowItemsShowTheirWindow()
 {
     QFETCH(QString, item);
     QFETCH(QString, window);
-    Module1::gCalendarChanged = true;
     // From another document window's bar: the plots' bar in the plot window.
     PlotWndw::instance()->show();
     PlotWndw::instance()->activateWindow();
@@ -421,8 +420,6 @@ void TestMenuBars::windowItemsShowTheirWindow()
     }
     QVERIFY(shown);
     QVERIFY(shown->isVisible());
-    if (window == "CalendarWndw")
-        QCOMPARE(Module1::gCalendarChanged, false);
     if (window != "KLVWndw")
         shown->hide();
 }

@@ -11,6 +11,7 @@
 #include "model/Module1.h"
 #include "model/Msg.h"
 #include "model/Paths.h"
+#include "model/PlanNotices.h"
 #include "model/WindowHooks.h"
 #include "planwindow/KLVWndw.h"
 #include "planwindow/PlanWindowDriver.h"
@@ -74,7 +75,7 @@ QImage drawnAfresh(CalendarWndw *calendar)
 {
     KeptCaches::setEnabledForTesting(false);
     calendar->CourseListBox()->clear();
-    Module1::UpdateCalendarWndw();
+    calendar->planChanged(PlanNotices::kAll);
     const QImage fresh = calendar->grab().toImage().convertToFormat(QImage::Format_RGB32);
     KeptCaches::setEnabledForTesting(true);
     return fresh;
@@ -172,7 +173,7 @@ private slots:
         QCOMPARE(w()->Calendar4()->mapTo(w()->centralWidget(), QPoint()), QPoint(758, 61));
         QCOMPARE(w()->CourseTxDaysPerWkMenu()->count(), 7);
         QVERIFY(!w()->OKButton()->isDefault() && !w()->OKButton()->autoDefault());
-        QVERIFY(WindowHooks::calendar().visible && WindowHooks::calendar().visible());
+        QVERIFY(WindowHooks::calendar().position.geometry);
         QVERIFY(Printing::documentProducer(Printing::kCalendarDocument).isValid());
         // The holiday file of the folder is chosen by its name, letter case ignored.
         QCOMPARE(w()->HolidaysMenu()->currentText(), QStringLiteral("Testland"));
@@ -662,7 +663,7 @@ private slots:
         esc->UpdateAltPresetMenu();
         QCOMPARE(esc->AltPresetMenu()->currentText(), preset.menuName);
         Module1::gAlt.numFractions = 10;
-        esc->UpdateAlt(true, true, true, true, true, true);
+        PlanNotices::post(PlanNotices::Calculator);
 
         QTest::mouseClick(w()->ERButton(), Qt::LeftButton);
         QVERIFY(!w()->TRCalendar);

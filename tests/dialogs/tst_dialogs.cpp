@@ -9,7 +9,7 @@
 #include "model/Format.h"
 #include "model/Module1.h"
 #include "model/Msg.h"
-#include "model/WindowHooks.h"
+#include "model/PlanNotices.h"
 #include "planwindow/core/PlanCalc.h"
 #include "radiobiology/ContinuousBED.h"
 #include "radiobiology/ModelParameters.h"
@@ -66,6 +66,7 @@ private:
     void closeAll();
     int m_beeps = 0;
     int m_recalcs = 0;
+    QMetaObject::Connection m_notices;
     std::function<void()> m_realSolve;
 };
 
@@ -105,10 +106,16 @@ void TestDialogs::init()
     Msg::setBeepHandler([this] { ++m_beeps; });
     // The calculator's window first: it installs its own solve, which the stand-in replaces.
     ESCWndw::instance();
-    m_realSolve = WindowHooks::esc().calcAltRegimen;
-    // Counts the plan's recalculations; stands in for the calculator's solve (plain LQ).
-    WindowHooks::esc().calcAltRegimen = [this] {
-        ++m_recalcs;
+    m_realSolve = MakeupCore::solve();
+    // Counts the plan's recalculations: the notices that carry the totals.
+    m_notices
+        = QObject::connect(&PlanNotices::Notices::instance(), &PlanNotices::Notices::planChanged,
+                           [this](PlanNotices::Parts parts) {
+                               if (parts & PlanNotices::Totals)
+                                   ++m_recalcs;
+                           });
+    // Stands in for the calculator's solve in the make-up (plain LQ).
+    MakeupCore::solve() = [] {
         RegimenClass &e = Module1::gAlt;
         const double ab = Module1::GetABRatio(Module1::gAcuteEffects);
         const double n = std::max(e.numFractions, 1);
@@ -120,6 +127,7 @@ void TestDialogs::init()
 
 void TestDialogs::cleanup()
 {
+    QObject::disconnect(m_notices);
     closeAll();
     Msg::setBeepHandler({});
 }
@@ -333,8 +341,8 @@ void TestDialogs::makeupWithTheRealCalculator()
 {
     QFETCH(bool, acute);
     // The calculator's own solve, not the stand-in.
-    WindowHooks::esc().calcAltRegimen = m_realSolve;
-    QVERIFY(WindowHooks::esc().calcAltRegimen);
+    MakeupCore::solve() = m_realSolve;
+    QVERIFY(MakeupCore::solve());
     setCourse(0, 30, 200, false);
     (acute ? Module1::gCourse[0].AcuteIntended : Module1::gCourse[0].LateIntended) = true;
     setCourse(1, 12, 200, true);
@@ -525,7 +533,7 @@ void TestDialogs::makeupKeepsTheInterruption_data()
 void TestDialogs::makeupKeepsTheInterruption()
 {
     QFETCH(int, breakDays);
-    WindowHooks::esc().calcAltRegimen = m_realSolve;
+    MakeupCore::solve() = m_realSolve;
     Module1::gInclProlif = true;
     // The calculator was last used for an LDR Pd-103 course.
     Module1::gAlt.isotope = kPd103;
@@ -582,7 +590,7 @@ void TestDialogs::makeupReachesTheIntendedBEDShown()
     QFETCH(QList<PlanCourse>, courses);
     QFETCH(int, fractions);
     QFETCH(bool, reachable);
-    WindowHooks::esc().calcAltRegimen = m_realSolve;
+    MakeupCore::solve() = m_realSolve;
     DialogFixtures::setPlan(biology, courses);
     const bool acute = biology.acute;
     const QString delivered = DialogFixtures::shownPlanBED(acute);

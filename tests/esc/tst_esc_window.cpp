@@ -13,6 +13,7 @@
 #include "model/KeptCaches.h"
 #include "model/Module1.h"
 #include "model/Msg.h"
+#include "model/PlanNotices.h"
 #include "model/WindowHooks.h"
 #include "planwindow/KLVWndw.h"
 #include "planwindow/core/PlanCore.h"
@@ -210,7 +211,7 @@ void TestESCWindow::init()
     w()->UpdateAltPresetMenu();
     w()->CalcAltRegimen();
     w()->UpdateAltCourseBtns();
-    w()->UpdateAlt(true, true, true, true, true, true);
+    PlanNotices::post(PlanNotices::Calculator);
     w()->show();
     w()->activateWindow();
     QVERIFY(QTest::qWaitForWindowExposed(w()));
@@ -225,8 +226,8 @@ void TestESCWindow::cleanup()
 
 void TestESCWindow::installsItsHooksAndPage()
 {
-    QVERIFY(bool(WindowHooks::esc().calcAltRegimen));
-    QVERIFY(bool(WindowHooks::esc().updateAlt));
+    QVERIFY(bool(WindowHooks::esc().invalidatePreset));
+    QVERIFY(bool(WindowHooks::esc().typeNumFractions));
     QVERIFY(bool(WindowHooks::esc().position.geometry));
     QVERIFY(Printing::windowProducer(Printing::kESCWindow).isValid());
     QVERIFY(Printing::documentProducer(Printing::kESCDocument).isValid());
@@ -328,7 +329,7 @@ void TestESCWindow::refreshesNeverBeep()
 {
     Module1::gAlt.numFractions = 0;
     w()->CalcAltRegimen();
-    w()->UpdateAlt(true, true, true, true, true, true);
+    PlanNotices::post(PlanNotices::Calculator);
     QCOMPARE(w()->AltNumFractions()->text(), QStringLiteral("0"));
     // A press left in the fields (their flags set) does not turn the next refresh into edits.
     QTest::mouseClick(w()->AltNumFractions(), Qt::LeftButton);
@@ -436,7 +437,7 @@ void TestESCWindow::invalidTimeShowsStoredValue()
     Module1::gAlt.type = kLDR;
     Module1::gAlt.time = 24;
     w()->UpdateAltCourseBtns();
-    w()->UpdateAlt(true, true, true, true, true, true);
+    PlanNotices::post(PlanNotices::Calculator);
     w()->AltTime()->setFocus();
     QTest::keyClick(w()->AltTime(), Qt::Key_End);
     // A second decimal point.
@@ -466,7 +467,7 @@ void TestESCWindow::arrowsKeepTheirOwnBound()
     QFETCH(bool, control);
     QFETCH(int, expected);
     Module1::gAlt.numFractions = start;
-    w()->UpdateAlt(true, true, true, true, true, true);
+    PlanNotices::post(PlanNotices::Calculator);
     clickArrow(w()->AltNumFracArrows(), up, control ? Qt::ControlModifier : Qt::NoModifier);
     QCOMPARE(Module1::gAlt.numFractions, expected);
     QCOMPARE(w()->AltNumFractions()->text(), QString::number(expected));
@@ -771,7 +772,6 @@ void TestESCWindow::copyCourseIntoPlanKeepsBED()
     }
     Module1::gCourse[1].numFractions = 10;
     Module1::gCourse[1].RxFrac = 300;
-    Module1::gCalendarChanged = true;
     PlanCore::HandleTRChanged();
 
     RegimenClass &alt = Module1::gAlt;
@@ -782,7 +782,7 @@ void TestESCWindow::copyCourseIntoPlanKeepsBED()
     alt.Tk = 0;
     alt.EBRTLockedField = kLockTotalDose;
     w()->CalcAltRegimen();
-    w()->UpdateAlt(true, true, true, true, true, true);
+    PlanNotices::post(PlanNotices::Calculator);
     const double escBED = alt.GetBED(acute);
     QVERIFY(escBED > 0);
 

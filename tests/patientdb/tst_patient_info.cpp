@@ -646,7 +646,8 @@ void TestPatientInfo::closingRefreshesThePreview_data()
     QTest::newRow("patient list, Cancel")
         << int(Printing::kPatientDatabaseDocument) << true << "Cancel" << 1;
     QTest::newRow("plan report") << int(Printing::kPlanReportDocument) << true << "OK" << 1;
-    QTest::newRow("graphs page") << int(Printing::kGraphsDocument) << true << "OK" << 0;
+    // The graphs page's header names the patient.
+    QTest::newRow("graphs page") << int(Printing::kGraphsDocument) << true << "OK" << 1;
     QTest::newRow("preview hidden")
         << int(Printing::kPatientDatabaseDocument) << false << "OK" << 0;
 }

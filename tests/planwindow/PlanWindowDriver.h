@@ -6,7 +6,7 @@
 #include "app/App.h"
 #include "model/Module1.h"
 #include "model/Msg.h"
-#include "model/WindowHooks.h"
+#include "model/PlanNotices.h"
 #include "planwindow/KLVWndw.h"
 #include "planwindow/core/PlanCore.h"
 #include "widgets/SmallControls.h"
@@ -144,8 +144,8 @@ inline ShownColours shownColours(QWidget *widget, int margin = 3)
     return shown;
 }
 
-// Counts the plan's recalculations (runs of the calcAltRegimen hook) while installed; the hook
-// found at install() still runs and is put back by remove().
+// Counts the plan's recalculations while installed: the notices that carry the totals, one for
+// each recalculation or batch of them.
 class RecalcCounter
 {
 public:
@@ -160,24 +160,24 @@ public:
 
     void install()
     {
-        m_saved = WindowHooks::esc().calcAltRegimen;
-        WindowHooks::esc().calcAltRegimen = [this] {
-            ++runs;
-            if (m_saved)
-                m_saved();
-        };
+        m_connection = QObject::connect(&PlanNotices::Notices::instance(),
+                                        &PlanNotices::Notices::planChanged,
+                                        [this](PlanNotices::Parts parts) {
+                                            if (parts & PlanNotices::Totals)
+                                                ++runs;
+                                        });
         m_installed = true;
     }
     void remove()
     {
-        WindowHooks::esc().calcAltRegimen = m_saved;
+        QObject::disconnect(m_connection);
         m_installed = false;
     }
 
     int runs = 0;
 
 private:
-    std::function<void()> m_saved;
+    QMetaObject::Connection m_connection;
     bool m_installed = false;
 };
 

@@ -5,7 +5,7 @@
 #include "app/App.h"
 #include "model/Module1.h"
 #include "model/Msg.h"
-#include "model/WindowHooks.h"
+#include "model/PlanNotices.h"
 #include "planwindow/KLVWndw.h"
 #include "planwindow/PlanWindowDriver.h"
 #include "planwindow/core/PlanCore.h"
@@ -65,7 +65,7 @@ private slots:
     void choosingATitleStoresOnlyTheTitle();
     void titleChoiceWithoutPressChangesNothing();
     void typingTheTitle();
-    void titleOfAnExcludedCourseLeavesTheCalendarAlone();
+    void titleOfAnExcludedCourseIsAnnounced();
 
 private:
     static KLVWndw *w() { return KLVWndw::instance(); }
@@ -77,7 +77,7 @@ private:
     // not offer them.
     static bool chooseTitle(const QString &group, const QString &title);
     int m_calendarRefreshes = 0;
-    WindowHooks::CalendarWindow m_realCalendar;
+    QMetaObject::Connection m_notices;
 };
 
 using PlanWindowDriver::chooseRowByMouse;
@@ -111,21 +111,19 @@ void TestCourseSelection::init()
     PlanCore::SetActiveCourse(0);
     w()->Init();
     m_calendarRefreshes = 0;
-    // A visible calendar in plan mode in place of the real one; only the refreshes made outside
-    // a recalculation (the title's own) are counted.
-    m_realCalendar = WindowHooks::calendar();
-    WindowHooks::CalendarWindow &calendar = WindowHooks::calendar();
-    calendar.visible = [] { return true; };
-    calendar.showsPlan = [] { return true; };
-    calendar.refresh = [this] {
-        if (!PlanCore::IsRecalculating())
-            ++m_calendarRefreshes;
-    };
+    // The notices of a course change without a recalculation (the title's own), which the
+    // calendar's list follows.
+    m_notices
+        = QObject::connect(&PlanNotices::Notices::instance(), &PlanNotices::Notices::planChanged,
+                           [this](PlanNotices::Parts parts) {
+                               if (parts == PlanNotices::Courses)
+                                   ++m_calendarRefreshes;
+                           });
 }
 
 void TestCourseSelection::cleanup()
 {
-    WindowHooks::calendar() = m_realCalendar;
+    QObject::disconnect(m_notices);
 }
 
 QRect TestCourseSelection::cellRect(int row, int column)
@@ -753,7 +751,7 @@ void TestCourseSelection::choosingATitleStoresOnlyTheTitle()
     QCOMPARE(c.simulation, before.simulation);
     QCOMPARE(c.RBE, before.RBE);
     QVERIFY(!w()->courseTitleDirty && !w()->courseTitleDisclosureDirty);
-    QCOMPARE(m_calendarRefreshes, 1); // the course is included
+    QCOMPARE(m_calendarRefreshes, 1);
 }
 
 void TestCourseSelection::titleChoiceWithoutPressChangesNothing()
@@ -784,13 +782,14 @@ void TestCourseSelection::typingTheTitle()
     QCOMPARE(Module1::gCourse[2].name, QStringLiteral("HDR boost"));
 }
 
-void TestCourseSelection::titleOfAnExcludedCourseLeavesTheCalendarAlone()
+void TestCourseSelection::titleOfAnExcludedCourseIsAnnounced()
 {
     PlanCore::SetActiveCourse(6);
     QVERIFY(chooseTitle(QStringLiteral("Boosts"), QStringLiteral("IMRT Boost")));
     QCOMPARE(Module1::gCourse[6].name, QStringLiteral("IMRT Boost"));
     QCOMPARE(w()->CourseListBox()->topLevelItem(6)->text(1), QStringLiteral("IMRT Boost"));
-    QCOMPARE(m_calendarRefreshes, 0);
+    // The calendar lists every course, included or not.
+    QCOMPARE(m_calendarRefreshes, 1);
 }
 
 // Four-digit BEDs with the LQ-L mark, in the active course's bold row, fit their 75-pixel

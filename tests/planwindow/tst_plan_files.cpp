@@ -705,10 +705,8 @@ void TestPlanFiles::navigationButtonsShowTheirWindows()
     click(w()->PatientDatabaseBtn());
     QVERIFY(PatientDatabaseWndw::instance()->isVisible());
 
-    Module1::gCalendarChanged = true;
     click(w()->CalendarBtn());
     QVERIFY(CalendarWndw::instance()->isVisible());
-    QVERIFY(!Module1::gCalendarChanged);
 
     Module1::gWhichPreview = 2; // the calendar
     click(w()->PreviewBtn());

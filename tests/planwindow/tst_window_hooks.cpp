@@ -54,12 +54,6 @@ struct HookRow
 // clang-format off
 // Every hook a real window installs for itself.
 const HookRow kHooks[] = {
-    {"plan window: updateDpF2",          [] { return bool(WindowHooks::plan().updateDpF2); }},
-    {"plan window: updateBtns",          [] { return bool(WindowHooks::plan().updateBtns); }},
-    {"plan window: updateGARatio",       [] { return bool(WindowHooks::plan().updateGARatio); }},
-    {"plan window: updateCourseDays",    [] { return bool(WindowHooks::plan().updateCourseDays); }},
-    {"plan window: updateBED",           [] { return bool(WindowHooks::plan().updateBED); }},
-    {"plan window: updateAllTreatment",  [] { return bool(WindowHooks::plan().updateAllTreatment); }},
     {"plan window: setTitle",            [] { return bool(WindowHooks::plan().setTitle); }},
     {"plan window: saveDialog",          [] { return bool(WindowHooks::plan().saveDialog); }},
     {"plan window: openDialog",          [] { return bool(WindowHooks::plan().openDialog); }},
@@ -67,88 +61,49 @@ const HookRow kHooks[] = {
     {"plan window: typeNumFractions",    [] { return bool(WindowHooks::plan().typeNumFractions); }},
     {"plan window: setSimulation",       [] { return bool(WindowHooks::plan().setSimulation); }},
     {"plan window: openFile",            [] { return bool(WindowHooks::plan().openFile); }},
-    {"plan window: updateAB",            [] { return bool(WindowHooks::plan().updateAB); }},
-    {"plan window: updateDT",            [] { return bool(WindowHooks::plan().updateDT); }},
     {"plan window: validateABRatio",     [] { return bool(WindowHooks::plan().validateABRatio); }},
     {"plan window: position",            [] { return positionSet(WindowHooks::plan().position); }},
-    {"calculator: calcAltRegimen",       [] { return bool(WindowHooks::esc().calcAltRegimen); }},
-    {"calculator: updateAlt",            [] { return bool(WindowHooks::esc().updateAlt); }},
-    {"calculator: visible",              [] { return bool(WindowHooks::esc().visible); }},
-    {"calculator: updateAltPresetMenu",  [] { return bool(WindowHooks::esc().updateAltPresetMenu); }},
-    {"calculator: updateAltCourseBtns",  [] { return bool(WindowHooks::esc().updateAltCourseBtns); }},
     {"calculator: invalidatePreset",     [] { return bool(WindowHooks::esc().invalidatePreset); }},
     {"calculator: numFractionsText",     [] { return bool(WindowHooks::esc().numFractionsText); }},
     {"calculator: typeNumFractions",     [] { return bool(WindowHooks::esc().typeNumFractions); }},
     {"calculator: position",             [] { return positionSet(WindowHooks::esc().position); }},
-    {"calendar: visible",                [] { return bool(WindowHooks::calendar().visible); }},
-    {"calendar: showsPlan",              [] { return bool(WindowHooks::calendar().showsPlan); }},
-    {"calendar: buildCourseList",        [] { return bool(WindowHooks::calendar().buildCourseList); }},
-    {"calendar: updateFields",           [] { return bool(WindowHooks::calendar().updateFields); }},
-    {"calendar: updateButtons",          [] { return bool(WindowHooks::calendar().updateButtons); }},
-    {"calendar: updateMenus",            [] { return bool(WindowHooks::calendar().updateMenus); }},
-    {"calendar: refresh",                [] { return bool(WindowHooks::calendar().refresh); }},
-    {"calendar: updatePatientInfo",      [] { return bool(WindowHooks::calendar().updatePatientInfo); }},
     {"calendar: position",               [] { return positionSet(WindowHooks::calendar().position); }},
-    {"preview: visible",                 [] { return bool(WindowHooks::preview().visible); }},
-    {"preview: validate",                [] { return bool(WindowHooks::preview().validate); }},
-    {"preview: update",                  [] { return bool(WindowHooks::preview().update); }},
-    {"preview: updateWindow",            [] { return bool(WindowHooks::preview().updateWindow); }},
-    {"preview: repaint",                 [] { return bool(WindowHooks::preview().repaint); }},
     {"preview: adjustToPrinter",         [] { return bool(WindowHooks::preview().adjustToPrinter); }},
     {"preview: position",                [] { return positionSet(WindowHooks::preview().position); }},
-    {"plots: visible",                   [] { return bool(WindowHooks::plot().visible); }},
-    {"plots: updateMenu",                [] { return bool(WindowHooks::plot().updateMenu); }},
-    {"plots: updatePlots",               [] { return bool(WindowHooks::plot().updatePlots); }},
     {"plots: position and size",         [] { const Position &p = WindowHooks::plot().position;
                                               return positionSet(p) && p.setSize && p.minimumSize; }},
     {"database: savePlan",               [] { return bool(WindowHooks::database().savePlan); }},
-    {"database: visible",                [] { return bool(WindowHooks::database().visible); }},
-    {"database: updateWeekLists",        [] { return bool(WindowHooks::database().updateWeekLists); }},
-    {"database: buildPatientDBList",     [] { return bool(WindowHooks::database().buildPatientDBList); }},
-    {"database: updateControls",         [] { return bool(WindowHooks::database().updateControls); }},
     {"database: position",               [] { return positionSet(WindowHooks::database().position); }},
-    {"tolerance: visible",               [] { return bool(WindowHooks::tolerance().visible); }},
 };
 // clang-format on
 
 // Every hook of a group is empty.
 bool cleared(const WindowHooks::PlanWindow &h)
 {
-    return !h.updateDpF2 && !h.updateBtns && !h.updateGARatio && !h.updateCourseDays && !h.updateBED
-        && !h.updateAllTreatment && !h.setTitle && !h.saveDialog && !h.openDialog
-        && !h.numFractionsText && !h.typeNumFractions && !h.setSimulation && !h.openFile
-        && !h.updateAB && !h.updateDT && !h.validateABRatio && !h.position.geometry
-        && !h.position.setTopLeft;
+    return !h.setTitle && !h.saveDialog && !h.openDialog && !h.numFractionsText
+        && !h.typeNumFractions && !h.setSimulation && !h.openFile && !h.validateABRatio
+        && !h.position.geometry && !h.position.setTopLeft;
 }
 bool cleared(const WindowHooks::ESCWindow &h)
 {
-    return !h.calcAltRegimen && !h.updateAlt && !h.visible && !h.updateAltPresetMenu
-        && !h.updateAltCourseBtns && !h.invalidatePreset && !h.numFractionsText
-        && !h.typeNumFractions && !h.position.geometry && !h.position.setTopLeft;
+    return !h.invalidatePreset && !h.numFractionsText && !h.typeNumFractions && !h.position.geometry
+        && !h.position.setTopLeft;
 }
 bool cleared(const WindowHooks::CalendarWindow &h)
 {
-    return !h.visible && !h.showsPlan && !h.buildCourseList && !h.updateFields && !h.updateButtons
-        && !h.updateMenus && !h.refresh && !h.updatePatientInfo && !h.position.geometry;
+    return !h.position.geometry;
 }
 bool cleared(const WindowHooks::PreviewWindow &h)
 {
-    return !h.visible && !h.validate && !h.update && !h.updateWindow && !h.repaint
-        && !h.adjustToPrinter && !h.position.geometry;
+    return !h.adjustToPrinter && !h.position.geometry;
 }
 bool cleared(const WindowHooks::PlotWindow &h)
 {
-    return !h.visible && !h.updateMenu && !h.updatePlots && !h.position.geometry
-        && !h.position.setSize;
+    return !h.position.geometry && !h.position.setSize;
 }
 bool cleared(const WindowHooks::DatabaseWindow &h)
 {
-    return !h.savePlan && !h.visible && !h.updateWeekLists && !h.buildPatientDBList
-        && !h.updateControls && !h.position.geometry;
-}
-bool cleared(const WindowHooks::ToleranceWindow &h)
-{
-    return !h.visible;
+    return !h.savePlan && !h.position.geometry;
 }
 
 void makeWindows()
@@ -601,7 +556,7 @@ void TestWindowHooks::destroyedWindowClearsItsHooks()
         clear = !PlotWndw::exists() && cleared(WindowHooks::plot());
     } else if (window == QLatin1String("ToleranceWndw")) {
         delete static_cast<QWidget *>(ToleranceWndw::instance());
-        clear = !ToleranceWndw::exists() && cleared(WindowHooks::tolerance());
+        clear = !ToleranceWndw::exists() && !Module1::gToleranceShown;
     } else {
         delete static_cast<QWidget *>(PatientDatabaseWndw::instance());
         clear = !PatientDatabaseWndw::exists() && cleared(WindowHooks::database());

@@ -7,12 +7,12 @@
 #include "model/KeptCaches.h"
 #include "model/Module1.h"
 #include "model/Msg.h"
+#include "model/PlanNotices.h"
 #include "model/WindowHooks.h"
 #include "planwindow/KLVWndw.h"
 #include "planwindow/PlanWindowDriver.h"
 #include "plots/PlotWndw.h"
 #include "plots/core/PlotPictures.h"
-#include "plots/core/PlotRefresh.h"
 #include "plots/core/PlotTypes.h"
 #include "printing/core/PageProducers.h"
 #include "scheduling/TreatmentDays.h"
@@ -73,18 +73,22 @@ QStringList checkedCaptions(const QString &menuName)
     return out;
 }
 
-// Stands in for a shown preview while it lives and counts the refreshes it is asked for.
-struct PreviewSpy
+// Counts the notices of a change while it lives: what the preview, among the windows, hears.
+struct NoticeCount
 {
-    PreviewSpy()
+    NoticeCount()
     {
-        WindowHooks::preview().visible = [] { return true; };
-        WindowHooks::preview().update = [this] { ++refreshes; };
+        m_connection = QObject::connect(&PlanNotices::Notices::instance(),
+                                        &PlanNotices::Notices::planChanged,
+                                        [this](PlanNotices::Parts) { ++count; });
     }
-    ~PreviewSpy() { WindowHooks::preview() = {}; }
-    PreviewSpy(const PreviewSpy &) = delete;
-    PreviewSpy &operator=(const PreviewSpy &) = delete;
-    int refreshes = 0;
+    ~NoticeCount() { QObject::disconnect(m_connection); }
+    NoticeCount(const NoticeCount &) = delete;
+    NoticeCount &operator=(const NoticeCount &) = delete;
+    int count = 0;
+
+private:
+    QMetaObject::Connection m_connection;
 };
 
 // Shows the window and lets its first paints pass.
@@ -237,7 +241,6 @@ private slots:
     void resizingFollowsTheWindow();
     void paintRecordsTheCanvasSize();
     void refreshWhileHiddenKeepsItHidden();
-    void hiddenRedrawTellsThePreview();
     void menusAreFilledOncePerWindow();
     void sizeMenu_data();
     void sizeMenu();
@@ -290,7 +293,7 @@ void TestPlotWindow::opensHiddenWithItsControls()
     QCOMPARE(win->DocumentMenu()->currentIndex(), 3);
     QCOMPARE(win->CanvasSize()->text(), QStringLiteral("450x450"));
     QCOMPARE(win->SettingsBtn()->text(), QStringLiteral("Settings..."));
-    QVERIFY(bool(WindowHooks::plot().updatePlots));
+    QVERIFY(bool(WindowHooks::plot().position.geometry));
 }
 
 void TestPlotWindow::frameHasCloseAndMinimiseOnly()
@@ -308,7 +311,7 @@ void TestPlotWindow::codeSelectionIsNoChoice()
 {
     Module1::gWhichPreview = Printing::kGraphsDocument;
     QVERIFY(showSettled());
-    const PreviewSpy preview;
+    const NoticeCount notices;
     PaintCounts paints {w()->Canvas1()};
     Module1::gWhichPlot = 2;
     w()->UpdateMenu();
@@ -317,7 +320,7 @@ void TestPlotWindow::codeSelectionIsNoChoice()
     QCOMPARE(Module1::gWhichPlot, 2);
     // No redraw: the count is the behaviour.
     QCOMPARE(paints.of(w()->Canvas1()), 0);
-    QCOMPARE(preview.refreshes, 0);
+    QCOMPARE(notices.count, 0);
 }
 
 void TestPlotWindow::userChoosesAPlot_data()
@@ -346,7 +349,7 @@ void TestPlotWindow::accessibleChoiceDrawsThePlot()
     Module1::gWhichPlot = 1;
     Module1::gWhichPreview = Printing::kGraphsDocument;
     QVERIFY(showSettled());
-    const PreviewSpy preview;
+    const NoticeCount notices;
     PaintCounts paints {w()->Canvas1()};
     QAccessibleInterface *menu = QAccessible::queryAccessibleInterface(w()->DocumentMenu());
     QVERIFY(menu && menu->actionInterface());
@@ -359,7 +362,7 @@ void TestPlotWindow::accessibleChoiceDrawsThePlot()
     QTest::keyClick(list, Qt::Key_Return);
     QCOMPARE(w()->DocumentMenu()->currentIndex(), 2);
     QCOMPARE(Module1::gWhichPlot, 2);
-    QCOMPARE(preview.refreshes, 1);
+    QCOMPARE(notices.count, 1);
     QTRY_VERIFY(paints.of(w()->Canvas1()) > 0);
 }
 
@@ -384,12 +387,15 @@ void TestPlotWindow::menuNamesThePlotDrawn()
     Module1::gWhichPlot = PlotCore::kNtcp;
     if (how.startsWith(QLatin1String("button")))
         Shell::showInFront(Shell::Window::Plots);
-    WindowHooks::call(WindowHooks::plot().updatePlots);
+    PlanNotices::post(PlanNotices::PlotSettings);
+    QCOMPARE(w()->isVisible(), how.startsWith(QLatin1String("button")));
+    // A hidden window catches up when it is shown.
+    if (!w()->isVisible())
+        QVERIFY(showSettled());
     QCOMPARE(w()->DocumentMenu()->currentIndex(), int(PlotCore::kNtcp));
     QCOMPARE(w()->DocumentMenu()->currentText(),
              QStringLiteral("Normal Tissue Complication Probability"));
     QCOMPARE(Module1::gWhichPlot, int(PlotCore::kNtcp));
-    QCOMPARE(w()->isVisible(), how.startsWith(QLatin1String("button")));
 }
 
 void TestPlotWindow::resizingFollowsTheWindow()
@@ -425,28 +431,13 @@ void TestPlotWindow::refreshWhileHiddenKeepsItHidden()
     QVERIFY(!w()->isVisible());
     // A hidden window does no display work: no refresh reaches it.
     const int runs = w()->updatePlotsRuns();
-    Module1::UpdatePlots(); // only a shown window is refreshed
+    PlanNotices::post(PlanNotices::kAll); // only a shown window is refreshed
     QCOMPARE(w()->updatePlotsRuns(), runs);
     QVERIFY(!w()->isVisible());
     QVERIFY(showSettled());
     editPlan();
-    Module1::UpdatePlots();
+    PlanNotices::post(PlanNotices::kAll);
     QCOMPARE(shownDiffersFromFresh(), QString());
-}
-
-// The tolerance window redraws the plot while this window may be hidden: the preview of the
-// graphs page follows, and only that page.
-void TestPlotWindow::hiddenRedrawTellsThePreview()
-{
-    w();
-    const PreviewSpy preview;
-    Module1::gWhichPreview = Printing::kGraphsDocument;
-    WindowHooks::call(WindowHooks::plot().updatePlots);
-    QCOMPARE(preview.refreshes, 1);
-    QVERIFY(!w()->isVisible());
-    Module1::gWhichPreview = Printing::kPlanReportDocument;
-    WindowHooks::call(WindowHooks::plot().updatePlots);
-    QCOMPARE(preview.refreshes, 1);
 }
 
 void TestPlotWindow::menusAreFilledOncePerWindow()
@@ -671,7 +662,7 @@ void TestPlotWindow::pageOutlivesTheWindow()
     QVERIFY(Printing::windowProducer(Printing::kPlotWindow).isValid());
     closeWindow();
     QVERIFY(!PlotWndw::exists());
-    QVERIFY(!WindowHooks::plot().updatePlots);
+    QVERIFY(!WindowHooks::plot().position.geometry);
     const Printing::PageProducer page = Printing::documentProducer(Printing::kGraphsDocument);
     QVERIFY(page.isValid());
     Module1::gWhichPreview = Printing::kGraphsDocument;
@@ -741,7 +732,7 @@ void TestPlotWindow::editKeepsThePixelsOfEveryPlot()
     const QImage before = shownPlot();
     QVERIFY2(before == drawnDirectly(type, size), "the plot differs before the edit");
     editPlan();
-    Module1::UpdatePlots();
+    PlanNotices::post(PlanNotices::kAll);
     QCoreApplication::processEvents();
     QVERIFY2(shownPlot() == drawnDirectly(type, size), "the plot differs after the edit");
 }
@@ -780,7 +771,7 @@ void TestPlotWindow::axisSettingsAndEditsShowTheFreshPlot()
         Module1::gPlotXmajorIncr = 10;
     else
         Module1::gAcuteBED = 65;
-    Module1::UpdatePlots();
+    PlanNotices::post(PlanNotices::kAll);
     QCOMPARE(shownDiffersFromFresh(), QString());
     QVERIFY2(shownPixels(w()->Canvas1()) != before, "the change does not show");
 }
@@ -806,7 +797,7 @@ void TestPlotWindow::editShowsTheSamePixelsWithCachesOff()
         if (!showSettled())
             return QImage();
         editPlan();
-        Module1::UpdatePlots();
+        PlanNotices::post(PlanNotices::kAll);
         QCoreApplication::processEvents();
         const QString difference = shownDiffersFromFresh();
         if (!difference.isEmpty())
@@ -829,7 +820,7 @@ void TestPlotWindow::hiddenWindowPaintsNothingAndCatchesUp()
     w()->hide();
     const PaintCounts paints {w(), w()->Canvas1()};
     editPlan();
-    Module1::UpdatePlots();
+    PlanNotices::post(PlanNotices::kAll);
     QCoreApplication::processEvents();
     QCOMPARE(paints.of(w()), 0);
     QCOMPARE(paints.of(w()->Canvas1()), 0);
@@ -932,7 +923,7 @@ void TestPlotWindow::screenShowsWhatAFreshPlotShows()
         QTest::keyClick(plan->CourseNumF(), Qt::Key_Return);
     };
     const auto settingsChanged = [] {
-        Module1::UpdatePlots();
+        PlanNotices::post(PlanNotices::kAll);
         QCoreApplication::processEvents();
     };
     plan->activateWindow();

@@ -3,6 +3,7 @@
 #include "model/IsoEffectClass.h"
 #include "model/Module1.h"
 #include "model/Msg.h"
+#include "model/PlanNotices.h"
 #include "model/PlotDefaults.h"
 #include "model/WindowHooks.h"
 #include "plotsettings/ColourSwatch.h"
@@ -76,8 +77,11 @@ private:
     static void settle() { QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete); }
 
     int m_beeps = 0;
-    int m_plots = 0;
-    int m_recalcs = 0;
+    int m_plots = 0; // notices of the plot settings: the plot is drawn again
+    int m_recalcs = 0; // notices of the plan's totals: the plan was recalculated
+    int m_tissueFields = 0; // notices that the plan window's tissue fields were set
+    std::function<void()> m_onPlot, m_onRecalc;
+    QMetaObject::Connection m_notices;
 };
 
 void TestPlotSettings::init()
@@ -92,10 +96,24 @@ void TestPlotSettings::init()
     Msg::clearHistory();
     Msg::setHandler([](const Msg::Request &) { return 0; });
     Msg::setBeepHandler([this] { ++m_beeps; });
-    WindowHooks::plot().visible = [] { return true; };
-    WindowHooks::plot().updatePlots = [this] { ++m_plots; };
-    // A step of the plan's recalculation chain counts the runs.
-    WindowHooks::esc().calcAltRegimen = [this] { ++m_recalcs; };
+    m_tissueFields = 0;
+    m_onPlot = m_onRecalc = {};
+    m_notices
+        = QObject::connect(&PlanNotices::Notices::instance(), &PlanNotices::Notices::planChanged,
+                           [this](PlanNotices::Parts parts) {
+                               if (parts & PlanNotices::PlotSettings) {
+                                   ++m_plots;
+                                   if (m_onPlot)
+                                       m_onPlot();
+                               }
+                               if (parts & PlanNotices::Totals) {
+                                   ++m_recalcs;
+                                   if (m_onRecalc)
+                                       m_onRecalc();
+                               }
+                               if (parts & PlanNotices::TissueFields)
+                                   ++m_tissueFields;
+                           });
     PlotSettingsWndw::colourPicker() = {};
 }
 
@@ -104,6 +122,7 @@ void TestPlotSettings::cleanup()
     if (PlotSettingsWndw::exists())
         delete PlotSettingsWndw::instance();
     WindowHooks::clearWindows();
+    QObject::disconnect(m_notices);
     Msg::setBeepHandler({});
     PlotSettingsWndw::colourPicker() = {};
     PlotSettingsCore::fileActions() = {};
@@ -121,8 +140,7 @@ PlotSettingsWndw *TestPlotSettings::open()
 // dialog and makes it active; false when it does not become active.
 bool TestPlotSettings::openActiveCountingReversedPlots(int &reversedPlots)
 {
-    WindowHooks::plot().updatePlots = [this, &reversedPlots] {
-        ++m_plots;
+    m_onPlot = [&reversedPlots] {
         reversedPlots += Module1::gPlotFirstX >= Module1::gPlotLastX
             || Module1::gPlotLowY >= Module1::gPlotHiY;
     };
@@ -545,14 +563,8 @@ void TestPlotSettings::arrowStoresTheValueAsShown()
     QFETCH(double, stored);
     const Field f = Field(field);
     double drawn = -1, planned = -1;
-    WindowHooks::plot().updatePlots = [&] {
-        ++m_plots;
-        drawn = PlotSettingsCore::fieldValue(f);
-    };
-    WindowHooks::esc().calcAltRegimen = [&] {
-        ++m_recalcs;
-        planned = PlotSettingsCore::fieldValue(f);
-    };
+    m_onPlot = [&] { drawn = PlotSettingsCore::fieldValue(f); };
+    m_onRecalc = [&] { planned = PlotSettingsCore::fieldValue(f); };
     open();
     typeInto(edit(f), typed);
     QCOMPARE(PlotSettingsCore::fieldValue(f), typed.toDouble()); // stored as typed
@@ -588,13 +600,12 @@ void TestPlotSettings::editsThatRecalculateThePlan()
     QFETCH(int, field);
     QFETCH(QString, keys);
     QFETCH(bool, recalculates);
-    int planAB = 0;
-    WindowHooks::plan().updateAB = [&planAB] { ++planAB; };
     open();
     const int plots = m_plots;
     typeInto(edit(Field(field)), keys);
     QCOMPARE(m_recalcs > 0, recalculates);
-    QCOMPARE(planAB > 0, recalculates && Field(field) == Field::AlphaBeta);
+    QCOMPARE(m_tissueFields > 0,
+             recalculates && (Field(field) == Field::AlphaBeta || Field(field) == Field::DT));
     if (recalculates)
         QVERIFY2(m_plots > plots, "the plot is redrawn with the new value");
 }
@@ -706,15 +717,13 @@ void TestPlotSettings::sourceOffsetArrowsReachMinus1000()
 void TestPlotSettings::tiedDTFollowsAlphaBeta()
 {
     Module1::gUse2ABAcute = true;
-    int planDT = 0;
-    WindowHooks::plan().updateDT = [&planDT] { ++planDT; };
     open();
     QVERIFY(!edit(Field::DT)->isEnabled());
     QVERIFY(!w()->findChild<QWidget *>(QStringLiteral("DTArrows"))->isEnabled());
     typeInto(edit(Field::AlphaBeta), QStringLiteral("12"));
     QCOMPARE(Module1::GetDTDose(true), 24.0);
     QCOMPARE(edit(Field::DT)->text(), QStringLiteral("24.000"));
-    QVERIFY(planDT > 0);
+    QVERIFY(m_tissueFields > 0);
 }
 
 void TestPlotSettings::gammaFollowsAlpha()

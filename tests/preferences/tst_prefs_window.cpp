@@ -6,6 +6,7 @@
 #include "model/Module1.h"
 #include "model/Msg.h"
 #include "model/Paths.h"
+#include "model/PlanNotices.h"
 #include "model/SecretStore.h"
 #include "model/Version.h"
 #include "model/WindowHooks.h"
@@ -283,8 +284,8 @@ private slots:
     void failedSaveReportedOnce();
     void tlsModeShownAndReadBack_data();
     void tlsModeShownAndReadBack();
-    void closingRefreshesDatabaseWindowAndPlots_data();
-    void closingRefreshesDatabaseWindowAndPlots();
+    void closingAnnouncesThePreferences_data();
+    void closingAnnouncesThePreferences();
     void connectionChangeReconnectsAndCancelRestores();
     void locationChoiceKeepsTypedFields_data();
     void locationChoiceKeepsTypedFields();
@@ -867,39 +868,32 @@ void TestPrefsWindow::failedSaveReportedOnce()
     QVERIFY(m_window && m_window->isVisible());
 }
 
-void TestPrefsWindow::closingRefreshesDatabaseWindowAndPlots_data()
+void TestPrefsWindow::closingAnnouncesThePreferences_data()
 {
-    QTest::addColumn<bool>("databaseVisible");
     QTest::addColumn<QString>("button");
-    QTest::newRow("OK, database window shown") << true << QStringLiteral("OKButton");
-    QTest::newRow("Cancel, database window shown") << true << QStringLiteral("CancelButton");
-    QTest::newRow("OK, database window hidden") << false << QStringLiteral("OKButton");
+    QTest::newRow("OK") << QStringLiteral("OKButton");
+    QTest::newRow("Cancel") << QStringLiteral("CancelButton");
 }
 
-void TestPrefsWindow::closingRefreshesDatabaseWindowAndPlots()
+// The database window and the plots follow the preferences' notice, sent once the dialog has
+// stored or put back what was typed.
+void TestPrefsWindow::closingAnnouncesThePreferences()
 {
-    QFETCH(bool, databaseVisible);
     QFETCH(QString, button);
-    QStringList calls;
+    QStringList heard;
     KLVPrefsWndw1 *w = open();
     typeText(w->control<QLineEdit>("emailSubject"), QStringLiteral("Typed subject"));
-    WindowHooks::DatabaseWindow &db = WindowHooks::database();
-    db.visible = [databaseVisible] { return databaseVisible; };
-    db.buildPatientDBList
-        = [&calls] { calls << QStringLiteral("list: ") + Module1::gPrefs.emailSubject; };
-    db.updateControls = [&calls] { calls << QStringLiteral("controls"); };
-    WindowHooks::plot().visible = [] { return true; };
-    WindowHooks::plot().updatePlots = [&calls] { calls << QStringLiteral("plots"); };
+    const QMetaObject::Connection c
+        = QObject::connect(&PlanNotices::Notices::instance(), &PlanNotices::Notices::planChanged,
+                           [&heard](PlanNotices::Parts parts) {
+                               if (parts & PlanNotices::Preferences)
+                                   heard << Module1::gPrefs.emailSubject;
+                           });
     closeWith(qPrintable(button));
-    WindowHooks::clearWindows();
+    QObject::disconnect(c);
     const QString subject = button == QLatin1String("OKButton") ? QStringLiteral("Typed subject")
                                                                 : QStringLiteral("Next week");
-    if (databaseVisible)
-        QCOMPARE(calls,
-                 QStringList({QStringLiteral("list: ") + subject, QStringLiteral("controls"),
-                              QStringLiteral("plots")}));
-    else
-        QCOMPARE(calls, QStringList {QStringLiteral("plots")});
+    QCOMPARE(heard, QStringList {subject});
 }
 
 void TestPrefsWindow::connectionChangeReconnectsAndCancelRestores()

@@ -3,6 +3,7 @@
 #include "common/TestMain.h"
 
 #include "model/KeptCaches.h"
+#include "model/PlanNotices.h"
 
 #include "planwindow/core/PlanCalc.h"
 #include "plots/PlotWndw.h"
@@ -689,7 +690,7 @@ void TestPreviewWindow::changeLaterInTheSameEventIsShown()
     PreviewWndw *w = preview();
     const QImage before = shownPage(w);
     Module1::gPatient.name = QStringLiteral("Ada Lovelace");
-    Module1::UpdateDocuments(Printing::kPlanWindow);
+    PlanNotices::post(PlanNotices::Patient);
     Module1::gPatient.ID = QStringLiteral("A-1815");
     QTRY_VERIFY(shownPage(w) != before);
     QCoreApplication::processEvents();
@@ -748,7 +749,7 @@ void TestPreviewWindow::patientListIgnoresPlanEdits()
     QCOMPARE(paints.of(canvas), 0);
     QCOMPARE(paints.of(preview()->NumPagesText()), 0);
     QCOMPARE(paints.of(preview()->PageMenu()), 0);
-    Module1::UpdateDocuments(Printing::kPatientDatabaseWindow);
+    PlanNotices::post(PlanNotices::PatientList);
     QTRY_VERIFY(paints.of(canvas) > 0);
     QCOMPARE(freshPageDifference(), QString());
 }
@@ -784,7 +785,7 @@ void TestPreviewWindow::graphsPageFollowsAHiddenPlotWindow()
     const QImage before = shownPage(preview());
     // Another plot than the one shown (a plan reopened at start-up brings its own).
     Module1::gWhichPlot = Module1::gWhichPlot == 3 ? 1 : 3;
-    WindowHooks::call(WindowHooks::plot().updatePlots);
+    PlanNotices::post(PlanNotices::PlotSettings);
     QTRY_VERIFY(shownPage(preview()) != before);
     QCOMPARE(freshPageDifference(), QString());
     QVERIFY(!plots->isVisible());

@@ -49,9 +49,6 @@ private slots:
     void sequenceCodes();
     void sequenceTextAndColour_data();
     void sequenceTextAndColour();
-    void calendarRefreshWhenVisible();
-    void calendarRefreshWhenHidden();
-    void calendarRefreshDoesNotNest();
     void calendarFontFallsBack();
     void calendarLabelSize_data();
     void calendarLabelSize();
@@ -151,58 +148,6 @@ void TestPlanCalendar::sequenceTextAndColour()
     QFETCH(QColor, colour);
     QCOMPARE(Module1::GetCourseSequence(code), text);
     QCOMPARE(Module1::GetCourseSequenceColor(code), colour);
-}
-
-void TestPlanCalendar::calendarRefreshWhenVisible()
-{
-    QStringList log;
-    WindowHooks::CalendarWindow h;
-    h.visible = [] { return true; };
-    h.buildCourseList = [&log] {
-        log << QStringLiteral("list %1").arg(Module1::gCalendarListDirty);
-        Module1::gCalendarListDirty = false;
-    };
-    h.updateFields = [&log] { log << QStringLiteral("fields"); };
-    h.updateButtons = [&log] { log << QStringLiteral("buttons"); };
-    h.updateMenus = [&log] { log << QStringLiteral("menus"); };
-    h.refresh = [&log] { log << QStringLiteral("refresh"); };
-    WindowHooks::calendar() = h;
-    Module1::gCalendarListDirty = false;
-    Module1::UpdateCalendarWndw();
-    QCOMPARE(log, (QStringList {"list 1", "fields", "buttons", "menus", "refresh"}));
-}
-
-void TestPlanCalendar::calendarRefreshWhenHidden()
-{
-    int calls = 0;
-    WindowHooks::CalendarWindow h;
-    h.visible = [] { return false; };
-    h.updateFields = [&calls] { ++calls; };
-    WindowHooks::calendar() = h;
-    Module1::gCalendarListDirty = false;
-    Module1::UpdateCalendarWndw();
-    QCOMPARE(calls, 0);
-    QCOMPARE(Module1::gCalendarListDirty, false);
-
-    // No calendar window at all.
-    WindowHooks::calendar() = {};
-    Module1::UpdateCalendarWndw();
-    QCOMPARE(Module1::gCalendarListDirty, false);
-}
-
-void TestPlanCalendar::calendarRefreshDoesNotNest()
-{
-    int refreshes = 0;
-    WindowHooks::CalendarWindow h;
-    h.visible = [] { return true; };
-    // A control written by the refresh runs the plan's change handler, which asks again.
-    h.updateButtons = [] { Module1::UpdateCalendarWndw(); };
-    h.refresh = [&refreshes] { ++refreshes; };
-    WindowHooks::calendar() = h;
-    Module1::UpdateCalendarWndw();
-    QCOMPARE(refreshes, 1);
-    Module1::UpdateCalendarWndw();
-    QCOMPARE(refreshes, 2);
 }
 
 void TestPlanCalendar::calendarFontFallsBack()

@@ -5,7 +5,8 @@
 #include "files/ToleranceFile.h"
 #include "model/Module1.h"
 #include "model/Msg.h"
-#include "model/WindowHooks.h"
+#include "model/PlanNotices.h"
+#include "plots/PlotWndw.h"
 #include "plots/core/NtcpCurve.h"
 #include "plots/core/PlotTypes.h"
 #include "tolerance/ToleranceWndw.h"
@@ -58,7 +59,7 @@ private slots:
     void saveAsWritesAFileTheReaderReads();
     void graphsShowsTheNTCPPlot();
     void ntcpPlotFollowsTheWindowOpeningAndClosing();
-    void visibleHookFollowsTheWindow();
+    void shownStateFollowsTheWindow();
     void screenshotsOfBothViews();
 
 private:
@@ -585,11 +586,17 @@ void TestTolerance::okMakesTheToleranceCourse()
     Module1::gCourse[1].Init(1);
     Module1::gCourse[1].type = kHDR;
     int refreshed = 0;
-    WindowHooks::plan().updateAllTreatment = [&] { ++refreshed; };
+    const QMetaObject::Connection notices = QObject::connect(
+        &PlanNotices::Notices::instance(), &PlanNotices::Notices::planChanged,
+        [&](PlanNotices::Parts parts) {
+            // One notice: the plan window's fields and the recalculated plan together.
+            if ((parts & PlanNotices::CourseFields) && (parts & PlanNotices::Totals))
+                ++refreshed;
+        });
     ToleranceWndw *w = open();
     QTest::mouseClick(w->OKButton(), Qt::LeftButton);
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    WindowHooks::plan().updateAllTreatment = {};
+    QObject::disconnect(notices);
     QVERIFY(!ToleranceWndw::exists());
     QCOMPARE(refreshed, 1);
     const RegimenClass &c = Module1::gCourse[1];
@@ -675,7 +682,7 @@ void TestTolerance::graphsShowsTheNTCPPlot()
     QTest::mouseClick(w->GraphBtn(), Qt::LeftButton);
     QCOMPARE(Module1::gWhichPlot, 9);
     QVERIFY(Module1::gPlotAutoX && Module1::gPlotAutoY);
-    QVERIFY(WindowHooks::ask(WindowHooks::plot().visible));
+    QVERIFY(PlotWndw::exists() && PlotWndw::instance()->isVisible());
     QVERIFY(ToleranceWndw::exists() && w->isVisible());
     for (QWidget *top : QApplication::topLevelWidgets())
         if (top != w)
@@ -751,7 +758,7 @@ void TestTolerance::ntcpPlotFollowsTheWindowOpeningAndClosing()
 
     ToleranceWndw *w = open();
     settle();
-    QVERIFY(WindowHooks::ask(WindowHooks::tolerance().visible));
+    QVERIFY(Module1::gToleranceShown);
     const QImage openPlot = freshNTCPPlot(canvas->size());
     QVERIFY(!firstPixelDifference(openPlot, closedPlot).isEmpty());
     QVERIFY2(firstPixelDifference(shownPixels(canvas), openPlot).isEmpty(),
@@ -766,15 +773,14 @@ void TestTolerance::ntcpPlotFollowsTheWindowOpeningAndClosing()
     settle();
 }
 
-void TestTolerance::visibleHookFollowsTheWindow()
+void TestTolerance::shownStateFollowsTheWindow()
 {
     ToleranceWndw *w = ToleranceWndw::instance();
-    QVERIFY(WindowHooks::tolerance().visible);
-    QVERIFY(!WindowHooks::ask(WindowHooks::tolerance().visible));
+    QVERIFY(!Module1::gToleranceShown);
     w->show();
-    QVERIFY(WindowHooks::ask(WindowHooks::tolerance().visible));
+    QVERIFY(Module1::gToleranceShown);
     delete static_cast<QWidget *>(w);
-    QVERIFY(!WindowHooks::tolerance().visible);
+    QVERIFY(!Module1::gToleranceShown);
 }
 
 void TestTolerance::screenshotsOfBothViews()

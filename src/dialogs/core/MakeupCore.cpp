@@ -5,7 +5,7 @@
 #include "model/Format.h"
 #include "model/Module1.h"
 #include "model/Msg.h"
-#include "model/WindowHooks.h"
+#include "model/PlanNotices.h"
 #include "planwindow/core/PlanCalc.h"
 #include "radiobiology/CourseBED.h"
 #include "radiobiology/FractionatedBED.h"
@@ -106,7 +106,6 @@ DateTime makeupStart(const RegimenClass &c, qint32 destination, const DateTime &
 // The plan's calendar and BED pass, without the windows' refreshes.
 void recalcPlanBED()
 {
-    Module1::gCalendarChanged = true;
     PlanCore::UpdateCalendar();
     PlanCore::CalcTreatmentBED();
 }
@@ -200,7 +199,13 @@ qint32 SteppedFractions(qint32 value, bool up, bool large)
     return v < 1 ? 1 : qint32(v);
 }
 
-Result CalculateMakeup(const Choices &choices, const std::function<void()> &afterSolve)
+std::function<void()> &solve()
+{
+    static std::function<void()> solveAlt = [] { ESCCore::CalcAltRegimen(Module1::gAlt); };
+    return solveAlt;
+}
+
+Result CalculateMakeup(const Choices &choices)
 {
     const qint32 in = qBound(0, choices.intendedCourseNum, kLast);
     const qint32 mn = qBound(0, choices.makeupCourseNum, kLast);
@@ -225,8 +230,8 @@ Result CalculateMakeup(const Choices &choices, const std::function<void()> &afte
         if (Msg::ask(ask) != 1)
             return Result::Declined;
     }
-    const WindowHooks::ESCWindow esc = WindowHooks::esc();
-    if (!esc.calcAltRegimen)
+    const std::function<void()> solveAlt = solve();
+    if (!solveAlt)
         return Result::NoSolver;
 
     Module1::gAcuteEffects = acute;
@@ -252,11 +257,7 @@ Result CalculateMakeup(const Choices &choices, const std::function<void()> &afte
     const RegimenClass before = M;
     bool written = false;
     // A failed make-up leaves the plan alone and the calculator shows its course as solved.
-    const auto showSolved = [&] {
-        WindowHooks::call(esc.updateAlt);
-        if (afterSolve)
-            afterSolve();
-    };
+    const auto showSolved = [] { PlanNotices::post(PlanNotices::Calculator); };
     const auto fail = [&] {
         if (written) {
             M = before;
@@ -284,7 +285,7 @@ Result CalculateMakeup(const Choices &choices, const std::function<void()> &afte
     if (!std::isfinite(floor) || !(floor < goal)) {
         // Nothing to reach; the calculator still shows the course for the BED to make up.
         E.targetBED = f.makeup;
-        esc.calcAltRegimen();
+        solveAlt();
         return fail();
     }
 
@@ -302,7 +303,7 @@ Result CalculateMakeup(const Choices &choices, const std::function<void()> &afte
     bool reached = false;
     for (int i = 0; i < kMaxSolves; ++i) {
         E.targetBED = target;
-        esc.calcAltRegimen();
+        solveAlt();
         const double dose = solvedDose(E);
         if (!std::isfinite(dose) || !(dose > 0) || E.numFractions < 1)
             return fail();
@@ -357,11 +358,8 @@ Result CalculateMakeup(const Choices &choices, const std::function<void()> &afte
 
     M.name = E.name;
     M.EBRTLockedField = kLockNumFractions;
-    Module1::gCalendarListDirty = true;
     // The plan's recalculation solves and shows the calculator's course once more.
     PlanCore::SetActiveCourse(mn);
-    if (afterSolve)
-        afterSolve();
     return Result::Done;
 }
 

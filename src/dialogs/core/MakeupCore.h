@@ -48,7 +48,7 @@ enum class Result {
     NothingToMakeUp, // no BED left to deliver: nothing changed
     NoFractions, // below one fraction: nothing changed
     Declined, // the user kept the destination course: nothing changed
-    NoSolver, // the calculator's solve is not installed: nothing changed in the plan
+    NoSolver, // no solve is set: nothing changed in the plan
     Unsolved, // no dose, the intended BED out of reach or not reached: the plan is unchanged
 };
 
@@ -60,10 +60,13 @@ enum class Result {
 // the destination course, which is included and placed there; the delivered courses keep
 // their dates. Where the plan with the make-up at no dose already lies at or above that BED,
 // no make-up can reach it: Unsolved. The plan is recalculated through
-// PlanCore::SetActiveCourse, which also refreshes the calculator (a failed make-up refreshes
-// it itself); afterSolve runs after that refresh (its course buttons). An included
-// destination course, or the intended course itself, is overwritten only after the user
-// agrees (Msg).
-Result CalculateMakeup(const Choices &choices, const std::function<void()> &afterSolve);
+// PlanCore::SetActiveCourse, which also solves the calculator's course again (a failed
+// make-up posts the calculator's course as solved). An included destination course, or the
+// intended course itself, is overwritten only after the user agrees (Msg).
+Result CalculateMakeup(const Choices &choices);
+
+// The calculator's solve of gAlt that the make-up searches with: ESCCore::CalcAltRegimen
+// unless a test put its own; empty, the make-up gives NoSolver.
+std::function<void()> &solve();
 
 } // namespace MakeupCore

@@ -1,11 +1,8 @@
 #include "esc/core/ESCSolver.h"
-#include "printing/core/PageProducers.h"
 
 #include "model/DateTime.h"
 #include "model/Module1.h"
-#include "model/WindowHooks.h"
-#include "planwindow/core/PlanCalc.h"
-#include "plots/core/PlotRefresh.h"
+#include "model/PlanNotices.h"
 #include "radiobiology/ModelMath.h"
 #include "radiobiology/Radiobiology.h"
 #include "scheduling/PlanCalendar.h"
@@ -151,23 +148,9 @@ void SetCourseType(RegimenClass &course, qint32 type)
     course.RBE = courseTypeRBE(course, type);
 }
 
-void AltUpdateCalendarCourse()
-{
-    const WindowHooks::CalendarWindow &calendar = WindowHooks::calendar();
-    if (!WindowHooks::ask(calendar.visible) || WindowHooks::ask(calendar.showsPlan))
-        return;
-    Module1::gCalendarListDirty = true;
-    WindowHooks::call(calendar.buildCourseList);
-    WindowHooks::call(calendar.updateFields);
-    WindowHooks::call(calendar.updateButtons);
-    WindowHooks::call(calendar.refresh);
-}
-
 void HandleESCChanged()
 {
-    AltUpdateCalendarCourse();
-    Module1::UpdateDocuments(Printing::kESCWindow);
-    Module1::UpdatePlots();
+    PlanNotices::post(PlanNotices::Calculator);
 }
 
 } // namespace ESCCore

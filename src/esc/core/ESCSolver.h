@@ -38,11 +38,7 @@ double courseTypeRBE(const RegimenClass &course, qint32 type);
 // Sets the course's type and the RBE of that modality (no solve, no display).
 void SetCourseType(RegimenClass &course, qint32 type);
 
-// When the calendar window is shown with the equivalent course: its course list rebuilt, its
-// fields and buttons refreshed and the whole window redrawn.
-void AltUpdateCalendarCourse();
-// The equivalent course changed: the calendar (only while it shows it), the preview and the
-// plots.
+// The equivalent course changed: posts the calculator's part.
 void HandleESCChanged();
 
 } // namespace ESCCore

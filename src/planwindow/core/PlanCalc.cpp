@@ -1,9 +1,8 @@
 #include "planwindow/core/PlanCalc.h"
 
+#include "esc/core/ESCSolver.h"
 #include "model/Module1.h"
-#include "model/WindowHooks.h"
-#include "plots/core/PlotRefresh.h"
-#include "printing/core/PageProducers.h"
+#include "model/PlanNotices.h"
 #include "radiobiology/CourseBED.h"
 #include "radiobiology/FractionatedBED.h"
 #include "radiobiology/ModelMath.h"
@@ -18,7 +17,6 @@
 namespace {
 
 using Module1::ModelMath::finiteOr0;
-using WindowHooks::call;
 
 bool gRunning = false;
 
@@ -104,32 +102,18 @@ bool IsRecalculating()
     return gRunning;
 }
 
-bool PreviewFollowsPlan(qint32 whichPreview)
-{
-    return whichPreview != 3 && whichPreview != 4;
-}
-
 void HandleTRChanged()
 {
     if (gRunning)
         return;
     RunGuard guard;
-    // Copies, so a hook that installs or clears hooks cannot pull a function from under us.
-    const WindowHooks::PlanWindow plan = WindowHooks::plan();
-    const WindowHooks::ESCWindow esc = WindowHooks::esc();
-
-    Module1::gCalendarChanged = true;
-    call(plan.updateDpF2);
+    // The windows hear of it once, when the run (and any batch around it) ends.
+    const PlanNotices::Batch batch;
     UpdateCalendar();
-    call(plan.updateBtns);
-    call(plan.updateGARatio);
     CalcTreatmentBED();
     UpdateBED();
-    call(esc.calcAltRegimen);
-    call(esc.updateAlt);
-    Module1::UpdateCalendarWndw();
-    UpdateDocuments();
-    Module1::UpdatePlots();
+    ESCCore::CalcAltRegimen(Module1::gAlt);
+    PlanNotices::post(PlanNotices::kRecalculated);
 }
 
 void RefreshCourseDays()
@@ -140,9 +124,6 @@ void RefreshCourseDays()
 
 void UpdateCalendar()
 {
-    if (!Module1::gCalendarChanged)
-        return;
-    Module1::gCalendarChanged = false;
     // Gaps and sequence codes must see the lengths of this edit: a length changed by the
     // edit would otherwise only reach them on the next run. Noon first, so the days are
     // counted from the day the course starts and every difference is whole days.
@@ -222,7 +203,6 @@ void CalcTreatmentBED()
         c.AcuteBED = finiteOr0(c.AcuteBED);
         c.LateBED = finiteOr0(c.LateBED);
     }
-    call(WindowHooks::plan().updateCourseDays);
 
     double acuteBED = 0, lateBED = 0, acutePC = 0, lateRC = 0;
     for (const RegimenClass &c : Module1::gCourse) {
@@ -259,15 +239,15 @@ void UpdateBED()
     Module1::gTotalLatePC = finiteOr0(latePC);
     Module1::gTotalNumFractions = qint32(std::clamp<qint64>(
         fractions, std::numeric_limits<qint32>::min(), std::numeric_limits<qint32>::max()));
-    call(WindowHooks::plan().updateBED);
 }
 
 void SetActiveCourse(qint32 index)
 {
     if (gRunning || index < 0 || index >= qint32(Module1::gCourse.size()))
         return;
+    const PlanNotices::Batch batch;
     Module1::gCourseNum = index;
-    call(WindowHooks::plan().updateAllTreatment);
+    PlanNotices::post(PlanNotices::ActiveCourse | PlanNotices::CourseFields);
     HandleTRChanged();
 }
 
@@ -277,23 +257,6 @@ RegimenClass *ActiveCourse()
     if (i < 0 || i >= qint32(Module1::gCourse.size()))
         return nullptr;
     return &Module1::gCourse[size_t(i)];
-}
-
-void UpdateDocuments()
-{
-    Module1::UpdateDocuments(Printing::kPlanWindow);
-}
-
-void UpdateCalendarCourse()
-{
-    const WindowHooks::CalendarWindow calendar = WindowHooks::calendar();
-    if (!WindowHooks::ask(calendar.visible) || !WindowHooks::ask(calendar.showsPlan))
-        return;
-    Module1::gCalendarListDirty = true;
-    call(calendar.buildCourseList);
-    call(calendar.updateFields);
-    call(calendar.updateButtons);
-    call(calendar.refresh);
 }
 
 } // namespace PlanCore

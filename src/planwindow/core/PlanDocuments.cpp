@@ -225,7 +225,6 @@ void ResetPlan()
     // The new plan's rules hold for its recalculation, whether or not the calendar is shown.
     UseHolidays(gPrefs.holidays);
     ClearUserHolidays();
-    gCalendarChanged = true;
 
     gPlotAutoX = true;
 
@@ -260,18 +259,9 @@ bool OpenDocument(const QString &path)
         return false;
     // The document names its holiday rules: they hold from its first recalculation on.
     Module1::UseHolidays(Module1::gHolidaysFileName);
-    LayFractionDates();
     const QString name = QFileInfo(path).fileName();
     Module1::gFileName = isTempImageName(name) ? Module1::DefaultDocumentName() : name;
     return true;
-}
-
-void LayFractionDates()
-{
-    // Only the dates: the recalculation sets each course's length by its type.
-    for (RegimenClass &c : Module1::gCourse)
-        Module1::CalcNumDays(c);
-    Module1::CalcNumDays(Module1::gAlt);
 }
 
 QString PatientDocumentPath(const QString &fileName)

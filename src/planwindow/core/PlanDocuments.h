@@ -37,11 +37,6 @@ void ResetPlan();
 // its message). Refreshing the windows is the caller's.
 bool OpenDocument(const QString &path);
 
-// Lays the fraction dates of the plan's eight courses and of the equivalent course from
-// their start dates, as a new start date does. A document does not store them, and the
-// recalculation lays them only for fractionated courses, so a plan just read calls this.
-void LayFractionDates();
-
 // The full path of the document named fileName in the patients folder: fileName must be a
 // bare file name of an existing file there; else an empty text.
 QString PatientDocumentPath(const QString &fileName);

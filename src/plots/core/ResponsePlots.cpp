@@ -2,7 +2,6 @@
 #include "model/IsoEffectClass.h"
 #include "model/Module1.h"
 #include "model/PlotDefaults.h"
-#include "model/WindowHooks.h"
 #include "plots/core/CurveClip.h"
 #include "plots/core/DoseResponseCurves.h"
 #include "plots/core/IsoeffectCurves.h"
@@ -572,8 +571,7 @@ void DrawNTCPPlot(QPainter &g, int left, int top, int width, int height)
     if (gTDindex < 0 || gTDindex >= gTolerance.size() || gModel != kModelLQ)
         return;
     Layout l = begin(g, left, top, width, height, true);
-    const bool toleranceShown = WindowHooks::ask(WindowHooks::tolerance().visible);
-    std::optional<NtcpPlot> plot = MakeNtcpPlot(l.plotWidth, l.plotHeight, toleranceShown);
+    std::optional<NtcpPlot> plot = MakeNtcpPlot(l.plotWidth, l.plotHeight, gToleranceShown);
     if (!plot)
         return;
     // The numbers and the title line in the plot font at the title size, not bold.
@@ -587,7 +585,7 @@ void DrawNTCPPlot(QPainter &g, int left, int top, int width, int height)
         const int plotLeft = l.plotLeft;
         holdYNumbers(g, l, numbers);
         if (l.plotLeft != plotLeft)
-            plot = MakeNtcpPlot(l.plotWidth, l.plotHeight, toleranceShown);
+            plot = MakeNtcpPlot(l.plotWidth, l.plotHeight, gToleranceShown);
         if (!plot)
             return;
     }

@@ -1,7 +1,6 @@
 #include "printing/core/PageProducers.h"
 
 #include "model/Module1.h"
-#include "model/WindowHooks.h"
 #include "printing/core/PageGraphics.h"
 
 #include <QHash>
@@ -252,20 +251,6 @@ void DoPrintWindow(QPainter *g, const QString &window, int page, int pages)
         return;
     const QSize size = Printing::pageSize();
     producer.drawPage(g, 0, 0, size.width(), size.height(), page, pages);
-}
-
-void UpdateDocuments(const QString &window)
-{
-    using namespace Printing;
-    const WindowHooks::PreviewWindow preview = WindowHooks::preview();
-    if (!WindowHooks::ask(preview.visible))
-        return;
-    if (gWhichPreview == kPatientDatabaseDocument && window != kPatientDatabaseWindow)
-        return;
-    if (gWhichPreview == kGraphsDocument && window != kPlotWindow)
-        return;
-    WindowHooks::call(preview.validate);
-    WindowHooks::call(preview.update);
 }
 
 } // namespace Module1

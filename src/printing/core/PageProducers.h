@@ -121,10 +121,4 @@ qint32 GetNumPages(const QString &window);
 // set-up's size. Nothing when there is no painter or no producer.
 void DoPrintWindow(QPainter *g, const QString &window, int page, int pages);
 
-// After the data of the window (by name) changed: when the preview is visible and shows data
-// of that window, its document and page menus are rebuilt and its page repainted. A preview of
-// the patient list follows only the patient database window and one of the graphs only the
-// plot window; every other document follows every window.
-void UpdateDocuments(const QString &window);
-
 } // namespace Module1

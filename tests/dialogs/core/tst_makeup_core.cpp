@@ -152,7 +152,7 @@ void TestMakeupCore::init()
     m_solves = 0;
     Msg::clearHistory();
     Msg::setHandler([this](const Msg::Request &) { return m_answer; });
-    WindowHooks::esc().calcAltRegimen = [this] {
+    MakeupCore::solve() = [this] {
         ++m_solves;
         fakeSolve();
     };
@@ -161,6 +161,7 @@ void TestMakeupCore::init()
 void TestMakeupCore::cleanup()
 {
     WindowHooks::clearWindows();
+    MakeupCore::solve() = [] { ESCCore::CalcAltRegimen(Module1::gAlt); };
     Msg::setHandler({});
 }
 
@@ -262,7 +263,7 @@ void TestMakeupCore::calculateNeedsBEDAndFractions()
     QCOMPARE(MakeupCore::CanCalculate(MakeupCore::CalcFigures(true, 0), fractions), offered);
     const RegimenClass before = Module1::gCourse[5];
     // The plan's recalculation would replace the figures; the call is what is checked.
-    const int result = int(MakeupCore::CalculateMakeup(c, {}));
+    const int result = int(MakeupCore::CalculateMakeup(c));
     QTEST(result, "result");
     if (!offered) {
         QCOMPARE(m_solves, 0);
@@ -306,7 +307,7 @@ void TestMakeupCore::makeupAfterInterruptionRestoresIntendedBED()
     QCOMPARE(int(c.intendedCourseNum), 0);
     QCOMPARE(int(c.makeupCourseNum), 3);
     QCOMPARE(int(c.makeupFractions), 12);
-    QCOMPARE(MakeupCore::CalculateMakeup(c, {}), MakeupCore::Result::Done);
+    QCOMPARE(MakeupCore::CalculateMakeup(c), MakeupCore::Result::Done);
 
     const RegimenClass &m = Module1::gCourse[3];
     QVERIFY(m.include);
@@ -371,7 +372,7 @@ void TestMakeupCore::makeupStartsAfterTheLastDeliveredCourse()
     c.makeupAcute = true;
     c.makeupCourseNum = destination;
     c.makeupFractions = 5;
-    QCOMPARE(MakeupCore::CalculateMakeup(c, {}), MakeupCore::Result::Done);
+    QCOMPARE(MakeupCore::CalculateMakeup(c), MakeupCore::Result::Done);
     QCOMPARE(Module1::gCourse[size_t(destination)].startDate, DateTime::fromDate(start, 12));
 }
 
@@ -396,7 +397,7 @@ void TestMakeupCore::overwritingIncludedCourseAsksFirst()
     MakeupCore::Choices c = MakeupCore::Init();
     QCOMPARE(int(c.makeupCourseNum), 7);
     m_solves = 0;
-    const auto result = MakeupCore::CalculateMakeup(c, {});
+    const auto result = MakeupCore::CalculateMakeup(c);
     QCOMPARE(Msg::history().size(), 1);
     QCOMPARE(result, replaced ? MakeupCore::Result::Done : MakeupCore::Result::Declined);
     QCOMPARE(Module1::gCourse[7].numFractions, replaced ? 15 : 5);
@@ -409,13 +410,13 @@ void TestMakeupCore::unsolvedCourseLeavesPlanAlone()
     Module1::gCourse[0].AcuteIntended = true;
     setCourse(1, 10, 200, true);
     PlanCore::HandleTRChanged();
-    WindowHooks::esc().calcAltRegimen = [] { Module1::gAlt.RxFrac = std::nan(""); };
+    MakeupCore::solve() = [] { Module1::gAlt.RxFrac = std::nan(""); };
     const RegimenClass before = Module1::gCourse[2];
-    QCOMPARE(MakeupCore::CalculateMakeup(MakeupCore::Init(), {}), MakeupCore::Result::Unsolved);
+    QCOMPARE(MakeupCore::CalculateMakeup(MakeupCore::Init()), MakeupCore::Result::Unsolved);
     QCOMPARE(Module1::gCourse[2].RxFrac, before.RxFrac);
     QCOMPARE(Module1::gCourse[2].include, before.include);
-    WindowHooks::esc().calcAltRegimen = {};
-    QCOMPARE(MakeupCore::CalculateMakeup(MakeupCore::Init(), {}), MakeupCore::Result::NoSolver);
+    MakeupCore::solve() = {};
+    QCOMPARE(MakeupCore::CalculateMakeup(MakeupCore::Init()), MakeupCore::Result::NoSolver);
 }
 
 void TestMakeupCore::solveWithoutDoseFails_data()
@@ -436,7 +437,7 @@ void TestMakeupCore::solveWithoutDoseFails()
     setCourse(1, 10, 200, true);
     PlanCore::HandleTRChanged();
     // A solve that finds no dose: the rate of an implant, else the dose per fraction.
-    WindowHooks::esc().calcAltRegimen = [dose] {
+    MakeupCore::solve() = [dose] {
         RegimenClass &e = Module1::gAlt;
         (e.type == kPerm ? e.doseRate : e.RxFrac) = dose;
         e.SetBED(0, true);
@@ -446,7 +447,7 @@ void TestMakeupCore::solveWithoutDoseFails()
     QVERIFY(MakeupCore::CalcFigures(true, 0).makeup > 0);
     const RegimenClass before = Module1::gCourse[2];
     const double planBED = Module1::gAcuteBED;
-    QCOMPARE(MakeupCore::CalculateMakeup(c, {}), MakeupCore::Result::Unsolved);
+    QCOMPARE(MakeupCore::CalculateMakeup(c), MakeupCore::Result::Unsolved);
     const RegimenClass &m = Module1::gCourse[2];
     QCOMPARE(m.include, before.include);
     QCOMPARE(m.type, before.type);
@@ -508,7 +509,7 @@ void TestMakeupCore::makeupWithTheCalculatorReachesIntendedBED()
     QFETCH(int, breakDays);
     QFETCH(bool, acute);
     QFETCH(int, fractions);
-    WindowHooks::esc().calcAltRegimen = [] { ESCCore::CalcAltRegimen(Module1::gAlt); };
+    MakeupCore::solve() = [] { ESCCore::CalcAltRegimen(Module1::gAlt); };
     Module1::gInclProlif = repopulation;
     Module1::gAcuteEffects = acute;
     setCalculatorLastUse(lastType, lastIsotope, lastTime);
@@ -530,7 +531,7 @@ void TestMakeupCore::makeupWithTheCalculatorReachesIntendedBED()
         c.makeupFractions = fractions;
     const MakeupCore::Figures f = MakeupCore::CalcFigures(acute, 0);
     QVERIFY(f.makeup > 1);
-    QCOMPARE(MakeupCore::CalculateMakeup(c, {}), MakeupCore::Result::Done);
+    QCOMPARE(MakeupCore::CalculateMakeup(c), MakeupCore::Result::Done);
     QVERIFY(Msg::history().isEmpty());
 
     // The plan's own pass over the plan as written reaches the intended BED shown before.
@@ -573,7 +574,7 @@ void TestMakeupCore::makeupReachesTheIntendedBEDShown()
     QFETCH(int, fractions);
     QFETCH(QString, intendedShown);
     QFETCH(QString, deliveredShown);
-    WindowHooks::esc().calcAltRegimen = [this] {
+    MakeupCore::solve() = [this] {
         ++m_solves;
         ESCCore::CalcAltRegimen(Module1::gAlt);
     };
@@ -588,7 +589,7 @@ void TestMakeupCore::makeupReachesTheIntendedBEDShown()
     c.makeupFractions = fractions;
     const MakeupCore::Figures f = MakeupCore::CalcFigures(acute, 0);
     QCOMPARE(Format(f.intended, QStringLiteral("-####.00")), intendedShown); // the dialog's
-    QCOMPARE(MakeupCore::CalculateMakeup(c, {}), MakeupCore::Result::Done);
+    QCOMPARE(MakeupCore::CalculateMakeup(c), MakeupCore::Result::Done);
 
     // The plan's own pass over the plan as written.
     PlanCore::HandleTRChanged();
@@ -693,7 +694,7 @@ void TestMakeupCore::makeupUnderEveryModelReachesOrSaysSo()
     QFETCH(PlanBiology, biology);
     QFETCH(QList<PlanCourse>, courses);
     QFETCH(bool, reachable);
-    WindowHooks::esc().calcAltRegimen = [this] {
+    MakeupCore::solve() = [this] {
         ++m_solves;
         ESCCore::CalcAltRegimen(Module1::gAlt);
     };
@@ -708,7 +709,7 @@ void TestMakeupCore::makeupUnderEveryModelReachesOrSaysSo()
         qPrintable(QStringLiteral("intended %1, delivered %2").arg(f.intended).arg(f.delivered)));
     const QStringList before = planState();
     m_solves = 0;
-    const MakeupCore::Result result = MakeupCore::CalculateMakeup(c, {});
+    const MakeupCore::Result result = MakeupCore::CalculateMakeup(c);
     // A handful, the plan's own recalculation afterwards included.
     QVERIFY2(m_solves <= 20, qPrintable(QStringLiteral("%1 solves").arg(m_solves)));
     if (!reachable) {

@@ -4,7 +4,6 @@
 #include "model/DateTime.h"
 #include "model/Module1.h"
 #include "model/RegimenClass.h"
-#include "model/WindowHooks.h"
 #include "radiobiology/Radiobiology.h"
 
 // A plan of known parameters for the calculator's tests: LQ, alpha/beta 10 and 3, no holidays,

@@ -3,6 +3,7 @@
 #include "common/TestMain.h"
 #include "common/TestUtil.h"
 #include "esc/core/ESCSolver.h"
+#include "model/PlanNotices.h"
 #include "planwindow/core/PlanCore.h"
 #include "scheduling/PlanCalendar.h"
 #include "scheduling/TreatmentDays.h"
@@ -81,8 +82,7 @@ private slots:
     void klvTakesStoredValue();
     void setCourseType_data();
     void setCourseType();
-    void calendarRefreshOnlyForEquivalentCourse_data();
-    void calendarRefreshOnlyForEquivalentCourse();
+    void changedCourseIsAnnouncedOnce();
 };
 
 void TestESCSolver::init()
@@ -201,7 +201,6 @@ void TestESCSolver::lateRepairAsThePlanApplies()
     later.startDate = day(180);
     later.numFractions = 1;
     later.RxFrac = 0;
-    Module1::gCalendarChanged = true;
     PlanCore::HandleTRChanged();
     const double planLate = Module1::gLateBED - Module1::gCourse[1].LateBED;
     QVERIFY(Module1::gCourse[0].LateRC > 0);
@@ -432,39 +431,16 @@ void TestESCSolver::setCourseType()
     QCOMPARE(course.RBE, rbe);
 }
 
-void TestESCSolver::calendarRefreshOnlyForEquivalentCourse_data()
+void TestESCSolver::changedCourseIsAnnouncedOnce()
 {
-    QTest::addColumn<bool>("visible");
-    QTest::addColumn<bool>("showsPlan");
-    QTest::addColumn<QString>("calls");
-    QTest::newRow("hidden") << false << false << QString();
-    QTest::newRow("shows the plan (IMR)") << true << true << QString();
-    QTest::newRow("shows the equivalent course (ESC)")
-        << true << false << QStringLiteral("list fields buttons refresh");
-}
-
-void TestESCSolver::calendarRefreshOnlyForEquivalentCourse()
-{
-    QFETCH(bool, visible);
-    QFETCH(bool, showsPlan);
-    QFETCH(QString, calls);
-    QStringList seen;
-    bool dirtyWhenBuilt = false;
-    WindowHooks::CalendarWindow &c = WindowHooks::calendar();
-    c.visible = [visible] { return visible; };
-    c.showsPlan = [showsPlan] { return showsPlan; };
-    c.buildCourseList = [&] {
-        dirtyWhenBuilt = Module1::gCalendarListDirty;
-        seen << QStringLiteral("list");
-    };
-    c.updateFields = [&] { seen << QStringLiteral("fields"); };
-    c.updateButtons = [&] { seen << QStringLiteral("buttons"); };
-    c.refresh = [&] { seen << QStringLiteral("refresh"); };
-    Module1::gCalendarListDirty = false;
+    QList<PlanNotices::Parts> heard;
+    const QMetaObject::Connection c
+        = QObject::connect(&PlanNotices::Notices::instance(), &PlanNotices::Notices::planChanged,
+                           [&](PlanNotices::Parts parts) { heard << parts; });
     ESCCore::HandleESCChanged();
-    QCOMPARE(seen.join(QLatin1Char(' ')), calls);
-    QCOMPARE(dirtyWhenBuilt, !calls.isEmpty());
-    WindowHooks::clearWindows();
+    QObject::disconnect(c);
+    QCOMPARE(heard.size(), 1);
+    QVERIFY(heard[0] & PlanNotices::Calculator);
 }
 
 KALVORA_TEST(TestESCSolver)

@@ -2,6 +2,7 @@
 #include "common/TestUtil.h"
 #include "model/Format.h"
 #include "model/Module1.h"
+#include "model/PlanNotices.h"
 #include "model/WindowHooks.h"
 #include "planwindow/core/PlanCore.h"
 #include "radiobiology/Radiobiology.h"
@@ -86,15 +87,12 @@ private slots:
     void gapsAndSequences_data();
     void gapsAndSequences();
     void calendarUsesLengthsOfThisEdit();
-    void calendarPassRunsOnlyWhenChanged();
+    void calendarPassLaysGapsAndSequences();
     void totalsCountOnlyCountingCourses();
     void noCourseCounts_data();
     void noCourseCounts();
-    void hooksRunInOrderOncePerEdit();
-    void previewRefreshFollowsDocument_data();
-    void previewRefreshFollowsDocument();
+    void recalculationAnnouncesOnce();
     void setActiveCourse();
-    void updateCalendarCourse();
     void readout_data();
     void readout();
     void formula_data();
@@ -269,20 +267,13 @@ void TestPlanCore::calendarUsesLengthsOfThisEdit()
     QCOMPARE(totals[7].text, rows[0].cells[7].text);
 }
 
-void TestPlanCore::calendarPassRunsOnlyWhenChanged()
+void TestPlanCore::calendarPassLaysGapsAndSequences()
 {
     RegimenClass &c = setCourse(1, 14, 10);
     setCourse(0, 0, 10);
     c.gap = 77;
     c.sequence = 2;
-    Module1::gCalendarChanged = false;
     PlanCore::UpdateCalendar();
-    QCOMPARE(c.gap, 77);
-    QCOMPARE(c.sequence, 2);
-
-    Module1::gCalendarChanged = true;
-    PlanCore::UpdateCalendar();
-    QVERIFY(!Module1::gCalendarChanged);
     QCOMPARE(c.gap, 2);
     QCOMPARE(c.sequence, 0);
 }
@@ -381,127 +372,74 @@ void TestPlanCore::noCourseCounts()
     QVERIFY(!PlanCore::BuildCourseTotals()[8].text.isEmpty());
 }
 
-void TestPlanCore::hooksRunInOrderOncePerEdit()
+void TestPlanCore::recalculationAnnouncesOnce()
 {
     setCourse(0, 0, 30);
+    Module1::gAlt.numFractions = 5;
     QStringList log;
-    auto &h = WindowHooks::plan();
-    auto &esc = WindowHooks::esc();
-    const auto logger
-        = [&log](const char *name) { return [&log, name] { log << QString::fromLatin1(name); }; };
-    h.updateDpF2 = logger("updateDpF2");
-    h.updateBtns = logger("updateBtns");
-    h.updateGARatio = logger("updateGARatio");
-    h.updateCourseDays = logger("updateCourseDays");
-    h.updateBED = [&log] {
-        // The read-outs see the totals of this run.
-        log << (Module1::gTotalDays == 40 ? QStringLiteral("updateBED") : QStringLiteral("stale"));
-    };
-    esc.calcAltRegimen = [&log] {
-        log << QStringLiteral("calcAltRegimen");
-        // A window that recalculates from inside the chain does not start a second run.
-        PlanCore::HandleTRChanged();
-        PlanCore::SetActiveCourse(5);
-    };
-    esc.updateAlt = logger("updateAlt");
-    WindowHooks::preview().visible = [] { return true; };
-    WindowHooks::preview().update = logger("updateDocuments");
-    WindowHooks::plot().visible = [] { return true; };
-    WindowHooks::plot().updatePlots = logger("updatePlots");
-    WindowHooks::calendar().visible = [] { return true; };
-    WindowHooks::calendar().refresh = logger("calendar");
-
+    bool reenter = true;
+    const QMetaObject::Connection c = QObject::connect(
+        &PlanNotices::Notices::instance(), &PlanNotices::Notices::planChanged,
+        [&log, &reenter](PlanNotices::Parts parts) {
+            // The notice comes once the run has computed: the totals and the calculator's
+            // course are those of this run.
+            log << (parts == PlanNotices::kRecalculated && Module1::gTotalDays == 40
+                            && Module1::gAlt.numDays > 0
+                        ? QStringLiteral("recalculated")
+                        : QStringLiteral("stale"));
+            // A window that recalculates from the run's notice does not start a second run.
+            if (reenter) {
+                PlanCore::HandleTRChanged();
+                PlanCore::SetActiveCourse(5);
+            }
+        });
     PlanCore::HandleTRChanged();
-    const QStringList expected {
-        "updateDpF2",     "updateBtns", "updateGARatio", "updateCourseDays", "updateBED",
-        "calcAltRegimen", "updateAlt",  "calendar",      "updateDocuments",  "updatePlots"};
-    QCOMPARE(log, expected);
+    QCOMPARE(log, QStringList {"recalculated"});
     QCOMPARE(Module1::gCourseNum, 0);
     QVERIFY(!PlanCore::IsRecalculating());
 
-    // Without windows the chain still computes.
-    WindowHooks::clearWindows();
+    // Inside a batch, two runs are one notice.
+    log.clear();
+    reenter = false;
+    {
+        const PlanNotices::Batch batch;
+        PlanCore::HandleTRChanged();
+        PlanCore::HandleTRChanged();
+        QVERIFY(log.isEmpty());
+    }
+    QCOMPARE(log, QStringList {"recalculated"});
+    QObject::disconnect(c);
+
+    // Without listeners the run still computes.
     Module1::gCourse[0].numFractions = 10;
     PlanCore::HandleTRChanged();
     QCOMPARE(Module1::gCourse[0].numDays, 12);
-}
-
-void TestPlanCore::previewRefreshFollowsDocument_data()
-{
-    QTest::addColumn<int>("document");
-    QTest::addColumn<bool>("refreshed");
-    QTest::newRow("plan pages") << 0 << true;
-    QTest::newRow("equivalent course page") << 1 << true;
-    QTest::newRow("calendar page") << 2 << true;
-    QTest::newRow("patient database list") << 3 << false;
-    QTest::newRow("graphs") << 4 << false;
-    QTest::newRow("course comparison") << 5 << true;
-}
-
-void TestPlanCore::previewRefreshFollowsDocument()
-{
-    QFETCH(int, document);
-    QFETCH(bool, refreshed);
-    int calls = 0;
-    WindowHooks::preview().visible = [] { return true; };
-    WindowHooks::preview().update = [&calls] { ++calls; };
-    Module1::gWhichPreview = document;
-    PlanCore::HandleTRChanged();
-    QCOMPARE(calls, refreshed ? 1 : 0);
 }
 
 void TestPlanCore::setActiveCourse()
 {
     setCourse(0, 0, 30);
     QStringList log;
-    WindowHooks::plan().updateAllTreatment
-        = [&log] { log << "fields " + QString::number(Module1::gCourseNum); };
-    WindowHooks::plot().visible = [] { return true; };
-    WindowHooks::plot().updatePlots = [&log] { log << QStringLiteral("recalculated"); };
+    const QMetaObject::Connection c = QObject::connect(
+        &PlanNotices::Notices::instance(), &PlanNotices::Notices::planChanged,
+        [&log](PlanNotices::Parts parts) {
+            const PlanNotices::Parts expected = PlanNotices::kRecalculated
+                | PlanNotices::ActiveCourse | PlanNotices::CourseFields;
+            log << QStringLiteral("course %1%2")
+                       .arg(Module1::gCourseNum + 1)
+                       .arg(parts == expected ? QString() : QStringLiteral(" (other parts)"));
+        });
 
     PlanCore::SetActiveCourse(3);
     QCOMPARE(Module1::gCourseNum, 3);
-    QCOMPARE(log, (QStringList {"fields 3", "recalculated"}));
+    QCOMPARE(log, QStringList {"course 4"});
 
     log.clear();
     PlanCore::SetActiveCourse(8);
     PlanCore::SetActiveCourse(-1);
     QCOMPARE(Module1::gCourseNum, 3);
     QVERIFY(log.isEmpty());
-}
-
-void TestPlanCore::updateCalendarCourse()
-{
-    QStringList log;
-    bool visible = false;
-    bool showsPlan = false;
-    auto &h = WindowHooks::calendar();
-    const auto logger
-        = [&log](const char *name) { return [&log, name] { log << QString::fromLatin1(name); }; };
-    h.buildCourseList = logger("list");
-    h.updateFields = logger("fields");
-    h.updateButtons = logger("buttons");
-    h.updateMenus = logger("menus");
-    h.refresh = logger("refresh");
-
-    Module1::gCalendarListDirty = false;
-    PlanCore::UpdateCalendarCourse(); // no calendar window
-    h.visible = [&visible] { return visible; };
-    h.showsPlan = [&showsPlan] { return showsPlan; };
-    PlanCore::UpdateCalendarCourse(); // hidden
-    visible = true;
-    PlanCore::UpdateCalendarCourse(); // showing the equivalent course
-    visible = false;
-    showsPlan = true;
-    PlanCore::UpdateCalendarCourse(); // hidden, plan mode
-    QVERIFY(!Module1::gCalendarListDirty);
-    QVERIFY(log.isEmpty());
-
-    visible = true;
-    PlanCore::UpdateCalendarCourse();
-    QVERIFY(Module1::gCalendarListDirty);
-    // The holiday menu is left alone.
-    QCOMPARE(log, (QStringList {"list", "fields", "buttons", "refresh"}));
+    QObject::disconnect(c);
 }
 
 void TestPlanCore::readout_data()

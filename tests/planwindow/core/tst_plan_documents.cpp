@@ -60,7 +60,6 @@ QMap<QString, QVariant> newPlanTable()
         {"gPlannerName", QString()},
         {"gPresetName", QStringLiteral("none")},
         {"gHolidaysFileName", QStringLiteral("Clinic")},
-        {"gCalendarChanged", true},
         {"gPlotAcute", true},
         {"gPlotLate", true},
         {"gPlotLowY", 0.0},
@@ -193,7 +192,6 @@ void TestPlanDocuments::newPlanResets()
     QCOMPARE(gModel, 0);
     QVERIFY(!gInclProlif);
     QVERIFY(gGenericProlif);
-    QVERIFY(gCalendarChanged);
     QCOMPARE(gPlotLastX, 50);
     for (int i = 0; i < 8; ++i) {
         QCOMPARE(gCourse[i].include, i == 0);

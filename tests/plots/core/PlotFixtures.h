@@ -4,7 +4,6 @@
 #include "model/DateTime.h"
 #include "model/Module1.h"
 #include "model/PlotDefaults.h"
-#include "model/WindowHooks.h"
 #include "radiobiology/Radiobiology.h"
 #include "scheduling/TreatmentDays.h"
 

@@ -129,7 +129,7 @@ void setShortCourseWithBrainTolerance(int modality, int fractions, double dose)
     Module1::gTDDosePerFraction = 200;
     Module1::gPlotNTCPasBED = true;
     Module1::gPlotAutoX = true;
-    WindowHooks::tolerance().visible = [] { return true; };
+    Module1::gToleranceShown = true;
 }
 
 } // namespace
@@ -708,7 +708,7 @@ void TestPlotDrawing::axisNumbersNeverRunTogether()
     if (!pictures.isEmpty() && dpi == 96)
         render(type).save(
             QStringLiteral("%1/%2.png").arg(pictures, QString::fromUtf8(QTest::currentDataTag())));
-    WindowHooks::tolerance() = {};
+    Module1::gToleranceShown = false;
 
     // The axis numbers: black texts of digits.
     static const QRegularExpression number(QStringLiteral("^-?[0-9]*\\.?[0-9]+$"));
@@ -847,7 +847,7 @@ void TestPlotDrawing::axisNumbersClearOfEachOtherAndOfTheTitles()
         render(type).save(picturePath(QStringLiteral("axis-numbers-%1.png")
                                           .arg(QString::fromUtf8(QTest::currentDataTag())
                                                    .replace(QLatin1Char('/'), QLatin1Char('-')))));
-    WindowHooks::tolerance() = {};
+    Module1::gToleranceShown = false;
 
     // The plot area: the axes and the grid lines span it, and nothing drawn is longer.
     double longestAcross = 0, longestDown = 0;

@@ -368,7 +368,7 @@ void TestResponsePlots::noDrawChangesThePlan()
     QFETCH(bool, toleranceShown);
     QFETCH(bool, bedAxis);
     if (toleranceShown)
-        WindowHooks::tolerance().visible = [] { return true; };
+        Module1::gToleranceShown = true;
     Module1::gPlotNTCPasBED = bedAxis;
     Module1::gNumXLogs = 4;
     Module1::gPlotYmajorIncr = 3;
@@ -391,7 +391,7 @@ void TestResponsePlots::noDrawChangesThePlan()
         QCOMPARE(Module1::gDTkLate, dtkLate);
         QCOMPARE(Module1::gXData.size(), 2);
     }
-    WindowHooks::tolerance() = {};
+    Module1::gToleranceShown = false;
 }
 
 KALVORA_TEST(TestResponsePlots)

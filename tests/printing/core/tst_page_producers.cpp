@@ -100,8 +100,6 @@ private slots:
     void changedPixelsGiveTheWholePage();
     void badImageRequests_data();
     void badImageRequests();
-    void refreshFollowsTheDocument_data();
-    void refreshFollowsTheDocument();
 };
 
 void TestPageProducers::init()
@@ -706,47 +704,6 @@ void TestPageProducers::badImageRequests()
     QFETCH(double, dpi);
     QVERIFY(renderPageToImage(documentProducer(kPlanReportDocument), 1, dpi).isNull());
     QVERIFY(renderPageToImage(PageProducer {}, 1, 72).isNull());
-}
-
-void TestPageProducers::refreshFollowsTheDocument_data()
-{
-    QTest::addColumn<QString>("window");
-    QTest::addColumn<int>("whichPreview");
-    QTest::addColumn<bool>("visible");
-    QTest::addColumn<bool>("refreshed");
-    // clang-format off
-    QTest::newRow("plan edit, plan report")           << kPlanWindow            << 0 << true  << true;
-    QTest::newRow("plan edit, comparison")            << kPlanWindow            << 5 << true  << true;
-    QTest::newRow("plan edit, calculator page")       << kPlanWindow            << 1 << true  << true;
-    QTest::newRow("plan edit, calendar page")         << kPlanWindow            << 2 << true  << true;
-    QTest::newRow("plan edit, unknown code")          << kPlanWindow            << 9 << true  << true;
-    QTest::newRow("plan edit, patient list")          << kPlanWindow            << 3 << true  << false;
-    QTest::newRow("plan edit, graphs")                << kPlanWindow            << 4 << true  << false;
-    QTest::newRow("new patient list, patient list")   << kPatientDatabaseWindow << 3 << true  << true;
-    QTest::newRow("new patient list, graphs")         << kPatientDatabaseWindow << 4 << true  << false;
-    QTest::newRow("plot redrawn, graphs")             << kPlotWindow            << 4 << true  << true;
-    QTest::newRow("plot redrawn, plan report")        << kPlotWindow            << 0 << true  << true;
-    QTest::newRow("calculator edit, patient list")    << kESCWindow             << 3 << true  << false;
-    QTest::newRow("preview hidden")                   << kPlanWindow            << 0 << false << false;
-    // clang-format on
-}
-
-void TestPageProducers::refreshFollowsTheDocument()
-{
-    QFETCH(QString, window);
-    QFETCH(int, whichPreview);
-    QFETCH(bool, visible);
-    QFETCH(bool, refreshed);
-    QStringList runs;
-    WindowHooks::PreviewWindow &hooks = WindowHooks::preview();
-    hooks.visible = [visible] { return visible; };
-    hooks.validate = [&runs] { runs << QStringLiteral("validate"); };
-    hooks.update = [&runs] { runs << QStringLiteral("update"); };
-    Module1::gWhichPreview = whichPreview;
-    Module1::UpdateDocuments(window);
-    WindowHooks::clearWindows();
-    // The menus first, so the page repainted is counted by the document's current count.
-    QCOMPARE(runs, refreshed ? QStringList({"validate", "update"}) : QStringList());
 }
 
 KALVORA_TEST(TestPageProducers)
