@@ -106,11 +106,10 @@ void WarnPasswordsNotKept()
                 + passwordsNotKeptText(lost);
     if (p.smtpAuthenticate && !p.smtpServer.trimmed().isEmpty()
         && !p.smtpUsername.trimmed().isEmpty() && p.smtpPassword.isEmpty())
-        texts << QStringLiteral("No SMTP password is kept (%1), so the e-mail cannot log in to "
-                                "the mail server %2 as \"%3\". Type the password in KLV "
-                                "Preferences, SMTP Settings.")
-                     .arg(storeReason(QStringLiteral("the credential store holds none")),
-                          p.smtpServer.trimmed(), p.smtpUsername.trimmed());
+        texts << SecretStore::notKeptText(QStringLiteral("SMTP password"))
+                + QStringLiteral(", so the e-mail cannot log in to the mail server %1 as \"%2\". "
+                                 "Type the password in KLV Preferences, SMTP Settings.")
+                      .arg(p.smtpServer.trimmed(), p.smtpUsername.trimmed());
     if (!texts.isEmpty())
         Msg::show(texts.join(QStringLiteral("\n\n")), QString(), Msg::Icon::Warning);
 }

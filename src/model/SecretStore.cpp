@@ -183,6 +183,14 @@ QString unavailableReason()
     return s.storeFailed ? s.failure : QString();
 }
 
+QString notKeptText(const QString &password)
+{
+    const QString why = unavailableReason();
+    return QStringLiteral("No ") + password + QStringLiteral(" is kept (")
+        + (why.isEmpty() ? QStringLiteral("the credential store holds none") : why)
+        + QLatin1Char(')');
+}
+
 void setMemoryOnly(bool memoryOnly)
 {
     state().forcedMemory = memoryOnly;

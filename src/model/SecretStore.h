@@ -24,6 +24,9 @@ bool setPassword(Secret secret, const QString &password);
 // Why passwords are kept in memory only in this run, as a phrase to put after a colon ("the
 // desktop's credential store (keyring) is not available: ..."); empty while the store answers.
 QString unavailableReason();
+// "No <password> is kept (<why>)": the start of a message about a password this run lacks,
+// why being unavailableReason() or, while the store answers, that it holds none.
+QString notKeptText(const QString &password);
 
 // Keeps every password in memory and never asks the desktop store (tests, headless runs).
 void setMemoryOnly(bool memoryOnly);

@@ -16,8 +16,8 @@ class QWidget;
 
 // The plot window "Graphs": one plot at a time, chosen in its plot pop-up, drawn by the plot
 // routines of plots/core for the open plan. Created hidden on first use; closing it records
-// its place and size and destroys it. It installs its hooks (WindowHooks::plot, reached
-// through Module1::UpdatePlots) and the plot settings' file commands while it exists, and
+// its place and size and destroys it. It listens to the plan's notices, installs its position
+// hooks (WindowHooks::plot) and the plot settings' file commands while it exists, and
 // registers the graphs page, which stays when the window closes.
 class PlotWndw : public QMainWindow, public MenuHandler, public SingleInstance<PlotWndw>
 {

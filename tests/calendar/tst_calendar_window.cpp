@@ -1,3 +1,4 @@
+#include "common/CachesSwitched.h"
 #include "common/PaintCounts.h"
 #include "common/QuickClicks.h"
 #include "common/ShownPixels.h"
@@ -7,7 +8,6 @@
 #include "calendar/CalendarWndw.h"
 #include "esc/ESCWndw.h"
 #include "files/KLVDocument.h"
-#include "model/KeptCaches.h"
 #include "model/Module1.h"
 #include "model/Msg.h"
 #include "model/Paths.h"
@@ -73,12 +73,11 @@ QString pdfText(const QString &path)
 // The calendar as it draws afresh: no kept picture, its course list built again from nothing.
 QImage drawnAfresh(CalendarWndw *calendar)
 {
-    KeptCaches::setEnabledForTesting(false);
-    calendar->CourseListBox()->clear();
-    calendar->planChanged(PlanNotices::kAll);
-    const QImage fresh = calendar->grab().toImage().convertToFormat(QImage::Format_RGB32);
-    KeptCaches::setEnabledForTesting(true);
-    return fresh;
+    return withoutCaches([calendar] {
+        calendar->CourseListBox()->clear();
+        calendar->planChanged(PlanNotices::kAll);
+        return calendar->grab().toImage().convertToFormat(QImage::Format_RGB32);
+    });
 }
 
 // The centre of a course list cell, in the list's viewport.

@@ -1,3 +1,4 @@
+#include "common/CachesSwitched.h"
 #include "common/PaintCounts.h"
 #include "common/QuickClicks.h"
 #include "common/ShownPixels.h"
@@ -10,7 +11,6 @@
 #include "esc/core/ESCTexts.h"
 #include "files/KLVDocument.h"
 #include "model/Format.h"
-#include "model/KeptCaches.h"
 #include "model/Module1.h"
 #include "model/Msg.h"
 #include "model/PlanNotices.h"
@@ -129,13 +129,13 @@ QString differenceFromFreshDrawing(ESCWndw *window, const char *step)
     if (!folder.isEmpty())
         shown.save(
             QDir(folder).filePath(QStringLiteral("esc-step-%1.png").arg(QLatin1String(step))));
-    KeptCaches::setEnabledForTesting(false);
-    window->update();
-    for (QWidget *child : window->findChildren<QWidget *>())
-        child->update();
-    QCoreApplication::processEvents();
-    const QImage fresh = shownPixels(window);
-    KeptCaches::setEnabledForTesting(true);
+    const QImage fresh = withoutCaches([window] {
+        window->update();
+        for (QWidget *child : window->findChildren<QWidget *>())
+            child->update();
+        QCoreApplication::processEvents();
+        return shownPixels(window);
+    });
     QCoreApplication::processEvents(); // what the repaint left queued
     const QString difference = firstPixelDifference(shown, fresh);
     if (!difference.isEmpty())
@@ -220,7 +220,6 @@ void TestESCWindow::init()
 
 void TestESCWindow::cleanup()
 {
-    KeptCaches::setEnabledForTesting(true);
     Msg::setBeepHandler({});
 }
 

@@ -1,3 +1,4 @@
+#include "common/CachesSwitched.h"
 #include "common/TestMain.h"
 #include "common/TestUtil.h"
 #include "model/DateTime.h"
@@ -173,7 +174,7 @@ void TestBasics::colorText()
 void TestBasics::keptCacheEmptiedByResetAndSwitch()
 {
     static KeptCaches::Cache<QList<int>> cache("test list");
-    KeptCaches::setEnabledForTesting(true); // also under KALVORA_NO_CACHES
+    const CachesSwitched on(true); // also under KALVORA_NO_CACHES
     QVERIFY(KeptCaches::names().contains(QStringLiteral("formatted numbers")));
     QVERIFY(KeptCaches::names().contains(QStringLiteral("test list")));
     cache.contents() = {1, 2};

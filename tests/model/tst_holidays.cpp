@@ -1,3 +1,4 @@
+#include "common/HolidayEntries.h"
 #include "common/TestMain.h"
 #include "common/TestUtil.h"
 #include "model/HolidayClass.h"
@@ -24,20 +25,6 @@ QList<Entry> entriesOf(const HolidayClass &h)
     for (const MyDateClass &e : h.dateList)
         out.append(entryOf(e));
     return out;
-}
-
-MyDateClass makeEntry(int year, int month, int day, int rule, int status, const QString &name,
-                      const QString &comment = QString())
-{
-    MyDateClass e;
-    e.year = year;
-    e.month = month;
-    e.day = day;
-    e.schedule = rule;
-    e.enabled = status;
-    e.name = name;
-    e.comment = comment;
-    return e;
 }
 
 HolidayClass readText(const QString &text)
@@ -119,7 +106,7 @@ private slots:
 
 void TestHolidays::entryInitKeepsRuleAndTexts()
 {
-    MyDateClass e = makeEntry(2009, 3, 3, 8, 2, QStringLiteral("n"), QStringLiteral("c"));
+    MyDateClass e = holidayEntry(2009, 3, 3, 8, 2, QStringLiteral("n"), QStringLiteral("c"));
     e.Init();
     QCOMPARE(entryOf(e), Entry(0, 0, 0, 8, 1, QStringLiteral("n"), QStringLiteral("c")));
 }
@@ -127,7 +114,7 @@ void TestHolidays::entryInitKeepsRuleAndTexts()
 void TestHolidays::initSetsDefaultMonthNames()
 {
     HolidayClass h;
-    h.dateList.append(makeEntry(0, 1, 1, 0, 1, QStringLiteral("x")));
+    h.dateList.append(holidayEntry(0, 1, 1, 0, 1, QStringLiteral("x")));
     h.numDays = 1;
     h.monthName[13] = QStringLiteral("kept");
     h.monthName[5] = QStringLiteral("Mai");
@@ -265,9 +252,9 @@ void TestHolidays::writeLayout()
     HolidayClass h;
     h.Init();
     h.monthName[2] = QString();
-    h.dateList = {makeEntry(0, 11, 4, 5, 1, QStringLiteral("Thanksgiving")),
-                  makeEntry(-1, 12, 25, 0, 2, QString(), QStringLiteral("note")),
-                  makeEntry(2009, 3, 3, 8, 1, QStringLiteral("skip"), QString())};
+    h.dateList = {holidayEntry(0, 11, 4, 5, 1, QStringLiteral("Thanksgiving")),
+                  holidayEntry(-1, 12, 25, 0, 2, QString(), QStringLiteral("note")),
+                  holidayEntry(2009, 3, 3, 8, 1, QStringLiteral("skip"), QString())};
     QStringList expected {
         QStringLiteral("KLV Holidays"),
         QStringLiteral("// lines like this one beginning with double slashes are comments"),
@@ -307,12 +294,12 @@ void TestHolidays::textRoundTrip()
     h.Init();
     h.monthName[1] = QStringLiteral("Jänner");
     h.monthName[12] = QStringLiteral("Dezember");
-    h.dateList
-        = {makeEntry(0, 1, 1, 0, 1, QStringLiteral("Neujahr"), QStringLiteral("fixed")),
-           makeEntry(0, 5, 5, 2, 1, QStringLiteral("Memorial Day")),
-           makeEntry(2009, 3, 3, 8, 1, QStringLiteral("unknown"), QStringLiteral("user defined")),
-           makeEntry(2010, 12, 24, 0, 0, QStringLiteral("Heiligabend")),
-           makeEntry(0, 1, 1, 0, 1, QStringLiteral("Neujahr"), QStringLiteral("fixed"))};
+    h.dateList = {
+        holidayEntry(0, 1, 1, 0, 1, QStringLiteral("Neujahr"), QStringLiteral("fixed")),
+        holidayEntry(0, 5, 5, 2, 1, QStringLiteral("Memorial Day")),
+        holidayEntry(2009, 3, 3, 8, 1, QStringLiteral("unknown"), QStringLiteral("user defined")),
+        holidayEntry(2010, 12, 24, 0, 0, QStringLiteral("Heiligabend")),
+        holidayEntry(0, 1, 1, 0, 1, QStringLiteral("Neujahr"), QStringLiteral("fixed"))};
     const HolidayClass back = readText(writeText(h));
     QCOMPARE(entriesOf(back), entriesOf(h));
     QCOMPARE(back.numDays, 5);
@@ -324,12 +311,12 @@ void TestHolidays::binaryBlockLayout()
 {
     HolidayClass h;
     h.Init();
-    h.dateList
-        = {makeEntry(0, 1, 1, 0, 1, QStringLiteral("a")),
-           makeEntry(2009, 3, 3, 8, 1, QStringLiteral("unknown"), QStringLiteral("user defined")),
-           makeEntry(0, 11, 4, 5, 1, QStringLiteral("b")),
-           makeEntry(0, 7, 4, 0, 1, QStringLiteral("c")),
-           makeEntry(2010, 12, 31, 8, 2, QStringLiteral("x"), QString())};
+    h.dateList = {
+        holidayEntry(0, 1, 1, 0, 1, QStringLiteral("a")),
+        holidayEntry(2009, 3, 3, 8, 1, QStringLiteral("unknown"), QStringLiteral("user defined")),
+        holidayEntry(0, 11, 4, 5, 1, QStringLiteral("b")),
+        holidayEntry(0, 7, 4, 0, 1, QStringLiteral("c")),
+        holidayEntry(2010, 12, 31, 8, 2, QStringLiteral("x"), QString())};
     const QByteArray bytes = writeBlock(h);
 
     QByteArray expected;
@@ -354,7 +341,7 @@ void TestHolidays::binaryBlockLayout()
 
     HolidayClass none;
     none.Init();
-    none.dateList = {makeEntry(0, 1, 1, 0, 1, QStringLiteral("a"))};
+    none.dateList = {holidayEntry(0, 1, 1, 0, 1, QStringLiteral("a"))};
     QCOMPARE(writeBlock(none).toHex(), QByteArray("00000000"));
 }
 
@@ -406,7 +393,7 @@ void TestHolidays::binaryAppendsWithoutInit()
 {
     HolidayClass h;
     h.Init();
-    h.dateList = {makeEntry(2009, 3, 3, 8, 1, QStringLiteral("unknown"))};
+    h.dateList = {holidayEntry(2009, 3, 3, 8, 1, QStringLiteral("unknown"))};
     const QByteArray bytes = writeBlock(h);
     HolidayClass target;
     target.Init();
@@ -425,9 +412,9 @@ void TestHolidays::binaryRoundTrip()
     h.Init();
     const QString user = QStringLiteral("user defined");
     h.dateList
-        = {makeEntry(2009, 3, 3, 8, 1, QStringLiteral("unknown"), user),
-           makeEntry(0, 1, 1, 0, 1, QStringLiteral("rule, not written")),
-           makeEntry(2027, 12, 31, 8, 0, QStringLiteral("Silvester ü"), QStringLiteral("c"))};
+        = {holidayEntry(2009, 3, 3, 8, 1, QStringLiteral("unknown"), user),
+           holidayEntry(0, 1, 1, 0, 1, QStringLiteral("rule, not written")),
+           holidayEntry(2027, 12, 31, 8, 0, QStringLiteral("Silvester ü"), QStringLiteral("c"))};
     const QByteArray bytes = writeBlock(h);
     h.Init();
     QDataStream in(bytes);

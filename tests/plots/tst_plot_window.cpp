@@ -1,3 +1,4 @@
+#include "common/CachesSwitched.h"
 #include "common/PaintCounts.h"
 #include "common/ShownPixels.h"
 #include "common/TestMain.h"
@@ -225,11 +226,7 @@ class TestPlotWindow : public QObject
     Q_OBJECT
 private slots:
     void init();
-    void cleanup()
-    {
-        closeWindow();
-        KeptCaches::setEnabledForTesting(true);
-    }
+    void cleanup() { closeWindow(); }
     void opensHiddenWithItsControls();
     void frameHasCloseAndMinimiseOnly();
     void codeSelectionIsNoChoice();
@@ -792,7 +789,7 @@ void TestPlotWindow::editShowsTheSamePixelsWithCachesOff()
     const auto shownAfterAnEdit = [this, type](bool cachesOn) {
         closeWindow();
         init();
-        KeptCaches::setEnabledForTesting(cachesOn);
+        const CachesSwitched caches(cachesOn);
         Module1::gWhichPlot = type;
         if (!showSettled())
             return QImage();
@@ -806,7 +803,6 @@ void TestPlotWindow::editShowsTheSamePixelsWithCachesOff()
     };
     const QImage kept = shownAfterAnEdit(true);
     const QImage afresh = shownAfterAnEdit(false);
-    KeptCaches::setEnabledForTesting(true);
     QVERIFY(!kept.isNull());
     QCOMPARE(firstPixelDifference(afresh, kept), QString());
 }

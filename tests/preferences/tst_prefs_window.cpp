@@ -1,3 +1,4 @@
+#include "common/ClosedPort.h"
 #include "common/TestMain.h"
 #include "common/TestUtil.h"
 
@@ -35,7 +36,6 @@
 #include <QPushButton>
 #include <QStackedWidget>
 #include <QTableWidget>
-#include <QTcpServer>
 #include <QTest>
 
 namespace {
@@ -223,16 +223,6 @@ QString savedWithoutPasswords()
 {
     return QStringLiteral("Preferences saved, but ")
         + Module1::passwordsNotKeptText({QStringLiteral("SMTP"), QStringLiteral("database")});
-}
-
-// A port on this machine where nothing listens, so a connect there fails at once.
-QString closedPort()
-{
-    QTcpServer server;
-    server.listen(QHostAddress::LocalHost, 0);
-    const QString port = QString::number(server.serverPort());
-    server.close();
-    return port;
 }
 
 #define REQUIRE_SERVER()                                                                           \
@@ -968,7 +958,7 @@ void TestPrefsWindow::locationChoiceKeepsTypedFields()
     p.databaseFile = fixture.localFile();
     // Stored server settings that reach nothing.
     p.databaseHost = QStringLiteral("127.0.0.1");
-    p.databasePort = closedPort();
+    p.databasePort = QString::number(closedPort());
     p.databaseUsername = QStringLiteral("stored-user");
     p.databasePassword = QStringLiteral("stored-pw");
     p.databaseTimeOut = QStringLiteral("2");

@@ -1,4 +1,5 @@
 #include "PrintingGuiFixtures.h"
+#include "common/CachesSwitched.h"
 #include "common/PaintCounts.h"
 #include "common/TestMain.h"
 
@@ -91,22 +92,6 @@ QString freshPageDifference()
 {
     return differenceFromAFreshPage(preview());
 }
-
-// Turns the caches on or off for its lifetime; then as they were.
-class CachesSwitched
-{
-public:
-    explicit CachesSwitched(bool on) : m_before(KeptCaches::enabled())
-    {
-        KeptCaches::setEnabledForTesting(on);
-    }
-    ~CachesSwitched() { KeptCaches::setEnabledForTesting(m_before); }
-    CachesSwitched(const CachesSwitched &) = delete;
-    CachesSwitched &operator=(const CachesSwitched &) = delete;
-
-private:
-    bool m_before;
-};
 
 // An accepted edit of the active course's number of fractions, typed into the plan window,
 // and the events it posts.

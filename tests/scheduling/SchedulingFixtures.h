@@ -1,5 +1,6 @@
 #pragma once
 
+#include "common/HolidayEntries.h"
 #include "model/DateTime.h"
 #include "model/Module1.h"
 #include "model/MyDateClass.h"
@@ -40,30 +41,17 @@ inline RegimenClass course(const QString &week, int perWeek, int fractions, cons
     return c;
 }
 
-inline MyDateClass entry(int year, int month, int day, int rule, int status,
-                         const QString &name = QStringLiteral("h"))
-{
-    MyDateClass e;
-    e.year = year;
-    e.month = month;
-    e.day = day;
-    e.schedule = rule;
-    e.enabled = status;
-    e.name = name;
-    return e;
-}
-
 inline void addRule(int year, int month, int day, int rule, int status,
                     const QString &name = QStringLiteral("h"))
 {
-    Module1::gHolidays.dateList.append(entry(year, month, day, rule, status, name));
+    Module1::gHolidays.dateList.append(holidayEntry(year, month, day, rule, status, name));
     Module1::gHolidays.numDays = qint32(Module1::gHolidays.dateList.size());
 }
 
 inline void addSkipDay(int year, int month, int day, int status = kHolidayClosed)
 {
     Module1::gUserHolidays.dateList.append(
-        entry(year, month, day, kHolidaySkipDay, status, QStringLiteral("unknown")));
+        holidayEntry(year, month, day, kHolidaySkipDay, status, QStringLiteral("unknown")));
     Module1::gUserHolidays.numDays = qint32(Module1::gUserHolidays.dateList.size());
 }
 

@@ -475,7 +475,7 @@ void TestHolidayFiles::clearKeepsOtherEntries()
 
     addSkipDay(2009, 3, 3);
     Module1::gUserHolidays.dateList.append(
-        entry(0, 1, 1, kHolidayFixedDate, 1, QStringLiteral("r")));
+        holidayEntry(0, 1, 1, kHolidayFixedDate, 1, QStringLiteral("r")));
     addSkipDay(2009, 3, 4);
     Module1::ClearUserHolidays();
     QCOMPARE(names(Module1::gUserHolidays), QStringList {QStringLiteral("r")});

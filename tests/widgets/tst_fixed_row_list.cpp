@@ -1,8 +1,8 @@
+#include "common/CachesSwitched.h"
 #include "common/ShownPixels.h"
 #include "common/TestMain.h"
 #include "common/TestUtil.h"
 
-#include "model/KeptCaches.h"
 #include "widgets/ControlTable.h"
 #include "widgets/FixedRowList.h"
 
@@ -47,7 +47,6 @@ class TestFixedRowList : public QObject
 {
     Q_OBJECT
 private slots:
-    void cleanup() { KeptCaches::setEnabledForTesting(true); }
     void editedCellShowsAsAFreshList_data();
     void editedCellShowsAsAFreshList();
 };
@@ -63,9 +62,9 @@ void TestFixedRowList::editedCellShowsAsAFreshList_data()
 void TestFixedRowList::editedCellShowsAsAFreshList()
 {
     QFETCH(bool, caches);
-    KeptCaches::setEnabledForTesting(true);
+    const CachesSwitched on(true);
     const QImage fresh = shownList(false);
-    KeptCaches::setEnabledForTesting(caches);
+    const CachesSwitched switched(caches);
     const QImage edited = shownList(true);
     QVERIFY(!fresh.isNull());
     QCOMPARE(firstPixelDifference(edited, fresh), QString());

@@ -1,3 +1,4 @@
+#include "common/CachesSwitched.h"
 #include "common/TestMain.h"
 #include "common/TestUtil.h"
 
@@ -13,12 +14,12 @@ namespace {
 // The box drawn afresh by the style, with no picture kept.
 QImage freshDrawing(KeptGroupBox *box)
 {
-    KeptCaches::setEnabledForTesting(false);
-    QImage whole(box->size(), QImage::Format_ARGB32_Premultiplied);
-    whole.fill(Qt::white);
-    box->render(&whole);
-    KeptCaches::setEnabledForTesting(true);
-    return whole;
+    return withoutCaches([box] {
+        QImage whole(box->size(), QImage::Format_ARGB32_Premultiplied);
+        whole.fill(Qt::white);
+        box->render(&whole);
+        return whole;
+    });
 }
 
 } // namespace
@@ -28,8 +29,6 @@ class TestKeptGroupBox : public QObject
 {
     Q_OBJECT
 private slots:
-    void cleanup() { KeptCaches::setEnabledForTesting(true); }
-
     void partRepaintShowsTheWholeBox_data()
     {
         QTest::addColumn<QString>("title");

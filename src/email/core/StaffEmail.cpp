@@ -345,10 +345,8 @@ QString StaffEmail::refusalText(int code, const QString &replyText, const QStrin
         text += QStringLiteral("\n\nCheck the SMTP user name and password in KLV Preferences, "
                                "SMTP Settings.");
     } else {
-        const QString why = SecretStore::unavailableReason();
-        text += QStringLiteral("\n\nNo SMTP password is kept (%1). Type it in KLV Preferences, "
-                               "SMTP Settings.")
-                    .arg(why.isEmpty() ? QStringLiteral("the credential store holds none") : why);
+        text += QStringLiteral("\n\n") + SecretStore::notKeptText(QStringLiteral("SMTP password"))
+            + QStringLiteral(". Type it in KLV Preferences, SMTP Settings.");
     }
     return text;
 }

@@ -1,6 +1,7 @@
 #include "patientdb/core/PatientListPage.h"
 
 #include "model/DateTime.h"
+#include "model/KeptCaches.h"
 #include "model/Module1.h"
 #include "printing/core/PageFrame.h"
 #include "printing/core/PageGraphics.h"
@@ -35,7 +36,8 @@ struct Layout
     QList<int> pageStarts; // first row of each page; an empty table has one page
 };
 
-// The row heights of the last table measured: printing a long list asks for every page.
+// The row heights of the last table measured, with what they were measured for: printing a
+// long list asks for every page. Dropped with the other caches.
 struct MeasuredTable
 {
     Table table;
@@ -46,8 +48,8 @@ struct MeasuredTable
 };
 std::optional<MeasuredTable> &lastMeasured()
 {
-    static std::optional<MeasuredTable> measured;
-    return measured;
+    static KeptCaches::Cache<std::optional<MeasuredTable>> measured("patient list row heights");
+    return measured.contents();
 }
 
 // Text wraps one unit inside both rules of its column, so the next cell's white box never

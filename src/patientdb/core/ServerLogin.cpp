@@ -23,10 +23,9 @@ QString loginFailedText(const QString &userName, const QString &connectError, co
     QString text = QStringLiteral("Kalvora could not log in to the SQL server as \"%1\": %2 (%3)")
                        .arg(userName, connectError, code);
     if (!passwordGiven) {
-        const QString why = SecretStore::unavailableReason();
-        text += QStringLiteral("\n\nNo password for the server is kept (%1). Type it in KLV "
-                               "Preferences, Database Settings, and press Connect.")
-                    .arg(why.isEmpty() ? QStringLiteral("the credential store holds none") : why);
+        text += QStringLiteral("\n\n")
+            + SecretStore::notKeptText(QStringLiteral("password for the server"))
+            + QStringLiteral(". Type it in KLV Preferences, Database Settings, and press Connect.");
     } else {
         text += QStringLiteral("\n\nCheck the user name and password in KLV Preferences, "
                                "Database Settings.");

@@ -5,6 +5,7 @@
 #include "model/Module1.h"
 #include "model/Msg.h"
 #include "model/Paths.h"
+#include "plots/core/DecimalNumber.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -19,48 +20,16 @@ const QString kBadFileText = QStringLiteral("this data file is empty or badly fo
 
 enum class NumberText { None, Finite, Overflow };
 
-// Whether text has the form of a plain decimal number, and whether its value is finite.
+// Whether text is a plain decimal number and nothing else, and whether its value is finite.
 NumberText readNumber(const QString &text, double *value)
 {
-    const qsizetype n = text.size();
-    qsizetype i = 0;
-    const auto isDigit = [&text](qsizetype at) {
-        return text.at(at) >= QLatin1Char('0') && text.at(at) <= QLatin1Char('9');
-    };
-    if (i < n && (text.at(i) == QLatin1Char('-') || text.at(i) == QLatin1Char('+')))
-        ++i;
-    int digits = 0;
-    bool point = false;
-    for (; i < n; ++i) {
-        if (isDigit(i))
-            ++digits;
-        else if (text.at(i) == QLatin1Char('.') && !point)
-            point = true;
-        else
-            break;
-    }
-    if (digits == 0)
+    const DecimalNumber::Scan number = DecimalNumber::scan(text);
+    if (number.length == 0 || number.length != text.size())
         return NumberText::None;
-    if (i < n && (text.at(i) == QLatin1Char('e') || text.at(i) == QLatin1Char('E'))) {
-        ++i;
-        if (i < n && (text.at(i) == QLatin1Char('-') || text.at(i) == QLatin1Char('+')))
-            ++i;
-        int exponentDigits = 0;
-        for (; i < n && isDigit(i); ++i)
-            ++exponentDigits;
-        if (exponentDigits == 0)
-            return NumberText::None;
-    }
-    if (i != n)
-        return NumberText::None;
-    // Plain ASCII by now, so the C-locale parse sees exactly what was checked; it refuses a
-    // value beyond the double range.
-    bool ok = false;
-    const double v = text.toLatin1().toDouble(&ok);
-    if (!ok || !std::isfinite(v))
+    if (!number.finite)
         return NumberText::Overflow;
     if (value)
-        *value = v + 0.0; // "-0" gives 0
+        *value = number.value;
     return NumberText::Finite;
 }
 

@@ -4,6 +4,7 @@
 #include "model/FileIO.h"
 #include "model/Module1.h"
 #include "model/Msg.h"
+#include "plots/core/DecimalNumber.h"
 
 #include <QDir>
 #include <QFile>
@@ -64,47 +65,12 @@ constexpr double kMaxFraction = 1.0e3;
 // The leading number of a line (blanks before it allowed), 0 when there is none.
 double leadingNumber(const QString &line, bool *finite)
 {
-    *finite = true;
     qsizetype i = 0;
-    const qsizetype n = line.size();
-    while (i < n && (line.at(i) == QLatin1Char(' ') || line.at(i) == QLatin1Char('\t')))
+    while (i < line.size() && (line.at(i) == QLatin1Char(' ') || line.at(i) == QLatin1Char('\t')))
         ++i;
-    const qsizetype start = i;
-    const auto isDigit = [&line](qsizetype at) {
-        return line.at(at) >= QLatin1Char('0') && line.at(at) <= QLatin1Char('9');
-    };
-    if (i < n && (line.at(i) == QLatin1Char('-') || line.at(i) == QLatin1Char('+')))
-        ++i;
-    int digits = 0;
-    bool point = false;
-    for (; i < n; ++i) {
-        if (isDigit(i))
-            ++digits;
-        else if (line.at(i) == QLatin1Char('.') && !point)
-            point = true;
-        else
-            break;
-    }
-    if (digits == 0)
-        return 0;
-    qsizetype end = i;
-    if (i < n && (line.at(i) == QLatin1Char('e') || line.at(i) == QLatin1Char('E'))) {
-        qsizetype j = i + 1;
-        if (j < n && (line.at(j) == QLatin1Char('-') || line.at(j) == QLatin1Char('+')))
-            ++j;
-        const qsizetype exponentStart = j;
-        while (j < n && isDigit(j))
-            ++j;
-        if (j > exponentStart)
-            end = j;
-    }
-    bool ok = false;
-    const double value = line.mid(start, end - start).toLatin1().toDouble(&ok);
-    if (!ok || !std::isfinite(value)) {
-        *finite = false;
-        return 0;
-    }
-    return value + 0.0;
+    const DecimalNumber::Scan number = DecimalNumber::scan(QStringView(line).sliced(i));
+    *finite = number.length == 0 || number.finite;
+    return number.value;
 }
 
 } // namespace

@@ -103,14 +103,7 @@ Snapshot PushSettings()
         s.alpha = c->Alpha;
         s.RBE = c->RBE;
     }
-    s.srcLeft = gSrcLeft;
-    s.srcTop = gSrcTop;
-    s.srcWidth = gSrcWidth;
-    s.srcHeight = gSrcHeight;
-    s.destLeft = gDestLeft;
-    s.destTop = gDestTop;
-    s.destWidth = gDestWidth;
-    s.destHeight = gDestHeight;
+    s.picture = CurrentPictureSettings();
     return s;
 }
 
@@ -141,14 +134,7 @@ void PopSettings(const Snapshot &s)
         c->Alpha = s.alpha;
         c->RBE = s.RBE;
     }
-    gSrcLeft = s.srcLeft;
-    gSrcTop = s.srcTop;
-    gSrcWidth = s.srcWidth;
-    gSrcHeight = s.srcHeight;
-    gDestLeft = s.destLeft;
-    gDestTop = s.destTop;
-    gDestWidth = s.destWidth;
-    gDestHeight = s.destHeight;
+    ApplyPictureSettings(s.picture);
 }
 
 void SetDefaults()

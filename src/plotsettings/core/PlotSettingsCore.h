@@ -1,5 +1,7 @@
 #pragma once
 
+#include "plots/core/PlotPictures.h"
+
 #include <QColor>
 #include <QString>
 #include <QtGlobal>
@@ -28,8 +30,7 @@ struct Snapshot
     bool plotLegend = true, plotDataPoints = false;
     double alpha = 0.3, RBE = 1; // of the current course
     double abRatio = 10, DT = 20, DTk = 1; // of the current tissue
-    qint32 srcLeft = 0, srcTop = 0, srcWidth = 500, srcHeight = 500;
-    double destLeft = 0, destTop = 0, destWidth = 1, destHeight = 1;
+    Module1::PictureSettings picture;
 };
 
 Snapshot PushSettings();

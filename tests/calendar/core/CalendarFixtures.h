@@ -1,5 +1,6 @@
 #pragma once
 
+#include "common/HolidayEntries.h"
 #include "common/TestUtil.h"
 #include "model/DateTime.h"
 #include "model/Module1.h"
@@ -35,14 +36,7 @@ inline void resetPlan()
 
 inline void addRule(int year, int month, int day, int rule, int status, const QString &name)
 {
-    MyDateClass e;
-    e.year = year;
-    e.month = month;
-    e.day = day;
-    e.schedule = rule;
-    e.enabled = status;
-    e.name = name;
-    Module1::gHolidays.dateList.append(e);
+    Module1::gHolidays.dateList.append(holidayEntry(year, month, day, rule, status, name));
     Module1::gHolidays.numDays = qint32(Module1::gHolidays.dateList.size());
 }
 

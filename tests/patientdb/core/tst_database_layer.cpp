@@ -1,4 +1,5 @@
 #include "DatabaseFixture.h"
+#include "common/ClosedPort.h"
 #include "common/TestMain.h"
 #include "common/TestUtil.h"
 
@@ -7,7 +8,6 @@
 
 #include <QBuffer>
 #include <QStorageInfo>
-#include <QTcpServer>
 
 // The connections, the statement layer's routing and messages, and the tables it creates.
 class TestDatabaseLayer : public QObject
@@ -62,18 +62,6 @@ private:
 };
 
 KALVORA_TEST(TestDatabaseLayer)
-
-namespace {
-// A loopback port nothing listens on.
-int closedPort()
-{
-    QTcpServer server;
-    server.listen(QHostAddress::LocalHost, 0);
-    const int port = server.serverPort();
-    server.close();
-    return port;
-}
-} // namespace
 
 void TestDatabaseLayer::init()
 {

@@ -1,11 +1,11 @@
 #include "DatabaseFixture.h"
+#include "common/CachesSwitched.h"
 #include "common/TestMain.h"
 #include "common/TestUtil.h"
 
 #include "files/KLVDocument.h"
 #include "files/PlanFiles.h"
 #include "model/DateTime.h"
-#include "model/KeptCaches.h"
 #include "model/Module1.h"
 #include "model/Paths.h"
 #include "model/WindowHooks.h"
@@ -142,14 +142,6 @@ QStringList shownRows(const std::optional<QList<PlanRows::ListRow>> &rows)
     }
     return out;
 }
-
-// The caches off for its lifetime, as KALVORA_NO_CACHES has them.
-struct CachesOff
-{
-    const bool was = KeptCaches::enabled();
-    CachesOff() { KeptCaches::setEnabledForTesting(false); }
-    ~CachesOff() { KeptCaches::setEnabledForTesting(was); }
-};
 
 QString column(const QString &col, const QString &key)
 {
@@ -1135,7 +1127,7 @@ void TestPlanRows::keptWindowIsTheStatements()
     QVERIFY(PlanRows::SelectPatients(PlanRows::ListFilter()));
     QCOMPARE(names(PlanRows::SelectPatients(window)), expected);
     {
-        const CachesOff off;
+        const CachesSwitched off(false);
         QCOMPARE(names(PlanRows::SelectPatients(window)), expected);
     }
 
@@ -1258,11 +1250,8 @@ void TestPlanRows::keptListIsAFreshRead()
         filter.firstDay = QDate(2026, 3, 2);
         filter.lastDay = QDate(2026, 3, 2);
     }
-    QStringList fresh;
-    {
-        const CachesOff off;
-        fresh = shownRows(PlanRows::SelectPatients(filter));
-    }
+    const QStringList fresh
+        = withoutCaches([&] { return shownRows(PlanRows::SelectPatients(filter)); });
     QVERIFY(PlanRows::SelectPatients(PlanRows::ListFilter()));
     const QStringList kept = shownRows(PlanRows::SelectPatients(filter));
     QVERIFY(fresh.size() > (doctor.isEmpty() ? odds.size() / 2 : 0));
@@ -1304,7 +1293,7 @@ void TestPlanRows::listWithoutCachesIsTheKeptList()
     QCOMPARE(kept.at(2).size(), 2);
     QCOMPARE(kept.at(3).size(), 1);
 
-    const CachesOff off;
+    const CachesSwitched off(false);
     QCOMPARE(everyList(), kept);
     PlanRows::PatientRow other = *PlanRows::RowFromPlan(kStart1);
     other.name = QStringLiteral("Cleo");
@@ -1328,7 +1317,7 @@ void TestPlanRows::listWithoutCachesIsTheKeptList()
     QCOMPARE(changed.at(3).size(), 2);
     QVERIFY(changed.at(0).join('\n').contains(QStringLiteral("\"Cleo\"")));
     QVERIFY(changed.at(1).join('\n').startsWith(QStringLiteral("\"Dora\"")));
-    KeptCaches::setEnabledForTesting(true);
+    const CachesSwitched on(true);
     QCOMPARE(everyList(), changed);
     QVERIFY(m_db.messages.isEmpty());
 }

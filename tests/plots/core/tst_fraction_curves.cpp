@@ -1,5 +1,6 @@
 #include "PlotFixtures.h"
 
+#include "common/HolidayEntries.h"
 #include "common/TestMain.h"
 #include "common/TestUtil.h"
 #include "plots/core/FractionCurves.h"
@@ -357,19 +358,6 @@ enum DaysChange {
     kOtherCourseLeftOut,
 };
 
-// A closed day of the holiday lists: a rule of that schedule on month/day (of every year
-// when year is 0).
-MyDateClass closedDay(qint32 schedule, qint32 month, qint32 day, qint32 year = 0)
-{
-    MyDateClass entry;
-    entry.year = year;
-    entry.month = month;
-    entry.day = day;
-    entry.schedule = schedule;
-    entry.enabled = 1;
-    return entry;
-}
-
 // Repopulation and late repair on, and a later course the late repair counts to: every
 // correction of the curves is above 0.
 void scheduleWithCorrections()
@@ -389,7 +377,7 @@ void scheduleWithCorrections()
     later.include = true;
     later.startDate = KnownPlan::startDay().addDays(200);
     // A holiday inside the course, which the ignore switch can open.
-    Module1::gHolidays.dateList.append(closedDay(kHolidayFixedDate, 3, 10));
+    Module1::gHolidays.dateList.append(holidayEntry(0, 3, 10, kHolidayFixedDate, kHolidayClosed));
 }
 
 void change(DaysChange what)
@@ -412,10 +400,12 @@ void change(DaysChange what)
         c.numEnabledDays = c.CalcEnabledDays();
         break;
     case kHolidayRule:
-        Module1::gHolidays.dateList.append(closedDay(kHolidayFixedDate, 3, 17));
+        Module1::gHolidays.dateList.append(
+            holidayEntry(0, 3, 17, kHolidayFixedDate, kHolidayClosed));
         break;
     case kSkipDay:
-        Module1::gUserHolidays.dateList.append(closedDay(kHolidaySkipDay, 3, 18, 2026));
+        Module1::gUserHolidays.dateList.append(
+            holidayEntry(2026, 3, 18, kHolidaySkipDay, kHolidayClosed));
         break;
     case kHolidaysIgnored:
         Module1::gIgnoreHolidays = true;
