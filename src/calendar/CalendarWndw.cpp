@@ -281,8 +281,13 @@ void CalendarWndw::Event_Open()
     UpdateControls();
 }
 
-void CalendarWndw::planChanged(PlanNotices::Parts)
+void CalendarWndw::planChanged(PlanNotices::Parts parts)
 {
+    using namespace PlanNotices;
+    // What the window shows nothing of.
+    if (!(parts
+          & ~Parts(PatientList | ShownDocument | PlotSettings | Tolerance | PageSetup | Database)))
+        return;
     BuildCalendarCourseList();
     UpdateFields();
     UpdateButtons();

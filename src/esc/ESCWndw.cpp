@@ -256,6 +256,12 @@ void ESCWndw::HandleESCChanged()
 
 void ESCWndw::planChanged(PlanNotices::Parts parts)
 {
+    using namespace PlanNotices;
+    // What the window shows nothing of.
+    if (!(parts
+          & ~Parts(PatientList | Outlook | ShownDocument | PlotSettings | Tolerance | PageSetup
+                   | Database)))
+        return;
     // clang-format off
     if (parts & PlanNotices::Presets) UpdateAltPresetMenu();
     UpdateAltCourseBtns();

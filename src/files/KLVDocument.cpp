@@ -7,7 +7,6 @@
 #include "model/PlotDefaults.h"
 #include "model/StreamIO.h"
 #include "model/Version.h"
-#include "scheduling/TreatmentDays.h"
 
 #include <QBuffer>
 #include <QFile>
@@ -914,10 +913,6 @@ bool loadFrom(QDataStream &s, const QString &fileName)
     if (!readWhole(s, fileName, doc))
         return false;
     doc.toPlan();
-    // The courses' fraction dates; the recalculation sets each course's length by its type.
-    for (RegimenClass &c : Module1::gCourse)
-        Module1::CalcNumDays(c);
-    Module1::CalcNumDays(Module1::gAlt);
     return true;
 }
 

@@ -3,6 +3,7 @@
 #include "files/KLVDocument.h"
 #include "model/Module1.h"
 #include "model/Paths.h"
+#include "model/PlanNotices.h"
 #include "model/WindowHooks.h"
 
 #include <QDir>
@@ -136,8 +137,7 @@ void DoSaveKLVFile(const QString &suggested)
     if (SaveKLVFile(chosen)) {
         // The title names the file the user actually chose.
         gFileName = QFileInfo(chosen).fileName();
-        if (const auto setTitle = WindowHooks::plan().setTitle)
-            setTitle(QStringLiteral("Kalvora: ") + gFileName);
+        PlanNotices::post(PlanNotices::DocumentName);
     }
     gUserCanceled = false;
 }

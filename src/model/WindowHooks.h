@@ -32,7 +32,6 @@ struct Position
 // The plan window (KLVWndw).
 struct PlanWindow
 {
-    std::function<void(const QString &title)> setTitle; // the window's title after a save
     // The modal save and open dialogs: the chosen file's full path, empty when cancelled.
     std::function<QString(const SaveDialogRequest &)> saveDialog; // save dialog
     std::function<QString(const SaveDialogRequest &)> openDialog; // open dialog

@@ -322,7 +322,7 @@ void KLVWndw::Event_Open()
     InstallBiologyHooks();
     // The restored plan reaches every window once.
     const PlanNotices::Batch batch;
-    Module1::LoadRestore();
+    PlanDocuments::OpenRestore();
     namedDataDirty = false;
     UpdateABMenu();
     SetBioModel(Module1::gModel);
@@ -337,9 +337,13 @@ void KLVWndw::Event_Open()
 void KLVWndw::planChanged(PlanNotices::Parts parts)
 {
     using namespace PlanNotices;
+    // What the window shows nothing of.
+    if (!(parts & ~Parts(PatientList | Outlook | ShownDocument)))
+        return;
     // clang-format off
-    if (parts & CourseFields) { ClearCourseEditorFlags(); UpdateAllTreatment(); }
+    if (parts & CourseFields) { ClearCourseEditorFlags(); UpdateAllTreatment(true); }
     if (parts & TissueFields) { UpdateAB(); UpdateDT(); }
+    if (parts & DocumentName) setWindowTitle(PlanDocuments::PlanTitle());
     UpdateDpF2();
     UpdateBtns();
     UpdateGARatio();

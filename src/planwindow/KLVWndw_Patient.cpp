@@ -102,10 +102,6 @@ void KLVWndw::InstallFileDialogs()
     const QPointer<KLVWndw> w(this);
     hooks.saveDialog = [w](const SaveDialogRequest &r) { return showSaveDialog(w, r); };
     hooks.openDialog = [w](const SaveDialogRequest &r) { return showOpenDialog(w, r); };
-    hooks.setTitle = [w](const QString &text) {
-        if (w)
-            w->setWindowTitle(text);
-    };
 }
 
 // ---- patient fields and gender -------------------------------------------------------------

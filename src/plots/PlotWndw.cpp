@@ -231,9 +231,12 @@ void PlotWndw::UpdatePlots()
     m_canvas->update();
 }
 
-void PlotWndw::planChanged(PlanNotices::Parts)
+void PlotWndw::planChanged(PlanNotices::Parts parts)
 {
-    if (m_painting)
+    using namespace PlanNotices;
+    // What the window shows nothing of, or the size its own paint posted.
+    if (m_painting
+        || !(parts & ~Parts(PatientList | Outlook | ShownDocument | PageSetup | Database)))
         return;
     UpdateMenu();
     UpdatePlots();

@@ -275,7 +275,7 @@ void ToleranceWndw::OKButton_Action()
     case ToleranceCore::CourseOutcome::Made: {
         // The plan window shows the new course, then the whole plan is recalculated.
         const PlanNotices::Batch batch;
-        PlanNotices::post(PlanNotices::CourseFields);
+        PlanCore::TakeActiveCourse();
         PlanCore::HandleTRChanged();
         break;
     }

@@ -7,6 +7,7 @@
 #include "model/Module1.h"
 #include "model/Msg.h"
 #include "model/Paths.h"
+#include "model/PlanNotices.h"
 #include "model/StreamIO.h"
 #include "model/Version.h"
 #include "model/WindowHooks.h"
@@ -188,6 +189,7 @@ private:
     QList<SaveDialogRequest> m_requests;
     QString m_answer;
     QStringList m_titles;
+    QMetaObject::Connection m_titleNotices;
     void installDialog();
 };
 
@@ -223,7 +225,14 @@ void TestDocument::installDialog()
         m_requests.append(r);
         return m_answer;
     };
-    WindowHooks::plan().setTitle = [this](const QString &t) { m_titles.append(t); };
+    // The title the plan window shows for the document name announced.
+    QObject::disconnect(m_titleNotices);
+    m_titleNotices = QObject::connect(
+        &PlanNotices::Notices::instance(), &PlanNotices::Notices::planChanged,
+        [this](PlanNotices::Parts parts) {
+            if (parts & PlanNotices::DocumentName)
+                m_titles.append(QStringLiteral("Kalvora: ") + Module1::gFileName);
+        });
 }
 
 void TestDocument::defaultDocumentLayout_data()

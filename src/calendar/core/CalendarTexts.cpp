@@ -201,9 +201,12 @@ QString openHolidaysCaption()
 
 int holidayMenuIndex(const QStringList &entries, const QString &name, bool last)
 {
+    const QString bare
+        = name.endsWith(QLatin1String(".txt"), Qt::CaseInsensitive) ? name.chopped(4) : name;
     int found = 0;
     for (int i = 0; i < entries.size(); ++i) {
-        if (entries[i].compare(name, Qt::CaseInsensitive) != 0)
+        if (entries[i].compare(name, Qt::CaseInsensitive) != 0
+            && entries[i].compare(bare, Qt::CaseInsensitive) != 0)
             continue;
         if (!last)
             return i;

@@ -49,7 +49,8 @@ QStringList installedFonts();
 // "Open Holidays '<name>.txt' ...".
 QString openHolidaysCaption();
 
-// The entry of the name (letter case ignored): the first match, or the last when last is set;
+// The entry of the name (letter case ignored; a name ending in ".txt" also names the entry
+// without it, as the menus list a rule file): the first match, or the last when last is set;
 // 0 ("none") when none matches.
 int holidayMenuIndex(const QStringList &entries, const QString &name, bool last);
 

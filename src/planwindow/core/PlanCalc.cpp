@@ -3,6 +3,7 @@
 #include "esc/core/ESCSolver.h"
 #include "model/Module1.h"
 #include "model/PlanNotices.h"
+#include "planwindow/core/CourseEdit.h"
 #include "radiobiology/CourseBED.h"
 #include "radiobiology/FractionatedBED.h"
 #include "radiobiology/ModelMath.h"
@@ -247,8 +248,31 @@ void SetActiveCourse(qint32 index)
         return;
     const PlanNotices::Batch batch;
     Module1::gCourseNum = index;
-    PlanNotices::post(PlanNotices::ActiveCourse | PlanNotices::CourseFields);
+    PlanNotices::post(PlanNotices::ActiveCourse);
+    TakeActiveCourse();
     HandleTRChanged();
+}
+
+void TakeActiveCourse()
+{
+    // Before the recalculation, so the totals count the dose the fields show.
+    if (RegimenClass *c = ActiveCourse()) {
+        switch (c->type) {
+        case kEBRT:
+        case kSBRT:
+        case kSRS:
+        case kHDR:
+        case kLDR:
+            c->totalDose = CourseEdit::FractionatedTotalDose(*c);
+            break;
+        case kPerm:
+            c->totalDose = CourseEdit::PermTotalDose(*c);
+            break;
+        default:
+            break;
+        }
+    }
+    PlanNotices::post(PlanNotices::CourseFields);
 }
 
 RegimenClass *ActiveCourse()

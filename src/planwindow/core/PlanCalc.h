@@ -21,9 +21,13 @@ bool IsRecalculating();
 // (included, not simulation), and gMinStartDate, gMaxEndDate.
 void CalcTreatmentBED();
 
-// Makes course index (0..7) the active course, posts ActiveCourse and CourseFields and
-// recalculates. An index outside 0..7, or a call during a run, changes nothing.
+// Makes course index (0..7) the active course, takes it (TakeActiveCourse) and recalculates,
+// all in one notice. An index outside 0..7, or a call during a run, changes nothing.
 void SetActiveCourse(qint32 index);
+// The active course taken as a whole, made active or set from outside its fields: its total
+// dose worked out from its fractions (an implant's from its rate), as its fields show it, then
+// CourseFields posted. The caller recalculates.
+void TakeActiveCourse();
 // The active course, element gCourseNum of gCourse; null while gCourseNum is outside 0..7.
 RegimenClass *ActiveCourse();
 

@@ -251,12 +251,33 @@ void ResetPlan()
     gAlt.type = 0;
 }
 
+namespace {
+
+// The fraction dates of the plan's courses and of the equivalent course, which a document does
+// not store: only the dates, the recalculation sets each course's length by its type.
+void layFractionDates()
+{
+    for (RegimenClass &c : Module1::gCourse)
+        Module1::CalcNumDays(c);
+    Module1::CalcNumDays(Module1::gAlt);
+}
+
+} // namespace
+
+bool OpenRestore()
+{
+    const bool read = Module1::LoadRestore();
+    layFractionDates();
+    return read;
+}
+
 bool OpenDocument(const QString &path)
 {
     if (path.isEmpty())
         return false;
     if (!Module1::LoadKLVFile(path))
         return false;
+    layFractionDates();
     // The document names its holiday rules: they hold from its first recalculation on.
     Module1::UseHolidays(Module1::gHolidaysFileName);
     const QString name = QFileInfo(path).fileName();

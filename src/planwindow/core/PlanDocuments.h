@@ -36,6 +36,9 @@ void ResetPlan();
 // document that cannot be read leaves the plan and gFileName as they were (the reader shows
 // its message). Refreshing the windows is the caller's.
 bool OpenDocument(const QString &path);
+// Reads the plan the program left at its last close (Module1::LoadRestore) and lays its
+// fraction dates, as OpenDocument does; false when no restore document was read.
+bool OpenRestore();
 
 // The full path of the document named fileName in the patients folder: fileName must be a
 // bare file name of an existing file there; else an empty text.

@@ -6,6 +6,7 @@
 #include "scheduling/TreatmentDays.h"
 
 #include <QByteArray>
+#include <QDataStream>
 #include <QHash>
 #include <algorithm>
 #include <array>
@@ -104,17 +105,29 @@ void setFractions(RegimenClass &course, qint32 n)
 
 FractionDays::FractionDays(const RegimenClass &course)
 {
-    // Everything the day count and the corrections read, apart from the number of fractions.
+    // The whole course record, so a field the day count comes to read is in the key without a
+    // line here; only what the count itself or the doses give is left out, so that a dose edit
+    // keeps the days.
+    RegimenClass keyed = course;
+    keyed.numFractions = keyed.numDays = keyed.savenumFractions = 0;
+    keyed.RxFrac = keyed.totalDose = keyed.savetotalDose = keyed.savedosePerFrac = 0;
+    keyed.AcuteBED = keyed.LateBED = keyed.AcutePC = keyed.LateRC = 0;
+    keyed.KLV = keyed.NTCP = keyed.targetBED = 0;
+    keyed.endDate = keyed.startDate;
+    keyed.name.clear();
+    keyed.NTCP_comment.clear();
+    QByteArray record;
+    {
+        QDataStream stream(&record, QIODevice::WriteOnly);
+        keyed.Write(stream);
+    }
+    // And what it reads beside the course: the holidays, the other courses' places.
     Key key;
-    key << course.type << course.TxDaysPerWk << course.BID << course.startDate.seconds()
-        << course.numEnabledDays << course.dayEnabled << course.time << course.Tgap
-        << course.isotope << course.gap << course.k << course.Alpha << course.Tpot << course.Tk
-        << course.useLateRepair << course.LateRepair << course.courseNum << Module1::gIgnoreHolidays
-        << Module1::gGenericProlif << Module1::gSecondsPerDay << Module1::gHolidays
-        << Module1::gUserHolidays << Module1::gCourse.size();
+    key << Module1::gIgnoreHolidays << Module1::gGenericProlif << Module1::gSecondsPerDay
+        << Module1::gHolidays << Module1::gUserHolidays << Module1::gCourse.size();
     for (const RegimenClass &c : Module1::gCourse)
         key << c.startDate.seconds() << c.include;
-    m_key = key.bytes();
+    m_key = record + key.bytes();
 }
 
 void FractionDays::apply(RegimenClass &course, qint32 n) const

@@ -184,6 +184,10 @@ private slots:
         QCOMPARE(CalendarCore::holidayMenuIndex(menu, QStringLiteral("france"), false), 2);
         QCOMPARE(CalendarCore::holidayMenuIndex(menu, QStringLiteral("NONE"), true), 3);
         QCOMPARE(CalendarCore::holidayMenuIndex(menu, QStringLiteral("Mars"), false), 0);
+        // A name given with its rule file's ending names the entry listed without it.
+        QCOMPARE(CalendarCore::holidayMenuIndex(menu, QStringLiteral("Canada.txt"), false), 1);
+        QCOMPARE(CalendarCore::holidayMenuIndex(menu, QStringLiteral("france.TXT"), false), 2);
+        QCOMPARE(CalendarCore::holidayMenuIndex(menu, QStringLiteral("Mars.txt"), false), 0);
     }
 };
 

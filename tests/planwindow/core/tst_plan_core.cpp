@@ -440,6 +440,15 @@ void TestPlanCore::setActiveCourse()
     QCOMPARE(Module1::gCourseNum, 3);
     QVERIFY(log.isEmpty());
     QObject::disconnect(c);
+
+    // The course made active takes the total dose its fields show before the totals are
+    // counted: the plan's total is the shown one's from the first notice on.
+    RegimenClass &other = setCourse(4, 40, 10);
+    other.RxFrac = 250;
+    other.totalDose = 999;
+    PlanCore::SetActiveCourse(4);
+    QCOMPARE(other.totalDose, 2500.0);
+    QCOMPARE(Module1::gTotalDose, Module1::gCourse[0].totalDose + 2500.0);
 }
 
 void TestPlanCore::readout_data()

@@ -1,14 +1,17 @@
+#include "common/CachesSwitched.h"
 #include "common/ShownPixels.h"
 #include "common/TestMain.h"
 #include "common/TestUtil.h"
 
 #include "calendar/CalendarWndw.h"
 #include "esc/ESCWndw.h"
+#include "esc/core/ESCSolver.h"
 #include "esc/core/ESCTexts.h"
 #include "files/KLVDocument.h"
 #include "files/PlanFiles.h"
 #include "model/KeptCaches.h"
 #include "model/Module1.h"
+#include "model/PlanNotices.h"
 #include "model/WindowHooks.h"
 #include "patientdb/PatientDatabaseWndw.h"
 #include "planwindow/KLVWndw.h"
@@ -16,6 +19,8 @@
 #include "planwindow/core/PlanCore.h"
 #include "plots/PlotWndw.h"
 #include "printing/PreviewWndw.h"
+#include "radiobiology/ModelParameters.h"
+#include "scheduling/HolidayFiles.h"
 #include "scheduling/TreatmentDays.h"
 #include "tolerance/ToleranceWndw.h"
 
@@ -33,8 +38,10 @@
 
 #include <utility>
 
-// The real windows against the hooks the core calls: each window installs its own group when
-// it is made and clears it when it goes, and one edit in the plan window reaches them all.
+// The real windows against the plan's notices: a change of any one part of the plan leaves every
+// window, shown all along or hidden and shown again, showing what a fresh window shows; one
+// edit is announced once and a hidden window does no display work. Each window installs its own
+// hooks when it is made and clears them when it goes.
 
 namespace {
 
@@ -54,7 +61,6 @@ struct HookRow
 // clang-format off
 // Every hook a real window installs for itself.
 const HookRow kHooks[] = {
-    {"plan window: setTitle",            [] { return bool(WindowHooks::plan().setTitle); }},
     {"plan window: saveDialog",          [] { return bool(WindowHooks::plan().saveDialog); }},
     {"plan window: openDialog",          [] { return bool(WindowHooks::plan().openDialog); }},
     {"plan window: numFractionsText",    [] { return bool(WindowHooks::plan().numFractionsText); }},
@@ -80,9 +86,9 @@ const HookRow kHooks[] = {
 // Every hook of a group is empty.
 bool cleared(const WindowHooks::PlanWindow &h)
 {
-    return !h.setTitle && !h.saveDialog && !h.openDialog && !h.numFractionsText
-        && !h.typeNumFractions && !h.setSimulation && !h.openFile && !h.validateABRatio
-        && !h.position.geometry && !h.position.setTopLeft;
+    return !h.saveDialog && !h.openDialog && !h.numFractionsText && !h.typeNumFractions
+        && !h.setSimulation && !h.openFile && !h.validateABRatio && !h.position.geometry
+        && !h.position.setTopLeft;
 }
 bool cleared(const WindowHooks::ESCWindow &h)
 {
@@ -134,6 +140,81 @@ struct Runs
     }
 };
 
+// The windows that show the plan beside the plan window, each made anew as a fresh one.
+struct ShownWindow
+{
+    const char *name;
+    QWidget *(*window)();
+    void (*destroy)();
+};
+template<class W> QWidget *windowOf()
+{
+    return W::instance();
+}
+template<class W> void destroyWindow()
+{
+    if (W::exists())
+        delete static_cast<QWidget *>(W::instance());
+}
+// clang-format off
+const ShownWindow kShownWindows[] = {
+    {"calculator", &windowOf<ESCWndw>,      &destroyWindow<ESCWndw>},
+    {"calendar",   &windowOf<CalendarWndw>, &destroyWindow<CalendarWndw>},
+    {"preview",    &windowOf<PreviewWndw>,  &destroyWindow<PreviewWndw>},
+    {"plots",      &windowOf<PlotWndw>,     &destroyWindow<PlotWndw>},
+};
+// clang-format on
+
+// Shows the window and lets its paints pass; false when it is not exposed.
+bool settled(QWidget *window)
+{
+    window->show();
+    if (!QTest::qWaitForWindowExposed(window))
+        return false;
+    QCoreApplication::processEvents();
+    QCoreApplication::processEvents();
+    return true;
+}
+
+// What a window made now shows of the plan, with nothing kept from before: the window is made
+// anew (and stays, for what follows).
+QImage freshPixels(const ShownWindow &shown)
+{
+    return withoutCaches([&shown] {
+        const QRect place = shown.window()->geometry();
+        shown.destroy();
+        QWidget *window = shown.window();
+        window->setGeometry(place);
+        return settled(window) ? shownPixels(window) : QImage();
+    });
+}
+
+// One part of the plan changed alone, by the writer that changes it.
+struct PartChange
+{
+    const char *name;
+    void (*change)();
+};
+// clang-format off
+const PartChange kPartChanges[] = {
+    {"patient",        [] { PlanWindowDriver::typeInto(KLVWndw::instance()->PatientName(), QStringLiteral("Ada Lovelace")); }},
+    {"staff",          [] { PlanWindowDriver::typeInto(KLVWndw::instance()->DoctorName(), QStringLiteral("Dr. Noether")); }},
+    {"courses",        [] { Module1::gCourse[0].numFractions += 3; PlanCore::HandleTRChanged(); }},
+    {"schedule",       [] { Module1::gCourse[0].startDate = Module1::gCourse[0].startDate.addDays(9); PlanCore::HandleTRChanged(); }},
+    {"active course",  [] { PlanCore::SetActiveCourse(Module1::gCourseNum == 0 ? 1 : 0); }},
+    {"tissue",         [] { const PlanNotices::Batch batch;
+                            Module1::SetABRatio(Module1::GetABRatio(Module1::gAcuteEffects) + 1.5, Module1::gAcuteEffects);
+                            PlanNotices::post(PlanNotices::TissueFields); PlanCore::HandleTRChanged(); }},
+    {"calculator",     [] { Module1::gAlt.numFractions += 4; ESCCore::CalcAltRegimen(Module1::gAlt); ESCCore::HandleESCChanged(); }},
+    {"holidays",       [] { Module1::UseHolidays(QStringLiteral("none")); PlanCore::HandleTRChanged(); }},
+    {"page set-up",    [] { Module1::gLeftMargin += 18; PlanNotices::post(PlanNotices::PageSetup); }},
+    {"plot",           [] { Module1::gWhichPlot = (Module1::gWhichPlot + 1) % 9; PlanNotices::post(PlanNotices::PlotSettings); }},
+    {"tolerance",      [] { Module1::gPlotNTCPasBED = !Module1::gPlotNTCPasBED; PlanNotices::post(PlanNotices::Tolerance); }},
+    {"shown document", [] { Module1::gWhichPreview = Module1::gWhichPreview == 0 ? 2 : 0; PlanNotices::post(PlanNotices::ShownDocument); }},
+    {"document name",  [] { Module1::gFileName = QStringLiteral("Named plan.klv"); PlanNotices::post(PlanNotices::DocumentName); }},
+};
+// clang-format on
+
 // The calculator shows its course as solved now: the total dose of the equivalent course.
 QString calculatorDose()
 {
@@ -142,7 +223,7 @@ QString calculatorDose()
 
 } // namespace
 
-class TestWindowHooks : public QObject
+class TestPlanNotices : public QObject
 {
     Q_OBJECT
 private slots:
@@ -169,6 +250,9 @@ private slots:
     void dialogsOpenWithinThePlanWindow();
     void destroyedWindowClearsItsHooks_data();
     void destroyedWindowClearsItsHooks();
+    // Near the end: it leaves the plan changed.
+    void eachPartReachesEveryWindow_data();
+    void eachPartReachesEveryWindow();
     // Last: it closes the plan window.
     void closedPlanWindowClearsItsHooks();
 
@@ -180,12 +264,12 @@ private:
     PlanWindowDriver::RecalcCounter m_recalcs;
 };
 
-void TestWindowHooks::initTestCase()
+void TestPlanNotices::initTestCase()
 {
     QVERIFY(PlanWindowDriver::openWindow());
 }
 
-void TestWindowHooks::cleanupTestCase()
+void TestPlanNotices::cleanupTestCase()
 {
     // The last test has closed the plan window; asking for it here would open a new one.
     for (QWidget *other : QApplication::topLevelWidgets())
@@ -194,14 +278,14 @@ void TestWindowHooks::cleanupTestCase()
     QVERIFY(PlanWindowDriver::closeWindow());
 }
 
-void TestWindowHooks::init()
+void TestPlanNotices::init()
 {
     makeWindows();
     Module1::gWhichPreview = 0;
     m_recalcs.install();
 }
 
-void TestWindowHooks::cleanup()
+void TestPlanNotices::cleanup()
 {
     m_recalcs.remove();
     for (QWidget *other : {static_cast<QWidget *>(ESCWndw::instance()),
@@ -212,25 +296,62 @@ void TestWindowHooks::cleanup()
         other->hide();
 }
 
-void TestWindowHooks::editFractions(const QString &digit)
+void TestPlanNotices::editFractions(const QString &digit)
 {
     PlanWindowDriver::typeInto(w()->CourseNumF(), digit);
 }
 
-void TestWindowHooks::eachWindowInstallsItsHooks_data()
+void TestPlanNotices::eachPartReachesEveryWindow_data()
+{
+    QTest::addColumn<int>("change");
+    QTest::addColumn<int>("hidden"); // the window hidden during the change, -1 for none
+    for (int c = 0; c < int(std::size(kPartChanges)); ++c) {
+        QTest::addRow("%s, all shown", kPartChanges[c].name) << c << -1;
+        for (int h = 0; h < int(std::size(kShownWindows)); ++h)
+            QTest::addRow("%s, %s hidden", kPartChanges[c].name, kShownWindows[h].name) << c << h;
+    }
+}
+
+void TestPlanNotices::eachPartReachesEveryWindow()
+{
+    QFETCH(int, change);
+    QFETCH(int, hidden);
+    // Every window fresh before the change, so what one shows of another's state (the
+    // calendar page shows the calendar's months) starts alike in both.
+    for (const ShownWindow &shown : kShownWindows)
+        QVERIFY(!freshPixels(shown).isNull());
+    if (hidden >= 0)
+        kShownWindows[hidden].window()->hide();
+    kPartChanges[change].change();
+    QList<QImage> now;
+    for (const ShownWindow &shown : kShownWindows) {
+        QVERIFY(settled(shown.window()));
+        now << shownPixels(shown.window());
+        QVERIFY(!now.last().isNull());
+    }
+    for (int i = 0; i < int(std::size(kShownWindows)); ++i) {
+        const QImage fresh = freshPixels(kShownWindows[i]);
+        const QString difference = firstPixelDifference(now[i], fresh);
+        QVERIFY2(difference.isEmpty(),
+                 qPrintable(QString::fromLatin1(kShownWindows[i].name) + QStringLiteral(": ")
+                            + difference));
+    }
+}
+
+void TestPlanNotices::eachWindowInstallsItsHooks_data()
 {
     QTest::addColumn<int>("row");
     for (int i = 0; i < int(std::size(kHooks)); ++i)
         QTest::newRow(kHooks[i].name) << i;
 }
 
-void TestWindowHooks::eachWindowInstallsItsHooks()
+void TestPlanNotices::eachWindowInstallsItsHooks()
 {
     QFETCH(int, row);
     QVERIFY2(kHooks[row].isSet(), "the real window did not install this hook");
 }
 
-void TestWindowHooks::oneEditReachesEveryWindow()
+void TestPlanNotices::oneEditReachesEveryWindow()
 {
     // The calculator is refreshed whether it is shown or not; the preview and the plots while
     // they are shown.
@@ -260,7 +381,7 @@ void TestWindowHooks::oneEditReachesEveryWindow()
     ESCWndw::instance()->hide();
 }
 
-void TestWindowHooks::hiddenWindowsAreNotRedrawn()
+void TestPlanNotices::hiddenWindowsAreNotRedrawn()
 {
     const Runs before = Runs::now();
     // A calculator matching a plan whose first course counts, so its fractions move the BED.
@@ -282,14 +403,14 @@ void TestWindowHooks::hiddenWindowsAreNotRedrawn()
     QCOMPARE(d.plots, 0);
 }
 
-void TestWindowHooks::newAndOpenRefreshEachWindowOnce_data()
+void TestPlanNotices::newAndOpenRefreshEachWindowOnce_data()
 {
     QTest::addColumn<QString>("command");
     QTest::newRow("new plan") << QStringLiteral("FileNew");
     QTest::newRow("open a document") << QStringLiteral("FileOpen");
 }
 
-void TestWindowHooks::newAndOpenRefreshEachWindowOnce()
+void TestPlanNotices::newAndOpenRefreshEachWindowOnce()
 {
     QFETCH(QString, command);
     QTemporaryDir dir;
@@ -316,7 +437,7 @@ void TestWindowHooks::newAndOpenRefreshEachWindowOnce()
     QCOMPARE(d.plots, 1);
 }
 
-void TestWindowHooks::previewButtonValidatesThePreview()
+void TestPlanNotices::previewButtonValidatesThePreview()
 {
     Module1::gWhichPreview = 2; // the calendar page
     const int before = PreviewWndw::instance()->validateRuns();
@@ -325,7 +446,7 @@ void TestWindowHooks::previewButtonValidatesThePreview()
     QCOMPARE(PreviewWndw::instance()->validateRuns(), before + 1);
 }
 
-void TestWindowHooks::calendarFollowsThePlanWindowsFractionsField_data()
+void TestPlanNotices::calendarFollowsThePlanWindowsFractionsField_data()
 {
     QTest::addColumn<int>("modalityRow"); // of the plan window's modality menu
     QTest::addColumn<QString>("lock"); // the lock radio clicked, none when empty
@@ -338,7 +459,7 @@ void TestWindowHooks::calendarFollowsThePlanWindowsFractionsField_data()
     QTest::newRow("permanent implant") << 5 << "" << false;
 }
 
-void TestWindowHooks::calendarFollowsThePlanWindowsFractionsField()
+void TestPlanNotices::calendarFollowsThePlanWindowsFractionsField()
 {
     QFETCH(int, modalityRow);
     QFETCH(QString, lock);
@@ -370,7 +491,7 @@ void TestWindowHooks::calendarFollowsThePlanWindowsFractionsField()
              QStringLiteral("Integrated Multicourse Regimen (IMR) Calendar"));
 }
 
-void TestWindowHooks::calendarShowsTheCalculatorsTitle()
+void TestPlanNotices::calendarShowsTheCalculatorsTitle()
 {
     CalendarWndw *calendar = CalendarWndw::instance();
     calendar->TRCalendar = false;
@@ -382,7 +503,7 @@ void TestWindowHooks::calendarShowsTheCalculatorsTitle()
     QCOMPARE(title, QStringLiteral("Equivalent Single Course (ESC) Calendar"));
 }
 
-void TestWindowHooks::planWindowRefreshesTheCalendarsPatientLine()
+void TestPlanNotices::planWindowRefreshesTheCalendarsPatientLine()
 {
     CalendarWndw *calendar = CalendarWndw::instance();
     const QString name = Module1::gPatient.name;
@@ -415,7 +536,7 @@ void TestWindowHooks::planWindowRefreshesTheCalendarsPatientLine()
              qPrintable(line));
 }
 
-void TestWindowHooks::calculatorShowsThePlanWindowsIsotopeRow()
+void TestPlanNotices::calculatorShowsThePlanWindowsIsotopeRow()
 {
     const qint32 isotope = Module1::gAlt.isotope;
     Module1::gAlt.isotope = 125; // the third row of the plan window's isotope menu
@@ -427,7 +548,7 @@ void TestWindowHooks::calculatorShowsThePlanWindowsIsotopeRow()
     QCOMPARE(row, 2);
 }
 
-void TestWindowHooks::toleranceOkShowsTheCourseInThePlanWindow()
+void TestPlanNotices::toleranceOkShowsTheCourseInThePlanWindow()
 {
     ToleranceClass organ;
     organ.organ = QStringLiteral("Organ");
@@ -458,7 +579,7 @@ void TestWindowHooks::toleranceOkShowsTheCourseInThePlanWindow()
 
 // With the kept caches off the calculator and the calendar draw every part afresh; after the
 // same edit they show the pictures they show with the caches on.
-void TestWindowHooks::cachesOffShowTheSamePictures()
+void TestPlanNotices::cachesOffShowTheSamePictures()
 {
     ESCWndw *esc = ESCWndw::instance();
     CalendarWndw *calendar = CalendarWndw::instance();
@@ -492,7 +613,7 @@ void TestWindowHooks::cachesOffShowTheSamePictures()
         qPrintable(QStringLiteral("calendar: ") + firstPixelDifference(off.second, on.second)));
 }
 
-void TestWindowHooks::dialogsOpenWithinThePlanWindow_data()
+void TestPlanNotices::dialogsOpenWithinThePlanWindow_data()
 {
     QTest::addColumn<QString>("button");
     QTest::newRow("course biology") << QStringLiteral("StdBiologyBtn");
@@ -500,7 +621,7 @@ void TestWindowHooks::dialogsOpenWithinThePlanWindow_data()
     QTest::newRow("tolerance") << QStringLiteral("ToleranceBtn");
 }
 
-void TestWindowHooks::dialogsOpenWithinThePlanWindow()
+void TestPlanNotices::dialogsOpenWithinThePlanWindow()
 {
     QFETCH(QString, button);
     QWidget *parent = nullptr;
@@ -523,7 +644,7 @@ void TestWindowHooks::dialogsOpenWithinThePlanWindow()
     QVERIFY(windowModal);
 }
 
-void TestWindowHooks::destroyedWindowClearsItsHooks_data()
+void TestPlanNotices::destroyedWindowClearsItsHooks_data()
 {
     QTest::addColumn<QString>("window");
     QTest::newRow("calculator") << QStringLiteral("ESCWndw");
@@ -534,7 +655,7 @@ void TestWindowHooks::destroyedWindowClearsItsHooks_data()
     QTest::newRow("tolerance") << QStringLiteral("ToleranceWndw");
 }
 
-void TestWindowHooks::destroyedWindowClearsItsHooks()
+void TestPlanNotices::destroyedWindowClearsItsHooks()
 {
     QFETCH(QString, window);
     m_recalcs.remove(); // it holds a copy of the calculator's hook
@@ -587,7 +708,7 @@ void TestWindowHooks::destroyedWindowClearsItsHooks()
     m_recalcs.install(); // for cleanup(), which makes the window again
 }
 
-void TestWindowHooks::closedPlanWindowClearsItsHooks()
+void TestPlanNotices::closedPlanWindowClearsItsHooks()
 {
     m_recalcs.remove();
     QVERIFY(PlanWindowDriver::closeWindow());
@@ -620,5 +741,5 @@ void TestWindowHooks::closedPlanWindowClearsItsHooks()
     m_recalcs.install();
 }
 
-KALVORA_TEST(TestWindowHooks)
-#include "tst_window_hooks.moc"
+KALVORA_TEST(TestPlanNotices)
+#include "tst_plan_notices.moc"
