@@ -338,7 +338,8 @@ void KLVWndw::planChanged(PlanNotices::Parts parts)
 {
     using namespace PlanNotices;
     // What the window shows nothing of.
-    if (!(parts & ~Parts(PatientList | Outlook | ShownDocument)))
+    if (!(parts
+          & ~Parts(PatientList | Outlook | ShownDocument | PlotSettings | Tolerance | PageSetup)))
         return;
     // clang-format off
     if (parts & CourseFields) { ClearCourseEditorFlags(); UpdateAllTreatment(true); }

@@ -215,6 +215,17 @@ const PartChange kPartChanges[] = {
 };
 // clang-format on
 
+// A calculator matching a plan whose first course counts, so its fractions move the BED; the
+// total dose it is solved to now.
+QString matchingCalculator()
+{
+    Module1::gCourse[0].include = true;
+    Module1::gAlt.type = kEBRT;
+    Module1::gAlt.numFractions = 30;
+    Module1::gAlt.matchTR = true;
+    return ESCCore::totalDoseText(Module1::gAlt);
+}
+
 // The calculator shows its course as solved now: the total dose of the equivalent course.
 QString calculatorDose()
 {
@@ -359,12 +370,7 @@ void TestPlanNotices::oneEditReachesEveryWindow()
     PreviewWndw::instance()->show();
     PlotWndw::instance()->show();
     const Runs before = Runs::now();
-    // A calculator matching a plan whose first course counts, so its fractions move the BED.
-    Module1::gCourse[0].include = true;
-    Module1::gAlt.type = kEBRT;
-    Module1::gAlt.numFractions = 30;
-    Module1::gAlt.matchTR = true;
-    const QString dose = ESCCore::totalDoseText(Module1::gAlt);
+    const QString dose = matchingCalculator();
     m_recalcs.runs = 0;
 
     editFractions(QStringLiteral("9"));
@@ -384,12 +390,7 @@ void TestPlanNotices::oneEditReachesEveryWindow()
 void TestPlanNotices::hiddenWindowsAreNotRedrawn()
 {
     const Runs before = Runs::now();
-    // A calculator matching a plan whose first course counts, so its fractions move the BED.
-    Module1::gCourse[0].include = true;
-    Module1::gAlt.type = kEBRT;
-    Module1::gAlt.numFractions = 30;
-    Module1::gAlt.matchTR = true;
-    const QString dose = ESCCore::totalDoseText(Module1::gAlt);
+    const QString dose = matchingCalculator();
     const QString shown = calculatorDose();
     editFractions(QStringLiteral("7"));
     QCOMPARE(Module1::gCourse[0].numFractions, 7);
