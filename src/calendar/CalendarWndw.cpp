@@ -78,7 +78,12 @@ CalendarWndw::CalendarWndw()
     bindEvents();
 
     WindowHooks::calendar().position = WindowFrame::positionHooks(this, false);
-    PlanListener::listen(this, &CalendarWndw::planChanged);
+    {
+        using namespace PlanNotices;
+        PlanListener::listen(this, &CalendarWndw::planChanged, PlanListener::WhileHidden::Collect,
+                             ~Parts(PatientList | ShownDocument | PlotSettings | Tolerance
+                                    | PageSetup | Database | PlotSize));
+    }
 
     Printing::PageProducer page;
     page.drawPage = [w = QPointer<CalendarWndw>(this)](QPainter *g, int x, int y, int width,
@@ -281,13 +286,8 @@ void CalendarWndw::Event_Open()
     UpdateControls();
 }
 
-void CalendarWndw::planChanged(PlanNotices::Parts parts)
+void CalendarWndw::planChanged(PlanNotices::Parts)
 {
-    using namespace PlanNotices;
-    // What the window shows nothing of.
-    if (!(parts
-          & ~Parts(PatientList | ShownDocument | PlotSettings | Tolerance | PageSetup | Database)))
-        return;
     BuildCalendarCourseList();
     UpdateFields();
     UpdateButtons();

@@ -337,6 +337,7 @@ void CalendarWndw::BuildCalendarCourseList()
 {
     QTreeWidget *list = CourseListBox();
     {
+        // The rows are written with the list's signals blocked; the selection is cleared after.
         const QSignalBlocker block(list);
         if (list->topLevelItemCount() != 8) {
             list->clear();

@@ -44,7 +44,13 @@ ESCWndw::ESCWndw()
     m_targetBEDStyle = KeptPanelStyle::install(AltTargetBED());
     bindEvents();
 
-    m_notices = PlanListener::listen(this, &ESCWndw::planChanged);
+    {
+        using namespace PlanNotices;
+        m_notices
+            = PlanListener::listen(this, &ESCWndw::planChanged, PlanListener::WhileHidden::Collect,
+                                   ~Parts(PatientList | Outlook | ShownDocument | PlotSettings
+                                          | Tolerance | PageSetup | Database | PlotSize));
+    }
     WindowHooks::ESCWindow &hooks = WindowHooks::esc();
     hooks.invalidatePreset = WindowFrame::hook(this, &ESCWndw::InvalidatePreset);
     hooks.numFractionsText = [w = QPointer<ESCWndw>(this)] {
@@ -256,12 +262,6 @@ void ESCWndw::HandleESCChanged()
 
 void ESCWndw::planChanged(PlanNotices::Parts parts)
 {
-    using namespace PlanNotices;
-    // What the window shows nothing of.
-    if (!(parts
-          & ~Parts(PatientList | Outlook | ShownDocument | PlotSettings | Tolerance | PageSetup
-                   | Database)))
-        return;
     // clang-format off
     if (parts & PlanNotices::Presets) UpdateAltPresetMenu();
     UpdateAltCourseBtns();

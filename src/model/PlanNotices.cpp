@@ -9,7 +9,6 @@ namespace {
 int gDepth = 0;
 Parts gPending;
 bool gAnnouncing = false;
-quint64 gAnnounced = 0;
 
 // Announces what is pending. A listener that posts again is announced after the others have
 // had this notice, so every window sees the notices in one order.
@@ -22,7 +21,6 @@ void announce()
     for (int round = 0; gPending && round < 8; ++round) {
         const Parts parts = gPending;
         gPending = {};
-        ++gAnnounced;
         emit Notices::instance().planChanged(parts);
     }
     gPending = {};
@@ -64,11 +62,6 @@ Batch::~Batch()
 bool batching()
 {
     return gDepth > 0;
-}
-
-quint64 announced()
-{
-    return gAnnounced;
 }
 
 } // namespace PlanNotices

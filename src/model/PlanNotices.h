@@ -31,17 +31,18 @@ enum Part : quint32 {
     PatientList = 1u << 16, // the database window's list as it shows it (a printed document)
     Outlook = 1u << 17, // the first day of the database window's two-week outlook
     DocumentName = 1u << 18, // the plan's document name, which the plan window's title shows
+    PlotSize = 1u << 19, // the size the plot was last drawn at, which the plot page follows
     // The active course's fields were set from outside the fields that show them: the plan
     // window rewrites every course field (a press left in one no longer acts).
-    CourseFields = 1u << 19,
+    CourseFields = 1u << 20,
     // The tissue parameters were set from outside the plan window's biology fields.
-    TissueFields = 1u << 20,
+    TissueFields = 1u << 21,
 };
 Q_DECLARE_FLAGS(Parts, Part)
 
 // Every part a window redraws from. The two field parts are left out: a window rewrites the
 // fields a user types in only when a writer set their values from elsewhere.
-inline constexpr Parts kAll = Parts::fromInt((1u << 19) - 1);
+inline constexpr Parts kAll = Parts::fromInt((1u << 20) - 1);
 // What a recalculation changes.
 inline constexpr Parts kRecalculated = Parts::fromInt(Courses | Schedule | Totals | Calculator);
 
@@ -72,9 +73,6 @@ public:
 
 // Whether a batch is open.
 bool batching();
-
-// How many notices were announced since start: a test's count of announcements.
-quint64 announced();
 
 } // namespace PlanNotices
 

@@ -63,7 +63,8 @@ PatientDatabaseWndw::PatientDatabaseWndw()
     hooks.savePlan = WindowFrame::hook(this, &PatientDatabaseWndw::savePlan);
     hooks.position = WindowFrame::positionHooks(this, false);
     // Shown again, the window reads everything afresh: what it missed meanwhile can go.
-    PlanListener::listen(this, &PatientDatabaseWndw::planChanged, PlanListener::WhileHidden::Drop);
+    PlanListener::listen(this, &PatientDatabaseWndw::planChanged, PlanListener::WhileHidden::Drop,
+                         PlanNotices::Database | PlanNotices::Preferences | PlanNotices::Outlook);
     PatientListPage::registerPage([w = QPointer<PatientDatabaseWndw>(this)] {
         return w ? w->listTable() : PatientList::Table();
     });

@@ -170,8 +170,13 @@ KLVWndw::KLVWndw()
     installEventFilter(this);
     WindowHooks::plan().position = WindowFrame::positionHooks(this, false);
     installPartnerHooks(this);
-    // Shown or hidden, the window keeps up with the plan.
-    PlanListener::listen(this, &KLVWndw::planChanged, PlanListener::WhileHidden::Deliver);
+    {
+        // Shown or hidden, the window keeps up with the plan, but for what it shows nothing of.
+        using namespace PlanNotices;
+        PlanListener::listen(this, &KLVWndw::planChanged, PlanListener::WhileHidden::Deliver,
+                             ~Parts(PatientList | Outlook | ShownDocument | PlotSettings | Tolerance
+                                    | PageSetup | PlotSize));
+    }
     // The plan report and the course comparison print and preview through the registry.
     PlanCore::RegisterReportPages();
     // Visible from its creation.
@@ -337,10 +342,6 @@ void KLVWndw::Event_Open()
 void KLVWndw::planChanged(PlanNotices::Parts parts)
 {
     using namespace PlanNotices;
-    // What the window shows nothing of.
-    if (!(parts
-          & ~Parts(PatientList | Outlook | ShownDocument | PlotSettings | Tolerance | PageSetup)))
-        return;
     // clang-format off
     if (parts & CourseFields) { ClearCourseEditorFlags(); UpdateAllTreatment(true); }
     if (parts & TissueFields) { UpdateAB(); UpdateDT(); }

@@ -27,7 +27,6 @@
 #include <QPaintEvent>
 #include <QPainter>
 #include <QPushButton>
-#include <QScopedValueRollback>
 #include <QSignalBlocker>
 #include <algorithm>
 
@@ -91,7 +90,13 @@ PlotWndw::PlotWndw()
     CreateControls();
 
     WindowHooks::plot().position = WindowFrame::positionHooks(this, true);
-    PlanListener::listen(this, &PlotWndw::planChanged);
+    {
+        // Not the size its own canvas posts: the window shows that already.
+        using namespace PlanNotices;
+        PlanListener::listen(
+            this, &PlotWndw::planChanged, PlanListener::WhileHidden::Collect,
+            ~Parts(PatientList | Outlook | ShownDocument | PageSetup | Database | PlotSize));
+    }
     // The page needs nothing of the window: it stays registered when the window closes.
     PlotCore::RegisterPlotPage();
     PlotCore::InstallFileActions();
@@ -231,13 +236,8 @@ void PlotWndw::UpdatePlots()
     m_canvas->update();
 }
 
-void PlotWndw::planChanged(PlanNotices::Parts parts)
+void PlotWndw::planChanged(PlanNotices::Parts)
 {
-    using namespace PlanNotices;
-    // What the window shows nothing of, or the size its own paint posted.
-    if (m_painting
-        || !(parts & ~Parts(PatientList | Outlook | ShownDocument | PageSetup | Database)))
-        return;
     UpdateMenu();
     UpdatePlots();
 }
@@ -274,9 +274,7 @@ void PlotWndw::Canvas1_Paint(QPainter &g, int width, int height)
     if (Module1::gPlotWidth != width || Module1::gPlotHeight != height) {
         Module1::gPlotWidth = width;
         Module1::gPlotHeight = height;
-        // This window shows it already: the notice is for the plot page.
-        const QScopedValueRollback painting(m_painting, true);
-        PlanNotices::post(PlanNotices::PlotSettings);
+        PlanNotices::post(PlanNotices::PlotSize);
     }
 }
 

@@ -58,7 +58,6 @@ protected:
     void closeEvent(QCloseEvent *event) override;
 
 private:
-    bool m_painting = false; // the canvas paints and posts the size it drew at
     PlotWndw();
     ~PlotWndw() override;
 

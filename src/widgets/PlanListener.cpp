@@ -3,12 +3,12 @@
 #include <QEvent>
 #include <QWidget>
 
-PlanListener::PlanListener(QWidget *window, Slot slot, WhileHidden hidden)
-    : QObject(window), m_window(window), m_slot(std::move(slot)), m_hidden(hidden)
+PlanListener::PlanListener(QWidget *window, Slot slot, WhileHidden hidden, PlanNotices::Parts shows)
+    : QObject(window), m_window(window), m_slot(std::move(slot)), m_hidden(hidden), m_shows(shows)
 {
     // Until it is first shown a collecting window has shown nothing of the plan.
     if (m_hidden == WhileHidden::Collect)
-        m_missed = PlanNotices::kAll;
+        m_missed = PlanNotices::kAll & m_shows;
     window->installEventFilter(this);
     connect(&PlanNotices::Notices::instance(), &PlanNotices::Notices::planChanged, this,
             [this](PlanNotices::Parts parts) { take(parts); });
@@ -16,6 +16,9 @@ PlanListener::PlanListener(QWidget *window, Slot slot, WhileHidden hidden)
 
 void PlanListener::take(PlanNotices::Parts parts)
 {
+    parts &= m_shows;
+    if (!parts)
+        return;
     if (m_hidden != WhileHidden::Deliver && !m_window->isVisible()) {
         if (m_hidden == WhileHidden::Collect)
             m_missed |= parts;
