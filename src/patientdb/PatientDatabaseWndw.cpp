@@ -206,6 +206,7 @@ void PatientDatabaseWndw::Init()
 
 void PatientDatabaseWndw::Event_Open()
 {
+    const PlanRows::ListReading reading;
     Init();
     UpdateControls();
     BuildPatientDBList();
@@ -215,6 +216,7 @@ void PatientDatabaseWndw::Event_Open()
 void PatientDatabaseWndw::planChanged(PlanNotices::Parts parts)
 {
     using namespace PlanNotices;
+    const PlanRows::ListReading reading;
     // clang-format off
     if (parts & (Database | Preferences)) { BuildPatientDBList(); UpdateControls(); }
     if (parts & (Database | Outlook))     UpdateWeekLists();
@@ -340,6 +342,7 @@ void PatientDatabaseWndw::savePlan()
 {
     PlanRows::SavePatientToDatabase();
     if (isVisible()) {
+        const PlanRows::ListReading reading;
         BuildPatientDBList();
         UpdateWeekLists();
     }

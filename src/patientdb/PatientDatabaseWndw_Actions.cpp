@@ -18,6 +18,8 @@
 
 void PatientDatabaseWndw::ListBtn_Action()
 {
+    // The list and the outlook of one Update read the server once.
+    const PlanRows::ListReading reading;
     UpdateControls();
     BuildPatientDBList();
 }
@@ -49,6 +51,7 @@ void PatientDatabaseWndw::DeleteBtn_Action()
         updateDatabaseLine();
         return;
     }
+    const PlanRows::ListReading reading;
     BuildPatientDBList();
     UpdateWeekLists();
 }

@@ -35,20 +35,13 @@ void PatientDatabaseWndw::BuildPatientDBList()
     if (!filter)
         return;
     const bool connected = DatabaseLayer::currentEngine().has_value();
-    TaggedList *list = PatientDBListBox();
-    list->setRows({});
     // The select tells the user when the local file was replaced at its path, or is gone.
     bool fileChanged = false;
-    const std::optional<QList<PlanRows::ListRow>> rows
-        = PlanRows::SelectPatients(*filter, QStringLiteral("BuildPatientDBList"), &fileChanged);
-    if (rows) {
-        QList<PatientList::Row> cells;
-        cells.reserve(rows->size());
-        for (const PlanRows::ListRow &row : *rows)
-            cells.append(PatientList::RowCells(row));
-        list->setRows(std::move(cells));
-    }
-    // Emptying the list took its selection.
+    const std::optional<PlanRows::ListedRows> rows
+        = PlanRows::ListPatients(*filter, QStringLiteral("BuildPatientDBList"), &fileChanged);
+    // A failed select leaves the list empty. The rows that changed are shown as such.
+    PatientDBListBox()->setListedRows(rows ? *rows : PlanRows::ListedRows());
+    // The new list took the selection.
     UpdateOpenBtn();
     UpdateDeleteBtn();
     UpdatePatientEmailBtn();

@@ -4,6 +4,7 @@
 #include <QHeaderView>
 #include <QPainter>
 #include <QStyledItemDelegate>
+#include <algorithm>
 
 // The list's rows seen as a table model: text, tag (Qt::UserRole) and the headings.
 class TaggedModel : public QAbstractTableModel
@@ -49,6 +50,18 @@ public:
         beginResetModel();
         change();
         endResetModel();
+    }
+    void remove(int first, int last, const std::function<void()> &change)
+    {
+        beginRemoveRows(QModelIndex(), first, last);
+        change();
+        endRemoveRows();
+    }
+    void insert(int first, int last, const std::function<void()> &change)
+    {
+        beginInsertRows(QModelIndex(), first, last);
+        change();
+        endInsertRows();
     }
     void headingChanged(int column) { emit headerDataChanged(Qt::Horizontal, column, column); }
 
@@ -115,21 +128,121 @@ QString TaggedList::heading(int column) const
 
 void TaggedList::setRows(QList<PatientList::Row> rows)
 {
-    m_model->reset([this, &rows] { m_rows = std::move(rows); });
+    if (!m_listedRows && rows == m_rows) {
+        clearSelection();
+        return;
+    }
+    m_model->reset([this, &rows] {
+        m_rows = std::move(rows);
+        m_listed.clear();
+        m_listedRows = false;
+    });
+}
+
+void TaggedList::setListedRows(PlanRows::ListedRows rows)
+{
+    // Without a current row, a removed row hands its selection to no other.
+    selectionModel()->clear();
+    if (m_listedRows && (rows == m_listed || showChangedRows(rows)))
+        return;
+    m_model->reset([this, &rows] {
+        m_listed = std::move(rows);
+        m_rows.clear();
+        m_listedRows = true;
+    });
+}
+
+bool TaggedList::showChangedRows(const PlanRows::ListedRows &rows)
+{
+    // Past this many rows a change is shown as a new list; a row that stays is looked for this
+    // far ahead.
+    constexpr qsizetype kFewRows = 64;
+    const qsizetype oldSize = m_listed.size(), newSize = rows.size();
+    const auto within = [](const PlanRows::ListedRows &list, qsizetype from,
+                           const PlanRows::ListedRow &row) {
+        const qsizetype end = std::min(list.size(), from + kFewRows);
+        for (qsizetype i = from; i < end; ++i)
+            if (list.at(i) == row)
+                return true;
+        return false;
+    };
+    // Both lists in step: a row of one that the other has a little further on was inserted or
+    // removed before it; rows neither has further on replace each other.
+    QList<qsizetype> removed, inserted; // positions in the old and in the new list
+    qsizetype o = 0, n = 0;
+    while (o < oldSize || n < newSize) {
+        if (o < oldSize && n < newSize && m_listed.at(o) == rows.at(n)) {
+            ++o;
+            ++n;
+            continue;
+        }
+        const bool oldFurther = o < oldSize && n < newSize && within(rows, n + 1, m_listed.at(o));
+        const bool newFurther = o < oldSize && n < newSize && within(m_listed, o + 1, rows.at(n));
+        if (n < newSize && (o == oldSize || oldFurther))
+            inserted.append(n++);
+        else if (o < oldSize && (n == newSize || newFurther))
+            removed.append(o++);
+        else {
+            removed.append(o++);
+            inserted.append(n++);
+        }
+        if (removed.size() + inserted.size() > kFewRows)
+            return false;
+    }
+    // Removed from the last, so the positions before stay; then inserted from the first, so
+    // each goes where the new list has it.
+    for (qsizetype r = removed.size() - 1; r >= 0;) {
+        qsizetype from = r;
+        while (from > 0 && removed.at(from - 1) == removed.at(from) - 1)
+            --from;
+        const int top = int(removed.at(from)), bottom = int(removed.at(r));
+        m_model->remove(top, bottom, [this, top, bottom] { m_listed.remove(top, bottom - top + 1); });
+        r = from - 1;
+    }
+    for (qsizetype i = 0; i < inserted.size();) {
+        qsizetype to = i;
+        while (to + 1 < inserted.size() && inserted.at(to + 1) == inserted.at(to) + 1)
+            ++to;
+        const int top = int(inserted.at(i)), bottom = int(inserted.at(to));
+        m_model->insert(top, bottom, [this, &rows, top, bottom] {
+            for (int k = top; k <= bottom; ++k)
+                m_listed.insert(k, rows.at(k));
+        });
+        i = to + 1;
+    }
+    m_listed = rows; // the same rows: shares the list
+    return true;
+}
+
+QList<PatientList::Row> TaggedList::rows() const
+{
+    if (!m_listedRows)
+        return m_rows;
+    QList<PatientList::Row> cells;
+    cells.reserve(m_listed.size());
+    for (const PlanRows::ListedRow &row : m_listed)
+        cells.append(PatientList::RowCells(*row));
+    return cells;
+}
+
+PatientList::Cell TaggedList::cell(int row, int column) const
+{
+    if (row < 0 || row >= rowCount())
+        return {};
+    if (m_listedRows)
+        return column >= 0 && column < m_columns ? PatientList::RowCell(*m_listed.at(row), column)
+                                                 : PatientList::Cell();
+    return m_rows.at(row).value(column);
 }
 
 QString TaggedList::text(int row, int column) const
 {
-    if (row < 0 || row >= m_rows.size())
-        return QString();
-    return m_rows[row].value(column).text;
+    return cell(row, column).text;
 }
 
 double TaggedList::tag(int row, int column) const
 {
-    if (row < 0 || row >= m_rows.size())
-        return 0.0;
-    return m_rows[row].value(column).tag;
+    return cell(row, column).tag;
 }
 
 int TaggedList::selectedRow() const

@@ -29,8 +29,14 @@ public:
     // Replaces every row (each of columnCount cells, missing ones empty); no row is selected
     // afterwards.
     void setRows(QList<PatientList::Row> rows);
-    const QList<PatientList::Row> &rows() const { return m_rows; }
-    int rowCount() const { return int(m_rows.size()); }
+    // Shows the patient list's rows as the kept list shares them, their cells made when asked
+    // for (PatientList::RowCell). Where the list differs from the one shown by a few rows
+    // (compared by identity), those rows are removed and inserted, so the view and a screen
+    // reader hear of them only; any other list is set anew. No row is selected afterwards.
+    void setListedRows(PlanRows::ListedRows rows);
+    // Every row's cells.
+    QList<PatientList::Row> rows() const;
+    int rowCount() const { return int(m_listedRows ? m_listed.size() : m_rows.size()); }
     QString text(int row, int column) const;
     double tag(int row, int column) const;
 
@@ -44,8 +50,15 @@ protected:
 
 private:
     friend class TaggedModel;
+    PatientList::Cell cell(int row, int column) const;
+    // The rows inserted and removed from the listed rows shown to rows; false where they are
+    // not a few (nothing changed then).
+    bool showChangedRows(const PlanRows::ListedRows &rows);
+
     int m_columns;
     QStringList m_headings;
     QList<PatientList::Row> m_rows;
+    PlanRows::ListedRows m_listed;
+    bool m_listedRows = false; // the rows shown are m_listed
     TaggedModel *m_model = nullptr;
 };

@@ -35,13 +35,14 @@ std::optional<QList<PatientList::Row>> BuildEmailDBList(const StaffFilter &filte
     query.planner = filter.planner.value_or(QString());
     query.firstDay = first;
     query.lastDay = last;
-    const std::optional<QList<PlanRows::ListRow>> found
-        = PlanRows::SelectPatients(query, QStringLiteral("BuildEmailDBList"));
+    const std::optional<PlanRows::ListedRows> found
+        = PlanRows::ListPatients(query, QStringLiteral("BuildEmailDBList"));
     if (!found)
         return std::nullopt;
 
     QList<PatientList::Row> rows;
-    for (const PlanRows::ListRow &row : *found) {
+    for (const PlanRows::ListedRow &listed : *found) {
+        const PlanRows::ListRow &row = *listed;
         // The query takes an empty name for "any"; here it means the role is empty.
         if (!matches(filter.doctor, row.doctor) || !matches(filter.resident, row.resident)
             || !matches(filter.planner, row.planner))

@@ -163,6 +163,44 @@ QString LastDayText(const FilterState &state)
     }
 }
 
+namespace {
+
+// The slots of a row's course entries in the order of their columns: by start date with the
+// list's exchange sort, which is not a stable one (dates d2, d2, d1 in slot order A, B, C give
+// C, B, A).
+struct Entries
+{
+    std::array<int, 8> slot {};
+    int count = 0;
+};
+
+Entries courseEntries(const PlanRows::ListRow &row)
+{
+    Entries e;
+    for (int k = 0; k < 8; ++k)
+        if (row.included(k) && row.course[k].date.isValid())
+            e.slot[e.count++] = k;
+    for (int i = 0; i + 1 < e.count; ++i)
+        for (int j = i; j < e.count; ++j)
+            if (row.course[e.slot[j]].date < row.course[e.slot[i]].date)
+                std::swap(e.slot[i], e.slot[j]);
+    return e;
+}
+
+Cell courseCell(const PlanRows::CourseSlot &entry)
+{
+    const DateTime start = DateTime::fromDate(entry.date, 12);
+    return {start.shortDate() + QLatin1Char(' ') + entry.name,
+            entry.planComplete ? -start.TotalSeconds() : start.TotalSeconds()};
+}
+
+QString emailText(const PlanRows::ListRow &row)
+{
+    return row.emailOK ? QStringLiteral("yes") : QStringLiteral("no");
+}
+
+} // namespace
+
 Row RowCells(const PlanRows::ListRow &row)
 {
     Row cells(kColumns);
@@ -170,29 +208,33 @@ Row RowCells(const PlanRows::ListRow &row)
         = {row.name, row.ID, row.site, row.revision, row.doctor, row.resident, row.planner};
     for (int i = 0; i < kFirstCourseColumn; ++i)
         cells[i].text = texts[i];
-    cells[kEmailColumn].text = row.emailOK ? QStringLiteral("yes") : QStringLiteral("no");
+    cells[kEmailColumn].text = emailText(row);
     cells[kCCColumn].text = row.emailCC;
-
-    // The slots of the entries.
-    std::array<int, 8> entries {};
-    int count = 0;
-    for (int k = 0; k < 8; ++k)
-        if (row.included(k) && row.course[k].date.isValid())
-            entries[count++] = k;
-    // An exchange sort, not a stable one: dates d2, d2, d1 in slot order A, B, C give C, B, A.
-    for (int i = 0; i + 1 < count; ++i)
-        for (int j = i; j < count; ++j)
-            if (row.course[entries[j]].date < row.course[entries[i]].date)
-                std::swap(entries[i], entries[j]);
-
-    for (int k = 0; k < count; ++k) {
-        const PlanRows::CourseSlot &entry = row.course[entries[k]];
-        const DateTime start = DateTime::fromDate(entry.date, 12);
-        Cell &cell = cells[kFirstCourseColumn + k];
-        cell.text = start.shortDate() + QLatin1Char(' ') + entry.name;
-        cell.tag = entry.planComplete ? -start.TotalSeconds() : start.TotalSeconds();
-    }
+    const Entries entries = courseEntries(row);
+    for (int k = 0; k < entries.count; ++k)
+        cells[kFirstCourseColumn + k] = courseCell(row.course[entries.slot[k]]);
     return cells;
+}
+
+Cell RowCell(const PlanRows::ListRow &row, int column)
+{
+    switch (column) {
+    case 0: return {row.name};
+    case 1: return {row.ID};
+    case 2: return {row.site};
+    case 3: return {row.revision};
+    case kDoctorColumn: return {row.doctor};
+    case kResidentColumn: return {row.resident};
+    case kPlannerColumn: return {row.planner};
+    case kEmailColumn: return {emailText(row)};
+    case kCCColumn: return {row.emailCC};
+    default: break;
+    }
+    const int k = column - kFirstCourseColumn;
+    if (k < 0 || k >= 8)
+        return {};
+    const Entries entries = courseEntries(row);
+    return k < entries.count ? courseCell(row.course[entries.slot[k]]) : Cell();
 }
 
 bool RowAllowsEmail(const Row &row)
@@ -244,8 +286,8 @@ std::optional<Outlook> BuildOutlook(const QDate &start)
     PlanRows::ListFilter filter;
     filter.firstDay = start;
     filter.lastDay = start.addDays(kOutlookDays - 1);
-    const std::optional<QList<PlanRows::ListRow>> rows
-        = PlanRows::SelectPatients(filter, QStringLiteral("UpdateWeekLists"));
+    const std::optional<PlanRows::ListedRows> rows
+        = PlanRows::ListPatients(filter, QStringLiteral("UpdateWeekLists"));
     if (!rows)
         return std::nullopt;
 
@@ -254,7 +296,8 @@ std::optional<Outlook> BuildOutlook(const QDate &start)
         outlook[i].day = start.addDays(i);
         outlook[i].heading = OutlookHeading(outlook[i].day);
     }
-    for (const PlanRows::ListRow &row : *rows) {
+    for (const PlanRows::ListedRow &listed : *rows) {
+        const PlanRows::ListRow &row = *listed;
         for (int k = 0; k < 8; ++k) {
             const PlanRows::CourseSlot &slot = row.course[k];
             // A slot without a readable date (a row another program wrote) is left out.

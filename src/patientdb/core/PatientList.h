@@ -97,6 +97,8 @@ using Row = QList<Cell>; // kColumns cells
 // order A, B, C gives C, B, A), "yes"/"no" for e-mail. An included slot without a readable
 // date is left out.
 Row RowCells(const PlanRows::ListRow &row);
+// One cell of them (an empty one outside the columns).
+Cell RowCell(const PlanRows::ListRow &row, int column);
 // The row's "Email" column reads "yes": the patient allows e-mail about the plan.
 bool RowAllowsEmail(const Row &row);
 

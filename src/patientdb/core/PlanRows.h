@@ -6,6 +6,7 @@
 #include <QString>
 #include <array>
 #include <functional>
+#include <memory>
 #include <optional>
 
 // The plans kept as rows of the Patients table: storing the open plan, fetching a stored plan
@@ -111,18 +112,42 @@ struct ListFilter
     QDate lastDay;
 };
 
-// The patient list's query, rows in the order the database returns them; nothing when the
-// select failed (reported by the layer). A local file replaced at its path meanwhile is told
-// and the file now there read (DatabaseLayer::LocalFileBeforeRead; fileChanged, when given, is
-// set when that happened or the file was found gone). While the local file is unchanged (by
-// this program or another), the rows read last are kept: the same query, another staff
-// filter, or a date window within the list of every plan is answered from them, with the same
-// rows in the same order, without reading again. With the caches off (KeptCaches) every call
-// reads afresh.
+// A row of a list as the kept list holds it: lists handed out share their rows with it.
+using ListedRow = std::shared_ptr<const ListRow>;
+using ListedRows = QList<ListedRow>;
+
+// The patient list's query, its rows in the list's order (by Name, ID, Site, Revision and the
+// further listed columns, then by the order of storing); nothing when the select failed
+// (reported by the layer). A local file replaced at its path meanwhile is told and the file
+// now there read (DatabaseLayer::LocalFileBeforeRead; fileChanged, when given, is set when that
+// happened or the file was found gone).
+// The list of every plan of the local file is kept while no other connection writes to the
+// file: another staff filter or a date window is answered from it, and the program's own
+// stores and deletes put their rows into it or take them out (PlanRows::StoreRow,
+// DoDeleteDBPatient, AutoDeletePatients). With the caches off (KeptCaches) every call reads
+// afresh; on the SQL server, which tells no version of its data, lists are kept only while a
+// ListReading is open.
+std::optional<ListedRows> ListPatients(const ListFilter &filter,
+                                       const QString &caller = QStringLiteral("BuildPatientDBList"),
+                                       bool *fileChanged = nullptr);
+// The same rows as copies.
 std::optional<QList<ListRow>> SelectPatients(const ListFilter &filter,
                                              const QString &caller
                                              = QStringLiteral("BuildPatientDBList"),
                                              bool *fileChanged = nullptr);
+
+// One action of the database window (an Update, a save, a delete, the window shown): while one
+// is open, the lists read of the SQL server are kept, so the list and the outlook of one action
+// read the server once; the program's own write drops them. Nested ones share the outermost.
+// The local file needs none: its version tells when to read again.
+class ListReading
+{
+public:
+    ListReading();
+    ~ListReading();
+    ListReading(const ListReading &) = delete;
+    ListReading &operator=(const ListReading &) = delete;
+};
 
 // A date typed by the user (YYYY-MM-DD); an invalid text shows a message naming it and gives
 // nothing, so it never reaches a statement.

@@ -1,0 +1,651 @@
+#include "patientdb/core/PlanRows.h"
+
+#include "model/KeptCaches.h"
+#include "patientdb/core/DatabaseLayer.h"
+#include "patientdb/core/PlanRows_Private.h"
+
+#include <QSqlQuery>
+#include <QSqlRecord>
+#include <algorithm>
+
+// The patient list's query and the list of every plan kept between reads.
+
+namespace PlanRows {
+
+namespace detail {
+
+QString courseColumn(int k, const char *what)
+{
+    return QStringLiteral("Course") + QString::number(k + 1) + QLatin1String(what);
+}
+
+const QString &notIncluded()
+{
+    static const QString text = QString::fromLatin1(kNotIncluded);
+    return text;
+}
+
+} // namespace detail
+
+namespace {
+
+using DatabaseLayer::DataVersion;
+using detail::courseColumn;
+using detail::notIncluded;
+
+// The statement's columns: the patient's nine listed columns (DatabaseLayer::listColumns), then
+// name, date and plan of each slot, then the mark of the slots without an included course, then
+// (on the local file) the row's id.
+constexpr int kEmailOKColumn = 7;
+constexpr int kFirstSlotColumn = 9;
+constexpr int kMarkColumn = kFirstSlotColumn + 3 * 8;
+constexpr int kIdColumn = kMarkColumn + 1;
+
+constexpr quint64 bit(int column)
+{
+    return quint64(1) << column;
+}
+
+// A course slot as the date window of the list statement sees it.
+struct SlotDay
+{
+    bool inUse = false; // the name is not "not included" (a NULL name is in use)
+    qint32 day = -1; // the date's first ten characters YYYY-MM-DD as YYYYMMDD; -1: NULL
+    bool longer = false; // more text follows them (a time of day)
+};
+using RowDays = std::array<SlotDay, 8>;
+
+// A listed row with what a date window and the list's order need of its stored values.
+struct StoredRow : ListRow
+{
+    qint64 id = 0; // the row's id in the local file
+    RowDays days;
+    quint64 nulls = 0; // bit c: listed column c is NULL
+    // Every slot's name and date are text (a date beginning YYYY-MM-DD) or NULL: a date window
+    // is then the same on the days as in the statement.
+    bool plainDays = true;
+    // Every listed value is of the type the program stores (text, or 0 and 1 for a flag) or
+    // NULL: the list's order between two rows can then be told here as the engine tells it.
+    bool plainOrder = true;
+};
+
+const StoredRow &stored(const ListedRow &row)
+{
+    return static_cast<const StoredRow &>(*row);
+}
+
+// The lists read last, each with the statement it came from and the version of the data it
+// read: while the data is unchanged, the same statement gives the same rows in the same order,
+// so another staff filter or another refresh reads nothing again. Dropped when the version
+// changes and with the other caches; none is kept while caches are off.
+struct KeptList
+{
+    DataVersion version;
+    QString sql;
+    QVariantList values;
+    ListedRows rows; // every row of the statement, before the staff filter
+    bool everyPlan = false; // the statement of every plan
+    bool plainDays = false; // every row's days are plain: a date window is answered from them
+};
+constexpr qsizetype kKeptLists = 4; // the list, the outlook, the e-mail's look-ahead
+
+QList<KeptList> &keptLists()
+{
+    static KeptCaches::Cache<QList<KeptList>> lists("patient lists of the database");
+    return lists.contents();
+}
+
+// The server's lists are kept only within a ListReading: their version names it.
+constexpr qint64 kServerOpening = -1;
+int s_readingDepth = 0;
+qint64 s_reading = 0;
+
+// The version a list read now is kept for; nothing when none can be kept.
+std::optional<DataVersion> currentVersion()
+{
+    if (!KeptCaches::enabled())
+        return std::nullopt;
+    if (DatabaseLayer::currentEngine() == DatabaseLayer::Engine::Remote)
+        return s_readingDepth > 0 ? std::optional(DataVersion {kServerOpening, s_reading, 0})
+                                  : std::nullopt;
+    return DatabaseLayer::CurrentDataVersion();
+}
+
+// YYYYMMDD of a text that begins YYYY-MM-DD; nothing for any other.
+std::optional<qint32> dayOfText(const QString &text)
+{
+    if (text.size() < 10 || text.at(4) != u'-' || text.at(7) != u'-')
+        return std::nullopt;
+    qint32 day = 0;
+    for (int i : {0, 1, 2, 3, 5, 6, 8, 9}) {
+        const char16_t c = text.at(i).unicode();
+        if (c < u'0' || c > u'9')
+            return std::nullopt;
+        day = day * 10 + (c - u'0');
+    }
+    return day;
+}
+
+// A slot as the statement compares it, from its name and date values and their texts;
+// nothing when its values are not plain. The server gives its dates as dates.
+std::optional<SlotDay> slotDay(const QVariant &name, const QString &nameText, const QVariant &date,
+                               const QString &dateText)
+{
+    SlotDay slot;
+    if (name.isNull())
+        slot.inUse = true;
+    else if (name.metaType().id() == QMetaType::QString)
+        slot.inUse = nameText != QLatin1String(kNotIncluded);
+    else
+        return std::nullopt;
+    if (date.isNull())
+        return slot;
+    // The local file's statement gives a date stored as ten characters YYYY-MM-DD as the
+    // number YYYYMMDD, any other as text.
+    if (date.metaType().id() == QMetaType::LongLong) {
+        slot.day = qint32(date.toLongLong());
+        return slot;
+    }
+    if (date.metaType().id() == QMetaType::QDate) {
+        const QDate day = date.toDate();
+        if (!day.isValid())
+            return std::nullopt;
+        slot.day = day.year() * 10000 + day.month() * 100 + day.day();
+        return slot;
+    }
+    if (date.metaType().id() != QMetaType::QString)
+        return std::nullopt;
+    const std::optional<qint32> day = dayOfText(dateText);
+    if (!day)
+        return std::nullopt;
+    slot.day = *day;
+    slot.longer = dateText.size() > 10;
+    return slot;
+}
+
+// The statement's date window on a slot: in use, date >= first and date <= last as texts
+// compare (the bounds are ten characters: a longer date of the last day lies after it).
+bool inWindow(const SlotDay &slot, qint32 first, qint32 last)
+{
+    return slot.inUse && slot.day >= 0 && slot.day >= first
+        && (slot.day < last || (slot.day == last && !slot.longer));
+}
+
+// A bound as YYYYMMDD, when it is written as ten characters.
+std::optional<qint32> boundDay(const QDate &day)
+{
+    return day.isValid() ? dayOfText(DatabaseLayer::dateValue(day).toString()) : std::nullopt;
+}
+
+// A flag column's value as the program stores it: 0 or 1 (the server: a Boolean).
+bool plainFlag(const QVariant &value)
+{
+    switch (value.metaType().id()) {
+    case QMetaType::Bool:
+        return true;
+    case QMetaType::LongLong:
+    case QMetaType::Int: {
+        const qlonglong n = value.toLongLong();
+        return n == 0 || n == 1;
+    }
+    default:
+        return false;
+    }
+}
+
+// A list statement. A slot without an included course comes without its name and date, so the
+// thousands of such slots are not made into values; the mark of those slots (bit k for slot k)
+// follows them.
+struct ListStatement
+{
+    QString sql;
+    QVariantList values;
+};
+
+// Reads the rows of a list statement in its order. Only the rows that pass keep (when given)
+// are read whole. False when the select failed (reported by the layer).
+bool readListRows(const QString &caller, const ListStatement &statement,
+                  const std::function<bool(const ListRow &)> &keep, ListedRows &list)
+{
+    QSqlQuery rows;
+    if (!DatabaseLayer::MySQLSelect(caller, statement.sql, statement.values, rows))
+        return false;
+    const QString &notIncludedText = notIncluded();
+    const bool withId = rows.record().count() > kIdColumn;
+    while (rows.next()) {
+        auto row = std::make_shared<StoredRow>();
+        // A listed text: NULL noted, another type than text makes the order unknown here.
+        const auto text = [&rows, &row](int column, QString &into) {
+            const QVariant value = rows.value(column);
+            if (value.isNull())
+                row->nulls |= bit(column);
+            else if (value.metaType().id() != QMetaType::QString)
+                row->plainOrder = false;
+            into = value.toString();
+        };
+        const auto flag = [&rows, &row](int column, bool &into) {
+            const QVariant value = rows.value(column);
+            if (value.isNull())
+                row->nulls |= bit(column);
+            else if (!plainFlag(value))
+                row->plainOrder = false;
+            into = value.toBool();
+        };
+        text(4, row->doctor);
+        text(5, row->resident);
+        text(6, row->planner);
+        if (keep && !keep(*row))
+            continue;
+        text(0, row->name);
+        text(1, row->ID);
+        text(2, row->site);
+        text(3, row->revision);
+        flag(kEmailOKColumn, row->emailOK);
+        text(8, row->emailCC);
+        const int unused = rows.value(kMarkColumn).toInt();
+        for (int k = 0; k < 8; ++k) {
+            CourseSlot &course = row->course[k];
+            if (unused & (1 << k)) {
+                course.name = notIncludedText;
+                continue; // days[k]: not in use
+            }
+            const int nameColumn = kFirstSlotColumn + 3 * k;
+            flag(nameColumn + 2, course.planComplete);
+            text(nameColumn, course.name);
+            const QVariant date = rows.value(nameColumn + 1);
+            if (date.isNull())
+                row->nulls |= bit(nameColumn + 1);
+            const bool text = date.metaType().id() == QMetaType::QString;
+            const QString dateText = text ? date.toString() : QString();
+            const std::optional<SlotDay> slot
+                = slotDay(rows.value(nameColumn), course.name, date, dateText);
+            if (slot && slot->day >= 0) {
+                // What readDate makes of it, without reading the text again.
+                const qint32 day = slot->day;
+                course.date = text && slot->longer && dateText.at(10).isDigit()
+                    ? QDate()
+                    : QDate(day / 10000, day / 100 % 100, day % 100);
+            } else {
+                course.date = DatabaseLayer::readDate(date);
+            }
+            if (slot) {
+                row->days[k] = *slot;
+            } else {
+                row->plainDays = false;
+                row->plainOrder = false;
+            }
+        }
+        if (withId)
+            row->id = rows.value(kIdColumn).toLongLong();
+        list.append(std::move(row));
+    }
+    return true;
+}
+
+// The list's statement with a condition (may be empty) and the values it binds. On the local
+// file the rows come with their ids, which end the order.
+ListStatement listStatement(const QString &where = QString(), const QVariantList &whereValues = {})
+{
+    const bool local = DatabaseLayer::currentEngine() == DatabaseLayer::Engine::Local;
+    QStringList columns = DatabaseLayer::listColumns().mid(0, kFirstSlotColumn);
+    QStringList unused;
+    QVariantList values;
+    QVariantList unusedValues;
+    for (int k = 0; k < 8; ++k) {
+        const QString name = courseColumn(k, "Name");
+        const QString date = courseColumn(k, "Date");
+        const QString plan = courseColumn(k, "Plan");
+        const QString empty
+            = QStringLiteral("CASE WHEN ") + name + QStringLiteral(" = ? THEN NULL ");
+        // A plain date comes as a number, which costs no text to read.
+        const QString day = local ? QStringLiteral("WHEN ") + date
+                + QStringLiteral(" GLOB '[0-9][0-9][0-9][0-9]-[0-9][0-9]-[0-9][0-9]' THEN "
+                                 "CAST(replace(")
+                + date + QStringLiteral(", '-', '') AS INTEGER) ELSE CAST(") + date
+                + QStringLiteral(" AS TEXT) END")
+                                  : QStringLiteral("ELSE ") + date + QStringLiteral(" END");
+        columns << empty + QStringLiteral("ELSE ") + name + QStringLiteral(" END") << empty + day
+                << plan;
+        values << notIncluded() << notIncluded();
+    }
+    for (int k = 0; k < 8; ++k) {
+        unused << QStringLiteral("CASE WHEN ") + courseColumn(k, "Name")
+                + QStringLiteral(" = ? THEN ") + QString::number(1 << k)
+                + QStringLiteral(" ELSE 0 END");
+        unusedValues << notIncluded();
+    }
+    columns << unused.join(QStringLiteral(" + "));
+    QString order = DatabaseLayer::listColumns().join(QStringLiteral(", "));
+    if (local) {
+        columns << QStringLiteral("rowid");
+        order += QStringLiteral(", rowid");
+    }
+    ListStatement statement;
+    // The order is the one of the local file's index of these columns, which gives it without
+    // sorting.
+    statement.sql = QStringLiteral("SELECT ") + columns.join(QStringLiteral(", "))
+        + QStringLiteral(" FROM Patients")
+        + (where.isEmpty() ? QString() : QStringLiteral(" WHERE ") + where)
+        + QStringLiteral(" ORDER BY ") + order;
+    statement.values = values + unusedValues + whereValues;
+    return statement;
+}
+
+// The statement of a date window.
+ListStatement dateStatement(const ListFilter &filter)
+{
+    QStringList terms;
+    QVariantList values;
+    for (int k = 0; k < 8; ++k) {
+        // An empty course title may be stored as NULL, which "<>" alone would drop.
+        terms.append(QStringLiteral("((") + courseColumn(k, "Name") + QStringLiteral(" IS NULL OR ")
+                     + courseColumn(k, "Name") + QStringLiteral(" <> ?) AND ")
+                     + courseColumn(k, "Date") + QStringLiteral(" >= ? AND ")
+                     + courseColumn(k, "Date") + QStringLiteral(" <= ?)"));
+        values << notIncluded() << DatabaseLayer::dateValue(*filter.firstDay)
+               << DatabaseLayer::dateValue(filter.lastDay);
+    }
+    return listStatement(QLatin1Char('(') + terms.join(QStringLiteral(" OR ")) + QLatin1Char(')'),
+                         values);
+}
+
+// Two texts in the order of their code points, as the local file compares texts (the bytes of
+// their UTF-8).
+int compareTexts(QStringView a, QStringView b)
+{
+    // A surrogate (U+D800..U+DFFF) begins a code point above U+FFFF.
+    const auto rank = [](char16_t u) {
+        return u >= 0xD800 ? (u >= 0xE000 ? u - 0x800 : u + 0x2000) : int(u);
+    };
+    const qsizetype n = std::min(a.size(), b.size());
+    for (qsizetype i = 0; i < n; ++i) {
+        const char16_t x = a[i].unicode(), y = b[i].unicode();
+        if (x != y)
+            return rank(x) < rank(y) ? -1 : 1;
+    }
+    return a.size() == b.size() ? 0 : (a.size() < b.size() ? -1 : 1);
+}
+
+enum class Order { Before, After, Unknown };
+
+// Where row a stands to row b in the list's order of the local file (its statement's ORDER BY):
+// column by column, NULL first, then the id. Unknown where a value it needs was not read (the
+// date of a slot without an included course) or is of a type compared otherwise.
+Order order(const StoredRow &a, const StoredRow &b)
+{
+    constexpr int kUnknown = 2;
+    if (!a.plainOrder || !b.plainOrder)
+        return Order::Unknown;
+    // -1, 0 or 1 for column c, kUnknown where the values cannot tell.
+    const auto column = [&a, &b](int c, const auto &values) {
+        const bool aNull = a.nulls & bit(c), bNull = b.nulls & bit(c);
+        if (aNull || bNull)
+            return aNull == bNull ? 0 : (aNull ? -1 : 1);
+        return int(values());
+    };
+    const auto texts = [](const QString &x, const QString &y) {
+        return [&x, &y] { return compareTexts(x, y); };
+    };
+    const auto flags = [](bool x, bool y) { return [x, y] { return int(x) - int(y); }; };
+    const int patient[] = {
+        column(0, texts(a.name, b.name)),
+        column(1, texts(a.ID, b.ID)),
+        column(2, texts(a.site, b.site)),
+        column(3, texts(a.revision, b.revision)),
+        column(4, texts(a.doctor, b.doctor)),
+        column(5, texts(a.resident, b.resident)),
+        column(6, texts(a.planner, b.planner)),
+        column(kEmailOKColumn, flags(a.emailOK, b.emailOK)),
+        column(8, texts(a.emailCC, b.emailCC)),
+    };
+    const auto decided = [](int r) {
+        return r == kUnknown ? Order::Unknown : (r < 0 ? Order::Before : Order::After);
+    };
+    for (const int r : patient)
+        if (r != 0)
+            return decided(r);
+    for (int k = 0; k < 8; ++k) {
+        const int name = kFirstSlotColumn + 3 * k;
+        const CourseSlot &x = a.course[k], &y = b.course[k];
+        // A slot without an included course holds that text as its name.
+        if (const int r = column(name, texts(x.name, y.name)))
+            return decided(r);
+        if (!a.included(k) || !b.included(k))
+            return Order::Unknown;
+        const SlotDay &dx = a.days[k], &dy = b.days[k];
+        const int dates = column(name + 1, [&dx, &dy] {
+            if (dx.day != dy.day)
+                return dx.day < dy.day ? -1 : 1;
+            return dx.longer || dy.longer ? kUnknown : 0;
+        });
+        if (dates != 0)
+            return decided(dates);
+        if (const int r = column(name + 2, flags(x.planComplete, y.planComplete)))
+            return decided(r);
+    }
+    return a.id < b.id ? Order::Before : Order::After;
+}
+
+// Puts row into rows (in the list's order) where a fresh read gives it; false when the order
+// cannot be told here.
+bool insertInOrder(ListedRows &rows, ListedRow row)
+{
+    const StoredRow &added = stored(row);
+    qsizetype low = 0, high = rows.size();
+    while (low < high) {
+        const qsizetype middle = low + (high - low) / 2;
+        const Order o = order(added, stored(rows.at(middle)));
+        if (o == Order::Unknown)
+            return false;
+        if (o == Order::Before)
+            high = middle;
+        else
+            low = middle + 1;
+    }
+    rows.insert(low, std::move(row));
+    return true;
+}
+
+// The kept list of every plan of a version; nullptr when there is none.
+KeptList *everyPlanList(const DataVersion &version)
+{
+    QList<KeptList> &kept = keptLists();
+    const auto found = std::find_if(kept.begin(), kept.end(), [&version](const KeptList &list) {
+        return list.everyPlan && list.version == version;
+    });
+    return found == kept.end() ? nullptr : &*found;
+}
+
+} // namespace
+
+namespace detail {
+
+KeptListEdit::KeptListEdit()
+{
+    const std::optional<DataVersion> version = currentVersion();
+    if (version && version->opening != kServerOpening && everyPlanList(*version))
+        m_before = version;
+}
+
+KeptListEdit::~KeptListEdit()
+{
+    if (!m_finished)
+        keptLists().clear();
+}
+
+QList<qint64> KeptListEdit::rowsOf(const QString &key)
+{
+    if (!m_before || m_failed)
+        return {};
+    QSqlQuery rows;
+    if (!DatabaseLayer::MySQLSelect(QStringLiteral("AddPatientToDatabase"),
+                                    QStringLiteral("SELECT rowid FROM Patients WHERE Filename = ?"),
+                                    {key}, rows)) {
+        m_failed = true;
+        return {};
+    }
+    QList<qint64> ids;
+    while (rows.next())
+        ids.append(rows.value(0).toLongLong());
+    return ids;
+}
+
+void KeptListEdit::inserted(const QString &key)
+{
+    if (m_before)
+        m_inserted.append(key);
+}
+
+void KeptListEdit::finish(bool committed)
+{
+    m_finished = true;
+    QList<KeptList> &kept = keptLists();
+    const std::optional<DataVersion> after
+        = m_before && committed && !m_failed ? DatabaseLayer::CurrentDataVersion() : std::nullopt;
+    // Another connection's commit meanwhile, or another file: the next list is read afresh.
+    KeptList *every = after && after->opening == m_before->opening
+            && after->others == m_before->others
+        ? everyPlanList(*m_before)
+        : nullptr;
+    if (!every) {
+        kept.clear();
+        return;
+    }
+    KeptList list = std::move(*every);
+    kept.clear(); // the lists of other statements are read again when asked for
+    if (!m_deleted.isEmpty())
+        list.rows.removeIf(
+            [this](const ListedRow &row) { return m_deleted.contains(stored(row).id); });
+    for (const QString &key : std::as_const(m_inserted)) {
+        ListedRows added;
+        if (!readListRows(QStringLiteral("AddPatientToDatabase"),
+                          listStatement(QStringLiteral("Filename = ?"), {key}), {}, added))
+            return;
+        for (ListedRow &row : added) {
+            list.plainDays = list.plainDays && stored(row).plainDays;
+            if (!insertInOrder(list.rows, std::move(row)))
+                return;
+        }
+    }
+    list.version = *after;
+    kept.append(std::move(list));
+}
+
+} // namespace detail
+
+ListReading::ListReading()
+{
+    if (s_readingDepth++ == 0)
+        ++s_reading;
+}
+
+ListReading::~ListReading()
+{
+    if (--s_readingDepth > 0)
+        return;
+    ++s_reading;
+    keptLists().removeIf(
+        [](const KeptList &list) { return list.version.opening == kServerOpening; });
+}
+
+std::optional<ListedRows> ListPatients(const ListFilter &filter, const QString &caller,
+                                       bool *fileChanged)
+{
+    // A list never comes from a file that was replaced at its path meanwhile (a backup
+    // restored while Kalvora runs): the user is told, and the file now there is read.
+    if (!DatabaseLayer::LocalFileBeforeRead(fileChanged))
+        return std::nullopt;
+    const ListStatement all = listStatement();
+    const ListStatement statement = filter.firstDay ? dateStatement(filter) : all;
+
+    const auto matches = [](const QString &wanted, const QString &stored) {
+        return wanted.isEmpty() || wanted.compare(stored, Qt::CaseInsensitive) == 0;
+    };
+    const auto keep = [&filter, &matches](const ListRow &row) {
+        return matches(filter.doctor, row.doctor) && matches(filter.resident, row.resident)
+            && matches(filter.planner, row.planner);
+    };
+    const bool anyStaff
+        = !filter.doctor.isEmpty() || !filter.resident.isEmpty() || !filter.planner.isEmpty();
+
+    const std::optional<DataVersion> version = currentVersion();
+    if (!version) {
+        ListedRows list;
+        if (!readListRows(caller, statement, keep, list))
+            return std::nullopt;
+        return list;
+    }
+
+    QList<KeptList> &kept = keptLists();
+    // Lists of another version of the data are of no more use.
+    kept.removeIf([&version](const KeptList &list) { return !(list.version == *version); });
+    // The kept list of a statement, read (and kept) when there is none; nothing when the
+    // select failed.
+    const auto keptOf = [&](const ListStatement &read) -> std::optional<const KeptList *> {
+        const auto found = std::find_if(kept.cbegin(), kept.cend(), [&](const KeptList &list) {
+            return list.sql == read.sql && list.values == read.values;
+        });
+        if (found != kept.cend())
+            return &*found;
+        KeptList list {*version, read.sql, read.values, {}, false, false};
+        list.everyPlan = read.sql == all.sql && read.values == all.values;
+        if (!readListRows(caller, read, {}, list.rows))
+            return std::nullopt;
+        list.plainDays = list.everyPlan
+            && std::all_of(list.rows.cbegin(), list.rows.cend(),
+                           [](const ListedRow &row) { return stored(row).plainDays; });
+        if (kept.size() >= kKeptLists)
+            kept.removeFirst();
+        kept.append(std::move(list));
+        return &kept.constLast();
+    };
+
+    // A date window over the kept list of every plan: the same rows, in the same order. With
+    // none kept, the list of every plan is read for it: the window's list and outlook, and the
+    // e-mail's look-aheads, then read the file once.
+    const std::optional<qint32> first = filter.firstDay ? boundDay(*filter.firstDay) : std::nullopt;
+    const std::optional<qint32> last = boundDay(filter.lastDay);
+    if (first && last) {
+        const std::optional<const KeptList *> every = keptOf(all);
+        if (!every)
+            return std::nullopt;
+        if ((*every)->plainDays) {
+            ListedRows list;
+            for (const ListedRow &row : (*every)->rows) {
+                const RowDays &days = stored(row).days;
+                if (std::any_of(days.begin(), days.end(),
+                                [&](const SlotDay &slot) { return inWindow(slot, *first, *last); })
+                    && keep(*row))
+                    list.append(row);
+            }
+            return list;
+        }
+    }
+
+    const std::optional<const KeptList *> found = keptOf(statement);
+    if (!found)
+        return std::nullopt;
+    if (!anyStaff)
+        return (*found)->rows;
+    ListedRows list;
+    for (const ListedRow &row : (*found)->rows) {
+        if (keep(*row))
+            list.append(row);
+    }
+    return list;
+}
+
+std::optional<QList<ListRow>> SelectPatients(const ListFilter &filter, const QString &caller,
+                                             bool *fileChanged)
+{
+    const std::optional<ListedRows> rows = ListPatients(filter, caller, fileChanged);
+    if (!rows)
+        return std::nullopt;
+    QList<ListRow> list;
+    list.reserve(rows->size());
+    for (const ListedRow &row : *rows)
+        list.append(*row);
+    return list;
+}
+
+} // namespace PlanRows
