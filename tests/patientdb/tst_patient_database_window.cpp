@@ -1,3 +1,4 @@
+#include "common/CachesSwitched.h"
 #include "common/DocumentBytes.h"
 #include "common/ScreenReader.h"
 #include "common/TestMain.h"
@@ -15,6 +16,7 @@
 #include "patientdb/PatientDatabaseWndw.h"
 #include "patientdb/TaggedList.h"
 #include "patientdb/core/DatabaseFixture.h"
+#include "patientdb/core/PatientList.h"
 #include "patientdb/core/PlanRows.h"
 #include "planwindow/KLVWndw.h"
 #include "planwindow/PlanWindowDriver.h"
@@ -115,6 +117,99 @@ private:
         return PatientDatabaseMenuBar::instance()->item(QLatin1String(name));
     }
     void update() { QTest::mouseClick(w()->ListBtn(), Qt::LeftButton); }
+    // A few dozen plans of the three doctors (in any letter case), with courses on the days of
+    // the outlook and after it, some planned.
+    void storeManyPlans()
+    {
+        const QStringList first
+            = {"Ada", "Bob", "Cy", "Dee", "Eli", "Fay", "Gus", "Hal", "Ivy", "Jo", "Kim", "Lou"};
+        const QStringList doctors = {"Dr One", "Dr Two", "dr one", "Dr O'Neil", "DR TWO"};
+        for (int i = 0; i < 36; ++i) {
+            const QString name = first[i % first.size()] + QLatin1Char(' ')
+                + QChar(u'A' + int(i / first.size())) + QStringLiteral("son");
+            QList<Course> courses = {{i % 17 - 2, QStringLiteral("Primary"), i % 3 == 0}};
+            if (i % 4 == 1)
+                courses.append({i % 13, QStringLiteral("Boost"), i % 8 == 1});
+            QVERIFY(PlanRows::StoreRow(knownRow(name, doctors[i % doctors.size()],
+                                                i % 2 ? "Res A" : "Res B", i % 3 ? "Pl X" : "Pl Y",
+                                                courses, i % 5 != 0)));
+        }
+    }
+    // Where the window's list or outlook differs from lists made afresh (caches off): the
+    // cells of the rows a fresh read gives for the window's filter, and the outlook read fresh.
+    // Empty when they show the same.
+    QString shownDiffersFromFresh()
+    {
+        const QDate day = today();
+        const std::optional<PlanRows::ListFilter> filter = PatientList::QueryFilter(
+            w()->filters, w()->DoctorsMenu()->currentText(), w()->ResidentsMenu()->currentText(),
+            w()->PlannersMenu()->currentText(), day);
+        if (!filter)
+            return QStringLiteral("the window's filters make no list");
+        const auto rows = withoutCaches([&filter] { return PlanRows::SelectPatients(*filter); });
+        const auto outlook = withoutCaches(
+            [&day] { return PatientList::BuildOutlook(PatientList::OutlookStart(day)); });
+        if (!rows || !outlook)
+            return QStringLiteral("the fresh read failed");
+        const TaggedList *list = w()->PatientDBListBox();
+        for (int r = 0; r < std::min<int>(list->rowCount(), rows->size()); ++r) {
+            const PatientList::Row cells = PatientList::RowCells(rows->at(r));
+            for (int c = 0; c < PatientList::kColumns; ++c)
+                if (list->text(r, c) != cells[c].text || list->tag(r, c) != cells[c].tag)
+                    return QStringLiteral("list row %1, column %2: \"%3\" (tag %4), a fresh list "
+                                          "shows \"%5\" (tag %6) of %7")
+                        .arg(r)
+                        .arg(c)
+                        .arg(list->text(r, c))
+                        .arg(list->tag(r, c))
+                        .arg(cells[c].text)
+                        .arg(cells[c].tag)
+                        .arg(cells[0].text);
+        }
+        if (list->rowCount() != rows->size())
+            return QStringLiteral("the list shows %1 rows, a fresh list %2")
+                .arg(list->rowCount())
+                .arg(rows->size());
+        for (int k = 0; k < PatientList::kOutlookDays; ++k) {
+            const TaggedList *dayList = w()->DayListBox(k);
+            const QList<PatientList::Cell> &fresh = (*outlook)[k].rows;
+            if (dayList->heading(0) != (*outlook)[k].heading)
+                return QStringLiteral("outlook list %1 is headed \"%2\", a fresh one \"%3\"")
+                    .arg(k)
+                    .arg(dayList->heading(0), (*outlook)[k].heading);
+            for (int r = 0; r < std::min<int>(dayList->rowCount(), fresh.size()); ++r)
+                if (dayList->text(r, 0) != fresh[r].text || dayList->tag(r, 0) != fresh[r].tag)
+                    return QStringLiteral("outlook list %1, row %2: \"%3\" (tag %4), a fresh "
+                                          "one shows \"%5\" (tag %6)")
+                        .arg(k)
+                        .arg(r)
+                        .arg(dayList->text(r, 0))
+                        .arg(dayList->tag(r, 0))
+                        .arg(fresh[r].text)
+                        .arg(fresh[r].tag);
+            if (dayList->rowCount() != fresh.size())
+                return QStringLiteral("outlook list %1 shows %2 rows, a fresh one %3")
+                    .arg(k)
+                    .arg(dayList->rowCount())
+                    .arg(fresh.size());
+        }
+        return QString();
+    }
+    // "Save to Database" of a new open plan through the window's hook.
+    void saveOpenPlan(const QString &name, const QString &doctor, int day)
+    {
+        KLVWndw::instance()->DoNew();
+        Module1::gPatient.name = name;
+        Module1::gPatient.ID = QStringLiteral("ID-") + name.left(3);
+        Module1::gPatient.site = QStringLiteral("Lung");
+        Module1::gDoctorName = doctor;
+        Module1::gCourse[0].include = true;
+        Module1::gCourse[0].name = QStringLiteral("Saved");
+        Module1::gCourse[0].startDate = DateTime::today12().addDays(day);
+        Module1::gPrefs.saveLocalPatient = false;
+        QVERIFY(WindowHooks::database().savePlan);
+        WindowHooks::database().savePlan();
+    }
 
 private slots:
     void initTestCase() { QVERIFY(openPlanWindow()); }
@@ -1147,6 +1242,81 @@ private slots:
         QCOMPARE(sortedNames(), (QStringList {"Ada", "Bob", "Fay", "Gus"}));
         QCOMPARE(w()->DayListBox(2)->rowCount(), 1);
         QCOMPARE(w()->DayListBox(2)->text(0, 0), QStringLiteral("Fay Week"));
+        QVERIFY2(m_db.messages.isEmpty(), qPrintable(m_db.messages.join(" | ")));
+    }
+
+    // After the user's own changes, and after Update following another client's, the window
+    // shows what lists made afresh show: every row and cell of the list, every outlook day.
+    void windowListsAreFreshReads_data()
+    {
+        QTest::addColumn<QString>("engine");
+        QTest::addColumn<QString>("action");
+        for (const char *engine : {"local", "server"}) {
+            const QString e = QString::fromLatin1(engine);
+            for (const char *action :
+                 {"Save to Database", "Save to Database under a doctor's filter",
+                  "Save to Database again", "Delete from Database",
+                  "Update after another client's store",
+                  "Save to Database after another client's store", "the doctor menu after a save"})
+                QTest::newRow(qPrintable(e + QStringLiteral(": ") + QLatin1String(action)))
+                    << e << QString::fromLatin1(action);
+        }
+    }
+    void windowListsAreFreshReads()
+    {
+        QFETCH(QString, engine);
+        QFETCH(QString, action);
+        USE_ENGINE(m_db, engine);
+        storeManyPlans();
+        const auto restore = qScopeGuard([saved = Module1::gPrefs.saveLocalPatient] {
+            Module1::gPrefs.saveLocalPatient = saved;
+        });
+        QVERIFY(freshWindow());
+        QCOMPARE(w()->PatientDBListBox()->rowCount(), 36);
+        if (action == QLatin1String("Save to Database")) {
+            saveOpenPlan(QStringLiteral("Ivy Middle"), QStringLiteral("Dr Two"), 2);
+            QVERIFY(rowOf("Ivy Middle") >= 0);
+        } else if (action == QLatin1String("Save to Database under a doctor's filter")) {
+            PlanWindowDriver::chooseRowByMouse(w()->DoctorsMenu(), 1); // "Dr One"
+            saveOpenPlan(QStringLiteral("Aaron First"), QStringLiteral("DR ONE"), 0);
+            QVERIFY(rowOf("Aaron First") >= 0);
+        } else if (action == QLatin1String("Save to Database again")) {
+            saveOpenPlan(QStringLiteral("Kim Again"), QStringLiteral("Dr Two"), 4);
+            Module1::gCourse[0].startDate = DateTime::today12().addDays(9);
+            Module1::gCourse[0].planComplete = true;
+            Module1::gDoctorName = QStringLiteral("Dr O'Neil");
+            WindowHooks::database().savePlan();
+            QCOMPARE(listedNames().count(QStringLiteral("Kim Again")), 1);
+        } else if (action == QLatin1String("Delete from Database")) {
+            const QString name = w()->PatientDBListBox()->text(17, 0);
+            clickRow(17);
+            m_db.answer = 0; // Yes
+            QTest::mouseClick(w()->DeleteBtn(), Qt::LeftButton);
+            QCOMPARE(m_db.messages.size(), 1);
+            QVERIFY2(m_db.messages.first().startsWith(QStringLiteral("Delete ") + name),
+                     qPrintable(m_db.messages.first()));
+            m_db.messages.clear();
+            QCOMPARE(w()->PatientDBListBox()->rowCount(), 35);
+        } else if (action == QLatin1String("Update after another client's store")) {
+            QVERIFY(storeAsAnotherClient(
+                knownRow("Bea Other", "Dr One", "Res A", "Pl X", {{1, "Theirs"}, {5, "Boost"}})));
+            QSqlQuery q(DatabaseFixture::admin());
+            QVERIFY(q.exec(QStringLiteral("UPDATE Patients SET Name = 'Zed Renamed' WHERE Name = "
+                                          "'Cy Ason'")));
+            update();
+            QVERIFY(rowOf("Bea Other") >= 0 && rowOf("Zed Renamed") >= 0);
+        } else if (action == QLatin1String("Save to Database after another client's store")) {
+            QVERIFY(storeAsAnotherClient(
+                knownRow("Bea Other", "Dr One", "Res A", "Pl X", {{1, "Theirs"}})));
+            saveOpenPlan(QStringLiteral("Gil Own"), QStringLiteral("Dr Two"), 1);
+            QVERIFY(rowOf("Bea Other") >= 0 && rowOf("Gil Own") >= 0);
+        } else {
+            saveOpenPlan(QStringLiteral("Eli Menu"), QStringLiteral("dr two"), 3);
+            PlanWindowDriver::chooseRowByMouse(w()->DoctorsMenu(), 2); // "Dr Two"
+            QVERIFY(rowOf("Eli Menu") >= 0);
+        }
+        const QString difference = shownDiffersFromFresh();
+        QVERIFY2(difference.isEmpty(), qPrintable(difference));
         QVERIFY2(m_db.messages.isEmpty(), qPrintable(m_db.messages.join(" | ")));
     }
 
