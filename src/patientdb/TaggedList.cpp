@@ -158,11 +158,15 @@ bool TaggedList::showChangedRows(const PlanRows::ListedRows &rows)
     // far ahead.
     constexpr qsizetype kFewRows = 64;
     const qsizetype oldSize = m_listed.size(), newSize = rows.size();
-    const auto within = [](const PlanRows::ListedRows &list, qsizetype from,
-                           const PlanRows::ListedRow &row) {
+    // A row read again is the same row when it shows the same.
+    const auto same = [](const PlanRows::ListedRow &a, const PlanRows::ListedRow &b) {
+        return a == b || *a == *b;
+    };
+    const auto within = [&same](const PlanRows::ListedRows &list, qsizetype from,
+                                const PlanRows::ListedRow &row) {
         const qsizetype end = std::min(list.size(), from + kFewRows);
         for (qsizetype i = from; i < end; ++i)
-            if (list.at(i) == row)
+            if (same(list.at(i), row))
                 return true;
         return false;
     };
@@ -171,7 +175,7 @@ bool TaggedList::showChangedRows(const PlanRows::ListedRows &rows)
     QList<qsizetype> removed, inserted; // positions in the old and in the new list
     qsizetype o = 0, n = 0;
     while (o < oldSize || n < newSize) {
-        if (o < oldSize && n < newSize && m_listed.at(o) == rows.at(n)) {
+        if (o < oldSize && n < newSize && same(m_listed.at(o), rows.at(n))) {
             ++o;
             ++n;
             continue;

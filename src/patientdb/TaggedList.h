@@ -30,9 +30,10 @@ public:
     // afterwards.
     void setRows(QList<PatientList::Row> rows);
     // Shows the patient list's rows as the kept list shares them, their cells made when asked
-    // for (PatientList::RowCell). Where the list differs from the one shown by a few rows
-    // (compared by identity), those rows are removed and inserted, so the view and a screen
-    // reader hear of them only; any other list is set anew. No row is selected afterwards.
+    // for (PatientList::RowCell). Where the list differs from the one shown by a few rows (a row
+    // read again that holds the same is the same), those rows are removed and inserted, so the
+    // view and a screen reader hear of them only; any other list is set anew. No row is
+    // selected afterwards.
     void setListedRows(PlanRows::ListedRows rows);
     // Every row's cells.
     QList<PatientList::Row> rows() const;

@@ -38,6 +38,7 @@
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QScopeGuard>
+#include <QSignalSpy>
 #include <QSqlQuery>
 #include <QTcpServer>
 #include <QTest>
@@ -1318,6 +1319,79 @@ private slots:
         const QString difference = shownDiffersFromFresh();
         QVERIFY2(difference.isEmpty(), qPrintable(difference));
         QVERIFY2(m_db.messages.isEmpty(), qPrintable(m_db.messages.join(" | ")));
+    }
+
+    // The list tells its view (and through it a screen reader) of the rows that changed: a save,
+    // a delete and another client's store change one row of it, and an Update that finds
+    // nothing changed, none. A doctor chosen takes out the rows of the others.
+    void changedRowsAloneAreAnnounced_data()
+    {
+        QTest::addColumn<QString>("engine");
+        QTest::addColumn<QString>("action");
+        QTest::addColumn<int>("inserted");
+        QTest::addColumn<int>("removed");
+        QTest::addColumn<int>("resets");
+        for (const char *engine : {"local", "server"}) {
+            const QString e = QString::fromLatin1(engine);
+            const auto row = [&e](const char *action, int inserted, int removed, int resets) {
+                QTest::newRow(qPrintable(e + QStringLiteral(": ") + QLatin1String(action)))
+                    << e << QString::fromLatin1(action) << inserted << removed << resets;
+            };
+            row("Save to Database", 1, 0, 0);
+            row("Save to Database again", 1, 1, 0);
+            row("Delete from Database", 0, 1, 0);
+            row("Update after another client's store", 1, 0, 0);
+            row("Update with nothing changed", 0, 0, 0);
+            row("the doctor menu", 0, 21, 0); // 15 of the 36 are Dr One's
+        }
+    }
+    void changedRowsAloneAreAnnounced()
+    {
+        QFETCH(QString, engine);
+        QFETCH(QString, action);
+        QFETCH(int, inserted);
+        QFETCH(int, removed);
+        QFETCH(int, resets);
+        USE_ENGINE(m_db, engine);
+        storeManyPlans();
+        const auto restore = qScopeGuard([saved = Module1::gPrefs.saveLocalPatient] {
+            Module1::gPrefs.saveLocalPatient = saved;
+        });
+        QVERIFY(freshWindow());
+        if (action == QLatin1String("Save to Database again"))
+            saveOpenPlan(QStringLiteral("Kim Again"), QStringLiteral("Dr Two"), 4);
+        const QAbstractItemModel *model = w()->PatientDBListBox()->model();
+        QSignalSpy insertedRows(model, &QAbstractItemModel::rowsInserted);
+        QSignalSpy removedRows(model, &QAbstractItemModel::rowsRemoved);
+        QSignalSpy reset(model, &QAbstractItemModel::modelReset);
+        if (action == QLatin1String("Save to Database")) {
+            saveOpenPlan(QStringLiteral("Ivy Middle"), QStringLiteral("Dr Two"), 2);
+        } else if (action == QLatin1String("Save to Database again")) {
+            Module1::gCourse[0].startDate = DateTime::today12().addDays(9);
+            WindowHooks::database().savePlan();
+        } else if (action == QLatin1String("Delete from Database")) {
+            clickRow(17);
+            QTest::mouseClick(w()->DeleteBtn(), Qt::LeftButton);
+        } else if (action == QLatin1String("Update after another client's store")) {
+            QVERIFY(storeAsAnotherClient(
+                knownRow("Bea Other", "Dr One", "Res A", "Pl X", {{1, "Theirs"}})));
+            update();
+        } else if (action == QLatin1String("Update with nothing changed")) {
+            update();
+        } else {
+            PlanWindowDriver::chooseRowByMouse(w()->DoctorsMenu(), 1);
+        }
+        const auto rowsOf = [](const QSignalSpy &spy) {
+            int rows = 0;
+            for (const QList<QVariant> &signal : spy)
+                rows += signal.at(2).toInt() - signal.at(1).toInt() + 1;
+            return rows;
+        };
+        QCOMPARE(rowsOf(insertedRows), inserted);
+        QCOMPARE(rowsOf(removedRows), removed);
+        QCOMPARE(reset.size(), resets);
+        const QString difference = shownDiffersFromFresh();
+        QVERIFY2(difference.isEmpty(), qPrintable(difference));
     }
 
     // The window's operations that no control calls: the delete question, a list filled from

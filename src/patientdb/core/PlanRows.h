@@ -22,6 +22,7 @@ struct CourseSlot
     QString name; // the course title, or kNotIncluded
     QDate date; // start date; the day of storing for a slot without an included course
     bool planComplete = false;
+    bool operator==(const CourseSlot &) const = default;
 };
 
 // One row as the store writes it.
@@ -93,6 +94,7 @@ struct ListRow
     std::array<CourseSlot, 8> course;
     // Slot k holds an included course.
     bool included(int k) const { return course[k].name != QLatin1String(kNotIncluded); }
+    bool operator==(const ListRow &) const = default;
 };
 
 } // namespace PlanRows

@@ -33,13 +33,34 @@ using DatabaseLayer::DataVersion;
 using detail::courseColumn;
 using detail::notIncluded;
 
-// The statement's columns: the patient's nine listed columns (DatabaseLayer::listColumns), then
-// name, date and plan of each slot, then the mark of the slots without an included course, then
-// (on the local file) the row's id.
+// The listed columns (DatabaseLayer::listColumns): the patient's nine, then name, date and plan
+// of each slot. NULLs are noted by these numbers.
 constexpr int kEmailOKColumn = 7;
+constexpr int kEmailCCColumn = 8;
 constexpr int kFirstSlotColumn = 9;
-constexpr int kMarkColumn = kFirstSlotColumn + 3 * 8;
-constexpr int kIdColumn = kMarkColumn + 1;
+constexpr int slotColumn(int k)
+{
+    return kFirstSlotColumn + 3 * k; // + 1 its date, + 2 its plan
+}
+
+// The list statement's values: the patient's seven texts and EmailCC, name and date of each
+// slot, one number for every flag (see flagsColumn), then (on the local file) the row's id.
+constexpr int kReadEmailCC = 7;
+constexpr int readName(int k)
+{
+    return 8 + 2 * k; // + 1 its date
+}
+constexpr int kReadFlags = readName(8);
+constexpr int kReadId = kReadFlags + 1;
+
+// The number of the flags: bit k marks slot k without an included course; then two bits of
+// EmailOK and two of each slot's plan: 0 and 1 the value, 2 NULL, 3 a value of another kind
+// (read then by itself).
+enum FlagValue { kFlagNull = 2, kFlagOther = 3 };
+constexpr int flagShift(int flag) // 0: EmailOK, 1 + k: the plan of slot k
+{
+    return 8 + 2 * flag;
+}
 
 constexpr quint64 bit(int column)
 {
@@ -177,33 +198,36 @@ std::optional<qint32> boundDay(const QDate &day)
     return day.isValid() ? dayOfText(DatabaseLayer::dateValue(day).toString()) : std::nullopt;
 }
 
-// A flag column's value as the program stores it: 0 or 1 (the server: a Boolean).
-bool plainFlag(const QVariant &value)
-{
-    switch (value.metaType().id()) {
-    case QMetaType::Bool:
-        return true;
-    case QMetaType::LongLong:
-    case QMetaType::Int: {
-        const qlonglong n = value.toLongLong();
-        return n == 0 || n == 1;
-    }
-    default:
-        return false;
-    }
-}
-
 // A list statement. A slot without an included course comes without its name and date, so the
-// thousands of such slots are not made into values; the mark of those slots (bit k for slot k)
-// follows them.
+// thousands of such slots are not made into values; the flags' number marks those slots.
 struct ListStatement
 {
     QString sql;
     QVariantList values;
 };
 
+// The flags of a row whose flag number holds a value of another kind, read by the row's id
+// (EmailOK, then the slots' plans); nothing when the select failed.
+std::optional<QVariantList> rowFlags(const QString &caller, qint64 id)
+{
+    QStringList columns {QStringLiteral("EmailOK")};
+    for (int k = 0; k < 8; ++k)
+        columns << courseColumn(k, "Plan");
+    QSqlQuery flags;
+    if (!DatabaseLayer::MySQLSelect(caller,
+                                    QStringLiteral("SELECT ") + columns.join(QStringLiteral(", "))
+                                        + QStringLiteral(" FROM Patients WHERE rowid = ?"),
+                                    {id}, flags)
+        || !flags.next())
+        return std::nullopt;
+    QVariantList values;
+    for (int i = 0; i < 9; ++i)
+        values.append(flags.value(i));
+    return values;
+}
+
 // Reads the rows of a list statement in its order. Only the rows that pass keep (when given)
-// are read whole. False when the select failed (reported by the layer).
+// are read whole. False when a select failed (reported by the layer).
 bool readListRows(const QString &caller, const ListStatement &statement,
                   const std::function<bool(const ListRow &)> &keep, ListedRows &list)
 {
@@ -211,58 +235,74 @@ bool readListRows(const QString &caller, const ListStatement &statement,
     if (!DatabaseLayer::MySQLSelect(caller, statement.sql, statement.values, rows))
         return false;
     const QString &notIncludedText = notIncluded();
-    const bool withId = rows.record().count() > kIdColumn;
+    const bool withId = rows.record().count() > kReadId;
     while (rows.next()) {
         auto row = std::make_shared<StoredRow>();
         // A listed text: NULL noted, another type than text makes the order unknown here.
-        const auto text = [&rows, &row](int column, QString &into) {
-            const QVariant value = rows.value(column);
+        const auto text = [&rows, &row](int read, int listed, QString &into) {
+            const QVariant value = rows.value(read);
             if (value.isNull())
-                row->nulls |= bit(column);
+                row->nulls |= bit(listed);
             else if (value.metaType().id() != QMetaType::QString)
                 row->plainOrder = false;
             into = value.toString();
         };
-        const auto flag = [&rows, &row](int column, bool &into) {
-            const QVariant value = rows.value(column);
-            if (value.isNull())
-                row->nulls |= bit(column);
-            else if (!plainFlag(value))
-                row->plainOrder = false;
-            into = value.toBool();
-        };
-        text(4, row->doctor);
-        text(5, row->resident);
-        text(6, row->planner);
+        text(4, 4, row->doctor);
+        text(5, 5, row->resident);
+        text(6, 6, row->planner);
         if (keep && !keep(*row))
             continue;
-        text(0, row->name);
-        text(1, row->ID);
-        text(2, row->site);
-        text(3, row->revision);
-        flag(kEmailOKColumn, row->emailOK);
-        text(8, row->emailCC);
-        const int unused = rows.value(kMarkColumn).toInt();
+        text(0, 0, row->name);
+        text(1, 1, row->ID);
+        text(2, 2, row->site);
+        text(3, 3, row->revision);
+        text(kReadEmailCC, kEmailCCColumn, row->emailCC);
+        if (withId)
+            row->id = rows.value(kReadId).toLongLong();
+        const qint64 flags = rows.value(kReadFlags).toLongLong();
+        std::optional<QVariantList> other; // the flags read by themselves
+        const auto flag = [&](int which, int listed, bool &into) {
+            const int value = int(flags >> flagShift(which)) & 3;
+            if (value == kFlagNull) {
+                row->nulls |= bit(listed);
+                into = false;
+            } else if (value != kFlagOther) {
+                into = value == 1;
+            } else {
+                if (!other && !(other = rowFlags(caller, row->id)))
+                    return false;
+                row->plainOrder = false;
+                into = other->at(which).toBool();
+            }
+            return true;
+        };
+        if (!flag(0, kEmailOKColumn, row->emailOK))
+            return false;
         for (int k = 0; k < 8; ++k) {
             CourseSlot &course = row->course[k];
-            if (unused & (1 << k)) {
+            if (flags & (1 << k)) {
                 course.name = notIncludedText;
                 continue; // days[k]: not in use
             }
-            const int nameColumn = kFirstSlotColumn + 3 * k;
-            flag(nameColumn + 2, course.planComplete);
-            text(nameColumn, course.name);
-            const QVariant date = rows.value(nameColumn + 1);
+            const int listed = slotColumn(k);
+            if (!flag(1 + k, listed + 2, course.planComplete))
+                return false;
+            const QVariant name = rows.value(readName(k));
+            if (name.isNull())
+                row->nulls |= bit(listed);
+            else if (name.metaType().id() != QMetaType::QString)
+                row->plainOrder = false;
+            course.name = name.toString();
+            const QVariant date = rows.value(readName(k) + 1);
             if (date.isNull())
-                row->nulls |= bit(nameColumn + 1);
-            const bool text = date.metaType().id() == QMetaType::QString;
-            const QString dateText = text ? date.toString() : QString();
-            const std::optional<SlotDay> slot
-                = slotDay(rows.value(nameColumn), course.name, date, dateText);
+                row->nulls |= bit(listed + 1);
+            const bool isText = date.metaType().id() == QMetaType::QString;
+            const QString dateText = isText ? date.toString() : QString();
+            const std::optional<SlotDay> slot = slotDay(name, course.name, date, dateText);
             if (slot && slot->day >= 0) {
                 // What readDate makes of it, without reading the text again.
                 const qint32 day = slot->day;
-                course.date = text && slot->longer && dateText.at(10).isDigit()
+                course.date = isText && slot->longer && dateText.at(10).isDigit()
                     ? QDate()
                     : QDate(day / 10000, day / 100 % 100, day % 100);
             } else {
@@ -275,8 +315,6 @@ bool readListRows(const QString &caller, const ListStatement &statement,
                 row->plainOrder = false;
             }
         }
-        if (withId)
-            row->id = rows.value(kIdColumn).toLongLong();
         list.append(std::move(row));
     }
     return true;
@@ -287,14 +325,13 @@ bool readListRows(const QString &caller, const ListStatement &statement,
 ListStatement listStatement(const QString &where = QString(), const QVariantList &whereValues = {})
 {
     const bool local = DatabaseLayer::currentEngine() == DatabaseLayer::Engine::Local;
-    QStringList columns = DatabaseLayer::listColumns().mid(0, kFirstSlotColumn);
-    QStringList unused;
+    const QStringList &listed = DatabaseLayer::listColumns();
+    QStringList columns = listed.mid(0, kEmailOKColumn);
+    columns << listed.at(kEmailCCColumn);
     QVariantList values;
-    QVariantList unusedValues;
     for (int k = 0; k < 8; ++k) {
         const QString name = courseColumn(k, "Name");
         const QString date = courseColumn(k, "Date");
-        const QString plan = courseColumn(k, "Plan");
         const QString empty
             = QStringLiteral("CASE WHEN ") + name + QStringLiteral(" = ? THEN NULL ");
         // A plain date comes as a number, which costs no text to read.
@@ -304,30 +341,43 @@ ListStatement listStatement(const QString &where = QString(), const QVariantList
                 + date + QStringLiteral(", '-', '') AS INTEGER) ELSE CAST(") + date
                 + QStringLiteral(" AS TEXT) END")
                                   : QStringLiteral("ELSE ") + date + QStringLiteral(" END");
-        columns << empty + QStringLiteral("ELSE ") + name + QStringLiteral(" END") << empty + day
-                << plan;
+        columns << empty + QStringLiteral("ELSE ") + name + QStringLiteral(" END") << empty + day;
         values << notIncluded() << notIncluded();
     }
+    // The flags in one number: the marks, then two bits of each flag.
+    QStringList flags;
     for (int k = 0; k < 8; ++k) {
-        unused << QStringLiteral("CASE WHEN ") + courseColumn(k, "Name")
+        flags << QStringLiteral("CASE WHEN ") + courseColumn(k, "Name")
                 + QStringLiteral(" = ? THEN ") + QString::number(1 << k)
                 + QStringLiteral(" ELSE 0 END");
-        unusedValues << notIncluded();
+        values << notIncluded();
     }
-    columns << unused.join(QStringLiteral(" + "));
-    QString order = DatabaseLayer::listColumns().join(QStringLiteral(", "));
+    const auto code = [local](const QString &column, int flag) {
+        // The server's flags are Booleans; the local file's may hold any value.
+        const QString value = local
+            ? QStringLiteral("WHEN typeof(") + column + QStringLiteral(") = 'integer' AND ")
+                + column + QStringLiteral(" IN (0, 1) THEN ") + column + QStringLiteral(" ELSE 3")
+            : QStringLiteral("WHEN ") + column + QStringLiteral(" THEN 1 ELSE 0");
+        return QStringLiteral("(CASE WHEN ") + column + QStringLiteral(" IS NULL THEN 2 ") + value
+            + QStringLiteral(" END) * ") + QString::number(1 << flagShift(flag));
+    };
+    flags << code(QStringLiteral("EmailOK"), 0);
+    for (int k = 0; k < 8; ++k)
+        flags << code(courseColumn(k, "Plan"), 1 + k);
+    columns << flags.join(QStringLiteral(" + "));
+    QString order = listed.join(QStringLiteral(", "));
     if (local) {
         columns << QStringLiteral("rowid");
         order += QStringLiteral(", rowid");
     }
     ListStatement statement;
-    // The order is the one of the local file's index of these columns, which gives it without
-    // sorting.
+    // The order is the one of the local file's index of the listed columns, which gives it
+    // without sorting.
     statement.sql = QStringLiteral("SELECT ") + columns.join(QStringLiteral(", "))
         + QStringLiteral(" FROM Patients")
         + (where.isEmpty() ? QString() : QStringLiteral(" WHERE ") + where)
         + QStringLiteral(" ORDER BY ") + order;
-    statement.values = values + unusedValues + whereValues;
+    statement.values = values + whereValues;
     return statement;
 }
 
@@ -396,7 +446,7 @@ Order order(const StoredRow &a, const StoredRow &b)
         column(5, texts(a.resident, b.resident)),
         column(6, texts(a.planner, b.planner)),
         column(kEmailOKColumn, flags(a.emailOK, b.emailOK)),
-        column(8, texts(a.emailCC, b.emailCC)),
+        column(kEmailCCColumn, texts(a.emailCC, b.emailCC)),
     };
     const auto decided = [](int r) {
         return r == kUnknown ? Order::Unknown : (r < 0 ? Order::Before : Order::After);
@@ -405,7 +455,7 @@ Order order(const StoredRow &a, const StoredRow &b)
         if (r != 0)
             return decided(r);
     for (int k = 0; k < 8; ++k) {
-        const int name = kFirstSlotColumn + 3 * k;
+        const int name = slotColumn(k);
         const CourseSlot &x = a.course[k], &y = b.course[k];
         // A slot without an included course holds that text as its name.
         if (const int r = column(name, texts(x.name, y.name)))
