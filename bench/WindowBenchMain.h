@@ -39,14 +39,14 @@ inline int runWindowBenchmarks(int argc, char **argv,
     qputenv("HOME", home.path().toLocal8Bit());
     // Made before the application object, which connects to its display, and ended after it.
     AccessibleDesktop accessible;
-    bool shown = false;
+    bool onDesktop = false;
     if (desktop == WindowDesktop::Accessible) {
-        shown = accessible.start(home.path());
-        if (!shown)
+        onDesktop = accessible.start(home.path());
+        if (!onDesktop)
             std::fprintf(stderr, "No accessible desktop: %s.\n",
                          qPrintable(AccessibleDesktop::unavailable()));
     }
-    qputenv("QT_QPA_PLATFORM", shown ? "xcb" : "offscreen");
+    qputenv("QT_QPA_PLATFORM", onDesktop ? "xcb" : "offscreen");
     QStandardPaths::setTestModeEnabled(true);
     SecretStore::setMemoryOnly(true);
     App app(argc, argv);
