@@ -1,9 +1,9 @@
 // The patient database window over a large clinic's store: 50,000 plans in the local database
 // file, made once per run by the program's own store. Each benchmark runs without and with
-// accessibility active (a11y:0, a11y:1). Goals: each at most 100 ms; the first showing and
-// Update after another connection's store, which read every row, no slower than the list's read
-// of the same rows before (BM_ListPlans/50000 of bench_patientdb_large on the compared
-// revision); with accessibility active at most 1.5 times the same without it.
+// accessibility active (a11y:0, a11y:1), on a desktop of the program's own where one can be
+// had; every a11y:0 runs first, as accessibility once active stays so. Their goals are in
+// bench/goals.
+#include "AccessibleDesktop.h"
 #include "StoredPlans.h"
 #include "WindowBenchMain.h"
 
@@ -22,6 +22,7 @@
 #include <QSqlQuery>
 #include <QTemporaryDir>
 #include <benchmark/benchmark.h>
+#include <utility>
 
 namespace {
 
@@ -71,26 +72,23 @@ void paint(PatientDatabaseWndw *w)
         w->DayListBox(k)->viewport()->repaint();
 }
 
-// Accessibility active for one benchmark when its argument says so, as a screen reader keeps
-// it; false when it cannot be had here.
+// Accessibility active when the benchmark's argument says so, as a screen reader keeps it: the
+// first a11y:1 benchmark makes it active for the rest of the run. Skips the benchmark when its
+// state cannot be had.
 class Accessibility
 {
 public:
-    explicit Accessibility(benchmark::State &state) : m_on(state.range(0) == 1)
+    explicit Accessibility(benchmark::State &state)
     {
-        if (m_on)
-            QAccessible::setActive(true);
-        if (m_on && !QAccessible::isActive())
-            state.SkipWithError("accessibility cannot be made active");
+        if (state.range(0) == 1) {
+            if (!AccessibleDesktop::activate())
+                state.SkipWithError(
+                    qPrintable(QStringLiteral("accessibility cannot be made active: ")
+                               + AccessibleDesktop::unavailable()));
+        } else if (QAccessible::isActive()) {
+            state.SkipWithError("accessibility is active already (an a11y:1 benchmark ran before)");
+        }
     }
-    ~Accessibility()
-    {
-        if (m_on)
-            QAccessible::setActive(false);
-    }
-
-private:
-    bool m_on;
 };
 
 // Chooses a row of a filter menu as the user's press and choice do.
@@ -133,7 +131,6 @@ void BM_LargeFirstShow(benchmark::State &state)
     }
     state.counters["rows"] = w->PatientDBListBox()->rowCount();
 }
-BENCHMARK(BM_LargeFirstShow)->ArgName("a11y")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
 void BM_LargeUpdate(benchmark::State &state)
 {
@@ -146,7 +143,6 @@ void BM_LargeUpdate(benchmark::State &state)
     }
     state.counters["rows"] = w->PatientDBListBox()->rowCount();
 }
-BENCHMARK(BM_LargeUpdate)->ArgName("a11y")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
 // Update after another program stored into the file: the list and the outlook are read again.
 void BM_LargeUpdateAfterOtherStore(benchmark::State &state)
@@ -177,11 +173,6 @@ void BM_LargeUpdateAfterOtherStore(benchmark::State &state)
     state.counters["rows"] = w->PatientDBListBox()->rowCount();
     QSqlDatabase::removeDatabase(other);
 }
-BENCHMARK(BM_LargeUpdateAfterOtherStore)
-    ->ArgName("a11y")
-    ->Arg(0)
-    ->Arg(1)
-    ->Unit(benchmark::kMillisecond);
 
 // "Save to Database" with the window shown: the open plan stored again over its row.
 void BM_LargeSave(benchmark::State &state)
@@ -196,7 +187,6 @@ void BM_LargeSave(benchmark::State &state)
     }
     state.counters["rows"] = w->PatientDBListBox()->rowCount();
 }
-BENCHMARK(BM_LargeSave)->ArgName("a11y")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
 // Delete from Database of a selected row (stored beforehand by a save).
 void BM_LargeDelete(benchmark::State &state)
@@ -220,7 +210,6 @@ void BM_LargeDelete(benchmark::State &state)
     }
     state.counters["rows"] = w->PatientDBListBox()->rowCount();
 }
-BENCHMARK(BM_LargeDelete)->ArgName("a11y")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
 void BM_LargeStaffFilter(benchmark::State &state)
 {
@@ -235,7 +224,6 @@ void BM_LargeStaffFilter(benchmark::State &state)
     state.counters["rows"] = w->PatientDBListBox()->rowCount();
     choose(w->DoctorsMenu(), w->doctorMenuDirty, 0);
 }
-BENCHMARK(BM_LargeStaffFilter)->ArgName("a11y")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
 void BM_LargeDateFilter(benchmark::State &state)
 {
@@ -251,7 +239,6 @@ void BM_LargeDateFilter(benchmark::State &state)
     state.counters["rows"] = w->PatientDBListBox()->rowCount();
     choose(w->FirstDayMenu(), w->firstDayMenuDirty, 0);
 }
-BENCHMARK(BM_LargeDateFilter)->ArgName("a11y")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
 // Show and Hide of the window with nothing stored meanwhile.
 void BM_LargeShow(benchmark::State &state)
@@ -268,7 +255,6 @@ void BM_LargeShow(benchmark::State &state)
     }
     state.counters["rows"] = w->PatientDBListBox()->rowCount();
 }
-BENCHMARK(BM_LargeShow)->ArgName("a11y")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
 void BM_LargeHide(benchmark::State &state)
 {
@@ -285,11 +271,35 @@ void BM_LargeHide(benchmark::State &state)
     w->show();
     state.counters["rows"] = w->PatientDBListBox()->rowCount();
 }
-BENCHMARK(BM_LargeHide)->ArgName("a11y")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+
+// Every a11y:0 form is registered, and so runs, before any a11y:1 form.
+void registerBenchmarks()
+{
+    // clang-format off
+    const std::pair<const char *, void (*)(benchmark::State &)> benchmarks[] = {
+        {"BM_LargeFirstShow", BM_LargeFirstShow},
+        {"BM_LargeUpdate", BM_LargeUpdate},
+        {"BM_LargeUpdateAfterOtherStore", BM_LargeUpdateAfterOtherStore},
+        {"BM_LargeSave", BM_LargeSave},
+        {"BM_LargeDelete", BM_LargeDelete},
+        {"BM_LargeStaffFilter", BM_LargeStaffFilter},
+        {"BM_LargeDateFilter", BM_LargeDateFilter},
+        {"BM_LargeShow", BM_LargeShow},
+        {"BM_LargeHide", BM_LargeHide},
+    };
+    // clang-format on
+    for (const int a11y : {0, 1})
+        for (const auto &[name, function] : benchmarks)
+            benchmark::RegisterBenchmark(name, function)
+                ->ArgName("a11y")
+                ->Arg(a11y)
+                ->Unit(benchmark::kMillisecond);
+}
 
 } // namespace
 
 int main(int argc, char **argv)
 {
-    return runWindowBenchmarks(argc, argv);
+    registerBenchmarks();
+    return runWindowBenchmarks(argc, argv, WindowDesktop::Accessible);
 }

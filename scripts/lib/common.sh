@@ -4,11 +4,15 @@ KALVORA_PACKAGES=(g++ cmake ninja-build pkg-config qt6-base-dev libqt6sql6-sqlit
     qt6-image-formats-plugins qtkeychain-qt6-dev libcurl4-openssl-dev libsqlite3-dev libbenchmark-dev
     fonts-liberation fonts-dejavu-core postgresql python3-aiosmtpd poppler-utils xvfb xauth openssl
     desktop-file-utils shared-mime-info)
+# The benchmarks' own desktop with accessibility: a session bus, the accessibility bus and registry.
+KALVORA_BENCH_PACKAGES=(dbus-daemon at-spi2-core)
 
-# Installs the packages that are missing (apt-get, as root or through sudo).
+# install_packages [more packages...]
+# Installs those of Kalvora's packages and the ones named that are missing (apt-get, as root or
+# through sudo).
 install_packages() {
     local missing=()
-    for p in "${KALVORA_PACKAGES[@]}"; do
+    for p in "${KALVORA_PACKAGES[@]}" "$@"; do
         dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
     done
     [ ${#missing[@]} -eq 0 ] && return 0
