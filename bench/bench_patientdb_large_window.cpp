@@ -43,7 +43,7 @@ QString filePath()
 // The store of kPlans plans, made once; the window shown on it.
 PatientDatabaseWndw *window()
 {
-    static PatientDatabaseWndw *w = [] {
+    static const bool stored = [] {
         DatabaseLayer::Init();
         openLocalFile(filePath());
         for (const char *name : kDoctors) {
@@ -57,11 +57,14 @@ PatientDatabaseWndw *window()
                 row.doctor = QString::fromLatin1(kDoctors[i % 5]);
             });
         });
-        PatientDatabaseWndw *created = PatientDatabaseWndw::instance();
-        created->show();
-        QCoreApplication::processEvents();
-        return created;
+        return true;
     }();
+    Q_UNUSED(stored);
+    PatientDatabaseWndw *w = PatientDatabaseWndw::instance();
+    if (!w->isVisible()) {
+        w->show();
+        QCoreApplication::processEvents();
+    }
     return w;
 }
 
@@ -114,22 +117,24 @@ int rowOf(PatientDatabaseWndw *w, const QString &key)
     return -1;
 }
 
-// The window shown for the first time on a store nothing has been read from (the connection
-// made anew, as at start).
+// The window made and shown for the first time on a store nothing has been read from, as at a
+// start with the window open: no window yet, the connection made anew.
 void BM_LargeFirstShow(benchmark::State &state)
 {
-    PatientDatabaseWndw *w = window();
+    window();
     const Accessibility a11y(state);
     for (auto _ : state) {
         state.PauseTiming();
-        w->hide();
+        delete static_cast<QObject *>(PatientDatabaseWndw::instance());
+        QCoreApplication::processEvents();
         DatabaseLayer::CloseConnections();
         openLocalFile(filePath());
         state.ResumeTiming();
+        PatientDatabaseWndw *w = PatientDatabaseWndw::instance();
         w->show();
         paint(w);
     }
-    state.counters["rows"] = w->PatientDBListBox()->rowCount();
+    state.counters["rows"] = window()->PatientDBListBox()->rowCount();
 }
 
 void BM_LargeUpdate(benchmark::State &state)

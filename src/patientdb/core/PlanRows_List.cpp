@@ -73,6 +73,7 @@ struct SlotDay
     bool inUse = false; // the name is not "not included" (a NULL name is in use)
     qint32 day = -1; // the date's first ten characters YYYY-MM-DD as YYYYMMDD; -1: NULL
     bool longer = false; // more text follows them (a time of day)
+    bool operator==(const SlotDay &) const = default;
 };
 using RowDays = std::array<SlotDay, 8>;
 
@@ -88,6 +89,7 @@ struct StoredRow : ListRow
     // Every listed value is of the type the program stores (text, or 0 and 1 for a flag) or
     // NULL: the list's order between two rows can then be told here as the engine tells it.
     bool plainOrder = true;
+    bool operator==(const StoredRow &) const = default;
 };
 
 const StoredRow &stored(const ListedRow &row)
@@ -161,12 +163,6 @@ std::optional<SlotDay> slotDay(const QVariant &name, const QString &nameText, co
         return std::nullopt;
     if (date.isNull())
         return slot;
-    // The local file's statement gives a date stored as ten characters YYYY-MM-DD as the
-    // number YYYYMMDD, any other as text.
-    if (date.metaType().id() == QMetaType::LongLong) {
-        slot.day = qint32(date.toLongLong());
-        return slot;
-    }
     if (date.metaType().id() == QMetaType::QDate) {
         const QDate day = date.toDate();
         if (!day.isValid())
@@ -227,17 +223,25 @@ std::optional<QVariantList> rowFlags(const QString &caller, qint64 id)
 }
 
 // Reads the rows of a list statement in its order. Only the rows that pass keep (when given)
-// are read whole. False when a select failed (reported by the layer).
+// are read whole. A row read that equals one of previous (a list of the same statement read
+// before, in the same order) is taken from there, so a list read again after a few rows
+// changed shares the others with the one before. False when a select failed (reported by the
+// layer).
 bool readListRows(const QString &caller, const ListStatement &statement,
-                  const std::function<bool(const ListRow &)> &keep, ListedRows &list)
+                  const std::function<bool(const ListRow &)> &keep, ListedRows &list,
+                  const ListedRows &previous = {})
 {
+    // A row of previous is looked for this far ahead of the last one taken.
+    constexpr qsizetype kLookAhead = 64;
+    qsizetype next = 0; // in previous
     QSqlQuery rows;
     if (!DatabaseLayer::MySQLSelect(caller, statement.sql, statement.values, rows))
         return false;
     const QString &notIncludedText = notIncluded();
     const bool withId = rows.record().count() > kReadId;
+    auto row = std::make_shared<StoredRow>();
     while (rows.next()) {
-        auto row = std::make_shared<StoredRow>();
+        *row = StoredRow();
         // A listed text: NULL noted, another type than text makes the order unknown here.
         const auto text = [&rows, &row](int read, int listed, QString &into) {
             const QVariant value = rows.value(read);
@@ -315,7 +319,17 @@ bool readListRows(const QString &caller, const ListStatement &statement,
                 row->plainOrder = false;
             }
         }
-        list.append(std::move(row));
+        const qsizetype end = std::min(previous.size(), next + kLookAhead);
+        qsizetype found = next;
+        while (found < end && !(stored(previous.at(found)) == *row))
+            ++found;
+        if (found < end) {
+            list.append(previous.at(found));
+            next = found + 1;
+        } else {
+            list.append(std::move(row));
+            row = std::make_shared<StoredRow>();
+        }
     }
     return true;
 }
@@ -333,15 +347,8 @@ ListStatement listStatement(const QString &where = QString(), const QVariantList
         const QString name = courseColumn(k, "Name");
         const QString date = courseColumn(k, "Date");
         const QString empty
-            = QStringLiteral("CASE WHEN ") + name + QStringLiteral(" = ? THEN NULL ");
-        // A plain date comes as a number, which costs no text to read.
-        const QString day = local ? QStringLiteral("WHEN ") + date
-                + QStringLiteral(" GLOB '[0-9][0-9][0-9][0-9]-[0-9][0-9]-[0-9][0-9]' THEN "
-                                 "CAST(replace(")
-                + date + QStringLiteral(", '-', '') AS INTEGER) ELSE CAST(") + date
-                + QStringLiteral(" AS TEXT) END")
-                                  : QStringLiteral("ELSE ") + date + QStringLiteral(" END");
-        columns << empty + QStringLiteral("ELSE ") + name + QStringLiteral(" END") << empty + day;
+            = QStringLiteral("CASE WHEN ") + name + QStringLiteral(" = ? THEN NULL ELSE ");
+        columns << empty + name + QStringLiteral(" END") << empty + date + QStringLiteral(" END");
         values << notIncluded() << notIncluded();
     }
     // The flags in one number: the marks, then two bits of each flag.
@@ -627,7 +634,13 @@ std::optional<ListedRows> ListPatients(const ListFilter &filter, const QString &
     }
 
     QList<KeptList> &kept = keptLists();
-    // Lists of another version of the data are of no more use.
+    // Lists of another version of the data are of no more use, but the rows of every plan read
+    // again are mostly the ones read before.
+    ListedRows before;
+    for (const KeptList &list : std::as_const(kept))
+        if (list.everyPlan && !(list.version == *version) && list.sql == all.sql
+            && list.values == all.values)
+            before = list.rows;
     kept.removeIf([&version](const KeptList &list) { return !(list.version == *version); });
     // The kept list of a statement, read (and kept) when there is none; nothing when the
     // select failed.
@@ -639,7 +652,7 @@ std::optional<ListedRows> ListPatients(const ListFilter &filter, const QString &
             return &*found;
         KeptList list {*version, read.sql, read.values, {}, false, false};
         list.everyPlan = read.sql == all.sql && read.values == all.values;
-        if (!readListRows(caller, read, {}, list.rows))
+        if (!readListRows(caller, read, {}, list.rows, list.everyPlan ? before : ListedRows()))
             return std::nullopt;
         list.plainDays = list.everyPlan
             && std::all_of(list.rows.cbegin(), list.rows.cend(),
