@@ -131,7 +131,7 @@ QList<QPair<QString, QVariant>> recordOf(const PatientRow &row)
 bool StoreRow(const PatientRow &row)
 {
     const QList<QPair<QString, QVariant>> record = recordOf(row);
-    detail::KeptListEdit kept;
+    detail::KeptListEdit kept(QStringLiteral("AddPatientToDatabase"));
     DatabaseLayer::Transaction transaction;
     if (!transaction.active()
         || !DatabaseLayer::LockKey(QStringLiteral("AddPatientToDatabase"), row.filename))
@@ -260,7 +260,7 @@ bool DoDeleteDBPatient(const QString &key)
     request.icon = Msg::Icon::Warning;
     if (Msg::ask(request) != 0)
         return false;
-    detail::KeptListEdit kept;
+    detail::KeptListEdit kept(QStringLiteral("DoDeleteDBPatient"));
     DatabaseLayer::Transaction transaction;
     if (!transaction.active())
         return false;
@@ -387,7 +387,7 @@ std::optional<int> AutoDeletePatients()
     // a plan holds no included course; its dates alone decide.)
     const QString remove = QStringLiteral("DELETE FROM Patients WHERE Filename = ? AND ") + where;
     const QString removeJudged = remove + QStringLiteral(" AND KLVFileImage = ?");
-    detail::KeptListEdit kept;
+    detail::KeptListEdit kept(QStringLiteral("AutoDeletePatients"));
     DatabaseLayer::Transaction transaction;
     if (!transaction.active())
         return std::nullopt;

@@ -517,7 +517,7 @@ KeptList *everyPlanList(const DataVersion &version)
 
 namespace detail {
 
-KeptListEdit::KeptListEdit()
+KeptListEdit::KeptListEdit(const QString &caller) : m_caller(caller)
 {
     const std::optional<DataVersion> version = currentVersion();
     if (version && version->opening != kServerOpening && everyPlanList(*version))
@@ -535,7 +535,7 @@ QList<qint64> KeptListEdit::rowsOf(const QString &key)
     if (!m_before || m_failed)
         return {};
     QSqlQuery rows;
-    if (!DatabaseLayer::MySQLSelect(QStringLiteral("AddPatientToDatabase"),
+    if (!DatabaseLayer::MySQLSelect(m_caller,
                                     QStringLiteral("SELECT rowid FROM Patients WHERE Filename = ?"),
                                     {key}, rows)) {
         m_failed = true;
@@ -575,8 +575,8 @@ void KeptListEdit::finish(bool committed)
             [this](const ListedRow &row) { return m_deleted.contains(stored(row).id); });
     for (const QString &key : std::as_const(m_inserted)) {
         ListedRows added;
-        if (!readListRows(QStringLiteral("AddPatientToDatabase"),
-                          listStatement(QStringLiteral("Filename = ?"), {key}), {}, added))
+        if (!readListRows(m_caller, listStatement(QStringLiteral("Filename = ?"), {key}), {},
+                          added))
             return;
         for (ListedRow &row : added) {
             list.plainDays = list.plainDays && stored(row).plainDays;

@@ -26,7 +26,8 @@ const QString &notIncluded();
 class KeptListEdit
 {
 public:
-    KeptListEdit();
+    // caller names the write in the layer's messages.
+    explicit KeptListEdit(const QString &caller);
     ~KeptListEdit();
     KeptListEdit(const KeptListEdit &) = delete;
     KeptListEdit &operator=(const KeptListEdit &) = delete;
@@ -41,6 +42,7 @@ public:
     void finish(bool committed);
 
 private:
+    QString m_caller;
     std::optional<DatabaseLayer::DataVersion> m_before; // with a kept list of that version
     QList<qint64> m_deleted; // row ids
     QStringList m_inserted;
