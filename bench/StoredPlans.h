@@ -9,6 +9,7 @@
 #include "patientdb/core/PlanRows.h"
 
 #include <QDate>
+#include <QSqlDatabase>
 #include <QSqlQuery>
 #include <QString>
 #include <QVariant>
@@ -73,3 +74,32 @@ template<class Fill> void withoutDiskWaits(Fill fill)
     DatabaseLayer::MySQLExecute(QStringLiteral("PRAGMA synchronous = ")
                                 + QString::number(synchronous.toInt()));
 }
+
+// Another program's connection to the local database file, as another workstation has it.
+class OtherClient
+{
+public:
+    explicit OtherClient(const QString &path)
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), kName);
+        db.setDatabaseName(path);
+        db.open();
+        QSqlQuery(db).exec(QStringLiteral("PRAGMA synchronous = OFF"));
+    }
+    ~OtherClient() { QSqlDatabase::removeDatabase(kName); }
+    OtherClient(const OtherClient &) = delete;
+    OtherClient &operator=(const OtherClient &) = delete;
+
+    // Stores value into the row of "Patient <patient>".
+    void change(int patient, int value)
+    {
+        QSqlQuery change(QSqlDatabase::database(kName));
+        change.prepare(QStringLiteral("UPDATE Patients SET Misc = ? WHERE Filename = ?"));
+        change.addBindValue(QString::number(value));
+        change.addBindValue(QStringLiteral("Patient %1.klv").arg(patient));
+        change.exec();
+    }
+
+private:
+    static inline const QString kName = QStringLiteral("BenchOtherClient");
+};

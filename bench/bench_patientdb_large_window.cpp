@@ -154,29 +154,17 @@ void BM_LargeUpdateAfterOtherStore(benchmark::State &state)
 {
     PatientDatabaseWndw *w = window();
     const Accessibility a11y(state);
-    const QString other = QStringLiteral("BenchOtherClient");
-    {
-        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), other);
-        db.setDatabaseName(filePath());
-        db.open();
-    }
+    OtherClient other(filePath());
     static int i = 0; // a new value at every store, also over the benchmark's runs
     for (auto _ : state) {
         state.PauseTiming();
-        {
-            QSqlQuery change(QSqlDatabase::database(other));
-            change.prepare(QStringLiteral("UPDATE Patients SET Misc = ? WHERE Filename = ?"));
-            change.addBindValue(QString::number(i));
-            change.addBindValue(QStringLiteral("Patient %1.klv").arg(i % kPlans));
-            change.exec();
-        }
+        other.change(i % kPlans, i);
         ++i;
         state.ResumeTiming();
         w->ListBtn()->click();
         paint(w);
     }
     state.counters["rows"] = w->PatientDBListBox()->rowCount();
-    QSqlDatabase::removeDatabase(other);
 }
 
 // "Save to Database" with the window shown: the open plan stored again over its row.

@@ -81,28 +81,17 @@ BENCHMARK(BM_UpdateButton)->Unit(benchmark::kMillisecond);
 void BM_UpdateButtonAfterChange(benchmark::State &state)
 {
     PatientDatabaseWndw *w = window();
-    const QString other = QStringLiteral("BenchOtherClient");
-    {
-        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), other);
-        db.setDatabaseName(Module1::gPrefs.databaseFile);
-        db.open();
-        QSqlQuery(db).exec(QStringLiteral("PRAGMA synchronous = OFF"));
-    }
+    OtherClient other(Module1::gPrefs.databaseFile);
     static int i = 0; // a new value at every change, also over the benchmark's runs
     for (auto _ : state) {
         state.PauseTiming();
-        QSqlQuery change(QSqlDatabase::database(other));
-        change.prepare(QStringLiteral("UPDATE Patients SET Misc = ? WHERE Filename = ?"));
-        change.addBindValue(QString::number(i));
-        change.addBindValue(QStringLiteral("Patient %1.klv").arg(i % kPlans));
-        change.exec();
+        other.change(i % kPlans, i);
         ++i;
         state.ResumeTiming();
         w->ListBtn()->click();
         paint(w);
     }
     state.counters["rows"] = w->PatientDBListBox()->rowCount();
-    QSqlDatabase::removeDatabase(other);
 }
 BENCHMARK(BM_UpdateButtonAfterChange)->Unit(benchmark::kMillisecond);
 

@@ -92,13 +92,7 @@ inline bool storeAsAnotherClient(const PlanRows::PatientRow &row)
         {"KLVFileImage", row.image},
     };
     // clang-format on
-    for (int k = 0; k < 8; ++k) {
-        const QString course = QStringLiteral("Course") + QString::number(k + 1);
-        record.append({course + QStringLiteral("Name"), row.course[k].name});
-        record.append(
-            {course + QStringLiteral("Date"), DatabaseLayer::dateValue(row.course[k].date)});
-        record.append({course + QStringLiteral("Plan"), row.course[k].planComplete});
-    }
+    DatabaseFixture::appendCourseColumns(record, row);
     QStringList names;
     QStringList marks;
     for (const auto &field : record) {

@@ -666,9 +666,9 @@ std::optional<ListedRows> ListPatients(const ListFilter &filter, const QString &
     // A date window over the kept list of every plan: the same rows, in the same order. With
     // none kept, the list of every plan is read for it: the window's list and outlook, and the
     // e-mail's look-aheads, then read the file once.
-    const std::optional<qint32> first = filter.firstDay ? boundDay(*filter.firstDay) : std::nullopt;
+    const std::optional<qint32> first = boundDay(filter.firstDay.value_or(QDate()));
     const std::optional<qint32> last = boundDay(filter.lastDay);
-    if (first && last) {
+    if (filter.firstDay && first && last) {
         const std::optional<const KeptList *> every = keptOf(all);
         if (!every)
             return std::nullopt;

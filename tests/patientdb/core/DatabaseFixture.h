@@ -177,6 +177,19 @@ public:
 
     static QSqlDatabase admin() { return QSqlDatabase::database(kAdmin, false); }
 
+    // The columns of row's eight course slots, as the program's store writes them.
+    static void appendCourseColumns(QList<QPair<QString, QVariant>> &record,
+                                    const PlanRows::PatientRow &row)
+    {
+        for (int k = 0; k < 8; ++k) {
+            const QString course = QStringLiteral("Course") + QString::number(k + 1);
+            record.append({course + QStringLiteral("Name"), row.course[k].name});
+            record.append(
+                {course + QStringLiteral("Date"), DatabaseLayer::dateValue(row.course[k].date)});
+            record.append({course + QStringLiteral("Plan"), row.course[k].planComplete});
+        }
+    }
+
     // A connection of the test account to a database of the test server, not yet open.
     static QSqlDatabase serverConnection(const QString &connection, const QString &database)
     {

@@ -1,4 +1,5 @@
 #include "DatabaseFixture.h"
+#include "StoreClientProcess.h"
 #include "common/TestMain.h"
 
 #include "model/Module1.h"
@@ -36,29 +37,6 @@ namespace {
 constexpr int kStores = 40; // by each client
 constexpr int kPatients = 3;
 const QStringList kTableNames = {"Patients", "Doctors", "Residents", "Planners"};
-
-QString clientProgram()
-{
-    return QCoreApplication::applicationDirPath() + QStringLiteral("/patientdb_store_client");
-}
-
-// Reads a client's output up to its "ready" line; false (with what it wrote) when it ends or
-// stays silent first.
-bool waitUntilReady(QProcess &client, QByteArray &output)
-{
-    while (true) {
-        while (client.canReadLine()) {
-            const QByteArray line = client.readLine();
-            if (line.trimmed() == "ready")
-                return true;
-            output += line;
-        }
-        if (!client.waitForReadyRead(120000)) {
-            output += client.readAll();
-            return false;
-        }
-    }
-}
 
 // The test database on the server with none of the program's tables; the layer not connected.
 QString emptyServerDatabase()
@@ -136,7 +114,7 @@ void TestConcurrentStores::clientsStoringAtOnceKeepOneRowPerKey()
     QFETCH(int, clients);
     USE_ENGINE(m_db, engine);
     const bool local = engine == QLatin1String("local");
-    const QString program = clientProgram();
+    const QString program = storeClientProgram();
     QVERIFY2(QFileInfo(program).isExecutable(), qPrintable(program));
 
     std::vector<std::unique_ptr<QProcess>> running;
@@ -222,7 +200,7 @@ void TestConcurrentStores::clientsConnectingAtOnceToAnEmptyServer()
     constexpr int kRounds = 4;
     constexpr int kClients = 4;
     USE_ENGINE(m_db, QStringLiteral("server"));
-    const QString program = clientProgram();
+    const QString program = storeClientProgram();
     QVERIFY2(QFileInfo(program).isExecutable(), qPrintable(program));
     for (int round = 0; round < kRounds; ++round) {
         const QString why = emptyServerDatabase();
@@ -275,7 +253,7 @@ void TestConcurrentStores::clientGoesOnWithTablesMadeMeanwhile()
     USE_ENGINE(m_db, QStringLiteral("server"));
     const QString why = emptyServerDatabase();
     QVERIFY2(why.isEmpty(), qPrintable(why));
-    const QString program = clientProgram();
+    const QString program = storeClientProgram();
     QVERIFY2(QFileInfo(program).isExecutable(), qPrintable(program));
 
     QSqlDatabase admin = DatabaseFixture::admin();

@@ -1,4 +1,5 @@
 #include "DatabaseFixture.h"
+#include "StoreClientProcess.h"
 #include "common/CachesSwitched.h"
 #include "common/TestMain.h"
 #include "common/TestUtil.h"
@@ -359,13 +360,7 @@ QList<QPair<QString, QVariant>> columnsOf(const PatientRow &row)
         {"KLVFileImage", withImage(row).image},
     };
     // clang-format on
-    for (int k = 0; k < 8; ++k) {
-        const QString course = QStringLiteral("Course") + QString::number(k + 1);
-        record.append({course + QStringLiteral("Name"), row.course[k].name});
-        record.append(
-            {course + QStringLiteral("Date"), DatabaseLayer::dateValue(row.course[k].date)});
-        record.append({course + QStringLiteral("Plan"), row.course[k].planComplete});
-    }
+    DatabaseFixture::appendCourseColumns(record, row);
     return record;
 }
 
@@ -503,30 +498,11 @@ Step anotherClientRuns(const QString &sql, const QVariantList &values = {})
     };
 }
 
-// Reads a client's output up to its "ready" line; false (with what it wrote) when it ends or
-// stays silent first.
-bool waitUntilReady(QProcess &client, QByteArray &output)
-{
-    while (true) {
-        while (client.canReadLine()) {
-            const QByteArray line = client.readLine();
-            if (line.trimmed() == "ready")
-                return true;
-            output += line;
-        }
-        if (!client.waitForReadyRead(120000)) {
-            output += client.readAll();
-            return false;
-        }
-    }
-}
-
 // Another program of this kind (patientdb_store_client) stores three plans, one of them under
 // a key in capitals, and reads its own lists meanwhile.
 void storeClientStores(Scene &scene)
 {
-    const QString program
-        = QCoreApplication::applicationDirPath() + QStringLiteral("/patientdb_store_client");
+    const QString program = storeClientProgram();
     QVERIFY2(QFileInfo(program).isExecutable(), qPrintable(program));
     QProcess client;
     client.setProcessChannelMode(QProcess::MergedChannels);
