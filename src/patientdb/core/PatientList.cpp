@@ -194,22 +194,14 @@ Cell courseCell(const PlanRows::CourseSlot &entry)
             entry.planComplete ? -start.TotalSeconds() : start.TotalSeconds()};
 }
 
-QString emailText(const PlanRows::ListRow &row)
-{
-    return row.emailOK ? QStringLiteral("yes") : QStringLiteral("no");
-}
-
 } // namespace
 
 Row RowCells(const PlanRows::ListRow &row)
 {
     Row cells(kColumns);
-    const QString texts[]
-        = {row.name, row.ID, row.site, row.revision, row.doctor, row.resident, row.planner};
-    for (int i = 0; i < kFirstCourseColumn; ++i)
-        cells[i].text = texts[i];
-    cells[kEmailColumn].text = emailText(row);
-    cells[kCCColumn].text = row.emailCC;
+    for (int column : {0, 1, 2, 3, kDoctorColumn, kResidentColumn, kPlannerColumn, kEmailColumn,
+                       kCCColumn})
+        cells[column] = RowCell(row, column);
     const Entries entries = courseEntries(row);
     for (int k = 0; k < entries.count; ++k)
         cells[kFirstCourseColumn + k] = courseCell(row.course[entries.slot[k]]);
@@ -226,7 +218,7 @@ Cell RowCell(const PlanRows::ListRow &row, int column)
     case kDoctorColumn: return {row.doctor};
     case kResidentColumn: return {row.resident};
     case kPlannerColumn: return {row.planner};
-    case kEmailColumn: return {emailText(row)};
+    case kEmailColumn: return {row.emailOK ? QStringLiteral("yes") : QStringLiteral("no")};
     case kCCColumn: return {row.emailCC};
     default: break;
     }

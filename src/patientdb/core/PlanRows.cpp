@@ -29,10 +29,15 @@ using DatabaseLayer::Table;
 using detail::courseColumn;
 using detail::notIncluded;
 
-bool deleteKey(const QString &key)
+// Deletes the rows stored under key; the kept list is told which.
+bool deleteKey(const QString &key, detail::KeptListEdit &kept)
 {
-    return DatabaseLayer::MySQLExecute(QStringLiteral("DELETE FROM Patients WHERE Filename = ?"),
-                                       {key});
+    const QList<qint64> rows = kept.rowsOf(key);
+    if (!DatabaseLayer::MySQLExecute(QStringLiteral("DELETE FROM Patients WHERE Filename = ?"),
+                                     {key}))
+        return false;
+    kept.deleted(rows);
+    return true;
 }
 
 bool locationKnown()
@@ -141,17 +146,13 @@ bool StoreRow(const PatientRow &row)
     if (!keys)
         return false;
     for (const QString &key : *keys) {
-        const QList<qint64> rows = kept.rowsOf(key);
-        if (!deleteKey(key))
+        if (!deleteKey(key, kept))
             return false;
-        kept.deleted(rows);
     }
     if (!DatabaseLayer::MyInsertRecord(Table::Patients, record))
         return false;
     kept.inserted(row.filename);
-    const bool committed = transaction.commit();
-    kept.finish(committed);
-    return committed;
+    return kept.commit(transaction);
 }
 
 bool AddPatientToDatabase()
@@ -262,15 +263,7 @@ bool DoDeleteDBPatient(const QString &key)
         return false;
     detail::KeptListEdit kept(QStringLiteral("DoDeleteDBPatient"));
     DatabaseLayer::Transaction transaction;
-    if (!transaction.active())
-        return false;
-    const QList<qint64> rows = kept.rowsOf(key);
-    if (!deleteKey(key))
-        return false;
-    kept.deleted(rows);
-    const bool committed = transaction.commit();
-    kept.finish(committed);
-    return committed;
+    return transaction.active() && deleteKey(key, kept) && kept.commit(transaction);
 }
 
 QDate cutOffDay(const QDate &today, int days)
@@ -407,9 +400,7 @@ std::optional<int> AutoDeletePatients()
             kept.deleted(keptRows);
         }
     }
-    const bool committed = transaction.commit();
-    kept.finish(committed);
-    if (!committed)
+    if (!kept.commit(transaction))
         return std::nullopt;
     for (const QString &key : removed)
         logDeletion(key, cutOff);

@@ -44,7 +44,7 @@ constexpr int slotColumn(int k)
 }
 
 // The list statement's values: the patient's seven texts and EmailCC, name and date of each
-// slot, one number for every flag (see flagsColumn), then (on the local file) the row's id.
+// slot, one number of all the flags (see flagShift), then (on the local file) the row's id.
 constexpr int kReadEmailCC = 7;
 constexpr int readName(int k)
 {
@@ -242,14 +242,16 @@ bool readListRows(const QString &caller, const ListStatement &statement,
     auto row = std::make_shared<StoredRow>();
     while (rows.next()) {
         *row = StoredRow();
-        // A listed text: NULL noted, another type than text makes the order unknown here.
+        // A listed text: NULL noted, another type than text makes the order unknown here. The
+        // value as read.
         const auto text = [&rows, &row](int read, int listed, QString &into) {
-            const QVariant value = rows.value(read);
+            QVariant value = rows.value(read);
             if (value.isNull())
                 row->nulls |= bit(listed);
             else if (value.metaType().id() != QMetaType::QString)
                 row->plainOrder = false;
             into = value.toString();
+            return value;
         };
         text(4, 4, row->doctor);
         text(5, 5, row->resident);
@@ -291,12 +293,7 @@ bool readListRows(const QString &caller, const ListStatement &statement,
             const int listed = slotColumn(k);
             if (!flag(1 + k, listed + 2, course.planComplete))
                 return false;
-            const QVariant name = rows.value(readName(k));
-            if (name.isNull())
-                row->nulls |= bit(listed);
-            else if (name.metaType().id() != QMetaType::QString)
-                row->plainOrder = false;
-            course.name = name.toString();
+            const QVariant name = text(readName(k), listed, course.name);
             const QVariant date = rows.value(readName(k) + 1);
             if (date.isNull())
                 row->nulls |= bit(listed + 1);
@@ -553,7 +550,14 @@ void KeptListEdit::inserted(const QString &key)
         m_inserted.append(key);
 }
 
-void KeptListEdit::finish(bool committed)
+bool KeptListEdit::commit(DatabaseLayer::Transaction &transaction)
+{
+    const bool committed = transaction.commit();
+    follow(committed);
+    return committed;
+}
+
+void KeptListEdit::follow(bool committed)
 {
     m_finished = true;
     QList<KeptList> &kept = keptLists();

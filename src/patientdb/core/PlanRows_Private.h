@@ -18,11 +18,11 @@ QString courseColumn(int k, const char *what);
 const QString &notIncluded();
 
 // One own write of Patients rows. Made before the write's transaction begins; the rows its
-// transaction deletes are named before they go, the rows it inserts by their key, and finish
-// tells whether it committed. The kept list of every plan then takes the rows stored and loses
+// transaction deletes are named before they go, the rows it inserts by their key, and its
+// commit goes through commit(). The kept list of every plan then takes the rows stored and loses
 // the rows deleted, and moves on to the data's new version, when it was the current one before
-// and no other connection wrote meanwhile; otherwise (and on the server) the kept lists go, so
-// the next list is read afresh.
+// and no other connection wrote meanwhile; otherwise (and on the server, and when the write
+// ends without commit) the kept lists go, so the next list is read afresh.
 class KeptListEdit
 {
 public:
@@ -39,9 +39,12 @@ public:
     void deleted(const QList<qint64> &rows) { m_deleted += rows; }
     // Within the transaction, after a row was inserted under key.
     void inserted(const QString &key);
-    void finish(bool committed);
+    // Commits the write's transaction and lets the kept lists follow; true when it committed.
+    bool commit(DatabaseLayer::Transaction &transaction);
 
 private:
+    void follow(bool committed);
+
     QString m_caller;
     std::optional<DatabaseLayer::DataVersion> m_before; // with a kept list of that version
     QList<qint64> m_deleted; // row ids
