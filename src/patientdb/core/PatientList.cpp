@@ -199,8 +199,8 @@ Cell courseCell(const PlanRows::CourseSlot &entry)
 Row RowCells(const PlanRows::ListRow &row)
 {
     Row cells(kColumns);
-    for (int column : {0, 1, 2, 3, kDoctorColumn, kResidentColumn, kPlannerColumn, kEmailColumn,
-                       kCCColumn})
+    for (int column :
+         {0, 1, 2, 3, kDoctorColumn, kResidentColumn, kPlannerColumn, kEmailColumn, kCCColumn})
         cells[column] = RowCell(row, column);
     const Entries entries = courseEntries(row);
     for (int k = 0; k < entries.count; ++k)
@@ -218,7 +218,8 @@ Cell RowCell(const PlanRows::ListRow &row, int column)
     case kDoctorColumn: return {row.doctor};
     case kResidentColumn: return {row.resident};
     case kPlannerColumn: return {row.planner};
-    case kEmailColumn: return {row.emailOK ? QStringLiteral("yes") : QStringLiteral("no")};
+    case kEmailColumn:
+        return {row.emailOK ? QStringLiteral("yes") : QStringLiteral("no")};
     case kCCColumn: return {row.emailCC};
     default: break;
     }
