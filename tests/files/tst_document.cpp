@@ -864,6 +864,13 @@ void TestDocument::valueNoEditorAcceptsIsRefused_data()
     QTest::newRow("negative time") << 5 << "time" << -2.0 << "course 5 has a time per fraction of -2 hr";
     QTest::newRow("negative RBE") << 6 << "RBE" << -1.0 << "course 6 has an RBE of -1";
     QTest::newRow("equivalent course, negative dose") << 0 << "totalDose" << -1.0 << "the equivalent single course has a total dose of -1 cGy";
+    QTest::newRow("damaged dose rate of 300 digits, 3 digits and a power") << 4 << "doseRate" << -4.341358483896762e299 << "course 4 has a dose rate of -4.34e+299 cGy/hr";
+    QTest::newRow("tiny negative time, not rounded to 0") << 5 << "time" << -1.5e-300 << "course 5 has a time per fraction of -1.50e-300 hr";
+    QTest::newRow("smallest negative double") << 6 << "RBE" << -std::numeric_limits<double>::denorm_min() << "course 6 has an RBE of -4.94e-324";
+    QTest::newRow("rounding carries into the power") << 7 << "Alpha" << -9.999e10 << "course 7 has an alpha of -1.00e+11 1/Gy";
+    QTest::newRow("seven digits take the power too") << 8 << "totalDose" << -1234567.0 << "course 8 has a total dose of -1.23e+06 cGy";
+    QTest::newRow("six digits as they stand") << 8 << "totalDose" << -999999.5 << "course 8 has a total dose of -999999.5 cGy";
+    QTest::newRow("fraction count at the Int32 end") << 2 << "numFractions" << -2147483648.0 << "course 2 has a fraction count of -2.15e+09";
     QTest::newRow("alpha not a number") << 6 << "Alpha" << nan << "course 6 has an alpha that is not a number";
     QTest::newRow("acute BED infinite") << 7 << "AcuteBED" << inf << "course 7 has an acute BED that is not a number";
     QTest::newRow("power of d not a number") << 1 << "KLVdPower" << nan << "course 1 has a power of d that is not a number";
