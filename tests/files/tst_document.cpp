@@ -23,6 +23,7 @@
 #include <QtEndian>
 #include <cmath>
 #include <cstring>
+#include <functional>
 
 using namespace DocumentFixtures;
 
@@ -1069,31 +1070,28 @@ void TestDocument::coursesTheEditorWritesStillRead()
     c.time = 0;
     c.doseRxPct = c.doseTxPct = 100;
     c.include = true;
+
+    using Edit = std::function<void(RegimenClass &, double)>;
+    // clang-format off
+    const QHash<QString, Edit> editors {
+        {"TD",    [](RegimenClass &r, double v) { CourseEdit::TotalDoseEdited(r, v); }},
+        {"NF",    [](RegimenClass &r, double v) { CourseEdit::NumFractionsEdited(r, qint32(v)); }},
+        {"RxF",   [](RegimenClass &r, double v) { CourseEdit::RxFracEdited(r, v); }},
+        {"Rate",  [](RegimenClass &r, double v) { CourseEdit::DoseRateEdited(r, v); }},
+        {"Time",  [](RegimenClass &r, double v) { CourseEdit::TimeEdited(r, v); }},
+        {"RxPct", [](RegimenClass &r, double v) { CourseEdit::DoseRxPctEdited(r, v); }},
+        {"TxPct", [](RegimenClass &r, double v) { CourseEdit::DoseTxPctEdited(r, v); }},
+        // The calendar stores the count, then the field handler applies the lock to it.
+        {"Calendar", [](RegimenClass &r, double v) {
+             Module1::SetNumFractions(r, qint32(v));
+             CourseEdit::NumFractionsEdited(r, qint32(v));
+         }},
+    };
+    // clang-format on
     for (const QString &edit : edits) {
         const QStringList parts = edit.split(QLatin1Char(' '));
-        const QString field = parts.at(0);
-        const double v = parts.at(1).toDouble();
-        if (field == QLatin1String("TD"))
-            CourseEdit::TotalDoseEdited(c, v);
-        else if (field == QLatin1String("NF"))
-            CourseEdit::NumFractionsEdited(c, qint32(v));
-        else if (field == QLatin1String("RxF"))
-            CourseEdit::RxFracEdited(c, v);
-        else if (field == QLatin1String("Rate"))
-            CourseEdit::DoseRateEdited(c, v);
-        else if (field == QLatin1String("Time"))
-            CourseEdit::TimeEdited(c, v);
-        else if (field == QLatin1String("RxPct"))
-            CourseEdit::DoseRxPctEdited(c, v);
-        else if (field == QLatin1String("TxPct"))
-            CourseEdit::DoseTxPctEdited(c, v);
-        else if (field == QLatin1String("Calendar")) {
-            // The calendar stores the count, then the field handler applies the lock to it.
-            Module1::SetNumFractions(c, qint32(v));
-            CourseEdit::NumFractionsEdited(c, qint32(v));
-        } else {
-            QFAIL(qPrintable(QStringLiteral("unknown edit ") + edit));
-        }
+        QVERIFY2(parts.size() == 2 && editors.contains(parts[0]), qPrintable(edit));
+        editors.value(parts[0])(c, parts[1].toDouble());
     }
     QCOMPARE_NEAR(c.totalDose, expTotal, 1e-12);
     QCOMPARE(c.numFractions, expFractions);
