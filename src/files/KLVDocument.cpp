@@ -134,9 +134,33 @@ const CourseValue kCourseValues[] = {
 };
 // clang-format on
 
+// A refused value as the message says it: as it stands while that stays short, else with three
+// significant digits and a power of ten ("-4.34e+299"), never the hundreds of digits of damage.
+QString readableValue(double value)
+{
+    const double magnitude = std::fabs(value);
+    if (magnitude == 0 || (magnitude >= 1e-3 && magnitude < 1e6))
+        return Format(value, QStringLiteral("-0.####"));
+    int exponent = int(std::floor(std::log10(magnitude)));
+    // Scaled in two steps below 1e-300, where 10^-exponent itself would overflow.
+    double mantissa = exponent < -300 ? magnitude * 1e300 * std::pow(10.0, -exponent - 300)
+                                      : magnitude / std::pow(10.0, exponent);
+    if (mantissa < 1) {
+        mantissa *= 10;
+        --exponent;
+    }
+    mantissa = std::round(mantissa * 100) / 100;
+    if (mantissa >= 10) {
+        mantissa /= 10;
+        ++exponent;
+    }
+    return Format(value < 0 ? -mantissa : mantissa, QStringLiteral("-0.00")) + QLatin1Char('e')
+        + QLatin1Char(exponent < 0 ? '-' : '+') + Format(std::abs(exponent), QStringLiteral("00"));
+}
+
 QString notAccepted(const QString &label, const QString &name, double value, const char *unit)
 {
-    QString text = Format(value, QStringLiteral("-0.####"));
+    QString text = readableValue(value);
     if (*unit)
         text += QLatin1Char(' ') + QLatin1String(unit);
     return QStringLiteral("%1 has %2 of %3, which Kalvora does not accept").arg(label, name, text);

@@ -11,6 +11,9 @@
 #include "model/StreamIO.h"
 #include "model/Version.h"
 #include "model/WindowHooks.h"
+#include "planwindow/core/CourseEdit.h"
+#include "radiobiology/ContinuousBED.h"
+#include "radiobiology/FractionatedBED.h"
 
 #include <QBuffer>
 #include <QDir>
@@ -20,6 +23,7 @@
 #include <QtEndian>
 #include <cmath>
 #include <cstring>
+#include <functional>
 
 using namespace DocumentFixtures;
 
@@ -155,6 +159,8 @@ private slots:
     void valueNoEditorAcceptsIsRefused();
     void valuesTheEditorsAllowStillRead_data();
     void valuesTheEditorsAllowStillRead();
+    void coursesTheEditorWritesStillRead_data();
+    void coursesTheEditorWritesStillRead();
     void foreignOrEmptyInput_data();
     void foreignOrEmptyInput();
     void truncatedAtEveryByte();
@@ -864,6 +870,13 @@ void TestDocument::valueNoEditorAcceptsIsRefused_data()
     QTest::newRow("negative time") << 5 << "time" << -2.0 << "course 5 has a time per fraction of -2 hr";
     QTest::newRow("negative RBE") << 6 << "RBE" << -1.0 << "course 6 has an RBE of -1";
     QTest::newRow("equivalent course, negative dose") << 0 << "totalDose" << -1.0 << "the equivalent single course has a total dose of -1 cGy";
+    QTest::newRow("damaged dose rate of 300 digits, 3 digits and a power") << 4 << "doseRate" << -4.341358483896762e299 << "course 4 has a dose rate of -4.34e+299 cGy/hr";
+    QTest::newRow("tiny negative time, not rounded to 0") << 5 << "time" << -1.5e-300 << "course 5 has a time per fraction of -1.50e-300 hr";
+    QTest::newRow("smallest negative double") << 6 << "RBE" << -std::numeric_limits<double>::denorm_min() << "course 6 has an RBE of -4.94e-324";
+    QTest::newRow("rounding carries into the power") << 7 << "Alpha" << -9.999e10 << "course 7 has an alpha of -1.00e+11 1/Gy";
+    QTest::newRow("seven digits take the power too") << 8 << "totalDose" << -1234567.0 << "course 8 has a total dose of -1.23e+06 cGy";
+    QTest::newRow("six digits as they stand") << 8 << "totalDose" << -999999.5 << "course 8 has a total dose of -999999.5 cGy";
+    QTest::newRow("fraction count at the Int32 end") << 2 << "numFractions" << -2147483648.0 << "course 2 has a fraction count of -2.15e+09";
     QTest::newRow("alpha not a number") << 6 << "Alpha" << nan << "course 6 has an alpha that is not a number";
     QTest::newRow("acute BED infinite") << 7 << "AcuteBED" << inf << "course 7 has an acute BED that is not a number";
     QTest::newRow("power of d not a number") << 1 << "KLVdPower" << nan << "course 1 has a power of d that is not a number";
@@ -991,6 +1004,106 @@ void TestDocument::valuesTheEditorsAllowStillRead()
     Module1::gTolerance = QList<ToleranceClass>(4);
     QVERIFY(loadDocument(doc));
     QVERIFY(Msg::history().isEmpty());
+    QCOMPARE(planBytes(), before);
+}
+
+void TestDocument::coursesTheEditorWritesStillRead_data()
+{
+    // The course before the edits; the percentages are 100 unless an edit sets them.
+    QTest::addColumn<int>("type");
+    QTest::addColumn<int>("lock");
+    QTest::addColumn<double>("total");
+    QTest::addColumn<int>("fractions");
+    QTest::addColumn<double>("rxFrac");
+    // Edits in order, each "field value": TD, NF, RxF, Rate, Time, RxPct and TxPct as typed
+    // into the course editor, Calendar as the calendar's fraction arrows in plan mode.
+    QTest::addColumn<QStringList>("edits");
+    // The course the document then holds: its total is not always fractions x dose/fraction.
+    QTest::addColumn<double>("expTotal");
+    QTest::addColumn<int>("expFractions");
+    QTest::addColumn<double>("expRxFrac");
+
+    const double perm7 = 7 * 1.44 * Module1::GetIsotopeThalf(125);
+    // clang-format off
+    QTest::newRow("EBRT dose/frac locked, 6042 typed: 30 x 200 beside it") << 0 << 2 << 6000.0 << 30 << 200.0 << QStringList{"TD 6042"} << 6042.0 << 30 << 200.0;
+    QTest::newRow("EBRT dose/frac locked at 0, 3000 typed: no fractions") << 0 << 2 << 6000.0 << 30 << 0.0 << QStringList{"TD 3000"} << 3000.0 << 0 << 0.0;
+    QTest::newRow("EBRT total locked, 181.8 typed: 33 x 181.8 beside 6000") << 0 << 0 << 6000.0 << 30 << 200.0 << QStringList{"RxF 181.8"} << 6000.0 << 33 << 181.8;
+    QTest::newRow("EBRT total locked, 33 fractions typed") << 0 << 0 << 6000.0 << 30 << 200.0 << QStringList{"NF 33"} << 6000.0 << 33 << 6000.0 / 33;
+    QTest::newRow("EBRT total locked, 0 fractions typed") << 0 << 0 << 6000.0 << 30 << 200.0 << QStringList{"NF 0"} << 6000.0 << 0 << 0.0;
+    QTest::newRow("EBRT fractions locked, calendar step: 31 x 200 beside 6000") << 0 << 1 << 6000.0 << 30 << 200.0 << QStringList{"Calendar 31"} << 6000.0 << 31 << 200.0;
+    QTest::newRow("EBRT fractions locked, Rx to 80 %: 30 x 160 beside 6000") << 0 << 1 << 5000.0 << 30 << 180.0 << QStringList{"RxPct 80", "TD 6000"} << 6000.0 << 30 << 160.0;
+    QTest::newRow("EBRT fractions locked, Rx % typed after the total") << 0 << 1 << 5000.0 << 30 << 180.0 << QStringList{"TD 6000", "RxPct 125"} << 6000.0 << 30 << 200.0;
+    QTest::newRow("EBRT fractions locked, BED at 90 %: 30 x 200 beside 5400") << 0 << 1 << 6000.0 << 30 << 180.0 << QStringList{"TxPct 90", "RxF 200"} << 5400.0 << 30 << 200.0;
+    QTest::newRow("EBRT fractions locked, 0 typed") << 0 << 1 << 6000.0 << 30 << 200.0 << QStringList{"TD 0"} << 0.0 << 30 << 0.0;
+    QTest::newRow("SRS fractions locked, 2400 typed in one fraction") << 1 << 1 << 2000.0 << 1 << 2000.0 << QStringList{"TD 2400"} << 2400.0 << 1 << 2400.0;
+    QTest::newRow("HDR total locked, 700 typed: 4 x 700 beside 3000") << 2 << 0 << 3000.0 << 5 << 600.0 << QStringList{"RxF 700"} << 3000.0 << 4 << 700.0;
+    QTest::newRow("SBRT dose/frac locked, 5000 typed: 4 x 1200 beside it") << 5 << 2 << 3600.0 << 3 << 1200.0 << QStringList{"TD 5000"} << 5000.0 << 4 << 1200.0;
+    QTest::newRow("LDR dose rate locked, 1000 typed, then Rx at 90 %") << 3 << 3 << 2000.0 << 2 << 500.0 << QStringList{"RxF 1000", "RxPct 90"} << 2000.0 << 2 << 1000.0;
+    QTest::newRow("LDR dose/frac locked, 45 cGy/hr typed") << 3 << 2 << 2000.0 << 2 << 1000.0 << QStringList{"Rate 45"} << 2000.0 << 2 << 1000.0;
+    QTest::newRow("LDR time locked, 3 fractions typed") << 3 << 4 << 2000.0 << 2 << 1000.0 << QStringList{"NF 3"} << 3000.0 << 3 << 1000.0;
+    QTest::newRow("LDR dose rate locked, 12.5 hr typed at a BED of 95 %") << 3 << 3 << 2000.0 << 2 << 1000.0 << QStringList{"TxPct 95", "Time 12.5"} << 1187.5 << 2 << 625.0;
+    QTest::newRow("permanent implant, 7 cGy/hr typed") << 4 << 0 << 6000.0 << 30 << 200.0 << QStringList{"Rate 7"} << perm7 << 30 << 200.0;
+    // clang-format on
+}
+
+void TestDocument::coursesTheEditorWritesStillRead()
+{
+    QFETCH(int, type);
+    QFETCH(int, lock);
+    QFETCH(double, total);
+    QFETCH(int, fractions);
+    QFETCH(double, rxFrac);
+    QFETCH(QStringList, edits);
+    QFETCH(double, expTotal);
+    QFETCH(int, expFractions);
+    QFETCH(double, expRxFrac);
+
+    fillPlan();
+    RegimenClass &c = Module1::gCourse[1];
+    c.type = type;
+    c.EBRTLockedField = type == kLDR ? kLockTotalDose : lock;
+    c.LDRLockedField = type == kLDR ? lock : kLockDosePerFraction;
+    c.totalDose = total;
+    c.numFractions = fractions;
+    c.RxFrac = rxFrac;
+    c.doseRate = 50;
+    c.time = 0;
+    c.doseRxPct = c.doseTxPct = 100;
+    c.include = true;
+
+    using Edit = std::function<void(RegimenClass &, double)>;
+    // clang-format off
+    const QHash<QString, Edit> editors {
+        {"TD",    [](RegimenClass &r, double v) { CourseEdit::TotalDoseEdited(r, v); }},
+        {"NF",    [](RegimenClass &r, double v) { CourseEdit::NumFractionsEdited(r, qint32(v)); }},
+        {"RxF",   [](RegimenClass &r, double v) { CourseEdit::RxFracEdited(r, v); }},
+        {"Rate",  [](RegimenClass &r, double v) { CourseEdit::DoseRateEdited(r, v); }},
+        {"Time",  [](RegimenClass &r, double v) { CourseEdit::TimeEdited(r, v); }},
+        {"RxPct", [](RegimenClass &r, double v) { CourseEdit::DoseRxPctEdited(r, v); }},
+        {"TxPct", [](RegimenClass &r, double v) { CourseEdit::DoseTxPctEdited(r, v); }},
+        // The calendar stores the count, then the field handler applies the lock to it.
+        {"Calendar", [](RegimenClass &r, double v) {
+             Module1::SetNumFractions(r, qint32(v));
+             CourseEdit::NumFractionsEdited(r, qint32(v));
+         }},
+    };
+    // clang-format on
+    for (const QString &edit : edits) {
+        const QStringList parts = edit.split(QLatin1Char(' '));
+        QVERIFY2(parts.size() == 2 && editors.contains(parts[0]), qPrintable(edit));
+        editors.value(parts[0])(c, parts[1].toDouble());
+    }
+    QCOMPARE_NEAR(c.totalDose, expTotal, 1e-12);
+    QCOMPARE(c.numFractions, expFractions);
+    QCOMPARE_NEAR(c.RxFrac, expRxFrac, 1e-12);
+
+    const QByteArray before = planBytes();
+    const QByteArray doc = writeDocument();
+    Module1::InitGlobals();
+    Module1::gTolerance = QList<ToleranceClass>(4);
+    const bool read = loadDocument(doc);
+    QVERIFY2(Msg::history().isEmpty(), qPrintable(Msg::history().value(0).informative));
+    QVERIFY(read);
     QCOMPARE(planBytes(), before);
 }
 
