@@ -167,39 +167,85 @@ QString localCreatedText(Table table)
     return QString();
 }
 
-// Creates the fixed tables missing on the local file; false when the patients table could
-// not be had. Each failure is reported.
+// Whether the local file has the list's index; nothing when that cannot be read.
+std::optional<bool> listIndexPresent()
+{
+    QSqlQuery query(QSqlDatabase::database(kLocalConnection, false));
+    if (!query.exec(QStringLiteral("SELECT name FROM sqlite_master WHERE type = 'index' AND "
+                                   "lower(name) = 'patientslist'")))
+        return std::nullopt;
+    return query.next();
+}
+
+// Creates the fixed tables missing on the local file, and the list's index; false when the
+// patients table could not be had. Programs opening a new file at once take turns through the
+// file's write lock (each waits for it as long as the busy time-out), and each looks the tables
+// up again once it holds it. Each failure is reported.
 bool createLocalTables(const QStringList &present, const Progress &progress)
 {
-    bool patientsOk = true;
-    for (Table table : kTables) {
-        if (present.contains(tableName(table).toLower()))
-            continue;
-        QSqlError error;
-        if (!runOn(Engine::Local, CreateTableStatement(table, Engine::Local), &error)) {
-            if (table == Table::Patients) {
-                Msg::show(QStringLiteral("Database Error from CreateLocalDatabaseFile: \n\n"
-                                         "There was an error when creating the database."),
-                          errorText(error), Msg::Icon::Warning);
-                patientsOk = false;
-            } else {
-                DisplayLocalDatabaseError(QStringLiteral("CreateLocalNamesTable"), error);
+    const bool complete = std::all_of(kTables.begin(), kTables.end(), [&present](Table table) {
+        return present.contains(tableName(table).toLower());
+    });
+    // A complete file is not written to: it may be read-only.
+    if (complete && listIndexPresent() != false)
+        return true;
+    QList<Table> created;
+    QList<QPair<Table, QSqlError>> failed;
+    QSqlError error;
+    const bool ok = inTransaction(
+        Engine::Local,
+        [&](QSqlError *failure) {
+            const std::optional<QStringList> now = presentTables(Engine::Local, failure);
+            if (!now)
+                return false;
+            // A table that cannot be made fails alone: the others are made all the same.
+            for (Table table : kTables) {
+                if (now->contains(tableName(table).toLower()))
+                    continue;
+                QSqlError tableError;
+                if (runOn(Engine::Local, CreateTableStatement(table, Engine::Local), &tableError))
+                    created.append(table);
+                else
+                    failed.append({table, tableError});
             }
-            continue;
-        }
-        if (progress)
-            progress(localCreatedText(table));
-    }
-    // The list's columns as an index of their own, so listing reads them without walking past
-    // every stored plan image. Only speed depends on it: a file that refuses it (read-only,
-    // another program's table) still lists.
-    if (patientsOk) {
-        QSqlError error;
-        if (!runOn(Engine::Local,
-                   QStringLiteral("CREATE INDEX IF NOT EXISTS PatientsList ON Patients (")
-                       + listColumns().join(QStringLiteral(", ")) + QLatin1Char(')'),
-                   &error))
+            // The list's columns as an index of their own, so listing reads them without
+            // walking past every stored plan image. Only speed depends on it: a file that
+            // refuses it (another program's table) still lists.
+            QSqlError indexError;
+            if (!runOn(Engine::Local,
+                       QStringLiteral("CREATE INDEX IF NOT EXISTS PatientsList ON Patients (")
+                           + listColumns().join(QStringLiteral(", ")) + QLatin1Char(')'),
+                       &indexError))
+                qInfo().noquote() << "Kalvora: the patient list's index was not made:"
+                                  << indexError.text();
+            return true;
+        },
+        &error);
+    if (!ok) {
+        // Nothing was made: the file's tables stay as they were found.
+        created.clear();
+        failed.clear();
+        if (complete)
             qInfo().noquote() << "Kalvora: the patient list's index was not made:" << error.text();
+        for (Table table : kTables) {
+            if (!present.contains(tableName(table).toLower()))
+                failed.append({table, error});
+        }
+    }
+    bool patientsOk = true;
+    for (const auto &[table, tableError] : std::as_const(failed)) {
+        if (table == Table::Patients) {
+            Msg::show(QStringLiteral("Database Error from CreateLocalDatabaseFile: \n\n"
+                                     "There was an error when creating the database."),
+                      errorText(tableError), Msg::Icon::Warning);
+            patientsOk = false;
+        } else {
+            DisplayLocalDatabaseError(QStringLiteral("CreateLocalNamesTable"), tableError);
+        }
+    }
+    if (progress) {
+        for (Table table : std::as_const(created))
+            progress(localCreatedText(table));
     }
     return patientsOk;
 }
@@ -428,10 +474,9 @@ std::optional<Engine> currentEngine()
 
 bool UsesWriteAheadLog(const QByteArray &fileSystemType)
 {
-    static const QByteArrayList kShared = {"nfs",  "nfs4",   "cifs", "smb3",      "smbfs",
-                                           "afs",  "ncpfs",  "9p",   "ceph",      "lustre",
-                                           "gpfs", "davfs",  "coda", "glusterfs", "ocfs2",
-                                           "gfs2", "virtiofs"};
+    static const QByteArrayList kShared
+        = {"nfs",    "nfs4", "cifs",  "smb3", "smbfs",     "afs",   "ncpfs", "9p",      "ceph",
+           "lustre", "gpfs", "davfs", "coda", "glusterfs", "ocfs2", "gfs2",  "virtiofs"};
     const QByteArray type = fileSystemType.toLower();
     return !type.isEmpty() && !type.startsWith("fuse") && !kShared.contains(type);
 }
@@ -497,9 +542,8 @@ bool ConnectToLocalDatabase(const Progress &progress)
     // client has the file open), the file keeps the one it has.
     runOn(Engine::Local,
           QStringLiteral("PRAGMA journal_mode = ")
-              + (UsesWriteAheadLog(QStorageInfo(path).fileSystemType())
-                     ? QStringLiteral("WAL")
-                     : QStringLiteral("DELETE")),
+              + (UsesWriteAheadLog(QStorageInfo(path).fileSystemType()) ? QStringLiteral("WAL")
+                                                                        : QStringLiteral("DELETE")),
           nullptr);
     runOn(Engine::Local, QStringLiteral("PRAGMA synchronous = FULL"), nullptr);
     // The file as opened, with its log (the data version read first opens the log), and our
