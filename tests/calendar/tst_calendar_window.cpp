@@ -112,6 +112,25 @@ private:
                                  w()->Calendar4()};
         return g[k];
     }
+    // The first Monday a week or more after today that is no holiday (Testland closes 17
+    // March).
+    static DateTime mondayAWeekAhead()
+    {
+        DateTime start = DateTime::today12().addDays(7);
+        while (start.date().dayOfWeek() != Qt::Monday
+               || Module1::IsAnyHoliday(Module1::gCourse[0], start) != 0)
+            start = start.addDays(1);
+        return start;
+    }
+    // The plan of one included course from start, the active course.
+    static void oneCourseFrom(const DateTime &start)
+    {
+        for (int i = 0; i < 8; ++i)
+            Module1::gCourse[i].Init(i);
+        Module1::gCourse[0].include = true;
+        Module1::gCourse[0].startDate = start;
+        PlanCore::SetActiveCourse(0);
+    }
     // The plan of three included courses in March 2025, the calendar on March.
     void threeCourses()
     {
@@ -1028,16 +1047,9 @@ private slots:
     void clickedDayFrameOnTheShownCourseStart()
     {
         // The document's course 1 starts on the first Monday a week or more after today that
-        // is no holiday (Testland closes 17 March).
-        DateTime start = DateTime::today12().addDays(7);
-        while (start.date().dayOfWeek() != Qt::Monday
-               || Module1::IsAnyHoliday(Module1::gCourse[0], start) != 0)
-            start = start.addDays(1);
-        for (int i = 0; i < 8; ++i)
-            Module1::gCourse[i].Init(i);
-        Module1::gCourse[0].include = true;
-        Module1::gCourse[0].startDate = start;
-        PlanCore::SetActiveCourse(0);
+        // is no holiday.
+        const DateTime start = mondayAWeekAhead();
+        oneCourseFrom(start);
         QTemporaryDir dir;
         const QString document = dir.filePath(QStringLiteral("later.klv"));
         QVERIFY(Module1::SaveKLVFile(document));
@@ -1094,15 +1106,8 @@ private slots:
         QFETCH(QString, item);
         // The plan open starts on the first Monday a week or more after today that is no
         // holiday; the other plan's document a week later.
-        DateTime start = DateTime::today12().addDays(7);
-        while (start.date().dayOfWeek() != Qt::Monday
-               || Module1::IsAnyHoliday(Module1::gCourse[0], start) != 0)
-            start = start.addDays(1);
-        for (int i = 0; i < 8; ++i)
-            Module1::gCourse[i].Init(i);
-        Module1::gCourse[0].include = true;
-        Module1::gCourse[0].startDate = start.addDays(7);
-        PlanCore::SetActiveCourse(0);
+        const DateTime start = mondayAWeekAhead();
+        oneCourseFrom(start.addDays(7));
         QTemporaryDir dir;
         const QString document = dir.filePath(QStringLiteral("another.klv"));
         QVERIFY(Module1::SaveKLVFile(document));

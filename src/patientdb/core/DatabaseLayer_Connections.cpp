@@ -18,7 +18,6 @@
 #include <QSqlQuery>
 #include <QStorageInfo>
 #include <QUrl>
-#include <algorithm>
 #include <sqlite3.h>
 
 // The connections of the patient database: opening the local file and the server, the
@@ -152,6 +151,17 @@ std::optional<QStringList> presentTables(Engine engine, QSqlError *error)
     return names;
 }
 
+// The fixed tables not among the present ones (names in lower case), in their order.
+QList<Table> missingFrom(const QStringList &present)
+{
+    QList<Table> missing;
+    for (Table table : kTables) {
+        if (!present.contains(tableName(table).toLower()))
+            missing.append(table);
+    }
+    return missing;
+}
+
 QString localCreatedText(Table table)
 {
     switch (table) {
@@ -183,9 +193,7 @@ std::optional<bool> listIndexPresent()
 // up again once it holds it. Each failure is reported.
 bool createLocalTables(const QStringList &present, const Progress &progress)
 {
-    const bool complete = std::all_of(kTables.begin(), kTables.end(), [&present](Table table) {
-        return present.contains(tableName(table).toLower());
-    });
+    const bool complete = missingFrom(present).isEmpty();
     // A complete file is not written to: it may be read-only.
     if (complete && listIndexPresent() != false)
         return true;
@@ -199,9 +207,7 @@ bool createLocalTables(const QStringList &present, const Progress &progress)
             if (!now)
                 return false;
             // A table that cannot be made fails alone: the others are made all the same.
-            for (Table table : kTables) {
-                if (now->contains(tableName(table).toLower()))
-                    continue;
+            for (Table table : missingFrom(*now)) {
                 QSqlError tableError;
                 if (runOn(Engine::Local, CreateTableStatement(table, Engine::Local), &tableError))
                     created.append(table);
@@ -227,10 +233,8 @@ bool createLocalTables(const QStringList &present, const Progress &progress)
         failed.clear();
         if (complete)
             qInfo().noquote() << "Kalvora: the patient list's index was not made:" << error.text();
-        for (Table table : kTables) {
-            if (!present.contains(tableName(table).toLower()))
-                failed.append({table, error});
-        }
+        for (Table table : missingFrom(present))
+            failed.append({table, error});
     }
     bool patientsOk = true;
     for (const auto &[table, tableError] : std::as_const(failed)) {
@@ -273,9 +277,7 @@ bool createRemoteTables()
                 const std::optional<QStringList> present = presentTables(Engine::Remote, failure);
                 if (!present)
                     return false;
-                for (Table table : kTables) {
-                    if (present->contains(tableName(table).toLower()))
-                        continue;
+                for (Table table : missingFrom(*present)) {
                     if (!runOn(Engine::Remote, CreateTableStatement(table, Engine::Remote),
                                failure)) {
                         if (table != Table::Patients)
@@ -651,10 +653,7 @@ bool ConnectToRemoteDatabase(const Progress &progress)
                   QString(), Msg::Icon::Warning);
         return true;
     }
-    const bool complete = std::all_of(kTables.begin(), kTables.end(), [&present](Table table) {
-        return present->contains(tableName(table).toLower());
-    });
-    if (!complete && !createRemoteTables()) {
+    if (!missingFrom(*present).isEmpty() && !createRemoteTables()) {
         s_serverFailure = ServerFailure::TablesNotMade;
         return false;
     }
