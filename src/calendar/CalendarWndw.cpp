@@ -286,8 +286,14 @@ void CalendarWndw::Event_Open()
     UpdateControls();
 }
 
-void CalendarWndw::planChanged(PlanNotices::Parts)
+void CalendarWndw::planChanged(PlanNotices::Parts parts)
 {
+    // Another plan: the frame marks its shown course's start again, as in a window made now.
+    if (parts & PlanNotices::NewPlan) {
+        dayClicked = false;
+        clickedDayValid = false;
+        ValidateCourse();
+    }
     BuildCalendarCourseList();
     UpdateFields();
     UpdateButtons();

@@ -37,11 +37,15 @@ enum Part : quint32 {
     CourseFields = 1u << 20,
     // The tissue parameters were set from outside the plan window's biology fields.
     TissueFields = 1u << 21,
+    // Another plan took the open one's place (File > New, a document opened): what a window
+    // kept of the user's work on the plan before (the calendar's clicked day) starts afresh.
+    NewPlan = 1u << 22,
 };
 Q_DECLARE_FLAGS(Parts, Part)
 
 // Every part a window redraws from. The two field parts are left out: a window rewrites the
-// fields a user types in only when a writer set their values from elsewhere.
+// fields a user types in only when a writer set their values from elsewhere; so is NewPlan,
+// which only a new plan carries.
 inline constexpr Parts kAll = Parts::fromInt((1u << 20) - 1);
 // What a recalculation changes.
 inline constexpr Parts kRecalculated = Parts::fromInt(Courses | Schedule | Totals | Calculator);

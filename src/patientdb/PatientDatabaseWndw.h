@@ -103,8 +103,9 @@ public:
     void UpdateWindow();
     void savePlan();
 
-    // The list (PatientDatabaseWndw_List.cpp).
-    void BuildPatientDBList();
+    // The list (PatientDatabaseWndw_List.cpp). With the outlook (a filter change), the outlook
+    // is drawn again from the same read, so it never shows older days than the list beside it.
+    void BuildPatientDBList(bool withOutlook = false);
     void PatientDBListBox_Change();
     // The list's headings and cells as the printed page and the e-mail read them.
     PatientList::Table listTable() const;

@@ -25,7 +25,7 @@
 
 // ---- the list ------------------------------------------------------------------------------
 
-void PatientDatabaseWndw::BuildPatientDBList()
+void PatientDatabaseWndw::BuildPatientDBList(bool withOutlook)
 {
     const QDate today = DateTime::now().date();
     // A typed day that is not a date is reported there and leaves the list as it was.
@@ -35,6 +35,8 @@ void PatientDatabaseWndw::BuildPatientDBList()
     if (!filter)
         return;
     const bool connected = DatabaseLayer::currentEngine().has_value();
+    // The outlook drawn after it reads the server's rows of this select.
+    const PlanRows::ListReading reading;
     // The select tells the user when the local file was replaced at its path, or is gone.
     bool fileChanged = false;
     const std::optional<PlanRows::ListedRows> rows
@@ -49,8 +51,9 @@ void PatientDatabaseWndw::BuildPatientDBList()
         PlanNotices::post(PlanNotices::PatientList);
     // The outlook was read from the file replaced, or over the connection the select found
     // gone: it is read again (from the file now there, or emptied), so none of it stays shown
-    // as current.
-    if (fileChanged || (connected && !DatabaseLayer::currentEngine()))
+    // as current. After a failed select that left the connection, it is not read again (the
+    // failure would be told twice).
+    if (fileChanged || (connected && !DatabaseLayer::currentEngine()) || (withOutlook && rows))
         UpdateWeekLists();
     // A failed select may have ended the connection: the line says so over the empty list.
     updateDatabaseLine();
@@ -171,7 +174,7 @@ void PatientDatabaseWndw::staffMenuChanged(QComboBox *menu, bool &menuFlag, int 
         return;
     index = menu->currentIndex();
     writeAsTyped(field, fieldFlag, menu->currentText(), fieldChange);
-    BuildPatientDBList();
+    BuildPatientDBList(true);
 }
 
 void PatientDatabaseWndw::DoctorsMenu_Change()
@@ -232,7 +235,7 @@ void PatientDatabaseWndw::FirstDayMenu_Change()
                  &PatientDatabaseWndw::FirstDayField_TextChange);
     // "Enter Manually": the user edits the date, then updates.
     if (row != 3)
-        BuildPatientDBList();
+        BuildPatientDBList(true);
 }
 
 void PatientDatabaseWndw::FirstDayField_TextChange()
@@ -258,7 +261,7 @@ void PatientDatabaseWndw::LastDayMenu_Change()
                  PatientList::LastDayFieldText(row, DateTime::now().date()),
                  &PatientDatabaseWndw::LastDayField_TextChange);
     if (row != 1)
-        BuildPatientDBList();
+        BuildPatientDBList(true);
 }
 
 void PatientDatabaseWndw::LastDayField_TextChange()

@@ -413,7 +413,7 @@ void KLVWndw::DoNew()
     Shell::make(Window::Calculator);
     Shell::make(Window::PatientDatabase);
     HandleTRChanged();
-    PlanNotices::post(PlanNotices::kAll);
+    PlanNotices::post(PlanNotices::kAll | PlanNotices::NewPlan);
 }
 
 void KLVWndw::DoOpenFile()
@@ -446,7 +446,7 @@ bool KLVWndw::OpenFile(const QString &path)
     // The totals as saved: a total kept by its lock is not worked out again from the rest.
     UpdateAllTreatment(true);
     HandleTRChanged();
-    PlanNotices::post(PlanNotices::kAll);
+    PlanNotices::post(loaded ? PlanNotices::kAll | PlanNotices::NewPlan : PlanNotices::kAll);
     return loaded;
 }
 

@@ -33,6 +33,13 @@ const struct { const char *field; QString PrefsClass::*pref; } kTextFields[] = {
     {"clinicName", &PrefsClass::clinicName},
     {"billingCode", &PrefsClass::billingCode},
 };
+// The text fields above that must hold a port number, and the service each names.
+const struct {
+    const char *field; QString PrefsClass::*pref; const char *service;
+} kPortFields[] = {
+    {"databasePort", &PrefsClass::databasePort, "database"},
+    {"smtpPort", &PrefsClass::smtpPort, "SMTP"},
+};
 const struct { const char *box; bool PrefsClass::*pref; } kCheckBoxes[] = {
     {"smtpAuthenticateBox", &PrefsClass::smtpAuthenticate},
     {"emailEnableBox", &PrefsClass::emailEnable},
@@ -94,20 +101,26 @@ void KLVPrefsWndw1::UpdatePrefsStuff()
 void KLVPrefsWndw1::ReadPreferencesFields()
 {
     PrefsClass &p = Module1::gPrefs;
-    const QString keptPort = p.databasePort;
+    QStringList keptPorts;
+    for (const auto &f : kPortFields)
+        keptPorts << p.*(f.pref);
     for (const auto &f : kTextFields)
         p.*(f.pref) = control<QLineEdit>(f.field)->text();
     // Read back with a check, unlike the other text fields: a port that is no port number
-    // would be passed over when connecting, which then tries the server's default port.
-    auto *port = control<QLineEdit>("databasePort");
-    if (port->text() != keptPort) {
-        if (const auto problem = PrefsText::databasePortProblem(port->text())) {
-            p.databasePort = keptPort;
-            port->setText(keptPort);
+    // would be passed over or cut short when connecting, which then tries another port.
+    for (qsizetype i = 0; i < std::ssize(kPortFields); ++i) {
+        const auto &f = kPortFields[i];
+        const QString &kept = keptPorts.at(i);
+        auto *port = control<QLineEdit>(f.field);
+        if (port->text() == kept)
+            continue;
+        if (const auto problem = PrefsText::portProblem(QLatin1String(f.service), port->text())) {
+            p.*(f.pref) = kept;
+            port->setText(kept);
             Msg::show(*problem,
                       QStringLiteral("A port is a whole number from 1 to 65535. The port kept is "
                                      "\"%1\".")
-                          .arg(keptPort),
+                          .arg(kept),
                       Msg::Icon::Warning);
         }
     }

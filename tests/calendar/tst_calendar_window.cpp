@@ -112,6 +112,25 @@ private:
                                  w()->Calendar4()};
         return g[k];
     }
+    // The first Monday a week or more after today that is no holiday (Testland closes 17
+    // March).
+    static DateTime mondayAWeekAhead()
+    {
+        DateTime start = DateTime::today12().addDays(7);
+        while (start.date().dayOfWeek() != Qt::Monday
+               || Module1::IsAnyHoliday(Module1::gCourse[0], start) != 0)
+            start = start.addDays(1);
+        return start;
+    }
+    // The plan of one included course from start, the active course.
+    static void oneCourseFrom(const DateTime &start)
+    {
+        for (int i = 0; i < 8; ++i)
+            Module1::gCourse[i].Init(i);
+        Module1::gCourse[0].include = true;
+        Module1::gCourse[0].startDate = start;
+        PlanCore::SetActiveCourse(0);
+    }
     // The plan of three included courses in March 2025, the calendar on March.
     void threeCourses()
     {
@@ -1028,16 +1047,9 @@ private slots:
     void clickedDayFrameOnTheShownCourseStart()
     {
         // The document's course 1 starts on the first Monday a week or more after today that
-        // is no holiday (Testland closes 17 March).
-        DateTime start = DateTime::today12().addDays(7);
-        while (start.date().dayOfWeek() != Qt::Monday
-               || Module1::IsAnyHoliday(Module1::gCourse[0], start) != 0)
-            start = start.addDays(1);
-        for (int i = 0; i < 8; ++i)
-            Module1::gCourse[i].Init(i);
-        Module1::gCourse[0].include = true;
-        Module1::gCourse[0].startDate = start;
-        PlanCore::SetActiveCourse(0);
+        // is no holiday.
+        const DateTime start = mondayAWeekAhead();
+        oneCourseFrom(start);
         QTemporaryDir dir;
         const QString document = dir.filePath(QStringLiteral("later.klv"));
         QVERIFY(Module1::SaveKLVFile(document));
@@ -1078,6 +1090,74 @@ private slots:
         const QPoint edge = dayPoint(k, saturday.day()) - QPoint(15, 0);
         QCOMPARE(QColor(clicked.pixel(grid(k)->mapTo(w(), edge) * clicked.devicePixelRatio())),
                  Module1::gDarkRedC);
+    }
+
+    // File > New and File > Open of another plan start the clicked-day frame afresh: the
+    // grids show what a window made on the new plan shows, its shown course's start framed,
+    // not the day clicked for the plan before.
+    void newAndOpenFrameTheNewPlansStart_data()
+    {
+        QTest::addColumn<QString>("item");
+        QTest::newRow("File > New") << QStringLiteral("FileNew");
+        QTest::newRow("File > Open of another plan") << QStringLiteral("FileOpen");
+    }
+    void newAndOpenFrameTheNewPlansStart()
+    {
+        QFETCH(QString, item);
+        // The plan open starts on the first Monday a week or more after today that is no
+        // holiday; the other plan's document a week later.
+        const DateTime start = mondayAWeekAhead();
+        oneCourseFrom(start.addDays(7));
+        QTemporaryDir dir;
+        const QString document = dir.filePath(QStringLiteral("another.klv"));
+        QVERIFY(Module1::SaveKLVFile(document));
+        Module1::gCourse[0].startDate = start;
+        PlanCore::HandleTRChanged();
+
+        // A window on the months from today's; a click on the Saturday before the course
+        // frames that day (the course stays on the Monday).
+        const auto freshCalendar = [this] {
+            delete static_cast<QObject *>(CalendarWndw::instance());
+            w()->show();
+            return QTest::qWaitForWindowExposed(w());
+        };
+        QVERIFY(freshCalendar());
+        const auto gridOf = [this](const DateTime &day) {
+            return (day.year() - w()->months.year[0]) * 12 + day.month() - w()->months.month[0];
+        };
+        const DateTime saturday = start.addDays(-2);
+        const int k = gridOf(saturday);
+        QVERIFY(k >= 0 && k <= 3);
+        QTest::mouseClick(grid(k), Qt::LeftButton, Qt::NoModifier, dayPoint(k, saturday.day()));
+        QCOMPARE(Module1::gCourse[0].startDate, start);
+        const auto framedAsClicked = [this, &gridOf](const DateTime &day) {
+            const int g = gridOf(day);
+            if (g < 0 || g > 3)
+                return false;
+            const QPoint edge = dayPoint(g, day.day()) - QPoint(15, 0);
+            const QImage shot = grid(g)->grab().toImage();
+            return QColor(shot.pixel(edge * shot.devicePixelRatio())) == Module1::gDarkRedC;
+        };
+        QVERIFY(framedAsClicked(saturday));
+
+        const auto keptDialog = WindowHooks::plan().openDialog;
+        const auto restoreDialog
+            = qScopeGuard([keptDialog] { WindowHooks::plan().openDialog = keptDialog; });
+        WindowHooks::plan().openDialog = [document](const SaveDialogRequest &) { return document; };
+        QVERIFY(KLVWndw::instance()->handleMenuItem(item, -1));
+        if (item == QLatin1String("FileOpen"))
+            QCOMPARE(Module1::gCourse[0].startDate, start.addDays(7));
+        QCoreApplication::processEvents();
+        const auto gridPictures = [this] {
+            QList<QImage> pictures;
+            for (int g = 0; g < 4; ++g)
+                pictures << grid(g)->grab().toImage();
+            return pictures;
+        };
+        const QList<QImage> shown = gridPictures();
+        QVERIFY2(!framedAsClicked(saturday), "the day clicked for the plan before is framed");
+        QVERIFY(freshCalendar());
+        QVERIFY2(gridPictures() == shown, "the grids differ from those of a window made now");
     }
 };
 

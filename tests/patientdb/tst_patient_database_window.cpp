@@ -1258,7 +1258,10 @@ private slots:
                  {"Save to Database", "Save to Database under a doctor's filter",
                   "Save to Database again", "Delete from Database",
                   "Update after another client's store",
-                  "Save to Database after another client's store", "the doctor menu after a save"})
+                  "Save to Database after another client's store", "the doctor menu after a save",
+                  "the doctor menu after another client's store",
+                  "the first-day menu after another client's store",
+                  "the look-ahead menu after another client's store"})
                 QTest::newRow(qPrintable(e + QStringLiteral(": ") + QLatin1String(action)))
                     << e << QString::fromLatin1(action);
         }
@@ -1311,6 +1314,23 @@ private slots:
                 knownRow("Bea Other", "Dr One", "Res A", "Pl X", {{1, "Theirs"}})));
             saveOpenPlan(QStringLiteral("Gil Own"), QStringLiteral("Dr Two"), 1);
             QVERIFY(rowOf("Bea Other") >= 0 && rowOf("Gil Own") >= 0);
+        } else if (action.endsWith(QLatin1String("menu after another client's store"))) {
+            const bool lookAhead = action.startsWith(QLatin1String("the look-ahead menu"));
+            if (lookAhead)
+                PlanWindowDriver::chooseRowByMouse(w()->FirstDayMenu(), 1); // "Today"
+            // Today's and the day after tomorrow's counts change.
+            QVERIFY(storeAsAnotherClient(
+                knownRow("Bea Other", "Dr One", "Res A", "Pl X", {{0, "Theirs"}, {2, "Boost"}})));
+            QSqlQuery q(DatabaseFixture::admin());
+            QVERIFY(q.exec(QStringLiteral("DELETE FROM Patients WHERE Name = 'Cy Ason'")));
+            if (action.startsWith(QLatin1String("the doctor menu"))) {
+                PlanWindowDriver::chooseRowByMouse(w()->DoctorsMenu(), 1); // "Dr One"
+            } else if (lookAhead) {
+                PlanWindowDriver::chooseRowByMouse(w()->LastDayMenu(), 3); // "2"
+            } else {
+                PlanWindowDriver::chooseRowByMouse(w()->FirstDayMenu(), 1); // "Today"
+            }
+            QVERIFY(rowOf("Bea Other") >= 0 && rowOf("Cy Ason") < 0);
         } else {
             saveOpenPlan(QStringLiteral("Eli Menu"), QStringLiteral("dr two"), 3);
             PlanWindowDriver::chooseRowByMouse(w()->DoctorsMenu(), 2); // "Dr Two"

@@ -269,8 +269,8 @@ private slots:
     void fileNamesMustBeBare();
     void patientsFolderMustBeUsable_data();
     void patientsFolderMustBeUsable();
-    void databasePortMustBeAPortNumber_data();
-    void databasePortMustBeAPortNumber();
+    void portMustBeAPortNumber_data();
+    void portMustBeAPortNumber();
     void failedSaveReportedOnce();
     void tlsModeShownAndReadBack_data();
     void tlsModeShownAndReadBack();
@@ -785,40 +785,63 @@ void TestPrefsWindow::patientsFolderMustBeUsable()
              Module1::gPrefs.patientsFolder);
 }
 
-void TestPrefsWindow::databasePortMustBeAPortNumber_data()
+void TestPrefsWindow::portMustBeAPortNumber_data()
 {
+    QTest::addColumn<QString>("field");
     QTest::addColumn<QString>("typed");
     QTest::addColumn<bool>("taken");
-    QTest::newRow("a port") << QStringLiteral("5433") << true;
-    QTest::newRow("the last port") << QStringLiteral("65535") << true;
-    QTest::newRow("blanks around it") << QStringLiteral(" 5433 ") << true;
-    QTest::newRow("empty: the server's default") << QString() << true;
-    QTest::newRow("letters and a sign") << QStringLiteral("ab-99999") << false;
-    QTest::newRow("beyond the last port") << QStringLiteral("99999") << false;
-    QTest::newRow("port 0") << QStringLiteral("0") << false;
-    QTest::newRow("negative") << QStringLiteral("-1") << false;
-    QTest::newRow("a fraction") << QStringLiteral("5432.5") << false;
-    QTest::newRow("a word after it") << QStringLiteral("5432 x") << false;
+    const QString database = QStringLiteral("databasePort");
+    QTest::newRow("database: a port") << database << QStringLiteral("5433") << true;
+    QTest::newRow("database: the last port") << database << QStringLiteral("65535") << true;
+    QTest::newRow("database: blanks around it") << database << QStringLiteral(" 5433 ") << true;
+    QTest::newRow("database: empty, the server's default") << database << QString() << true;
+    QTest::newRow("database: letters and a sign")
+        << database << QStringLiteral("ab-99999") << false;
+    QTest::newRow("database: beyond the last port") << database << QStringLiteral("99999") << false;
+    QTest::newRow("database: port 0") << database << QStringLiteral("0") << false;
+    QTest::newRow("database: negative") << database << QStringLiteral("-1") << false;
+    QTest::newRow("database: a fraction") << database << QStringLiteral("5432.5") << false;
+    QTest::newRow("database: a word after it") << database << QStringLiteral("5432 x") << false;
+    const QString smtp = QStringLiteral("smtpPort");
+    QTest::newRow("SMTP: port 25") << smtp << QStringLiteral("25") << true;
+    QTest::newRow("SMTP: submission port") << smtp << QStringLiteral("465") << true;
+    QTest::newRow("SMTP: empty, port 25") << smtp << QString() << true;
+    QTest::newRow("SMTP: a letter after it") << smtp << QStringLiteral("25x") << false;
+    QTest::newRow("SMTP: a blank inside") << smtp << QStringLiteral(" 2 5") << false;
+    QTest::newRow("SMTP: beyond the last port") << smtp << QStringLiteral("70000") << false;
+    QTest::newRow("SMTP: port 0") << smtp << QStringLiteral("0") << false;
 }
 
 // A port that is no port number is refused with a message naming it, and the port kept
 // stays in the record and in the field; the connection never falls back to another port.
-void TestPrefsWindow::databasePortMustBeAPortNumber()
+void TestPrefsWindow::portMustBeAPortNumber()
 {
+    QFETCH(QString, field);
     QFETCH(QString, typed);
     QFETCH(bool, taken);
+    QString PrefsClass::*pref
+        = field == QLatin1String("smtpPort") ? &PrefsClass::smtpPort : &PrefsClass::databasePort;
+    const QString kept = Module1::gPrefs.*pref;
+    QVERIFY(kept != typed);
+    const QByteArray name = field.toLatin1();
+    const int page = field == QLatin1String("smtpPort") ? 1 : 0;
     KLVPrefsWndw1 *w = open();
-    typeText(w->control<QLineEdit>("databasePort"), typed);
-    clickButton(w->control<QPushButton>("DatabaseConnectBtn")); // a read-back
-    QCOMPARE(Module1::gPrefs.databasePort, taken ? typed : QStringLiteral("6543"));
-    QCOMPARE(w->control<QLineEdit>("databasePort")->text(), Module1::gPrefs.databasePort);
+    auto *list = w->control<QListWidget>("ListBox1");
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, Qt::NoModifier,
+                      list->visualItemRect(list->item(page)).center());
+    QVERIFY(w->control<QLineEdit>(name.constData())->isVisible());
+    typeText(w->control<QLineEdit>(name.constData()), typed);
+    closeWith("OKButton"); // a read-back
+    QCOMPARE(Module1::gPrefs.*pref, taken ? typed : kept);
     QCOMPARE(m_messages.size(), taken ? 0 : 1);
     if (!taken)
         QVERIFY2(m_messages.first().contains(QLatin1Char('"') + typed + QLatin1Char('"')),
                  qPrintable(m_messages.first()));
-    // Closing reads the field back again: the refusal is not repeated.
+    // The field shows the port kept; reading it back again repeats no refusal.
+    w = open();
+    QCOMPARE(w->control<QLineEdit>(name.constData())->text(), Module1::gPrefs.*pref);
     closeWith("OKButton");
-    QCOMPARE(Module1::gPrefs.databasePort, taken ? typed : QStringLiteral("6543"));
+    QCOMPARE(Module1::gPrefs.*pref, taken ? typed : kept);
     QCOMPARE(m_messages.size(), taken ? 0 : 1);
 }
 

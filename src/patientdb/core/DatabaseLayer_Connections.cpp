@@ -18,7 +18,6 @@
 #include <QSqlQuery>
 #include <QStorageInfo>
 #include <QUrl>
-#include <algorithm>
 #include <sqlite3.h>
 
 // The connections of the patient database: opening the local file and the server, the
@@ -152,6 +151,17 @@ std::optional<QStringList> presentTables(Engine engine, QSqlError *error)
     return names;
 }
 
+// The fixed tables not among the present ones (names in lower case), in their order.
+QList<Table> missingFrom(const QStringList &present)
+{
+    QList<Table> missing;
+    for (Table table : kTables) {
+        if (!present.contains(tableName(table).toLower()))
+            missing.append(table);
+    }
+    return missing;
+}
+
 QString localCreatedText(Table table)
 {
     switch (table) {
@@ -167,39 +177,79 @@ QString localCreatedText(Table table)
     return QString();
 }
 
-// Creates the fixed tables missing on the local file; false when the patients table could
-// not be had. Each failure is reported.
+// Whether the local file has the list's index; nothing when that cannot be read.
+std::optional<bool> listIndexPresent()
+{
+    QSqlQuery query(QSqlDatabase::database(kLocalConnection, false));
+    if (!query.exec(QStringLiteral("SELECT name FROM sqlite_master WHERE type = 'index' AND "
+                                   "lower(name) = 'patientslist'")))
+        return std::nullopt;
+    return query.next();
+}
+
+// Creates the fixed tables missing on the local file, and the list's index; false when the
+// patients table could not be had. Programs opening a new file at once take turns through the
+// file's write lock (each waits for it as long as the busy time-out), and each looks the tables
+// up again once it holds it. Each failure is reported.
 bool createLocalTables(const QStringList &present, const Progress &progress)
 {
-    bool patientsOk = true;
-    for (Table table : kTables) {
-        if (present.contains(tableName(table).toLower()))
-            continue;
-        QSqlError error;
-        if (!runOn(Engine::Local, CreateTableStatement(table, Engine::Local), &error)) {
-            if (table == Table::Patients) {
-                Msg::show(QStringLiteral("Database Error from CreateLocalDatabaseFile: \n\n"
-                                         "There was an error when creating the database."),
-                          errorText(error), Msg::Icon::Warning);
-                patientsOk = false;
-            } else {
-                DisplayLocalDatabaseError(QStringLiteral("CreateLocalNamesTable"), error);
+    const bool complete = missingFrom(present).isEmpty();
+    // A complete file is not written to: it may be read-only.
+    if (complete && listIndexPresent() != false)
+        return true;
+    QList<Table> created;
+    QList<QPair<Table, QSqlError>> failed;
+    QSqlError error;
+    const bool ok = inTransaction(
+        Engine::Local,
+        [&](QSqlError *failure) {
+            const std::optional<QStringList> now = presentTables(Engine::Local, failure);
+            if (!now)
+                return false;
+            // A table that cannot be made fails alone: the others are made all the same.
+            for (Table table : missingFrom(*now)) {
+                QSqlError tableError;
+                if (runOn(Engine::Local, CreateTableStatement(table, Engine::Local), &tableError))
+                    created.append(table);
+                else
+                    failed.append({table, tableError});
             }
-            continue;
-        }
-        if (progress)
-            progress(localCreatedText(table));
-    }
-    // The list's columns as an index of their own, so listing reads them without walking past
-    // every stored plan image. Only speed depends on it: a file that refuses it (read-only,
-    // another program's table) still lists.
-    if (patientsOk) {
-        QSqlError error;
-        if (!runOn(Engine::Local,
-                   QStringLiteral("CREATE INDEX IF NOT EXISTS PatientsList ON Patients (")
-                       + listColumns().join(QStringLiteral(", ")) + QLatin1Char(')'),
-                   &error))
+            // The list's columns as an index of their own, so listing reads them without
+            // walking past every stored plan image. Only speed depends on it: a file that
+            // refuses it (another program's table) still lists.
+            QSqlError indexError;
+            if (!runOn(Engine::Local,
+                       QStringLiteral("CREATE INDEX IF NOT EXISTS PatientsList ON Patients (")
+                           + listColumns().join(QStringLiteral(", ")) + QLatin1Char(')'),
+                       &indexError))
+                qInfo().noquote() << "Kalvora: the patient list's index was not made:"
+                                  << indexError.text();
+            return true;
+        },
+        &error);
+    if (!ok) {
+        // Nothing was made: the file's tables stay as they were found.
+        created.clear();
+        failed.clear();
+        if (complete)
             qInfo().noquote() << "Kalvora: the patient list's index was not made:" << error.text();
+        for (Table table : missingFrom(present))
+            failed.append({table, error});
+    }
+    bool patientsOk = true;
+    for (const auto &[table, tableError] : std::as_const(failed)) {
+        if (table == Table::Patients) {
+            Msg::show(QStringLiteral("Database Error from CreateLocalDatabaseFile: \n\n"
+                                     "There was an error when creating the database."),
+                      errorText(tableError), Msg::Icon::Warning);
+            patientsOk = false;
+        } else {
+            DisplayLocalDatabaseError(QStringLiteral("CreateLocalNamesTable"), tableError);
+        }
+    }
+    if (progress) {
+        for (Table table : std::as_const(created))
+            progress(localCreatedText(table));
     }
     return patientsOk;
 }
@@ -227,9 +277,7 @@ bool createRemoteTables()
                 const std::optional<QStringList> present = presentTables(Engine::Remote, failure);
                 if (!present)
                     return false;
-                for (Table table : kTables) {
-                    if (present->contains(tableName(table).toLower()))
-                        continue;
+                for (Table table : missingFrom(*present)) {
                     if (!runOn(Engine::Remote, CreateTableStatement(table, Engine::Remote),
                                failure)) {
                         if (table != Table::Patients)
@@ -428,10 +476,9 @@ std::optional<Engine> currentEngine()
 
 bool UsesWriteAheadLog(const QByteArray &fileSystemType)
 {
-    static const QByteArrayList kShared = {"nfs",  "nfs4",   "cifs", "smb3",      "smbfs",
-                                           "afs",  "ncpfs",  "9p",   "ceph",      "lustre",
-                                           "gpfs", "davfs",  "coda", "glusterfs", "ocfs2",
-                                           "gfs2", "virtiofs"};
+    static const QByteArrayList kShared
+        = {"nfs",    "nfs4", "cifs",  "smb3", "smbfs",     "afs",   "ncpfs", "9p",      "ceph",
+           "lustre", "gpfs", "davfs", "coda", "glusterfs", "ocfs2", "gfs2",  "virtiofs"};
     const QByteArray type = fileSystemType.toLower();
     return !type.isEmpty() && !type.startsWith("fuse") && !kShared.contains(type);
 }
@@ -497,9 +544,8 @@ bool ConnectToLocalDatabase(const Progress &progress)
     // client has the file open), the file keeps the one it has.
     runOn(Engine::Local,
           QStringLiteral("PRAGMA journal_mode = ")
-              + (UsesWriteAheadLog(QStorageInfo(path).fileSystemType())
-                     ? QStringLiteral("WAL")
-                     : QStringLiteral("DELETE")),
+              + (UsesWriteAheadLog(QStorageInfo(path).fileSystemType()) ? QStringLiteral("WAL")
+                                                                        : QStringLiteral("DELETE")),
           nullptr);
     runOn(Engine::Local, QStringLiteral("PRAGMA synchronous = FULL"), nullptr);
     // The file as opened, with its log (the data version read first opens the log), and our
@@ -607,10 +653,7 @@ bool ConnectToRemoteDatabase(const Progress &progress)
                   QString(), Msg::Icon::Warning);
         return true;
     }
-    const bool complete = std::all_of(kTables.begin(), kTables.end(), [&present](Table table) {
-        return present->contains(tableName(table).toLower());
-    });
-    if (!complete && !createRemoteTables()) {
+    if (!missingFrom(*present).isEmpty() && !createRemoteTables()) {
         s_serverFailure = ServerFailure::TablesNotMade;
         return false;
     }

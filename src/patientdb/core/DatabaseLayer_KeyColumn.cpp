@@ -196,13 +196,22 @@ void prepareKeyColumn(Engine engine)
     const auto run = [engine](const QString &sql) {
         return [engine, sql](QSqlError *failure) { return runOn(engine, sql, failure); };
     };
-    // On the server another client may add it at the same moment: the statement waits for
-    // that one's and then finds the column there.
+    // Another client may add it at the same moment. On the server the statement waits for
+    // that one's and then finds the column there; on the local file the columns are looked up
+    // again once the transaction holds the write lock.
     const QString addColumn = QStringLiteral("ALTER TABLE Patients ADD COLUMN ")
         + (engine == Engine::Remote ? QStringLiteral("IF NOT EXISTS ") : QString()) + kKeyColumn
         + QStringLiteral(" varchar");
+    const auto addMissingColumn = [engine, &addColumn](QSqlError *failure) {
+        if (engine == Engine::Local) {
+            const std::optional<QStringList> now = patientsColumns(engine);
+            if (now && now->contains(kKeyColumn.toLower()))
+                return true;
+        }
+        return runOn(engine, addColumn, failure);
+    };
     if (!columns->contains(kKeyColumn.toLower())
-        && !inTransaction(engine, run(addColumn), &error)) {
+        && !inTransaction(engine, addMissingColumn, &error)) {
         qInfo().noquote() << "Kalvora: the patients table takes no key column:" << error.text();
         return;
     }
@@ -215,8 +224,8 @@ void prepareKeyColumn(Engine engine)
     }
     if (keyIndexPresent(engine) == false
         && !inTransaction(engine,
-                          run(QStringLiteral("CREATE INDEX PatientsKey ON Patients (") + kKeyColumn
-                              + QLatin1Char(')')),
+                          run(QStringLiteral("CREATE INDEX IF NOT EXISTS PatientsKey ON Patients (")
+                              + kKeyColumn + QLatin1Char(')')),
                           &error))
         qInfo().noquote() << "Kalvora: the patients' key index was not made:" << error.text();
     if (!fillKeyColumn(engine, &error))

@@ -223,8 +223,13 @@ bool inTransaction(Engine engine, const std::function<bool(QSqlError *)> &statem
                    QSqlError *error)
 {
     QSqlDatabase db = QSqlDatabase::database(connectionName(engine), false);
-    if (!db.transaction()) {
-        *error = db.lastError();
+    // On the local file the write lock at once, waiting for it as long as the busy time-out:
+    // a transaction that reads first would be refused at its first write while another
+    // program writes, without waiting.
+    if (engine == Engine::Local ? !runOn(engine, QStringLiteral("BEGIN IMMEDIATE"), error)
+                                : !db.transaction()) {
+        if (engine != Engine::Local)
+            *error = db.lastError();
         return false;
     }
     const bool ok = (engine == Engine::Local

@@ -110,7 +110,7 @@ std::optional<QString> bareFileNameProblem(const QString &name)
     return std::nullopt;
 }
 
-std::optional<QString> databasePortProblem(const QString &port)
+std::optional<QString> portProblem(const QString &service, const QString &port)
 {
     const QString digits = port.trimmed();
     if (digits.isEmpty())
@@ -121,7 +121,7 @@ std::optional<QString> databasePortProblem(const QString &port)
     const int value = ok ? digits.toInt() : 0;
     if (value >= 1 && value <= 65535)
         return std::nullopt;
-    return QStringLiteral("The database port \"%1\" is not a port number.").arg(port);
+    return QStringLiteral("The %1 port \"%2\" is not a port number.").arg(service, port);
 }
 
 const QStringList &sslModes()

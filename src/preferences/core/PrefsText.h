@@ -41,9 +41,10 @@ std::optional<QString> patientsFolderProblem(const QString &folder);
 // (no folder separator, no "..", no NUL). An empty name is refused too.
 std::optional<QString> bareFileNameProblem(const QString &name);
 
-// Why a database server port is refused, or nothing: blanks around it aside, it must be a
-// whole number from 1 to 65535; an empty text (the server's own default port) is fine.
-std::optional<QString> databasePortProblem(const QString &port);
+// Why the port of a server ("database", "SMTP") is refused, or nothing: blanks around it
+// aside, it must be a whole number from 1 to 65535; an empty text (the service's default
+// port) is fine.
+std::optional<QString> portProblem(const QString &service, const QString &port);
 
 // The TLS modes the server connection offers, in menu order; the index of a mode (anything
 // unknown counts as "prefer", index 0).

@@ -23,7 +23,8 @@ private slots:
     void clientsStoringAtOnceKeepOneRowPerKey_data();
     void clientsStoringAtOnceKeepOneRowPerKey();
     void storeFailsOnlyWhileTheFileStaysBusy();
-    void clientsConnectingAtOnceToAnEmptyServer();
+    void clientsConnectingAtOnceToNewTables_data();
+    void clientsConnectingAtOnceToNewTables();
     void clientGoesOnWithTablesMadeMeanwhile();
 
 private:
@@ -78,6 +79,28 @@ QString serverTablesSummary()
         QStringLiteral("SELECT COUNT(*) FROM pg_indexes WHERE schemaname = current_schema() AND "
                        "indexname = 'patientskey' AND indexdef LIKE 'CREATE UNIQUE INDEX%'")));
     return found.join(QLatin1Char(' '));
+}
+
+// The tables, columns and indexes of a local file, as its catalogue holds them.
+QString localSchema(const QString &path)
+{
+    const QString connection = QStringLiteral("tst-schema");
+    QStringList found;
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), connection);
+        db.setDatabaseName(path);
+        QSqlQuery q(db);
+        if (!db.open()
+            || !q.exec(QStringLiteral("SELECT type, name, tbl_name, sql FROM sqlite_master "
+                                      "ORDER BY type, name")))
+            found << QStringLiteral("not read: ") + q.lastError().text();
+        while (q.next())
+            found << QStringList {q.value(0).toString(), q.value(1).toString(),
+                                  q.value(2).toString(), q.value(3).toString()}
+                         .join(QLatin1Char(' '));
+    }
+    QSqlDatabase::removeDatabase(connection);
+    return found.join(QLatin1Char('\n'));
 }
 
 } // namespace
@@ -193,27 +216,44 @@ void TestConcurrentStores::storeFailsOnlyWhileTheFileStaysBusy()
              QStringLiteral("first"));
 }
 
-// Workstations started together on a new, empty server database all connect: each table is
-// made once, by one of them, and none is told of a failure or falls back to its local file.
-void TestConcurrentStores::clientsConnectingAtOnceToAnEmptyServer()
+void TestConcurrentStores::clientsConnectingAtOnceToNewTables_data()
 {
-    constexpr int kRounds = 4;
+    QTest::addColumn<QString>("engine");
+    QTest::addColumn<int>("rounds");
+    QTest::newRow("SQL server, empty database") << QStringLiteral("server") << 4;
+    QTest::newRow("local file, new empty file") << QStringLiteral("local") << 20;
+}
+
+// Workstations started together on a new, empty server database or a new local file all
+// connect and store: each table is made once, by one of them, and none is told of a failure
+// or falls back to its local file. The file they make together is the file one makes alone.
+void TestConcurrentStores::clientsConnectingAtOnceToNewTables()
+{
+    QFETCH(QString, engine);
+    QFETCH(int, rounds);
     constexpr int kClients = 4;
-    USE_ENGINE(m_db, QStringLiteral("server"));
+    USE_ENGINE(m_db, engine);
+    const bool local = engine == QLatin1String("local");
+    const QString aloneSchema = local ? localSchema(m_db.localFile()) : QString();
     const QString program = storeClientProgram();
     QVERIFY2(QFileInfo(program).isExecutable(), qPrintable(program));
-    for (int round = 0; round < kRounds; ++round) {
-        const QString why = emptyServerDatabase();
-        QVERIFY2(why.isEmpty(), qPrintable(why));
+    for (int round = 0; round < rounds; ++round) {
+        QString target = DatabaseFixture::serverDatabase();
+        if (local) {
+            target = m_db.dir.filePath(QStringLiteral("new%1.rsd").arg(round));
+            QVERIFY(!QFileInfo::exists(target));
+        } else {
+            const QString why = emptyServerDatabase();
+            QVERIFY2(why.isEmpty(), qPrintable(why));
+        }
         std::vector<std::unique_ptr<QProcess>> running;
         std::vector<QByteArray> output(kClients);
         for (int c = 0; c < kClients; ++c) {
             auto client = std::make_unique<QProcess>();
             client->setProcessChannelMode(QProcess::MergedChannels);
             client->start(program,
-                          {QStringLiteral("server"), DatabaseFixture::serverDatabase(),
-                           QString::number(c), QStringLiteral("1"), QStringLiteral("1"),
-                           QStringLiteral("connect-on-go")});
+                          {engine, target, QString::number(c), QStringLiteral("1"),
+                           QStringLiteral("1"), QStringLiteral("connect-on-go")});
             QVERIFY2(client->waitForStarted(), qPrintable(client->errorString()));
             QVERIFY2(waitUntilReady(*client, output[c]), output[c].constData());
             running.push_back(std::move(client));
@@ -222,26 +262,34 @@ void TestConcurrentStores::clientsConnectingAtOnceToAnEmptyServer()
             client->write("go\n");
             QVERIFY(client->waitForBytesWritten());
         }
-        QStringList shown;
         for (int c = 0; c < kClients; ++c) {
             running[c]->waitForFinished(240000);
             output[c] += running[c]->readAll();
+        }
+        QStringList shown;
+        for (int c = 0; c < kClients; ++c) {
             QVERIFY2(running[c]->state() == QProcess::NotRunning, "a client did not end");
             // A step of the tables' set-up that failed is logged as "Kalvora: ...".
-            QVERIFY2(running[c]->exitStatus() == QProcess::NormalExit && running[c]->exitCode() == 0
-                         && output[c].contains("failed 0 doubled 0")
-                         && !output[c].contains("Kalvora:"),
-                     output[c].constData());
+            QVERIFY2(
+                running[c]->exitStatus() == QProcess::NormalExit && running[c]->exitCode() == 0
+                    && output[c].contains("failed 0 doubled 0") && !output[c].contains("Kalvora:"),
+                qPrintable(QStringLiteral("round %1: ").arg(round) + QString::fromUtf8(output[c])));
             shown << shownMessages(output[c]);
         }
         shown.sort();
-        QStringList created;
-        for (const QString &table : kTableNames)
-            created << QStringLiteral("Table ") + table
-                    + QStringLiteral(" created on remote server |");
-        created.sort();
-        QCOMPARE(shown, created);
-        QCOMPARE(serverTablesSummary(), QStringLiteral("doctors patients planners residents 1 1"));
+        if (local) {
+            QCOMPARE(shown, QStringList());
+            QCOMPARE(localSchema(target), aloneSchema);
+        } else {
+            QStringList created;
+            for (const QString &table : kTableNames)
+                created << QStringLiteral("Table ") + table
+                        + QStringLiteral(" created on remote server |");
+            created.sort();
+            QCOMPARE(shown, created);
+            QCOMPARE(serverTablesSummary(),
+                     QStringLiteral("doctors patients planners residents 1 1"));
+        }
     }
 }
 
