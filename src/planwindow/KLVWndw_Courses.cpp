@@ -65,6 +65,7 @@ void KLVWndw::UpdateAllTreatment(bool keepTotalDose)
     // Every value field is rewritten from the plan: a press left in one of them must not turn
     // its rewritten text into an edit, applied rounded to the display.
     ClearFieldFlags();
+    m_entryStart.reset();
     abRatioDirty = DTDirty = gaRatioDirty = false;
     UpdateBioModel();
     UpdateLQMode();

@@ -94,6 +94,8 @@ void showRestoredDoses(KLVWndw *w)
     w->UpdateTD();
     w->UpdateNF();
     w->UpdateDpF();
+    w->UpdateDoseRate();
+    w->UpdateTime();
 }
 
 struct FieldSpec
@@ -137,6 +139,12 @@ void fieldChanged(KLVWndw *w, const FieldSpec &spec, bool integer, Rule rule)
     if (spec.restore)
         field->update();
     CourseEdit::ScheduleGuard schedule(*course);
+    if (schedule.partOfAStep()) {
+        w->m_entryStart.reset(); // a step is an edit of its own
+    } else if (!w->m_entryStart || w->m_entryStart->field != field
+               || w->m_entryStart->courseNum != Module1::gCourseNum) {
+        w->m_entryStart = KLVWndw::EntryStart {field, Module1::gCourseNum, *course};
+    }
     const Outcome outcome = integer ? rule(*course, double(count)) : rule(*course, value);
     if (!outcome.recalculate)
         return;
@@ -144,8 +152,9 @@ void fieldChanged(KLVWndw *w, const FieldSpec &spec, bool integer, Rule rule)
         schedule.restore();
         if (!schedule.partOfAStep()) {
             // A typed count may pass through one that does not fit ("1" on the way to "180"
-            // cGy under the total dose lock): the course keeps its values, the text stays
-            // while it is typed, and the end of the edit refuses it with the message.
+            // cGy under the total dose lock): the course keeps the values of the key before,
+            // the text stays while it is typed, and the end of the edit refuses it with the
+            // message.
             w->m_tooLongEntry = field;
             return;
         }
@@ -168,6 +177,7 @@ void arrowStep(KLVWndw *w, bool KLVWndw::*flag, void (KLVWndw::*display)(), Step
         return;
     // The step and the lock rule its field's handler applies are one edit of the schedule.
     CourseEdit::ScheduleGuard schedule(*course);
+    w->m_entryStart.reset();
     step(*course, controlHeld());
     w->*flag = true;
     (w->*display)();
@@ -355,12 +365,13 @@ void KLVWndw::CourseRxF_TextChange()
                  [](RegimenClass &c, double v) { return CourseEdit::RxFracEdited(c, v); });
 }
 
+// Below 1 % a percentage is refused, 0 too: the calculator gives the same answer to the same
+// entry.
 void KLVWndw::CourseDoseRxPct_TextChange()
 {
-    // Below 1 % is refused, 0 too: the calculator gives the same answer to the same entry.
     fieldChanged(this,
                  {&KLVWndw::CourseDoseRxPct, &KLVWndw::courseDoseRxPctDirty, nullptr,
-                  &CourseEdit::DoseRxPctAccepted},
+                  &CourseEdit::PercentAccepted},
                  false,
                  [](RegimenClass &c, double v) { return CourseEdit::DoseRxPctEdited(c, v); });
 }
@@ -386,17 +397,27 @@ void KLVWndw::CourseRBE_TextChange()
 
 void KLVWndw::CourseDoseTxPct_TextChange()
 {
-    fieldChanged(this, {&KLVWndw::CourseDoseTxPct, &KLVWndw::courseDoseTxPctDirty, nullptr}, false,
+    fieldChanged(this,
+                 {&KLVWndw::CourseDoseTxPct, &KLVWndw::courseDoseTxPctDirty, nullptr,
+                  &CourseEdit::PercentAccepted},
+                 false,
                  [](RegimenClass &c, double v) { return CourseEdit::DoseTxPctEdited(c, v); });
 }
 
 void KLVWndw::scheduleEntryEnded(QLineEdit *field)
 {
+    std::optional<EntryStart> start;
+    if (m_entryStart && m_entryStart->field == field)
+        start.swap(m_entryStart);
     if (!field || field != m_tooLongEntry)
         return;
     m_tooLongEntry = nullptr;
-    CourseEdit::TellTooLong();
+    RegimenClass *course = PlanCore::ActiveCourse();
+    if (course && start && start->courseNum == Module1::gCourseNum)
+        *course = start->course;
     showRestoredDoses(this);
+    HandleTRChanged();
+    CourseEdit::TellTooLong();
 }
 
 void KLVWndw::percentageEditEnded(QLineEdit *field)
