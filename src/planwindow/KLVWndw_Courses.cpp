@@ -268,7 +268,10 @@ void KLVWndw::CourseTypeMenu_Change()
     const auto &menuToType = Module1::gCourseMenuToType;
     if (row < 0 || row >= menuToType.size() || !activeCourseValid())
         return;
+    // An LDR course's days are its fractions' time and gaps: the count may not fit them.
+    CourseEdit::ScheduleGuard schedule(activeCourse()); // refused: the menu shows the course's
     SetCourseType(menuToType[row]);
+    schedule.keep();
     // The rows the new modality shows were hidden before and hold no value of the course.
     UpdateAllTreatment();
     HandleTRChanged();

@@ -1,7 +1,7 @@
 #include "common/CachesSwitched.h"
-#include "common/HolidayEntries.h"
 #include "common/PaintCounts.h"
 #include "common/QuickClicks.h"
+#include "common/ScheduleBound.h"
 #include "common/ShownPixels.h"
 #include "common/TestMain.h"
 #include "common/TestUtil.h"
@@ -349,22 +349,11 @@ private slots:
         const auto reopenHolidays
             = qScopeGuard([saved = Module1::gHolidays] { Module1::gHolidays = saved; });
         c.numFractions = edit == QLatin1String("closed") ? 30 : 999;
-        if (edit == QLatin1String("closed")) {
-            for (int m = 1; m <= 12; ++m)
-                for (int d = 1; d <= 31; ++d)
-                    Module1::gHolidays.dateList.append(holidayEntry(
-                        0, m, d, kHolidayFixedDate, kHolidayClosed, QStringLiteral("h")));
-            Module1::gHolidays.numDays = qint32(Module1::gHolidays.dateList.size());
-        }
+        if (edit == QLatin1String("closed"))
+            closeEveryDay();
         if (edit == QLatin1String("arrow")) {
-            // The most fractions one day a week that end within the ten years.
+            c.numFractions = mostFractionsOnceAWeek(c);
             Module1::SetCourseFrac(c, 1);
-            for (c.numFractions = 400; c.numFractions < 999; ++c.numFractions) {
-                RegimenClass longer = c;
-                ++longer.numFractions;
-                if (Module1::CalcNumDays(longer) > Module1::kMaxScheduleDays)
-                    break;
-            }
         }
         c.totalDose = c.numFractions * c.RxFrac;
         plan->UpdateAllTreatment();

@@ -1,6 +1,7 @@
 #include "common/CachesSwitched.h"
 #include "common/PaintCounts.h"
 #include "common/QuickClicks.h"
+#include "common/ScheduleBound.h"
 #include "common/ShownPixels.h"
 #include "common/TestMain.h"
 #include "common/TestUtil.h"
@@ -19,7 +20,6 @@
 #include "planwindow/core/PlanCore.h"
 #include "printing/core/PageProducers.h"
 #include "radiobiology/Radiobiology.h"
-#include "scheduling/TreatmentDays.h"
 #include "widgets/MenuBar.h"
 #include "widgets/SmallControls.h"
 
@@ -496,15 +496,8 @@ void TestESCWindow::courseLongerThanTenYearsIsRefused()
     Module1::gAlt.autoStart = false;
     Module1::gAlt.startDate = DateTime::fromDate(QDate(2009, 3, 2), 12);
     if (fractions < 0) {
-        // The most fractions once a week that end within the ten years.
+        Module1::gAlt.numFractions = mostFractionsOnceAWeek(Module1::gAlt);
         Module1::SetCourseFrac(Module1::gAlt, 1);
-        for (fractions = 400; fractions < 999; ++fractions) {
-            RegimenClass longer = Module1::gAlt;
-            longer.numFractions = fractions + 1;
-            if (!Module1::FitsSchedule(longer))
-                break;
-        }
-        Module1::gAlt.numFractions = fractions;
     }
     w()->UpdateAltCourseBtns();
     w()->CalcAltRegimen();

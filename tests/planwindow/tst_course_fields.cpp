@@ -1,4 +1,4 @@
-#include "common/HolidayEntries.h"
+#include "common/ScheduleBound.h"
 #include "common/TestMain.h"
 #include "common/TestUtil.h"
 
@@ -12,6 +12,7 @@
 #include "widgets/MenuBar.h"
 #include "widgets/SmallControls.h"
 
+#include <QAbstractItemView>
 #include <QAction>
 #include <QApplication>
 #include <QCheckBox>
@@ -52,6 +53,7 @@ private slots:
     void pastedCourseLongerThanTenYearsIsRefused_data();
     void pastedCourseLongerThanTenYearsIsRefused();
     void arrowStepPastTenYearsIsRefusedAtOnce();
+    void modalityPastTenYearsIsRefused();
     void hiddenDoseRateStoresNothing();
     void arrows_data();
     void arrows();
@@ -584,11 +586,7 @@ void TestCourseFields::courseLongerThanTenYearsIsRefused()
     const auto reopenHolidays
         = qScopeGuard([saved = Module1::gHolidays] { Module1::gHolidays = saved; });
     if (closedEveryDay)
-        for (int m = 1; m <= 12; ++m)
-            for (int d = 1; d <= 31; ++d)
-                Module1::gHolidays.dateList.append(
-                    holidayEntry(0, m, d, kHolidayFixedDate, kHolidayClosed, QStringLiteral("h")));
-    Module1::gHolidays.numDays = qint32(Module1::gHolidays.dateList.size());
+        closeEveryDay();
     setCourse(type, lock);
     if (type == kLDR) {
         course().time = 24;
@@ -722,6 +720,35 @@ void TestCourseFields::arrowStepPastTenYearsIsRefusedAtOnce()
     QCOMPARE(w()->CourseRxF()->text(), QStringLiteral("3.0"));
     QCOMPARE(w()->CourseNumF()->text(), QStringLiteral("2000"));
     QVERIFY(!w()->CourseRxFDirty && !w()->courseNFDirty);
+}
+
+// 999 fractions fit four years Monday to Friday, but as LDR fractions of 24 h two weeks apart
+// they would take 38 years: the modality stays.
+void TestCourseFields::modalityPastTenYearsIsRefused()
+{
+    RegimenClass &c = course();
+    c.numFractions = 999;
+    c.time = 24;
+    c.Tgap = 14;
+    w()->UpdateCourseBtns();
+    w()->UpdateAllTreatment();
+    w()->HandleTRChanged();
+    const RegimenClass before = c;
+    Msg::clearHistory();
+    QComboBox *menu = w()->CourseTypeMenu();
+    QTest::mouseClick(menu, Qt::LeftButton);
+    QAbstractItemView *view = menu->view();
+    QTRY_VERIFY(view->isVisible());
+    view->setCurrentIndex(view->model()->index(Module1::gCourseTypeToMenu.value(kLDR), 0));
+    QTest::keyClick(view, Qt::Key_Return);
+    QTRY_VERIFY(!view->isVisible());
+    QCOMPARE(Msg::history().size(), 1);
+    QCOMPARE(Msg::history().first().text,
+             QStringLiteral("The course would need more than ten years of treatment days."));
+    QCOMPARE(c.type, before.type);
+    QCOMPARE(c.numDays, before.numDays);
+    QCOMPARE(c.AcuteBED, before.AcuteBED);
+    QCOMPARE(menu->currentIndex(), Module1::gCourseTypeToMenu.value(kEBRT));
 }
 
 void TestCourseFields::hiddenDoseRateStoresNothing()

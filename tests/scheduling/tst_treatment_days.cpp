@@ -1,4 +1,5 @@
 #include "SchedulingFixtures.h"
+#include "common/ScheduleBound.h"
 #include "common/TestMain.h"
 #include "common/TestUtil.h"
 #include "scheduling/TreatmentDays.h"
@@ -294,9 +295,7 @@ void TestTreatmentDays::courseLength()
 void TestTreatmentDays::closedEveryDayIsBounded()
 {
     // Every day of the year closed by a fixed-date rule.
-    for (int m = 1; m <= 12; ++m)
-        for (int d = 1; d <= 31; ++d)
-            addRule(0, m, d, kHolidayFixedDate, kHolidayClosed);
+    closeEveryDay();
     RegimenClass c = course(QStringLiteral("0111110"), 5, 30, noon(2009, 3, 2));
     const qint32 days = Module1::CalcNumDays(c);
     QCOMPARE(days, qint32(Module1::kMaxScheduleDays + 1));
@@ -401,9 +400,7 @@ void TestTreatmentDays::scheduleAcceptsAnEdit()
     QFETCH(int, fractionsAfter);
     QFETCH(double, doseAfter);
     if (closedEveryDay)
-        for (int m = 1; m <= 12; ++m)
-            for (int d = 1; d <= 31; ++d)
-                addRule(0, m, d, kHolidayFixedDate, kHolidayClosed);
+        closeEveryDay();
     RegimenClass before = course(QStringLiteral("0111110"), 5, fractionsBefore, noon(2009, 3, 2));
     before.RxFrac = 200;
     RegimenClass after = before;
