@@ -180,10 +180,10 @@ public:
     void percentageEditEnded(class QLineEdit *field);
     // The end of an edit of a field that can lengthen the course (total dose, fractions, dose
     // per fraction, dose rate, time) whose last text was refused because the course would not
-    // fit in ten years: the course goes back to what it held when the typing began, the plan is
-    // recalculated, the message follows.
+    // fit in ten years: the message, and the field shows the course's value again.
     void scheduleEntryEnded(class QLineEdit *field);
-    // The field whose typed text is such a refused value, while it is in view.
+    // The field whose typed text is such a refused value, while it is in view; the course then
+    // holds what it held when the typing began.
     class QLineEdit *m_tooLongEntry = nullptr;
     // The active course as it was when the typing in one field began: each key is taken as
     // typed, so a refusal gives back this, not the value after the key before. Dropped when the

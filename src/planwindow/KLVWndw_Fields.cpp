@@ -87,15 +87,24 @@ void show(KLVWndw *w, const QList<Shown> &fields)
 }
 
 // After a refused edit the dose fields show the course as it is again (only they can make a
-// course too long); showing them is not an edit.
-void showRestoredDoses(KLVWndw *w)
+// course too long), all but typed, whose text stays while it is typed; showing them is not an
+// edit.
+void showRestoredDoses(KLVWndw *w, const QLineEdit *typed = nullptr)
 {
     w->ClearFieldFlags();
-    w->UpdateTD();
-    w->UpdateNF();
-    w->UpdateDpF();
-    w->UpdateDoseRate();
-    w->UpdateTime();
+    const struct
+    {
+        QLineEdit *(KLVWndw::*field)() const;
+        void (KLVWndw::*display)();
+    } doses[] = {{&KLVWndw::CourseTD, &KLVWndw::UpdateTD},
+                 {&KLVWndw::CourseNumF, &KLVWndw::UpdateNF},
+                 {&KLVWndw::CourseRxF, &KLVWndw::UpdateDpF},
+                 {&KLVWndw::CourseDoseRate, &KLVWndw::UpdateDoseRate},
+                 {&KLVWndw::CourseTime, &KLVWndw::UpdateTime}};
+    for (const auto &d : doses)
+        if ((w->*d.field)() != typed)
+            (w->*d.display)();
+    w->UpdateDpF2();
 }
 
 struct FieldSpec
@@ -152,9 +161,12 @@ void fieldChanged(KLVWndw *w, const FieldSpec &spec, bool integer, Rule rule)
         schedule.restore();
         if (!schedule.partOfAStep()) {
             // A typed count may pass through one that does not fit ("1" on the way to "180"
-            // cGy under the total dose lock): the course keeps the values of the key before,
-            // the text stays while it is typed, and the end of the edit refuses it with the
-            // message.
+            // cGy under the total dose lock): the text stays while it is typed, and the end of
+            // the edit refuses it with the message. Meanwhile the course, its BED and every
+            // window hold what it held when the typing began, not the values of the key before.
+            *course = w->m_entryStart->course;
+            showRestoredDoses(w, field);
+            w->HandleTRChanged();
             w->m_tooLongEntry = field;
             return;
         }
@@ -406,17 +418,13 @@ void KLVWndw::CourseDoseTxPct_TextChange()
 
 void KLVWndw::scheduleEntryEnded(QLineEdit *field)
 {
-    std::optional<EntryStart> start;
     if (m_entryStart && m_entryStart->field == field)
-        start.swap(m_entryStart);
+        m_entryStart.reset();
     if (!field || field != m_tooLongEntry)
         return;
     m_tooLongEntry = nullptr;
-    RegimenClass *course = PlanCore::ActiveCourse();
-    if (course && start && start->courseNum == Module1::gCourseNum)
-        *course = start->course;
+    // The course went back when the text was refused; the field gives way to its value.
     showRestoredDoses(this);
-    HandleTRChanged();
     CourseEdit::TellTooLong();
 }
 

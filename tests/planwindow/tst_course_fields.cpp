@@ -54,6 +54,7 @@ private slots:
     void pastedCourseLongerThanTenYearsIsRefused();
     void arrowStepPastTenYearsIsRefusedAtOnce();
     void modalityPastTenYearsIsRefused();
+    void refusedEntryLeftForAnotherCourseKeepsTheFormerValues();
     void hiddenDoseRateStoresNothing();
     void arrows_data();
     void arrows();
@@ -612,6 +613,13 @@ void TestCourseFields::courseLongerThanTenYearsIsRefused()
     QCOMPARE(m_beeps, 0);
     QCOMPARE(Msg::history().size(), 0);
     const RegimenClass &c = course();
+    if (refused) {
+        // While the refused text is in view the course holds its values already.
+        QCOMPARE(c.numFractions, before.numFractions);
+        QCOMPARE(c.totalDose, before.totalDose);
+        QCOMPARE(c.AcuteBED, before.AcuteBED);
+        QCOMPARE(w()->CourseListBox()->topLevelItem(0)->text(5), listBefore[5]);
+    }
     // Tab ends the edit.
     QTest::keyClick(edit, Qt::Key_Tab);
     if (!refused) {
@@ -749,6 +757,24 @@ void TestCourseFields::modalityPastTenYearsIsRefused()
     QCOMPARE(c.numDays, before.numDays);
     QCOMPARE(c.AcuteBED, before.AcuteBED);
     QCOMPARE(menu->currentIndex(), Module1::gCourseTypeToMenu.value(kEBRT));
+}
+
+// "4000" typed passes through 400 fractions, which fit; another course chosen while the
+// refused text is in view leaves the first one as it was before the typing.
+void TestCourseFields::refusedEntryLeftForAnotherCourseKeepsTheFormerValues()
+{
+    setCourse(0, 0);
+    showCourse();
+    w()->HandleTRChanged();
+    const RegimenClass before = course();
+    typeInto(w()->CourseNumF(), QStringLiteral("4000"));
+    QTest::mouseClick(w()->BevelButton1(), Qt::LeftButton);
+    QCOMPARE(Module1::gCourseNum, 1);
+    const RegimenClass &first = Module1::gCourse[0];
+    QCOMPARE(first.numFractions, before.numFractions);
+    QCOMPARE(first.RxFrac, before.RxFrac);
+    QCOMPARE(first.AcuteBED, before.AcuteBED);
+    QCOMPARE(w()->CourseNumF()->text(), QString::number(Module1::gCourse[1].numFractions));
 }
 
 void TestCourseFields::hiddenDoseRateStoresNothing()
