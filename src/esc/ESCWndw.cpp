@@ -98,6 +98,8 @@ void ESCWndw::bindEvents()
     for (QLineEdit *edit : {AltDoseRxPct(), AltDoseTxPct()})
         connect(edit, &QLineEdit::editingFinished, this,
                 [this, edit] { percentageEditEnded(edit); });
+    for (QLineEdit *edit : {AltNumFractions(), AltTime()})
+        connect(edit, &QLineEdit::editingFinished, this, [this] { m_entryStart.reset(); });
 
     connect(AltPresetMenu(), &QComboBox::currentIndexChanged, this,
             [this] { AltPresetMenu_Change(); });

@@ -9,6 +9,8 @@
 #include <QMainWindow>
 #include <QString>
 
+#include <optional>
+
 namespace ControlTable {
 struct ControlDef;
 }
@@ -263,6 +265,18 @@ private:
     // the program's own, whatever flag a press left set.
     bool m_refreshing = false;
     int m_typedField = -1; // the numeric field whose edit is being applied, -1 for none
+    // A field's value when its typing began: a value refused because the course would need
+    // more than ten years of treatment days gives this back, not the value after the key
+    // before. It holds while the field's value is the one the typing last stored.
+    struct EntryStart
+    {
+        int own = -1;
+        double value = 0, last = 0;
+    };
+    std::optional<EntryStart> m_entryStart;
+    // The course went past the bound by the change of one control: it goes back, the
+    // calculator solves and shows it again, and the message says why.
+    void refuseTooLong();
     PlanListener *m_notices = nullptr;
     ESCCore::KeptBanner m_banner;
     KeptPanelStyle *m_targetBEDStyle = nullptr; // null where the field keeps the stock style

@@ -24,16 +24,6 @@
 #include <QLineEdit>
 #include <QMenu>
 
-namespace {
-
-// A BED at 0 % of the prescription is no course to solve for.
-bool aboveZero(double value)
-{
-    return value > 0;
-}
-
-} // namespace
-
 // One typed number of the course: its field, flag, validation, display and arrow steps.
 struct ESCWndw::NumericField
 {
@@ -61,8 +51,8 @@ const ESCWndw::NumericField &ESCWndw::numericField(int own)
         {&W::AltTime, &W::altTimeDirty, false, [] { return gAlt.time; }, [](double v) { gAlt.time = v; }, &W::UpdateAltTime, true, true, nullptr, false, kOwnTime, 1, 5, 0, 9999},
         {&W::AltRBE, &W::altRBEDirty, false, [] { return gAlt.RBE; }, [](double v) { gAlt.RBE = v; }, &W::UpdateAltRBE, true, true, nullptr, false, kOwnRBE, 0.1, 0.5, 0, 9999},
         {&W::AltTargetBED, &W::altTargetBEDDirty, false, [] { return gAlt.targetBED; }, [](double v) { gAlt.targetBED = v; }, &W::UpdateAltTargetBED, true, false, nullptr, true, kOwnTargetBED, 1, 5, 0, 9999},
-        {&W::AltDoseRxPct, &W::altDoseRxPctDirty, false, [] { return gAlt.doseRxPct; }, [](double v) { gAlt.doseRxPct = v; }, &W::UpdateAltDoseRxPct, false, false, &CourseEdit::DoseRxPctAccepted, false, kOwnRxPct, 1, 5, 1, 200},
-        {&W::AltDoseTxPct, &W::altDoseTxPctDirty, false, [] { return gAlt.doseTxPct; }, [](double v) { gAlt.doseTxPct = v; }, &W::UpdateAltDoseTxPct, false, false, &aboveZero, false, kOwnTxPct, 1, 5, 1, 200},
+        {&W::AltDoseRxPct, &W::altDoseRxPctDirty, false, [] { return gAlt.doseRxPct; }, [](double v) { gAlt.doseRxPct = v; }, &W::UpdateAltDoseRxPct, false, false, &CourseEdit::PercentAccepted, false, kOwnRxPct, 1, 5, 1, 200},
+        {&W::AltDoseTxPct, &W::altDoseTxPctDirty, false, [] { return gAlt.doseTxPct; }, [](double v) { gAlt.doseTxPct = v; }, &W::UpdateAltDoseTxPct, false, false, &CourseEdit::PercentAccepted, false, kOwnTxPct, 1, 5, 1, 200},
     };
     return fields[qBound(0, own, int(std::size(fields)) - 1)];
 }
@@ -85,7 +75,7 @@ void ESCWndw::numericTextChange(const NumericField &field)
     } else {
         valid = Module1::IsPosNumeric(edit->text(), value);
     }
-    // Below 1 % the isodose is refused, 0 too: the plan window gives the same answer.
+    // Below 1 % a percentage is refused, 0 too: the plan window gives the same answer.
     if (valid && field.accepts && !field.accepts(value))
         valid = false;
     if (!valid) {
@@ -99,11 +89,34 @@ void ESCWndw::numericTextChange(const NumericField &field)
     this->*field.flag = false;
     if (field.showStoredWhenInvalid)
         edit->repaint();
+    CourseEdit::ScheduleGuard schedule(Module1::gAlt);
+    if (schedule.partOfAStep())
+        m_entryStart.reset(); // a step is an edit of its own
+    else if (!m_entryStart || m_entryStart->own != field.own || m_entryStart->last != field.get())
+        m_entryStart = EntryStart {field.own, field.get(), 0};
     if (!field.targetField || !Module1::gAlt.matchTR)
         field.set(value);
+    if (!schedule.fits()) {
+        schedule.restore();
+        if (m_entryStart)
+            field.set(m_entryStart->value);
+        m_entryStart.reset();
+        refuseTooLong();
+        return;
+    }
+    if (m_entryStart)
+        m_entryStart->last = field.get();
     if (field.resetsPreset)
         InvalidatePreset();
     afterEdit(field.own);
+}
+
+void ESCWndw::refuseTooLong()
+{
+    CalcAltRegimen();
+    HandleESCChanged();
+    repaint();
+    CourseEdit::TellTooLong();
 }
 
 void ESCWndw::percentageEditEnded(QLineEdit *edit)
@@ -134,6 +147,9 @@ void ESCWndw::afterEdit(int own)
 void ESCWndw::stepArrow(const NumericField &field, bool up)
 {
     const bool large = QGuiApplication::queryKeyboardModifiers() & Qt::ControlModifier;
+    // The step and its field's change are one edit of the schedule.
+    const CourseEdit::ScheduleGuard schedule(Module1::gAlt);
+    m_entryStart.reset();
     if (!field.targetField || !Module1::gAlt.matchTR) {
         double value = field.get() + (up ? 1 : -1) * (large ? field.large : field.small);
         if (up && value > field.ceiling)
@@ -273,7 +289,13 @@ void ESCWndw::AltCourseTypemenu_Change()
     if (m_refreshing || !altCourseTypeDirty || row < 0)
         return;
     altCourseTypeDirty = false;
+    CourseEdit::ScheduleGuard schedule(Module1::gAlt);
     SetCourseType(Module1::gAlt, Module1::gCourseMenuToType.value(row, kEBRT));
+    if (!schedule.fits()) {
+        schedule.restore();
+        refuseTooLong();
+        return;
+    }
     InvalidatePreset();
     CalcAltRegimen();
     HandleESCChanged();
@@ -299,7 +321,13 @@ void ESCWndw::AltTxDaysPerWkMenu_Change()
     if (m_refreshing || !altTxDaysPerWkDirty || row < 0)
         return;
     altTxDaysPerWkDirty = false;
+    CourseEdit::ScheduleGuard schedule(Module1::gAlt);
     Module1::SetCourseFrac(Module1::gAlt, row + 1);
+    if (!schedule.fits()) {
+        schedule.restore();
+        refuseTooLong();
+        return;
+    }
     InvalidatePreset();
     CalcAltRegimen();
     HandleESCChanged();
@@ -311,7 +339,13 @@ void ESCWndw::AltBIDCheckBox_Action()
     if (!altBIDDirty)
         return;
     altBIDDirty = false;
+    CourseEdit::ScheduleGuard schedule(Module1::gAlt);
     Module1::gAlt.BID = !Module1::gAlt.BID;
+    if (!schedule.fits()) {
+        schedule.restore();
+        refuseTooLong();
+        return;
+    }
     InvalidatePreset();
     CalcAltRegimen();
     HandleESCChanged();

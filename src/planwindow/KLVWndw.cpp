@@ -214,7 +214,7 @@ void KLVWndw::bindEvents()
     for (QLineEdit *field : {CourseDoseRxPct(), CourseDoseTxPct()})
         connect(field, &QLineEdit::editingFinished, this,
                 [this, field] { percentageEditEnded(field); });
-    for (QLineEdit *field : {CourseTD(), CourseNumF(), CourseRxF()})
+    for (QLineEdit *field : {CourseTD(), CourseNumF(), CourseRxF(), CourseDoseRate(), CourseTime()})
         connect(field, &QLineEdit::editingFinished, this,
                 [this, field] { scheduleEntryEnded(field); });
 #define KLV_BIND_ARROW(name)                                                                       \

@@ -8,6 +8,8 @@
 #include <QHash>
 #include <QMainWindow>
 
+#include <optional>
+
 namespace ControlTable {
 struct ControlDef;
 }
@@ -176,12 +178,23 @@ public:
     // The end of an edit of "Rx to % isodose" or "Calculate dose to" (focus gone): a text the
     // course does not hold gives way to the course's percentage.
     void percentageEditEnded(class QLineEdit *field);
-    // The end of an edit of the total dose, fractions or dose per fraction whose last text was
-    // refused because the course would not fit in ten years: the message, and the course's
-    // values shown again.
+    // The end of an edit of a field that can lengthen the course (total dose, fractions, dose
+    // per fraction, dose rate, time) whose last text was refused because the course would not
+    // fit in ten years: the message, and the field shows the course's value again.
     void scheduleEntryEnded(class QLineEdit *field);
-    // The field whose typed text is such a refused value, while it is in view.
+    // The field whose typed text is such a refused value, while it is in view; the course then
+    // holds what it held when the typing began.
     class QLineEdit *m_tooLongEntry = nullptr;
+    // The active course as it was when the typing in one field began: each key is taken as
+    // typed, so a refusal gives back this, not the value after the key before. Dropped when the
+    // edit ends, when the editor is refilled from the plan and by a step of the arrows.
+    struct EntryStart
+    {
+        class QLineEdit *field = nullptr;
+        qint32 courseNum = -1;
+        RegimenClass course;
+    };
+    std::optional<EntryStart> m_entryStart;
 
     // ---- course selection, title and editor refresh (KLVWndw_Courses.cpp); the course
     // list and totals (KLVWndw_CourseList.cpp) ----

@@ -65,6 +65,7 @@ void KLVWndw::UpdateAllTreatment(bool keepTotalDose)
     // Every value field is rewritten from the plan: a press left in one of them must not turn
     // its rewritten text into an edit, applied rounded to the display.
     ClearFieldFlags();
+    m_entryStart.reset();
     abRatioDirty = DTDirty = gaRatioDirty = false;
     UpdateBioModel();
     UpdateLQMode();
@@ -267,7 +268,10 @@ void KLVWndw::CourseTypeMenu_Change()
     const auto &menuToType = Module1::gCourseMenuToType;
     if (row < 0 || row >= menuToType.size() || !activeCourseValid())
         return;
+    // An LDR course's days are its fractions' time and gaps: the count may not fit them.
+    CourseEdit::ScheduleGuard schedule(activeCourse()); // refused: the menu shows the course's
     SetCourseType(menuToType[row]);
+    schedule.keep();
     // The rows the new modality shows were hidden before and hold no value of the course.
     UpdateAllTreatment();
     HandleTRChanged();

@@ -87,13 +87,24 @@ void show(KLVWndw *w, const QList<Shown> &fields)
 }
 
 // After a refused edit the dose fields show the course as it is again (only they can make a
-// course too long); showing them is not an edit.
-void showRestoredDoses(KLVWndw *w)
+// course too long), all but typed, whose text stays while it is typed; showing them is not an
+// edit.
+void showRestoredDoses(KLVWndw *w, const QLineEdit *typed = nullptr)
 {
     w->ClearFieldFlags();
-    w->UpdateTD();
-    w->UpdateNF();
-    w->UpdateDpF();
+    const struct
+    {
+        QLineEdit *(KLVWndw::*field)() const;
+        void (KLVWndw::*display)();
+    } doses[] = {{&KLVWndw::CourseTD, &KLVWndw::UpdateTD},
+                 {&KLVWndw::CourseNumF, &KLVWndw::UpdateNF},
+                 {&KLVWndw::CourseRxF, &KLVWndw::UpdateDpF},
+                 {&KLVWndw::CourseDoseRate, &KLVWndw::UpdateDoseRate},
+                 {&KLVWndw::CourseTime, &KLVWndw::UpdateTime}};
+    for (const auto &d : doses)
+        if ((w->*d.field)() != typed)
+            (w->*d.display)();
+    w->UpdateDpF2();
 }
 
 struct FieldSpec
@@ -137,6 +148,12 @@ void fieldChanged(KLVWndw *w, const FieldSpec &spec, bool integer, Rule rule)
     if (spec.restore)
         field->update();
     CourseEdit::ScheduleGuard schedule(*course);
+    if (schedule.partOfAStep()) {
+        w->m_entryStart.reset(); // a step is an edit of its own
+    } else if (!w->m_entryStart || w->m_entryStart->field != field
+               || w->m_entryStart->courseNum != Module1::gCourseNum) {
+        w->m_entryStart = KLVWndw::EntryStart {field, Module1::gCourseNum, *course};
+    }
     const Outcome outcome = integer ? rule(*course, double(count)) : rule(*course, value);
     if (!outcome.recalculate)
         return;
@@ -144,8 +161,12 @@ void fieldChanged(KLVWndw *w, const FieldSpec &spec, bool integer, Rule rule)
         schedule.restore();
         if (!schedule.partOfAStep()) {
             // A typed count may pass through one that does not fit ("1" on the way to "180"
-            // cGy under the total dose lock): the course keeps its values, the text stays
-            // while it is typed, and the end of the edit refuses it with the message.
+            // cGy under the total dose lock): the text stays while it is typed, and the end of
+            // the edit refuses it with the message. Meanwhile the course, its BED and every
+            // window hold what it held when the typing began, not the values of the key before.
+            *course = w->m_entryStart->course;
+            showRestoredDoses(w, field);
+            w->HandleTRChanged();
             w->m_tooLongEntry = field;
             return;
         }
@@ -168,6 +189,7 @@ void arrowStep(KLVWndw *w, bool KLVWndw::*flag, void (KLVWndw::*display)(), Step
         return;
     // The step and the lock rule its field's handler applies are one edit of the schedule.
     CourseEdit::ScheduleGuard schedule(*course);
+    w->m_entryStart.reset();
     step(*course, controlHeld());
     w->*flag = true;
     (w->*display)();
@@ -355,12 +377,13 @@ void KLVWndw::CourseRxF_TextChange()
                  [](RegimenClass &c, double v) { return CourseEdit::RxFracEdited(c, v); });
 }
 
+// Below 1 % a percentage is refused, 0 too: the calculator gives the same answer to the same
+// entry.
 void KLVWndw::CourseDoseRxPct_TextChange()
 {
-    // Below 1 % is refused, 0 too: the calculator gives the same answer to the same entry.
     fieldChanged(this,
                  {&KLVWndw::CourseDoseRxPct, &KLVWndw::courseDoseRxPctDirty, nullptr,
-                  &CourseEdit::DoseRxPctAccepted},
+                  &CourseEdit::PercentAccepted},
                  false,
                  [](RegimenClass &c, double v) { return CourseEdit::DoseRxPctEdited(c, v); });
 }
@@ -386,17 +409,23 @@ void KLVWndw::CourseRBE_TextChange()
 
 void KLVWndw::CourseDoseTxPct_TextChange()
 {
-    fieldChanged(this, {&KLVWndw::CourseDoseTxPct, &KLVWndw::courseDoseTxPctDirty, nullptr}, false,
+    fieldChanged(this,
+                 {&KLVWndw::CourseDoseTxPct, &KLVWndw::courseDoseTxPctDirty, nullptr,
+                  &CourseEdit::PercentAccepted},
+                 false,
                  [](RegimenClass &c, double v) { return CourseEdit::DoseTxPctEdited(c, v); });
 }
 
 void KLVWndw::scheduleEntryEnded(QLineEdit *field)
 {
+    if (m_entryStart && m_entryStart->field == field)
+        m_entryStart.reset();
     if (!field || field != m_tooLongEntry)
         return;
     m_tooLongEntry = nullptr;
-    CourseEdit::TellTooLong();
+    // The course went back when the text was refused; the field gives way to its value.
     showRestoredDoses(this);
+    CourseEdit::TellTooLong();
 }
 
 void KLVWndw::percentageEditEnded(QLineEdit *field)

@@ -3,6 +3,8 @@
 #include "files/PlanFiles.h"
 #include "model/Format.h"
 #include "model/Module1.h"
+#include "planwindow/core/CourseEdit.h"
+#include "scheduling/TreatmentDays.h"
 #include "widgets/MenuBar.h"
 
 #include <QAction>
@@ -155,7 +157,13 @@ bool KLVWndw::_EditPasteCourse_Action()
 {
     if (!Module1::gRegimenClipboardValid)
         return false;
-    Module1::gRegimenClipboard.Copy(activeCourse(), false);
+    RegimenClass pasted = activeCourse();
+    Module1::gRegimenClipboard.Copy(pasted, false);
+    if (!Module1::ScheduleAccepts(activeCourse(), pasted)) {
+        CourseEdit::TellTooLong();
+        return true;
+    }
+    activeCourse() = pasted;
     UpdateAllTreatment();
     HandleTRChanged();
     return true;

@@ -253,19 +253,46 @@ qint32 CalcNumDays(RegimenClass &course)
     return qint32(first.daysTo(current.date) + 1);
 }
 
-bool FitsSchedule(const RegimenClass &course)
+bool PastScheduleBound(const RegimenClass &course)
 {
     switch (course.type) {
     case kEBRT:
     case kSRS:
     case kHDR:
-    case kSBRT: {
-        RegimenClass laid = course;
-        return CalcNumDays(laid) <= kMaxScheduleDays;
-    }
+    case kSBRT:
+    case kLDR:
+        return course.numDays > kMaxScheduleDays;
     default:
-        return true;
+        return false;
     }
+}
+
+QString PastBoundEndText()
+{
+    return QStringLiteral("over 10 years");
+}
+
+QString PastBoundDaysText()
+{
+    return QStringLiteral("> ") + QString::number(kMaxScheduleDays);
+}
+
+bool FitsSchedule(const RegimenClass &course)
+{
+    RegimenClass laid = course;
+    CalcCourseDays(laid);
+    return !PastScheduleBound(laid);
+}
+
+bool ScheduleAccepts(const RegimenClass &before, const RegimenClass &after)
+{
+    if (FitsSchedule(after))
+        return true;
+    const bool sameDays = before.type == after.type && before.numFractions == after.numFractions
+        && before.BID == after.BID && before.TxDaysPerWk == after.TxDaysPerWk
+        && before.dayEnabled == after.dayEnabled && before.startDate == after.startDate
+        && before.time == after.time && before.Tgap == after.Tgap;
+    return sameDays && !FitsSchedule(before);
 }
 
 void CalcCourseDays(RegimenClass &course)

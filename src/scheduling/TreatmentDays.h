@@ -2,6 +2,7 @@
 
 #include "model/RegimenClass.h"
 
+#include <QString>
 #include <QtGlobal>
 
 namespace Module1 {
@@ -32,8 +33,23 @@ qint32 CalcNumDays(RegimenClass &course);
 // Sets numDays by the course type (fractionated courses through CalcNumDays).
 void CalcCourseDays(RegimenClass &course);
 
-// The fractions of a fractionated course all fall within kMaxScheduleDays days from its start,
-// both counted; courses of the other modalities are not laid day by day and always fit.
+// Whether the course takes more than kMaxScheduleDays days by its numDays as computed: a
+// fractionated course whose fractions run past them (or that finds no treatment day, ending on
+// the search's bound), an LDR course by its fractions' time and the gaps between them. A
+// permanent implant's days are its decay, no treatment days: never.
+bool PastScheduleBound(const RegimenClass &course);
+
+// What a course past the bound shows in place of its end date ("over 10 years") and of its
+// count of days ("> 3653"): the bound is where the search stopped, no day of the course.
+QString PastBoundEndText();
+QString PastBoundDaysText();
+
+// The course's days computed afresh (CalcCourseDays on a copy) stay within kMaxScheduleDays.
 bool FitsSchedule(const RegimenClass &course);
+
+// The one rule for every edit, paste or made course: the course after it fits, or it was past
+// the bound before and the edit left what its days depend on as it was (a course that no holiday
+// lets fit can still take another dose).
+bool ScheduleAccepts(const RegimenClass &before, const RegimenClass &after);
 
 } // namespace Module1

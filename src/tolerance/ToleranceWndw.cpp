@@ -283,6 +283,7 @@ void ToleranceWndw::OKButton_Action()
         break;
     case ToleranceCore::CourseOutcome::NoFractionSize:
     case ToleranceCore::CourseOutcome::BelowOneFraction:
+    case ToleranceCore::CourseOutcome::TooLong:
         // The message said why; the window stays for another choice.
         return;
     }

@@ -1,6 +1,7 @@
 #include "common/CachesSwitched.h"
 #include "common/PaintCounts.h"
 #include "common/QuickClicks.h"
+#include "common/ScheduleBound.h"
 #include "common/ShownPixels.h"
 #include "common/TestMain.h"
 #include "common/TestUtil.h"
@@ -357,32 +358,36 @@ private slots:
         QTest::addColumn<QString>("edit");
         QTest::newRow("fraction arrow up, one day a week") << "arrow";
         QTest::newRow("one treatment day a week for 999 fractions") << "days";
+        QTest::newRow("every day closed, fraction arrow up") << "closed";
     }
     void courseLongerThanTenYearsIsRefused()
     {
         QFETCH(QString, edit);
         KLVWndw *plan = KLVWndw::instance();
         RegimenClass &c = Module1::gCourse[0];
-        c.numFractions = 999;
+        const auto reopenHolidays
+            = qScopeGuard([saved = Module1::gHolidays] { Module1::gHolidays = saved; });
+        c.numFractions = edit == QLatin1String("closed") ? 30 : 999;
+        if (edit == QLatin1String("closed"))
+            closeEveryDay();
         if (edit == QLatin1String("arrow")) {
-            // The most fractions one day a week that end within the ten years.
+            c.numFractions = mostFractionsOnceAWeek(c);
             Module1::SetCourseFrac(c, 1);
-            for (c.numFractions = 400; c.numFractions < 999; ++c.numFractions) {
-                RegimenClass longer = c;
-                ++longer.numFractions;
-                if (Module1::CalcNumDays(longer) > Module1::kMaxScheduleDays)
-                    break;
-            }
         }
         c.totalDose = c.numFractions * c.RxFrac;
         plan->UpdateAllTreatment();
         PlanCore::HandleTRChanged();
         const RegimenClass before = c;
-        QVERIFY(before.numDays <= Module1::kMaxScheduleDays);
         const QString count = QString::number(before.numFractions);
         const QString end = w()->CourseListBox()->topLevelItem(0)->text(8);
+        // Holidays that close every day leave the course past the bound: the list says so in
+        // place of the day the search stopped at.
+        const bool closed = edit == QLatin1String("closed");
+        QCOMPARE(before.numDays <= Module1::kMaxScheduleDays, !closed);
+        QCOMPARE(end == QLatin1String("over 10 years"), closed);
+        QCOMPARE(w()->CourseListBox()->topLevelItem(0)->text(9) == QLatin1String("> 3653"), closed);
         Msg::clearHistory();
-        if (edit == QLatin1String("arrow")) {
+        if (edit != QLatin1String("days")) {
             PlanWindowDriver::clickArrow(w()->CourseNumFArrows(), true);
         } else {
             w()->CourseTxDaysPerWkMenu()->setFocus();

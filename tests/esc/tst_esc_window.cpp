@@ -1,6 +1,7 @@
 #include "common/CachesSwitched.h"
 #include "common/PaintCounts.h"
 #include "common/QuickClicks.h"
+#include "common/ScheduleBound.h"
 #include "common/ShownPixels.h"
 #include "common/TestMain.h"
 #include "common/TestUtil.h"
@@ -163,6 +164,10 @@ private slots:
     void zeroIsodoseRefused();
     void refusedPercentageShowsTheStoredValueOnceTheEditEnds_data();
     void refusedPercentageShowsTheStoredValueOnceTheEditEnds();
+    void onePercentIsTaken_data();
+    void onePercentIsTaken();
+    void courseLongerThanTenYearsIsRefused_data();
+    void courseLongerThanTenYearsIsRefused();
     void invalidTimeShowsStoredValue();
     void arrowsKeepTheirOwnBound_data();
     void arrowsKeepTheirOwnBound();
@@ -317,9 +322,10 @@ void TestESCWindow::resultsReadByScreenReaders()
             QCOMPARE(text->text(0, text->characterCount()), r.shown);
             QVERIFY2(reader->state().readOnly, qPrintable(name + " reads as editable"));
         }
-        QCOMPARE(QAccessible::queryAccessibleInterface(w()->findChild<QWidget *>("AltDosePerFraction"))
-                     ->text(QAccessible::Name),
-                 QStringLiteral("Rx fraction:"));
+        QCOMPARE(
+            QAccessible::queryAccessibleInterface(w()->findChild<QWidget *>("AltDosePerFraction"))
+                ->text(QAccessible::Name),
+            QStringLiteral("Rx fraction:"));
     }
 }
 
@@ -393,6 +399,12 @@ void TestESCWindow::refusedPercentageShowsTheStoredValueOnceTheEditEnds_data()
                                            << "-5" << true;
     QTest::newRow("BED %: 0 typed") << "AltDoseTxPct"
                                     << "0" << false;
+    QTest::newRow("Rx %: 0.5 pasted") << "AltDoseRxPct"
+                                      << "0.5" << true;
+    QTest::newRow("BED %: 0.5 pasted") << "AltDoseTxPct"
+                                       << "0.5" << true;
+    QTest::newRow("BED %: 0.99 pasted") << "AltDoseTxPct"
+                                        << "0.99" << true;
     QTest::newRow("BED %: letters pasted") << "AltDoseTxPct"
                                            << "abc" << true;
     QTest::newRow("BED %: negative pasted") << "AltDoseTxPct"
@@ -429,6 +441,104 @@ void TestESCWindow::refusedPercentageShowsTheStoredValueOnceTheEditEnds()
     QCOMPARE(Module1::gAlt.RxFrac, before.RxFrac);
     QCOMPARE(Module1::gAlt.AcuteBED, before.AcuteBED);
     QCOMPARE(w()->AltTotalDose()->text(), ESCCore::totalDoseText(before));
+}
+
+// 1 % is the lowest percentage taken, in either percentage field.
+void TestESCWindow::onePercentIsTaken_data()
+{
+    QTest::addColumn<QString>("field");
+    QTest::newRow("Rx to % isodose") << "AltDoseRxPct";
+    QTest::newRow("Calculate BED to") << "AltDoseTxPct";
+}
+
+void TestESCWindow::onePercentIsTaken()
+{
+    QFETCH(QString, field);
+    auto *edit = w()->centralWidget()->findChild<QLineEdit *>(field);
+    typeInto(edit, QStringLiteral("1"));
+    QCOMPARE(m_beeps, 0);
+    QCOMPARE(field == QLatin1String("AltDoseRxPct") ? Module1::gAlt.doseRxPct
+                                                    : Module1::gAlt.doseTxPct,
+             1.0);
+    QCOMPARE(w()->AltTotalDose()->text(), ESCCore::totalDoseText(Module1::gAlt));
+}
+
+// A count, a time or a week that would need more than ten years of treatment days is refused
+// with the plan window's message, at once: the course goes back to what it held when the
+// typing began and shows its own days again.
+void TestESCWindow::courseLongerThanTenYearsIsRefused_data()
+{
+    QTest::addColumn<int>("type");
+    QTest::addColumn<int>("fractions");
+    QTest::addColumn<QString>("edit");
+    QTest::addColumn<QString>("keys");
+    // clang-format off
+    QTest::newRow("fractions 2700 typed")              << int(kEBRT) << 30  << "AltNumFractions" << "2700";
+    QTest::newRow("fractions 99999 pasted")            << int(kEBRT) << 30  << "AltNumFractions" << "paste:99999";
+    QTest::newRow("LDR, 9999 h a fraction typed")      << int(kLDR)  << 30  << "AltTime"         << "9999";
+    QTest::newRow("LDR, 5000 fractions of 24 h typed") << int(kLDR)  << 30  << "AltNumFractions" << "5000";
+    QTest::newRow("once a week for 999 fractions")     << int(kEBRT) << 999 << "AltTxDaysPerWkMenu" << "";
+    QTest::newRow("fractions arrow up past the bound, once a week") << int(kEBRT) << -1 << "AltNumFracArrows" << "";
+    // clang-format on
+}
+
+void TestESCWindow::courseLongerThanTenYearsIsRefused()
+{
+    QFETCH(int, type);
+    QFETCH(int, fractions);
+    QFETCH(QString, edit);
+    QFETCH(QString, keys);
+    Module1::gAlt.type = type;
+    Module1::gAlt.numFractions = fractions;
+    Module1::gAlt.time = 24;
+    Module1::gAlt.Tgap = 0;
+    // From a Monday, Monday to Friday: 2610 fractions are the most within ten years.
+    Module1::gAlt.autoStart = false;
+    Module1::gAlt.startDate = DateTime::fromDate(QDate(2009, 3, 2), 12);
+    if (fractions < 0) {
+        Module1::gAlt.numFractions = mostFractionsOnceAWeek(Module1::gAlt);
+        Module1::SetCourseFrac(Module1::gAlt, 1);
+    }
+    w()->UpdateAltCourseBtns();
+    w()->CalcAltRegimen();
+    PlanNotices::post(PlanNotices::Calculator);
+    const RegimenClass before = Module1::gAlt;
+    const QString days = w()->AltDaysText()->text();
+    QVERIFY(before.numDays <= 3653);
+    Msg::clearHistory();
+    auto *control = w()->centralWidget()->findChild<QWidget *>(edit);
+    QVERIFY(control);
+    if (auto *field = qobject_cast<QLineEdit *>(control)) {
+        if (keys.startsWith(QLatin1String("paste:"))) {
+            field->setFocus();
+            QTest::keyClick(field, Qt::Key_A, Qt::ControlModifier);
+            QApplication::clipboard()->setText(keys.mid(6));
+            QTest::keyClick(field, Qt::Key_V, Qt::ControlModifier);
+        } else {
+            typeInto(field, keys);
+        }
+        QCOMPARE(field->text(),
+                 edit == QLatin1String("AltTime") ? QStringLiteral("24.00")
+                                                  : QString::number(fractions));
+    } else if (auto *menu = qobject_cast<QComboBox *>(control)) {
+        menu->setFocus();
+        QTest::keyClick(menu, Qt::Key_Home);
+        QCOMPARE(menu->currentIndex(), before.TxDaysPerWk - 1);
+    } else {
+        clickArrow(qobject_cast<UpDownArrows *>(control), true);
+    }
+    QCOMPARE(Msg::history().size(), 1);
+    QCOMPARE(Msg::history().first().text,
+             QStringLiteral("The course would need more than ten years of treatment days."));
+    const RegimenClass &c = Module1::gAlt;
+    QCOMPARE(c.numFractions, before.numFractions);
+    QCOMPARE(c.time, before.time);
+    QCOMPARE(c.TxDaysPerWk, before.TxDaysPerWk);
+    QCOMPARE(c.numDays, before.numDays);
+    QCOMPARE(c.RxFrac, before.RxFrac);
+    QCOMPARE(w()->AltDaysText()->text(), days);
+    QCOMPARE(w()->AltNumFractions()->text(), QString::number(before.numFractions));
+    QCOMPARE(m_beeps, 0);
 }
 
 void TestESCWindow::invalidTimeShowsStoredValue()

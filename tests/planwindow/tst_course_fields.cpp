@@ -1,3 +1,4 @@
+#include "common/ScheduleBound.h"
 #include "common/TestMain.h"
 #include "common/TestUtil.h"
 
@@ -11,6 +12,7 @@
 #include "widgets/MenuBar.h"
 #include "widgets/SmallControls.h"
 
+#include <QAbstractItemView>
 #include <QAction>
 #include <QApplication>
 #include <QCheckBox>
@@ -21,8 +23,10 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QRadioButton>
+#include <QScopeGuard>
 #include <QStyleOptionFrame>
 #include <QTest>
+#include <QTreeWidget>
 #include <cmath>
 
 // The course editor's value fields, lock buttons and arrows, driven as a user would.
@@ -42,9 +46,15 @@ private slots:
     void restoredValueIsNotApplied();
     void refusedPercentageShowsTheStoredValueOnceTheEditEnds_data();
     void refusedPercentageShowsTheStoredValueOnceTheEditEnds();
+    void onePercentIsTaken_data();
+    void onePercentIsTaken();
     void courseLongerThanTenYearsIsRefused_data();
     void courseLongerThanTenYearsIsRefused();
+    void pastedCourseLongerThanTenYearsIsRefused_data();
+    void pastedCourseLongerThanTenYearsIsRefused();
     void arrowStepPastTenYearsIsRefusedAtOnce();
+    void modalityPastTenYearsIsRefused();
+    void refusedEntryLeftForAnotherCourseKeepsTheFormerValues();
     void hiddenDoseRateStoresNothing();
     void arrows_data();
     void arrows();
@@ -460,6 +470,14 @@ void TestCourseFields::refusedPercentageShowsTheStoredValueOnceTheEditEnds_data(
                                             << "paste:0.0000001" << 1;
     QTest::newRow("Rx %: 0.99 pasted") << "CourseDoseRxPct"
                                        << "paste:0.99" << 1;
+    QTest::newRow("Rx %: 0.5 pasted") << "CourseDoseRxPct"
+                                      << "paste:0.5" << 1;
+    QTest::newRow("BED %: 0 typed") << "CourseDoseTxPct"
+                                    << "0" << 1;
+    QTest::newRow("BED %: 0.5 pasted") << "CourseDoseTxPct"
+                                       << "paste:0.5" << 1;
+    QTest::newRow("BED %: 0.99 pasted") << "CourseDoseTxPct"
+                                        << "paste:0.99" << 1;
     QTest::newRow("BED %: letters pasted") << "CourseDoseTxPct"
                                            << "paste:abc" << 1;
     QTest::newRow("BED %: negative pasted") << "CourseDoseTxPct"
@@ -502,87 +520,192 @@ void TestCourseFields::refusedPercentageShowsTheStoredValueOnceTheEditEnds()
     QVERIFY(!w()->courseDoseRxPctDirty && !w()->courseDoseTxPctDirty);
 }
 
-// A value that would need more treatment days than ten years hold is not taken: the text stays
-// while it is typed (a count on the way to another may not fit) and the end of the edit refuses
-// it with a message, the fields showing the course's values. A long course within the bound is
-// taken, and so is a dose per fraction typed through a digit that alone would not fit.
+// 1 % is the lowest percentage taken, in either percentage field.
+void TestCourseFields::onePercentIsTaken_data()
+{
+    QTest::addColumn<QString>("typed");
+    QTest::newRow("Rx to % isodose") << "CourseDoseRxPct";
+    QTest::newRow("Calculate dose to") << "CourseDoseTxPct";
+}
+
+void TestCourseFields::onePercentIsTaken()
+{
+    QFETCH(QString, typed);
+    setCourse(0, 0);
+    showCourse();
+    typeInto(field(typed), QStringLiteral("1"));
+    QCOMPARE(m_beeps, 0);
+    const RegimenClass &c = course();
+    QCOMPARE(typed == QLatin1String("CourseDoseRxPct") ? c.doseRxPct : c.doseTxPct, 1.0);
+    QTest::keyClick(field(typed), Qt::Key_Tab);
+    QCOMPARE(field(typed)->text(), QStringLiteral("1"));
+    QVERIFY(m_recalcs.runs > 0);
+}
+
+// A value that would need more treatment days than ten years hold is not taken. Each key is
+// taken as typed, so the text stays while it is typed (a count on the way to another may not
+// fit) and the end of the edit refuses it with a message: the course goes back to what it held
+// when the typing began, with its BED, its row of the course list and its fields. A long
+// course within the bound is taken, and so is a dose per fraction typed through a digit that
+// alone would not fit.
 void TestCourseFields::courseLongerThanTenYearsIsRefused_data()
 {
+    QTest::addColumn<int>("type");
     QTest::addColumn<int>("lock");
     QTest::addColumn<QString>("typed");
     QTest::addColumn<QString>("keys");
+    QTest::addColumn<bool>("closedEveryDay");
     QTest::addColumn<bool>("refused");
 
-    QTest::newRow("99 999 999 fractions") << 0 << "CourseNumF"
-                                          << "paste:99999999" << true;
-    QTest::newRow("Rx of 0.0000001 cGy under the total dose lock") << 0 << "CourseRxF"
-                                                                   << "paste:0.0000001" << true;
-    QTest::newRow("total dose of 49 999 fractions under the dose per fraction lock")
-        << 2 << "CourseTD"
-        << "paste:9999999" << true;
-    QTest::newRow("9999 fractions typed digit by digit") << 0 << "CourseNumF"
-                                                         << "9999" << true;
-    QTest::newRow("2000 fractions, eight years: taken") << 0 << "CourseNumF"
-                                                        << "paste:2000" << false;
-    QTest::newRow("Rx of 180 cGy typed through 1 cGy: taken") << 0 << "CourseRxF"
-                                                              << "180" << false;
+    // clang-format off
+    QTest::newRow("fractions 4000 typed under the total dose lock, 400 on the way")         << 0 << 0 << "CourseNumF" << "4000"            << false << true;
+    QTest::newRow("fractions 3000 typed under the dose per fraction lock, 300 on the way")  << 0 << 2 << "CourseNumF" << "3000"            << false << true;
+    QTest::newRow("99 999 999 fractions pasted")                                             << 0 << 0 << "CourseNumF" << "paste:99999999"  << false << true;
+    QTest::newRow("Rx 1.5 cGy typed under the total dose lock")                              << 0 << 0 << "CourseRxF"  << "1.5"             << false << true;
+    QTest::newRow("Rx 0.0000001 cGy pasted under the total dose lock")                       << 0 << 0 << "CourseRxF"  << "paste:0.0000001" << false << true;
+    QTest::newRow("total dose of 3000 fractions typed under the dose per fraction lock")     << 0 << 2 << "CourseTD"   << "600000"          << false << true;
+    QTest::newRow("LDR, 5000 fractions of 24 h typed")                                       << 3 << 2 << "CourseNumF" << "5000"            << false << true;
+    QTest::newRow("LDR, 9999 h a fraction typed under the dose per fraction lock")           << 3 << 2 << "CourseTime" << "9999"            << false << true;
+    QTest::newRow("LDR, 0.1 cGy/h typed under the dose per fraction lock")                   << 3 << 2 << "CourseDoseRate" << "paste:0.1"   << false << true;
+    QTest::newRow("every day closed, 31 fractions typed")                                    << 0 << 0 << "CourseNumF" << "31"              << true  << true;
+    QTest::newRow("every day closed, Rx typed under the fractions lock: taken")              << 0 << 1 << "CourseRxF"  << "180"             << true  << false;
+    QTest::newRow("2000 fractions, eight years: taken")                                      << 0 << 0 << "CourseNumF" << "paste:2000"      << false << false;
+    QTest::newRow("Rx of 180 cGy typed through 1 cGy: taken")                                << 0 << 0 << "CourseRxF"  << "180"             << false << false;
+    QTest::newRow("LDR, 500 fractions of 24 h: taken")                                       << 3 << 2 << "CourseNumF" << "500"             << false << false;
+    // clang-format on
 }
 
 void TestCourseFields::courseLongerThanTenYearsIsRefused()
 {
+    QFETCH(int, type);
     QFETCH(int, lock);
     QFETCH(QString, typed);
     QFETCH(QString, keys);
+    QFETCH(bool, closedEveryDay);
     QFETCH(bool, refused);
 
-    setCourse(0, lock);
+    const auto reopenHolidays
+        = qScopeGuard([saved = Module1::gHolidays] { Module1::gHolidays = saved; });
+    if (closedEveryDay)
+        closeEveryDay();
+    setCourse(type, lock);
+    if (type == kLDR) {
+        course().time = 24;
+        course().Tgap = 0;
+        course().doseRate = 50;
+        course().RxFrac = 1200;
+    }
     showCourse();
     w()->HandleTRChanged();
     Msg::clearHistory();
-    QLineEdit *edit = field(typed);
-    const bool digits = !keys.startsWith(QLatin1String("paste:"));
-    const QString text = digits ? keys : keys.mid(6);
-    // Typed digit by digit, the course holds the last count that fits.
-    if (digits)
-        typeInto(edit, text.left(text.size() - 1));
     const RegimenClass before = course();
-    if (digits)
-        QTest::keyClicks(edit, text.right(1));
-    else
-        typeInto(edit, keys);
+    const qint32 totalDaysBefore = Module1::gTotalDays;
+    const QStringList listBefore = [] {
+        QStringList cells;
+        for (int col = 0; col < 14; ++col)
+            cells << w()->CourseListBox()->topLevelItem(0)->text(col);
+        return cells;
+    }();
+    QLineEdit *edit = field(typed);
+    const QString text = keys.startsWith(QLatin1String("paste:")) ? keys.mid(6) : keys;
+    typeInto(edit, keys);
     QCOMPARE(edit->text(), text);
     QCOMPARE(m_beeps, 0);
+    QCOMPARE(Msg::history().size(), 0);
     const RegimenClass &c = course();
+    if (refused) {
+        // While the refused text is in view the course holds its values already.
+        QCOMPARE(c.numFractions, before.numFractions);
+        QCOMPARE(c.totalDose, before.totalDose);
+        QCOMPARE(c.AcuteBED, before.AcuteBED);
+        QCOMPARE(w()->CourseListBox()->topLevelItem(0)->text(5), listBefore[5]);
+    }
+    // Tab ends the edit.
+    QTest::keyClick(edit, Qt::Key_Tab);
     if (!refused) {
-        QTest::keyClick(edit, Qt::Key_Tab);
         QCOMPARE(Msg::history().size(), 0);
         QCOMPARE(edit->text(), text);
         if (typed == QLatin1String("CourseNumF"))
             QCOMPARE(c.numFractions, text.toInt());
         else
             QCOMPARE(c.RxFrac, text.toDouble());
-        QVERIFY(c.numDays > 0 && c.numDays <= 3653);
+        QVERIFY(closedEveryDay || (c.numDays > 0 && c.numDays <= 3653));
         return;
     }
-    // The course keeps its values while the text is in view.
-    QCOMPARE(Msg::history().size(), 0);
-    QCOMPARE(c.numFractions, before.numFractions);
-    QCOMPARE(c.totalDose, before.totalDose);
-    QCOMPARE(c.RxFrac, before.RxFrac);
-    QCOMPARE(c.numDays, before.numDays);
-    QCOMPARE(c.AcuteBED, before.AcuteBED);
-    // Tab ends the edit.
-    QTest::keyClick(edit, Qt::Key_Tab);
     QCOMPARE(Msg::history().size(), 1);
     QCOMPARE(Msg::history().first().text,
              QStringLiteral("The course would need more than ten years of treatment days."));
+    QCOMPARE(Msg::history().first().informative.left(60),
+             QStringLiteral("The value was not taken: the course keeps its former values."));
     QCOMPARE(c.numFractions, before.numFractions);
     QCOMPARE(c.totalDose, before.totalDose);
     QCOMPARE(c.RxFrac, before.RxFrac);
+    QCOMPARE(c.time, before.time);
+    QCOMPARE(c.doseRate, before.doseRate);
+    QCOMPARE(c.numDays, before.numDays);
     QCOMPARE(c.AcuteBED, before.AcuteBED);
+    QCOMPARE(c.LateBED, before.LateBED);
+    QCOMPARE(Module1::gTotalDays, totalDaysBefore);
+    for (int col = 0; col < 14; ++col)
+        QCOMPARE(w()->CourseListBox()->topLevelItem(0)->text(col), listBefore[col]);
     QCOMPARE(w()->CourseNumF()->text(), Format(c.numFractions, QStringLiteral("###")));
     QCOMPARE(w()->CourseRxF()->text(), Format(c.RxFrac, QStringLiteral("####.0")));
     QCOMPARE(w()->CourseTD()->text(), Format(c.totalDose, QStringLiteral("#####.0")));
+    QCOMPARE(w()->CourseTime()->text(), Format(c.time, QStringLiteral("###.00")));
+    QCOMPARE(w()->CourseDoseRate()->text(), Format(c.doseRate, QStringLiteral("###.00")));
+    // Where the holidays leave no course within ten years, the list says so.
+    QCOMPARE(listBefore[8] == QLatin1String("over 10 years"), closedEveryDay);
+    QCOMPARE(listBefore[9] == QLatin1String("> 3653"), closedEveryDay);
+}
+
+// A course that would need more than ten years of treatment days is not pasted: the message
+// says so and the active course keeps its values. A course pasted from the calculator comes
+// with its fractions locked.
+void TestCourseFields::pastedCourseLongerThanTenYearsIsRefused_data()
+{
+    QTest::addColumn<int>("type");
+    QTest::addColumn<int>("fractions");
+    QTest::addColumn<bool>("refused");
+    QTest::newRow("calculator's EBRT course of 2700 fractions") << 0 << 2700 << true;
+    QTest::newRow("LDR course of 1000 fractions of 24 h, 14 days apart") << 3 << 1000 << true;
+    QTest::newRow("EBRT course of 40 fractions: pasted") << 0 << 40 << false;
+}
+
+void TestCourseFields::pastedCourseLongerThanTenYearsIsRefused()
+{
+    QFETCH(int, type);
+    QFETCH(int, fractions);
+    QFETCH(bool, refused);
+    RegimenClass copied;
+    copied.Init(2);
+    copied.type = type;
+    copied.numFractions = fractions;
+    copied.time = 24;
+    copied.RxFrac = 180;
+    copied.totalDose = fractions * 180.0;
+    copied.EBRTLockedField = kLockNumFractions;
+    Module1::gRegimenClipboard = copied;
+    Module1::gRegimenClipboardValid = true;
+    w()->HandleTRChanged();
+    const RegimenClass before = course();
+    Msg::clearHistory();
+    QVERIFY(w()->handleMenuItem(QStringLiteral("EditPasteCourse"), -1));
+    const RegimenClass &c = course();
+    if (!refused) {
+        QCOMPARE(Msg::history().size(), 0);
+        QCOMPARE(c.numFractions, fractions);
+        QCOMPARE(w()->CourseNumF()->text(), QString::number(fractions));
+        return;
+    }
+    QCOMPARE(Msg::history().size(), 1);
+    QCOMPARE(Msg::history().first().text,
+             QStringLiteral("The course would need more than ten years of treatment days."));
+    QCOMPARE(c.type, before.type);
+    QCOMPARE(c.numFractions, before.numFractions);
+    QCOMPARE(c.totalDose, before.totalDose);
+    QCOMPARE(c.numDays, before.numDays);
+    QCOMPARE(c.AcuteBED, before.AcuteBED);
+    QCOMPARE(w()->CourseNumF()->text(), QStringLiteral("30"));
 }
 
 void TestCourseFields::arrowStepPastTenYearsIsRefusedAtOnce()
@@ -605,6 +728,53 @@ void TestCourseFields::arrowStepPastTenYearsIsRefusedAtOnce()
     QCOMPARE(w()->CourseRxF()->text(), QStringLiteral("3.0"));
     QCOMPARE(w()->CourseNumF()->text(), QStringLiteral("2000"));
     QVERIFY(!w()->CourseRxFDirty && !w()->courseNFDirty);
+}
+
+// 999 fractions fit four years Monday to Friday, but as LDR fractions of 24 h two weeks apart
+// they would take 38 years: the modality stays.
+void TestCourseFields::modalityPastTenYearsIsRefused()
+{
+    RegimenClass &c = course();
+    c.numFractions = 999;
+    c.time = 24;
+    c.Tgap = 14;
+    w()->UpdateCourseBtns();
+    w()->UpdateAllTreatment();
+    w()->HandleTRChanged();
+    const RegimenClass before = c;
+    Msg::clearHistory();
+    QComboBox *menu = w()->CourseTypeMenu();
+    QTest::mouseClick(menu, Qt::LeftButton);
+    QAbstractItemView *view = menu->view();
+    QTRY_VERIFY(view->isVisible());
+    view->setCurrentIndex(view->model()->index(Module1::gCourseTypeToMenu.value(kLDR), 0));
+    QTest::keyClick(view, Qt::Key_Return);
+    QTRY_VERIFY(!view->isVisible());
+    QCOMPARE(Msg::history().size(), 1);
+    QCOMPARE(Msg::history().first().text,
+             QStringLiteral("The course would need more than ten years of treatment days."));
+    QCOMPARE(c.type, before.type);
+    QCOMPARE(c.numDays, before.numDays);
+    QCOMPARE(c.AcuteBED, before.AcuteBED);
+    QCOMPARE(menu->currentIndex(), Module1::gCourseTypeToMenu.value(kEBRT));
+}
+
+// "4000" typed passes through 400 fractions, which fit; another course chosen while the
+// refused text is in view leaves the first one as it was before the typing.
+void TestCourseFields::refusedEntryLeftForAnotherCourseKeepsTheFormerValues()
+{
+    setCourse(0, 0);
+    showCourse();
+    w()->HandleTRChanged();
+    const RegimenClass before = course();
+    typeInto(w()->CourseNumF(), QStringLiteral("4000"));
+    QTest::mouseClick(w()->BevelButton1(), Qt::LeftButton);
+    QCOMPARE(Module1::gCourseNum, 1);
+    const RegimenClass &first = Module1::gCourse[0];
+    QCOMPARE(first.numFractions, before.numFractions);
+    QCOMPARE(first.RxFrac, before.RxFrac);
+    QCOMPARE(first.AcuteBED, before.AcuteBED);
+    QCOMPARE(w()->CourseNumF()->text(), QString::number(Module1::gCourse[1].numFractions));
 }
 
 void TestCourseFields::hiddenDoseRateStoresNothing()

@@ -1,4 +1,5 @@
 #include "SchedulingFixtures.h"
+#include "common/ScheduleBound.h"
 #include "common/TestMain.h"
 #include "common/TestUtil.h"
 #include "scheduling/TreatmentDays.h"
@@ -44,6 +45,8 @@ private slots:
     void onceWeeklyOnClosedWeekendIsBounded();
     void fitsTheScheduleBound_data();
     void fitsTheScheduleBound();
+    void scheduleAcceptsAnEdit_data();
+    void scheduleAcceptsAnEdit();
     void daylightSavingKeepsNoon_data();
     void daylightSavingKeepsNoon();
 };
@@ -292,9 +295,7 @@ void TestTreatmentDays::courseLength()
 void TestTreatmentDays::closedEveryDayIsBounded()
 {
     // Every day of the year closed by a fixed-date rule.
-    for (int m = 1; m <= 12; ++m)
-        for (int d = 1; d <= 31; ++d)
-            addRule(0, m, d, kHolidayFixedDate, kHolidayClosed);
+    closeEveryDay();
     RegimenClass c = course(QStringLiteral("0111110"), 5, 30, noon(2009, 3, 2));
     const qint32 days = Module1::CalcNumDays(c);
     QCOMPARE(days, qint32(Module1::kMaxScheduleDays + 1));
@@ -347,7 +348,12 @@ void TestTreatmentDays::fitsTheScheduleBound_data()
     QTest::newRow("2610 fractions, the last within ten years") << int(kEBRT) << 2610 << true;
     QTest::newRow("2611 fractions, one day past") << int(kSBRT) << 2611 << false;
     QTest::newRow("the largest count") << int(kHDR) << std::numeric_limits<qint32>::max() << false;
-    QTest::newRow("LDR, not laid day by day") << int(kLDR) << 99999999 << true;
+    // LDR by the time of its fractions and the gaps between them (24 h and 1 day): n fractions
+    // take 2n - 1 days.
+    QTest::newRow("LDR of 1827 fractions, 3653 days") << int(kLDR) << 1827 << true;
+    QTest::newRow("LDR of 1828 fractions, 3655 days") << int(kLDR) << 1828 << false;
+    QTest::newRow("LDR of 99 999 999 fractions") << int(kLDR) << 99999999 << false;
+    QTest::newRow("permanent implant, days of decay") << int(kPerm) << 99999999 << true;
 }
 
 void TestTreatmentDays::fitsTheScheduleBound()
@@ -356,11 +362,54 @@ void TestTreatmentDays::fitsTheScheduleBound()
     QFETCH(int, fractions);
     RegimenClass c = course(QStringLiteral("0111110"), 5, fractions, noon(2009, 3, 2));
     c.type = type;
+    c.time = 24;
+    c.Tgap = 1;
+    c.isotope = 226; // 1600 years
     const RegimenClass before = c;
     QTEST(Module1::FitsSchedule(c), "fits");
     // The course itself is left as it was.
     QCOMPARE(c.numDays, before.numDays);
     QCOMPARE(c.fractionDate[2], before.fractionDate[2]);
+}
+
+// One rule for every edit: past ten years is refused, unless the course was past them already
+// and the edit left its days as they were (holidays that close every day leave no course
+// within them, yet its dose can be edited).
+void TestTreatmentDays::scheduleAcceptsAnEdit_data()
+{
+    QTest::addColumn<bool>("closedEveryDay");
+    QTest::addColumn<int>("fractionsBefore");
+    QTest::addColumn<int>("fractionsAfter");
+    QTest::addColumn<double>("doseAfter");
+    QTest::addColumn<bool>("accepted");
+    // clang-format off
+    QTest::newRow("30 to 2610 fractions: taken")          << false << 30   << 2610 << 200.0 << true;
+    QTest::newRow("30 to 2611 fractions: refused")        << false << 30   << 2611 << 200.0 << false;
+    QTest::newRow("2612 to 2611, both past: refused")     << false << 2612 << 2611 << 200.0 << false;
+    QTest::newRow("2612 to 30, back within: taken")       << false << 2612 << 30   << 200.0 << true;
+    QTest::newRow("2612, another dose only: taken")       << false << 2612 << 2612 << 180.0 << true;
+    QTest::newRow("every day closed, 15 to 31: refused")  << true  << 15   << 31   << 200.0 << false;
+    QTest::newRow("every day closed, dose only: taken")   << true  << 15   << 15   << 180.0 << true;
+    // clang-format on
+}
+
+void TestTreatmentDays::scheduleAcceptsAnEdit()
+{
+    QFETCH(bool, closedEveryDay);
+    QFETCH(int, fractionsBefore);
+    QFETCH(int, fractionsAfter);
+    QFETCH(double, doseAfter);
+    if (closedEveryDay)
+        closeEveryDay();
+    RegimenClass before = course(QStringLiteral("0111110"), 5, fractionsBefore, noon(2009, 3, 2));
+    before.RxFrac = 200;
+    RegimenClass after = before;
+    after.numFractions = fractionsAfter;
+    after.RxFrac = doseAfter;
+    QTEST(Module1::ScheduleAccepts(before, after), "accepted");
+    // A course past the bound says so in place of the search's bound.
+    Module1::CalcCourseDays(after);
+    QCOMPARE(Module1::PastScheduleBound(after), !Module1::FitsSchedule(after));
 }
 
 void TestTreatmentDays::daylightSavingKeepsNoon_data()

@@ -3,6 +3,7 @@
 #include "model/Format.h"
 #include "model/Module1.h"
 #include "radiobiology/FractionatedBED.h"
+#include "scheduling/TreatmentDays.h"
 
 #include <QFontDatabase>
 #include <algorithm>
@@ -113,9 +114,13 @@ ListCellSource courseListSource(int course, int column)
         break;
     case 8:
         source.date = c.endDate;
+        if (Module1::PastScheduleBound(c))
+            source.text = Module1::PastBoundEndText();
         break;
     case 9:
         source.number = c.numDays;
+        if (Module1::PastScheduleBound(c))
+            source.text = Module1::PastBoundDaysText();
         break;
     case 10:
         source.number = c.TxDaysPerWk;
@@ -144,9 +149,13 @@ QString courseListText(int column, const ListCellSource &source)
     case 6:
         return Format(source.number, QStringLiteral("####.0"));
     case 7:
-    case 8:
         return source.date.shortDate();
+    case 8:
+        return source.text.isEmpty() ? source.date.shortDate() : source.text;
     case 9:
+        if (!source.text.isEmpty())
+            return source.text;
+        [[fallthrough]];
     case 10:
     case 11:
         return Format(source.number, QStringLiteral("###"));

@@ -4,11 +4,14 @@
 #include "model/Format.h"
 #include "model/Module1.h"
 #include "radiobiology/Radiobiology.h"
+#include "scheduling/TreatmentDays.h"
 
 namespace ESCCore {
 
 QString daysText(const RegimenClass &course)
 {
+    if (Module1::PastScheduleBound(course))
+        return QStringLiteral("in ") + Module1::PastBoundEndText();
     const QString n = Format(course.numDays, QStringLiteral("###"));
     QString text = course.type == kPerm ? n + QStringLiteral(" avg. day")
                                         : QStringLiteral("in ") + n + QStringLiteral(" day");

@@ -85,8 +85,7 @@ ScheduleGuard::~ScheduleGuard()
 bool ScheduleGuard::fits() const
 {
     const ScheduleGuard &base = m_outer ? *m_outer : *this;
-    return !base.m_before || Module1::FitsSchedule(m_course)
-        || !Module1::FitsSchedule(*base.m_before);
+    return !base.m_before || Module1::ScheduleAccepts(*base.m_before, m_course);
 }
 
 void ScheduleGuard::restore()
@@ -114,9 +113,9 @@ void TellTooLong()
               Msg::Icon::Warning);
 }
 
-bool DoseRxPctAccepted(double percent)
+bool PercentAccepted(double percent)
 {
-    return percent >= kMinDoseRxPct;
+    return percent >= kMinPercent;
 }
 
 double FractionatedTotalDose(const RegimenClass &course)

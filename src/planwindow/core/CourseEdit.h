@@ -34,11 +34,12 @@ Outcome RBEEdited(RegimenClass &course, double value);
 Outcome DoseRxPctEdited(RegimenClass &course, double value);
 Outcome DoseTxPctEdited(RegimenClass &course, double value);
 
-// The lowest prescription isodose (percent) an entry takes, the arrows' lower limit. Nearer 0
-// the treated dose per fraction (RxFrac x doseTxPct / doseRxPct) grows without bound; both
-// windows refuse such a percentage.
-constexpr double kMinDoseRxPct = 1.0;
-bool DoseRxPctAccepted(double percent);
+// The lowest percentage an entry of the prescription isodose or of the dose the BED is
+// calculated to takes, the arrows' lower limit. Nearer 0 the treated dose per fraction
+// (RxFrac x doseTxPct / doseRxPct) grows without bound or vanishes; both windows refuse such a
+// percentage.
+constexpr double kMinPercent = 1.0;
+bool PercentAccepted(double percent);
 
 // Keeps one user edit of a course within the schedule bound (Module1::FitsSchedule): made
 // before the edit stores anything, asked once it is applied. A guard made while another one
@@ -52,7 +53,7 @@ public:
     ~ScheduleGuard();
     ScheduleGuard(const ScheduleGuard &) = delete;
     ScheduleGuard &operator=(const ScheduleGuard &) = delete;
-    // The course fits, or did not fit before the edit either.
+    // Module1::ScheduleAccepts from the course before the edit.
     bool fits() const;
     // The course as it was before the edit.
     void restore();

@@ -10,6 +10,7 @@
 #include "radiobiology/FractionatedBED.h"
 #include "radiobiology/ModelParameters.h"
 #include "radiobiology/ToleranceAlpha.h"
+#include "scheduling/TreatmentDays.h"
 
 #include <QDir>
 #include <algorithm>
@@ -379,10 +380,14 @@ CourseOutcome UpdateCourse()
     const qint32 c = Module1::gCourseNum;
     if (!e || c < 0 || c >= qint32(Module1::gCourse.size()))
         return CourseOutcome::NoEntry;
-    const CourseOutcome outcome
-        = MakeCourse(Module1::gCourse[c], *e, Module1::gTDColumn, Module1::gTDDosePerFraction);
+    RegimenClass &course = Module1::gCourse[c];
+    RegimenClass made = course;
+    CourseOutcome outcome = MakeCourse(made, *e, Module1::gTDColumn, Module1::gTDDosePerFraction);
+    if (outcome == CourseOutcome::Made && !Module1::ScheduleAccepts(course, made))
+        outcome = CourseOutcome::TooLong;
     switch (outcome) {
     case CourseOutcome::Made:
+        course = made;
         Module1::gABLate = e->abRatio;
         Module1::gDTLate = e->DT;
         Module1::gDTkLate = e->DTk;
@@ -402,6 +407,9 @@ CourseOutcome UpdateCourse()
                                  "cGy. The plan has not been changed.")
                       .arg(Format(Module1::gTDDosePerFraction, QStringLiteral("###.0"))),
                   Msg::Icon::Warning);
+        break;
+    case CourseOutcome::TooLong:
+        CourseEdit::TellTooLong();
         break;
     case CourseOutcome::NoEntry:
         break;

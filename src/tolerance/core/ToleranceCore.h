@@ -130,6 +130,7 @@ enum class CourseOutcome {
     NoEntry, // no entry selected, or no current course
     NoFractionSize, // the conventional fraction size is not positive
     BelowOneFraction, // the tolerance dose is less than one conventional fraction
+    TooLong, // the course would need more than ten years of treatment days
 };
 // Makes course a Monday-to-Friday EBRT course of RBE 1 that gives the tolerance dose of
 // column in whole conventional fractions (the total dose locked). The course is untouched
@@ -138,7 +139,8 @@ CourseOutcome MakeCourse(RegimenClass &course, const ToleranceClass &entry, qint
                          double fractionSize);
 // MakeCourse on the active course for the selected entry, then the entry's late alpha/beta,
 // DT and DT factor become the plan's, with no named late tissue set. A fraction size or dose
-// that makes no fraction says why in a message and changes nothing.
+// that makes no fraction, or a course past ten years of treatment days, says why in a message
+// and changes nothing.
 CourseOutcome UpdateCourse();
 
 // The arrows: fraction size steps 1 (5 with Control) within 0..999 and is kept to one

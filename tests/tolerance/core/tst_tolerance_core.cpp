@@ -649,11 +649,13 @@ void TestToleranceCore::courseWithoutFractionsChangesNothing_data()
     QTest::addColumn<double>("fractionSize");
     QTest::addColumn<int>("outcome");
     QTest::addColumn<QString>("message");
+    QTest::addColumn<QString>("informative");
     // clang-format off
-    QTest::newRow("fraction size 0")    << 0  << 0.0   << int(CourseOutcome::NoFractionSize)   << "fraction size is 0 cGy";
-    QTest::newRow("below one fraction") << 1  << 180.0 << int(CourseOutcome::BelowOneFraction) << "less than one conventional fraction";
-    QTest::newRow("missing dose")       << 2  << 180.0 << int(CourseOutcome::BelowOneFraction) << "less than one conventional fraction";
-    QTest::newRow("no entry")           << -1 << 180.0 << int(CourseOutcome::NoEntry)          << "";
+    QTest::newRow("fraction size 0")    << 0  << 0.0   << int(CourseOutcome::NoFractionSize)   << "fraction size is 0 cGy" << "The plan has not been changed.";
+    QTest::newRow("below one fraction") << 1  << 180.0 << int(CourseOutcome::BelowOneFraction) << "less than one conventional fraction" << "The plan has not been changed.";
+    QTest::newRow("missing dose")       << 2  << 180.0 << int(CourseOutcome::BelowOneFraction) << "less than one conventional fraction" << "The plan has not been changed.";
+    QTest::newRow("4500 fractions of 1 cGy, past ten years") << 0 << 1.0 << int(CourseOutcome::TooLong) << "more than ten years of treatment days" << "the course keeps its former values";
+    QTest::newRow("no entry")           << -1 << 180.0 << int(CourseOutcome::NoEntry)          << "" << "";
     // clang-format on
 }
 
@@ -663,6 +665,7 @@ void TestToleranceCore::courseWithoutFractionsChangesNothing()
     QFETCH(double, fractionSize);
     QFETCH(int, outcome);
     QFETCH(QString, message);
+    QFETCH(QString, informative);
     Module1::gTolerance = {ToleranceFixtures::entry(QStringLiteral("A"), 3, 0.1, 4500, 6000),
                            ToleranceFixtures::entry(QStringLiteral("B"), 3, 0.1, 170, 6000),
                            ToleranceFixtures::entry(QStringLiteral("C"), 3, 0.1, 0, 6000)};
@@ -681,8 +684,7 @@ void TestToleranceCore::courseWithoutFractionsChangesNothing()
         QCOMPARE(Msg::history().size(), 1);
         QVERIFY2(Msg::history().first().text.contains(message),
                  qPrintable(Msg::history().first().text));
-        QVERIFY(Msg::history().first().informative.contains(
-            QStringLiteral("The plan has not been changed.")));
+        QVERIFY(Msg::history().first().informative.contains(informative));
     }
 }
 
