@@ -105,6 +105,22 @@ int pixelsOf(const QImage &image, const QColor &colour)
     return n;
 }
 
+// Draws the plot on the recorder and saves it, drawn on the screen's kind of picture, named by
+// the prefix and the test row; then the tolerance window counts as closed again.
+void recordPlot(PlotRecorder &recorder, qint32 type, const QString &prefix)
+{
+    {
+        QPainter g(&recorder);
+        drawPlot(type, g, 0, 0, 450, 450);
+    }
+    if (recorder.logicalDpiX() == 96)
+        render(type).save(picturePath(QStringLiteral("%1-%2.png")
+                                          .arg(prefix,
+                                               QString::fromUtf8(QTest::currentDataTag())
+                                                   .replace(QLatin1Char('/'), QLatin1Char('-')))));
+    Module1::gToleranceShown = false;
+}
+
 // Brain, TD 50/5 of the whole organ, with the tolerance window open.
 void showBrainTolerance()
 {
@@ -858,15 +874,7 @@ void TestPlotDrawing::axisNumbersClearOfEachOtherAndOfTheTitles()
         break;
     }
     PlotRecorder recorder(dpi);
-    {
-        QPainter g(&recorder);
-        drawPlot(type, g, 0, 0, 450, 450);
-    }
-    if (dpi == 96)
-        render(type).save(picturePath(QStringLiteral("axis-numbers-%1.png")
-                                          .arg(QString::fromUtf8(QTest::currentDataTag())
-                                                   .replace(QLatin1Char('/'), QLatin1Char('-')))));
-    Module1::gToleranceShown = false;
+    recordPlot(recorder, type, QStringLiteral("axis-numbers"));
 
     // The plot area: the axes and the grid lines span it, and nothing drawn is longer.
     double longestAcross = 0, longestDown = 0;
@@ -969,15 +977,7 @@ void TestPlotDrawing::textsFitAndKeepApart()
     Module1::gIsoEffectPlotData[0].enable = true;
     Module1::gFontSizeIndex = sizeIndex;
     PlotRecorder recorder(dpi);
-    {
-        QPainter g(&recorder);
-        drawPlot(type, g, 0, 0, 450, 450);
-    }
-    if (dpi == 96)
-        render(type).save(picturePath(QStringLiteral("texts-%1.png")
-                                          .arg(QString::fromUtf8(QTest::currentDataTag())
-                                                   .replace(QLatin1Char('/'), QLatin1Char('-')))));
-    Module1::gToleranceShown = false;
+    recordPlot(recorder, type, QStringLiteral("texts"));
 
     // The pieces of text, each with the line it belongs to: a sub-script drawn smaller and
     // lower where the piece before it ends, and the text after it, back on the line's
