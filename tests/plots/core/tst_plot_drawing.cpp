@@ -105,6 +105,25 @@ int pixelsOf(const QImage &image, const QColor &colour)
     return n;
 }
 
+// The plot area of a recorded plot: the axes and the grid lines span it, and nothing drawn is
+// longer.
+QRectF plotArea(const PlotRecorder &recorder)
+{
+    double longestAcross = 0, longestDown = 0;
+    for (const QLineF &l : std::as_const(recorder.lines)) {
+        if (l.dy() == 0)
+            longestAcross = std::max(longestAcross, std::fabs(l.dx()));
+        if (l.dx() == 0)
+            longestDown = std::max(longestDown, std::fabs(l.dy()));
+    }
+    QRectF area;
+    for (const QLineF &l : std::as_const(recorder.lines))
+        if ((l.dy() == 0 && std::fabs(l.dx()) == longestAcross)
+            || (l.dx() == 0 && std::fabs(l.dy()) == longestDown))
+            area |= QRectF(l.p1(), l.p2()).normalized().adjusted(0, 0, 1, 1);
+    return area;
+}
+
 // Draws the plot on the recorder and saves it, drawn on the screen's kind of picture, named by
 // the prefix and the test row; then the tolerance window counts as closed again.
 void recordPlot(PlotRecorder &recorder, qint32 type, const QString &prefix)
@@ -876,19 +895,7 @@ void TestPlotDrawing::axisNumbersClearOfEachOtherAndOfTheTitles()
     PlotRecorder recorder(dpi);
     recordPlot(recorder, type, QStringLiteral("axis-numbers"));
 
-    // The plot area: the axes and the grid lines span it, and nothing drawn is longer.
-    double longestAcross = 0, longestDown = 0;
-    for (const QLineF &l : std::as_const(recorder.lines)) {
-        if (l.dy() == 0)
-            longestAcross = std::max(longestAcross, std::fabs(l.dx()));
-        if (l.dx() == 0)
-            longestDown = std::max(longestDown, std::fabs(l.dy()));
-    }
-    QRectF area;
-    for (const QLineF &l : std::as_const(recorder.lines))
-        if ((l.dy() == 0 && std::fabs(l.dx()) == longestAcross)
-            || (l.dx() == 0 && std::fabs(l.dy()) == longestDown))
-            area |= QRectF(l.p1(), l.p2()).normalized().adjusted(0, 0, 1, 1);
+    const QRectF area = plotArea(recorder);
     QVERIFY(area.width() > 100 && area.height() > 100);
     const QRectF inside = area.adjusted(1, 1, -1, -1);
 
@@ -1040,10 +1047,7 @@ void TestPlotDrawing::textsFitAndKeepApart()
 
     // The family's curve labels, drawn in the plot area clipped to it, lie wholly inside it.
     if (type == kBedFamily) {
-        QRectF area;
-        for (const QLineF &l : std::as_const(recorder.lines))
-            if (l.dx() == 0 || l.dy() == 0)
-                area |= QRectF(l.p1(), l.p2()).normalized();
+        const QRectF area = plotArea(recorder);
         int labels = 0;
         static const QRegularExpression level(QStringLiteral("^[0-9]+0$"));
         for (const PageRecorder::Text &t : std::as_const(recorder.texts)) {
