@@ -4,6 +4,7 @@
 #include "model/Module1.h"
 #include "plots/core/PlotHelpers.h"
 #include "plots/core/PlotStyle.h"
+#include "plots/core/TextFit.h"
 #include "plots/core/TickLabels.h"
 #include "printing/core/PageGraphics.h"
 
@@ -68,28 +69,28 @@ void upwards(QPainter &g, const QString &text, int x, int y, const QColor &colou
 // The steps of a frame. Each draws from its own values only: they are the key of the kept
 // frame (FrameKey takes every member), so a value a step draws from cannot be left out of it.
 
-// Background, title, x title and the y title read upwards.
+// Background, title, x title and the y title read upwards, each fitted to its row.
 struct BeginStep
 {
     QRect area;
     QColor white, black;
     QFont titleFont;
     bool drawTitle = true;
-    QString title, xTitle, yTitle;
-    int titleY = 0, xTitleY = 0, xCentre = 0, yCentre = 0, yTitleX = 0;
+    FittedLine title, xTitle, yTitle;
+    int titleY = 0, xTitleY = 0, yTitleX = 0;
 
     void draw(QPainter &d) const
     {
         d.fillRect(area, white);
-        d.setFont(titleFont);
         d.setPen(black);
         if (drawTitle) {
-            const int w = Printing::stringWidth(d, title);
-            d.drawText(whole(xCentre - w / 2.0), titleY, title);
+            d.setFont(title.font);
+            d.drawText(title.start, titleY, title.text);
         }
-        const int w = Printing::stringWidth(d, xTitle);
-        d.drawText(whole(xCentre - w / 2.0), xTitleY, xTitle);
-        upwards(d, yTitle, yTitleX, yCentre, black, titleFont);
+        d.setFont(xTitle.font);
+        d.drawText(xTitle.start, xTitleY, xTitle.text);
+        upwards(d, yTitle.text, yTitleX, yTitle.centre, black, yTitle.font);
+        d.setFont(titleFont);
     }
 };
 
@@ -259,22 +260,30 @@ void PlotFrame::begin(const QString &title, const QString &xTitle, const QString
     const qint64 span = qint64(Module1::gPlotLastX) - Module1::gPlotFirstX;
     m_xScale = span > 0 ? double(plotWidth()) / double(span) : 0;
     m_xCentre = whole(m_plotLeft + plotWidth() / 2.0);
-    m_g.setFont(titleFont);
-    m_titleBox = drawTitle
-        ? Module1::TextLineBox(m_g, title,
-                               whole(m_xCentre - Printing::stringWidth(m_g, title) / 2.0),
-                               m_top + m_titleAscent + 2)
-        : QRect();
 
-    m_g.setPen(Module1::gBlackC);
     m_plotTop = m_top + m_titleHeight + 8;
     m_plotBottom = std::max(m_plotTop, m_top + m_height - 2 * m_titleHeight - 8);
     m_yCentre = whole(m_plotTop + plotHeight() / 2.0);
 
+    // The y title has the left edge from top to bottom; the title and the x title the rows
+    // right of it.
+    const int size = TitleSize(), least = leastTextSize(size);
+    const int rowLeft = m_left + m_titleHeight + 2, rowRight = m_left + m_width - 2;
+    const FittedLine yTitleLine = fitCentredLine(m_g, yTitle, size, true, least, m_yCentre,
+                                                 m_top + 2, m_top + m_height - 2);
+    const FittedLine xTitleLine
+        = fitCentredLine(m_g, xTitle, size, true, least, m_xCentre, rowLeft, rowRight);
+    const FittedLine titleLine
+        = fitCentredLine(m_g, title, size, true, least, m_xCentre, rowLeft, rowRight);
+    const int titleY = m_top + m_titleAscent + 2;
+    m_titleBox
+        = drawTitle ? Module1::TextLineBox(m_g, titleLine.text, titleLine.start, titleY) : QRect();
+    m_g.setFont(titleFont);
+    m_g.setPen(Module1::gBlackC);
+
     frameStep(BeginStep {QRect(m_left, m_top, m_width, m_height), Module1::gWhiteC,
-                         Module1::gBlackC, titleFont, drawTitle, title, xTitle, yTitle,
-                         m_top + m_titleAscent + 2, m_top + m_height - titleDescent - 1, m_xCentre,
-                         m_yCentre, yTitleX()});
+                         Module1::gBlackC, titleFont, drawTitle, titleLine, xTitleLine, yTitleLine,
+                         titleY, m_top + m_height - titleDescent - 1, yTitleX()});
 }
 
 void PlotFrame::drawUpwards(const QString &text, int x, int y, const QColor &colour, int size,
@@ -490,22 +499,6 @@ void PlotFrame::drawCurve(const QVector<double> &fractions, const QVector<double
     m_g.restore();
 }
 
-void PlotFrame::setLegendFont(bool labelSize, bool bold)
-{
-    m_g.setFont(plotFont(labelSize ? LabelSize() : TitleSize(), bold));
-}
-
-void PlotFrame::setLegendPosition(int x, int y)
-{
-    m_legendX = x;
-    m_legendY = y;
-}
-
-int PlotFrame::legendLineHeight() const
-{
-    return Printing::lineHeight(m_g);
-}
-
 void PlotFrame::drawLegend(const QString &text, const QColor &colour, bool subscripted, QPoint at)
 {
     m_g.setPen(colour);
@@ -515,21 +508,26 @@ void PlotFrame::drawLegend(const QString &text, const QColor &colour, bool subsc
         m_g.drawText(at, text);
 }
 
-void PlotFrame::legendLine(const QString &text, const QColor &colour, bool subscripted)
+int PlotFrame::legendBlock(const QList<BlockLine> &lines, int x, int y, int bottom, bool fromBottom,
+                           int top)
 {
-    const QPoint at(m_legendX, m_legendY);
-    if (noting()) {
-        noteLegend(text, colour, subscripted, at);
-    } else {
-        flush();
-        drawLegend(text, colour, subscripted, at);
+    int largest = 0;
+    for (const BlockLine &line : lines)
+        largest = std::max(largest, line.size);
+    const QList<PlacedLine> placed = layoutBlock(m_g, lines, x, y, m_left + m_width - 2, top,
+                                                 bottom, leastTextSize(largest), fromBottom);
+    int highest = y;
+    for (const PlacedLine &line : placed) {
+        m_g.setFont(line.font);
+        highest = std::min(highest, line.at.y() - Printing::ascent(m_g));
+        if (noting()) {
+            noteLegend(line.text, line.colour, line.subscripted, line.at);
+        } else {
+            flush();
+            drawLegend(line.text, line.colour, line.subscripted, line.at);
+        }
     }
-    m_legendY += legendLineHeight();
-}
-
-void PlotFrame::legendSkip()
-{
-    m_legendY += legendLineHeight();
+    return highest;
 }
 
 } // namespace PlotCore

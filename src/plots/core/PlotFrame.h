@@ -1,6 +1,7 @@
 #pragma once
 
 #include "plots/core/FrameKey.h"
+#include "plots/core/TextFit.h"
 
 #include <QByteArray>
 #include <QColor>
@@ -110,12 +111,11 @@ public:
     QPointF map(double fractions, double value) const;
     bool hasYScale() const { return m_range > 0; }
 
-    // Legend lines at the legend font; each drawn line moves the baseline down one line.
-    void setLegendFont(bool labelSize = false, bool bold = true);
-    void legendLine(const QString &text, const QColor &colour, bool subscripted = true);
-    void legendSkip();
-    void setLegendPosition(int x, int y);
-    int legendLineHeight() const;
+    // Legend lines one under the other from the baseline y at x, fitted to the room right to
+    // the rectangle's edge and down to bottom (layoutBlock); with fromBottom they end at y and
+    // reach up to top at most. Returns the highest pixel row the lines may touch.
+    int legendBlock(const QList<BlockLine> &lines, int x, int y, int bottom,
+                    bool fromBottom = false, int top = 0);
 
     // The painter, the frame drawn on it so far.
     QPainter &painter()
@@ -126,6 +126,7 @@ public:
     }
     int left() const { return m_left; }
     int top() const { return m_top; }
+    int height() const { return m_height; }
     int plotLeft() const { return m_plotLeft; }
     int plotRight() const { return m_plotRight; }
     int plotTop() const { return m_plotTop; }
@@ -222,7 +223,6 @@ private:
     QVector<YLevel> m_levels;
     QString m_yMask;
     QRect m_titleBox; // where the title stands, for the y numbers to keep clear of
-    int m_legendX = 0, m_legendY = 0;
     bool m_deferring = false;
     ShownCanvas *m_shown = nullptr;
     bool m_noting = false;

@@ -10,6 +10,7 @@
 #include "plots/core/PlotPictures.h"
 #include "plots/core/PlotStyle.h"
 #include "plots/core/PlotTypes.h"
+#include "plots/core/TextFit.h"
 #include "plots/core/TickLabels.h"
 #include "printing/core/PageGraphics.h"
 #include "radiobiology/ModelParameters.h"
@@ -144,16 +145,12 @@ void drawPicture(QPainter &g, const Layout &l)
         g.drawImage(*dest, gBkgPicture, PictureSource());
 }
 
-void centredText(QPainter &g, const QString &text, int xCentre, int baseline)
-{
-    g.drawText(whole(xCentre - Printing::stringWidth(g, text) / 2.0), baseline, text);
-}
-
 // A text rotated to read upwards, centred on (x, y), its baseline on x.
-void upwardsText(QPainter &g, const QString &text, int x, int y, const QColor &colour)
+void upwardsText(QPainter &g, const QString &text, int x, int y, const QColor &colour,
+                 const QFont &font)
 {
     g.save();
-    g.setFont(plotFont(TitleSize(), true));
+    g.setFont(font);
     g.setPen(colour);
     const int w = Printing::stringWidth(g, text);
     g.translate(x, y);
@@ -162,21 +159,41 @@ void upwardsText(QPainter &g, const QString &text, int x, int y, const QColor &c
     g.restore();
 }
 
+// The y title read upwards along the left edge, fitted to the rectangle's height.
+void yTitle(QPainter &g, const Layout &l, const QString &text)
+{
+    const int size = TitleSize();
+    const FittedLine line = fitCentredLine(g, text, size, true, leastTextSize(size), l.yCentre,
+                                           l.top + 2, l.bottom - 2);
+    upwardsText(g, line.text, l.left + l.titleAscent + 1, line.centre, gBlackC, line.font);
+}
+
+// A line of the title row or the x title's, centred on the plot area and fitted to the row
+// right of the y title.
+FittedLine rowLine(QPainter &g, const Layout &l, const QString &text, bool bold,
+                   const QString &centredBy = QString())
+{
+    const int size = TitleSize();
+    return fitCentredLine(g, text, size, bold, leastTextSize(size), l.xCentre,
+                          l.left + l.titleHeight + 2, l.left + l.width - 2, centredBy);
+}
+
 // Draws the titles; returns where the plot's title stands, for the y numbers to keep clear of.
 QRect titles(QPainter &g, const Layout &l, const QString &title, const QString &xTitle,
-             const QString &yTitle)
+             const QString &yTitleText)
 {
-    g.setFont(plotFont(TitleSize(), true));
     g.setPen(gBlackC);
     QRect box;
     if (!title.isEmpty()) {
         const int baseline = l.top + l.titleAscent + 2;
-        box = TextLineBox(g, title, whole(l.xCentre - Printing::stringWidth(g, title) / 2.0),
-                          baseline);
-        centredText(g, title, l.xCentre, baseline);
+        const FittedLine line = rowLine(g, l, title, true);
+        box = TextLineBox(g, line.text, line.start, baseline);
+        g.drawText(line.start, baseline, line.text);
     }
-    centredText(g, xTitle, l.xCentre, l.bottom - l.titleDescent - 1);
-    upwardsText(g, yTitle, l.left + l.titleAscent + 1, l.yCentre, gBlackC);
+    const FittedLine line = rowLine(g, l, xTitle, true);
+    g.drawText(line.start, l.bottom - l.titleDescent - 1, line.text);
+    yTitle(g, l, yTitleText);
+    g.setFont(plotFont(TitleSize(), true));
     return box;
 }
 
@@ -352,43 +369,39 @@ void DrawSurvivingFraction(QPainter &g, int left, int top, int width, int height
         return;
 
     const RegimenClass &course = gCourse[std::clamp(gCourseNum, 0, int(gCourse.size()) - 1)];
-    g.setFont(plotFont(TitleSize(), true));
-    const int x = l.plotLeft + 32;
-    int y = l.plotBottom - 7 * Printing::lineHeight(g);
-    const auto next = [&] { y += Printing::lineHeight(g); };
-    g.setPen(gAcuteColor);
-    DrawSubscriptedString(
-        g,
-        QStringLiteral("Model = ")
-            + GetPlotModality(course.type, model.abRatio, model.DT, gAcuteEffects),
-        x, y);
-    next();
-    g.setPen(gLateColor);
-    g.drawText(x, y, QStringLiteral("Model = LQ"));
-    next();
-    g.setFont(plotFont(TitleSize(), false));
-    g.setPen(gBlackC);
+    const int size = TitleSize();
     const QString mask = QStringLiteral("##.000");
     const bool greek = !FontFamilyAvailable(QStringLiteral("Symbol")).isEmpty();
-    g.drawText(x, y,
-               (greek ? QStringLiteral("\u03b1/\u03b2 = ") : QStringLiteral("a/b = "))
-                   + Format(model.alpha, mask) + QLatin1Char('/') + Format(model.beta, mask)
-                   + QStringLiteral(" = ") + Format(model.abRatio, mask));
-    next();
     const QString gy = QStringLiteral(" Gy");
-    DrawSubscriptedString(
-        g, QStringLiteral("D<sub>0</sub> = ") + Format(model.D0, QStringLiteral("###.00")) + gy, x,
-        y);
-    next();
-    DrawSubscriptedString(
-        g, QStringLiteral("D<sub>q</sub> = ") + Format(model.Dq, QStringLiteral("###.00")) + gy, x,
-        y);
-    next();
-    DrawSubscriptedString(
-        g, QStringLiteral("D<sub>T</sub> = ") + Format(model.DT, QStringLiteral("###.00")) + gy, x,
-        y);
-    next();
-    g.drawText(x, y, QStringLiteral("n = ") + Format(model.n, QStringLiteral("##.00")));
+    const QList<BlockLine> lines = {
+        {QStringLiteral("Model = ")
+             + GetPlotModality(course.type, model.abRatio, model.DT, gAcuteEffects),
+         gAcuteColor, size, true, true, false},
+        {QStringLiteral("Model = LQ"), gLateColor, size, true, false, false},
+        {(greek ? QStringLiteral("\u03b1/\u03b2 = ") : QStringLiteral("a/b = "))
+             + Format(model.alpha, mask) + QLatin1Char('/') + Format(model.beta, mask)
+             + QStringLiteral(" = ") + Format(model.abRatio, mask),
+         gBlackC, size, false, false, false},
+        {QStringLiteral("D<sub>0</sub> = ") + Format(model.D0, QStringLiteral("###.00")) + gy,
+         gBlackC, size, false, true, false},
+        {QStringLiteral("D<sub>q</sub> = ") + Format(model.Dq, QStringLiteral("###.00")) + gy,
+         gBlackC, size, false, true, false},
+        {QStringLiteral("D<sub>T</sub> = ") + Format(model.DT, QStringLiteral("###.00")) + gy,
+         gBlackC, size, false, true, false},
+        {QStringLiteral("n = ") + Format(model.n, QStringLiteral("##.00")), gBlackC, size, false,
+         false, false},
+    };
+    // The last baseline a line above the plot area's bottom.
+    for (const PlacedLine &line :
+         layoutBlock(g, lines, l.plotLeft + 32, l.plotBottom, l.left + l.width - 2, l.plotTop,
+                     l.plotBottom, leastTextSize(size), true)) {
+        g.setFont(line.font);
+        g.setPen(line.colour);
+        if (line.subscripted)
+            DrawSubscriptedString(g, line.text, line.at.x(), line.at.y());
+        else
+            g.drawText(line.at, line.text);
+    }
 }
 
 void DrawIsoEffectPlot(QPainter &g, int left, int top, int width, int height)
@@ -454,6 +467,7 @@ void DrawIsoEffectPlot(QPainter &g, int left, int top, int width, int height)
     {
         PlotArea area(g, l);
         g.setFont(plotFont(TitleSize(), true));
+        const int labelDescent = Printing::lineHeight(g) - Printing::ascent(g);
         for (const IsoeffectCurveSet &set : IsoeffectCurves(scale)) {
             const IsoEffectClass &e = gIsoEffectPlotData.at(set.setIndex);
             int lqPhase = 0, lqlPhase = 0;
@@ -464,10 +478,16 @@ void DrawIsoEffectPlot(QPainter &g, int left, int top, int width, int height)
                     area.segment(QPointF(a.x, a.yLQ), QPointF(b.x, b.yLQ), e.lateColor, e.lateHeavy,
                                  e.lateDashed, lqPhase);
                 if (i - 1 == legendAt) {
+                    // Left of and below the curve's point, moved inside the plot area where
+                    // that would cut it.
                     const QString label = Format(e.abRatio, QStringLiteral("##.0"));
+                    const int w = Printing::stringWidth(g, label);
+                    const int x = std::max(1, std::min(whole(a.x - w - 8), l.plotWidth - w - 2));
+                    const int y = std::max(
+                        Printing::ascent(g) + 1,
+                        std::min(whole(a.yLQ + labelHeight), l.plotHeight - labelDescent - 1));
                     g.setPen(e.lateColor);
-                    g.drawText(whole(a.x - Printing::stringWidth(g, label) - 8),
-                               whole(a.yLQ + labelHeight), label);
+                    g.drawText(x, y, label);
                 }
                 if (set.lqlSegment(i))
                     area.segment(QPointF(a.x, a.yLQL), QPointF(b.x, b.yLQL), e.acuteColor,
@@ -591,11 +611,23 @@ void DrawNTCPPlot(QPainter &g, int left, int top, int width, int height)
     }
     drawPicture(g, l);
 
-    g.setFont(plotFont(TitleSize(), true));
     g.setPen(gBlackC);
-    DrawSubscriptedString(g, plot->xLabel,
-                          whole(l.xCentre - Printing::stringWidth(g, plot->xLabelPlain) / 2.0),
-                          l.bottom - l.titleDescent - 2);
+    {
+        const FittedLine line = rowLine(g, l, plot->xLabel, true, plot->xLabelPlain);
+        // Raised where its sub-script, a descent and a pixel lower, would leave the rectangle.
+        const int descent = Printing::lineHeight(g) - Printing::ascent(g);
+        int lowest = descent;
+        if (plot->xLabel.contains(QLatin1String("<sub>"))) {
+            const QFont font = g.font();
+            g.setFont(plotFont(line.font.pixelSize() >= 12 ? line.font.pixelSize() - 2
+                                                           : line.font.pixelSize(),
+                               true));
+            lowest = descent + 1 + Printing::lineHeight(g) - Printing::ascent(g);
+            g.setFont(font);
+        }
+        DrawSubscriptedString(g, line.text, line.start,
+                              std::min(l.bottom - l.titleDescent - 2, l.bottom - 1 - lowest));
+    }
 
     const int ascent = l.titleAscent;
     g.setFont(numberFont);
@@ -622,18 +654,18 @@ void DrawNTCPPlot(QPainter &g, int left, int top, int width, int height)
             line(g, gMinorGridColor, x, l.plotTop, x, l.plotBottom);
         }
     }
-    upwardsText(g, QStringLiteral("% Normal Tissue Complication Probability (NTCP)"),
-                l.left + l.titleAscent + 1, l.yCentre, gBlackC);
-    g.setFont(numberFont);
+    yTitle(g, l, QStringLiteral("% Normal Tissue Complication Probability (NTCP)"));
     // The title line drawn with the legend, its subscripts a descent and a pixel lower.
     QRect titleLine;
+    FittedLine title;
     if (gPlotLegend) {
+        title = rowLine(g, l, plot->titleText, false, plot->titlePlain);
         const int descent = Printing::lineHeight(g) - Printing::ascent(g);
-        titleLine = TextLineBox(g, plot->titlePlain,
-                                whole(l.xCentre - Printing::stringWidth(g, plot->titlePlain) / 2.0),
-                                l.plotTop - l.titleDescent - 2)
+        titleLine = TextLineBox(g, title.text == plot->titleText ? plot->titlePlain : title.text,
+                                title.start, l.plotTop - l.titleDescent - 2)
                         .adjusted(0, 0, 0, descent + 1);
     }
+    g.setFont(numberFont);
     for (const NtcpGridLine &t : yGrid) {
         const double y = l.plotTop + t.pos;
         if (gPlotYmajor)
@@ -660,11 +692,9 @@ void DrawNTCPPlot(QPainter &g, int left, int top, int width, int height)
     axisLines(g, l);
 
     if (gPlotLegend) {
-        g.setFont(numberFont);
+        g.setFont(title.font);
         g.setPen(gBlackC);
-        DrawSubscriptedString(g, plot->titleText,
-                              whole(l.xCentre - Printing::stringWidth(g, plot->titlePlain) / 2.0),
-                              l.plotTop - l.titleDescent - 2);
+        DrawSubscriptedString(g, title.text, title.start, l.plotTop - l.titleDescent - 2);
     }
     g.setFont(plotFont(LabelSize(), false));
 }

@@ -147,7 +147,9 @@ AxisNumberRow::AxisNumberRow(const QPainter &g, int left, int right, const QRect
 std::optional<int> AxisNumberRow::place(const QString &number, double x, int baseline)
 {
     const int w = Printing::stringWidth(m_g, number);
-    const int start = std::max(m_left, std::min(Printing::toCoordinate(x - w / 2.0), m_right - w));
+    // A pixel to spare at the right: the width is measured with its fraction dropped.
+    const int start
+        = std::max(m_left, std::min(Printing::toCoordinate(x - w / 2.0), m_right - w - 1));
     const QRect box = NumberBox(m_g, number, start, baseline);
     if (!KeepsClear(box, m_last) || !KeepsClear(box, m_keepClear))
         return std::nullopt;

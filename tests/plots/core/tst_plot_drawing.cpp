@@ -105,16 +105,44 @@ int pixelsOf(const QImage &image, const QColor &colour)
     return n;
 }
 
-// A conventional course, then the short course, the one shown. Brain, TD 50/5 of the whole
-// organ, with the tolerance window open: the BED axis runs from 60 to 180 Gy.
-void setShortCourseWithBrainTolerance(int modality, int fractions, double dose)
+// The plot area of a recorded plot: the axes and the grid lines span it, and nothing drawn is
+// longer.
+QRectF plotArea(const PlotRecorder &recorder)
 {
-    PrintingFixtures::resetPlan();
-    PlotFixtures::resetPlan();
-    PrintingFixtures::setCourse(0, kEBRT, 25, 200, 0);
-    PrintingFixtures::setCourse(1, modality, fractions, dose, 42);
-    Module1::gCourseNum = 1;
-    PlanCore::HandleTRChanged();
+    double longestAcross = 0, longestDown = 0;
+    for (const QLineF &l : std::as_const(recorder.lines)) {
+        if (l.dy() == 0)
+            longestAcross = std::max(longestAcross, std::fabs(l.dx()));
+        if (l.dx() == 0)
+            longestDown = std::max(longestDown, std::fabs(l.dy()));
+    }
+    QRectF area;
+    for (const QLineF &l : std::as_const(recorder.lines))
+        if ((l.dy() == 0 && std::fabs(l.dx()) == longestAcross)
+            || (l.dx() == 0 && std::fabs(l.dy()) == longestDown))
+            area |= QRectF(l.p1(), l.p2()).normalized().adjusted(0, 0, 1, 1);
+    return area;
+}
+
+// Draws the plot on the recorder and saves it, drawn on the screen's kind of picture, named by
+// the prefix and the test row; then the tolerance window counts as closed again.
+void recordPlot(PlotRecorder &recorder, qint32 type, const QString &prefix)
+{
+    {
+        QPainter g(&recorder);
+        drawPlot(type, g, 0, 0, 450, 450);
+    }
+    if (recorder.logicalDpiX() == 96)
+        render(type).save(picturePath(QStringLiteral("%1-%2.png")
+                                          .arg(prefix,
+                                               QString::fromUtf8(QTest::currentDataTag())
+                                                   .replace(QLatin1Char('/'), QLatin1Char('-')))));
+    Module1::gToleranceShown = false;
+}
+
+// Brain, TD 50/5 of the whole organ, with the tolerance window open.
+void showBrainTolerance()
+{
     ToleranceClass brain;
     brain.organ = QStringLiteral("Brain");
     brain.abRatio = 2;
@@ -130,6 +158,30 @@ void setShortCourseWithBrainTolerance(int modality, int fractions, double dose)
     Module1::gPlotNTCPasBED = true;
     Module1::gPlotAutoX = true;
     Module1::gToleranceShown = true;
+}
+
+// A conventional course, then the short course, the one shown, with the brain tolerance: the
+// BED axis runs from 60 to 180 Gy.
+void setShortCourseWithBrainTolerance(int modality, int fractions, double dose)
+{
+    PrintingFixtures::resetPlan();
+    PlotFixtures::resetPlan();
+    PrintingFixtures::setCourse(0, kEBRT, 25, 200, 0);
+    PrintingFixtures::setCourse(1, modality, fractions, dose, 42);
+    Module1::gCourseNum = 1;
+    PlanCore::HandleTRChanged();
+    showBrainTolerance();
+}
+
+// The short course alone, with the brain tolerance.
+void setOneCourseWithBrainTolerance(int modality, int fractions, double dose)
+{
+    PrintingFixtures::resetPlan();
+    PlotFixtures::resetPlan();
+    PrintingFixtures::setCourse(0, modality, fractions, dose, 0);
+    Module1::gCourseNum = 0;
+    PlanCore::HandleTRChanged();
+    showBrainTolerance();
 }
 
 } // namespace
@@ -174,6 +226,8 @@ private slots:
     void axisNumbersClearOfEachOtherAndOfTheTitles_data();
     void axisNumbersClearOfEachOtherAndOfTheTitles();
     void curvesInOneCallGiveThePixelsOfACallALine();
+    void textsFitAndKeepApart_data();
+    void textsFitAndKeepApart();
 };
 
 void TestPlotDrawing::sizes_data()
@@ -839,29 +893,9 @@ void TestPlotDrawing::axisNumbersClearOfEachOtherAndOfTheTitles()
         break;
     }
     PlotRecorder recorder(dpi);
-    {
-        QPainter g(&recorder);
-        drawPlot(type, g, 0, 0, 450, 450);
-    }
-    if (dpi == 96)
-        render(type).save(picturePath(QStringLiteral("axis-numbers-%1.png")
-                                          .arg(QString::fromUtf8(QTest::currentDataTag())
-                                                   .replace(QLatin1Char('/'), QLatin1Char('-')))));
-    Module1::gToleranceShown = false;
+    recordPlot(recorder, type, QStringLiteral("axis-numbers"));
 
-    // The plot area: the axes and the grid lines span it, and nothing drawn is longer.
-    double longestAcross = 0, longestDown = 0;
-    for (const QLineF &l : std::as_const(recorder.lines)) {
-        if (l.dy() == 0)
-            longestAcross = std::max(longestAcross, std::fabs(l.dx()));
-        if (l.dx() == 0)
-            longestDown = std::max(longestDown, std::fabs(l.dy()));
-    }
-    QRectF area;
-    for (const QLineF &l : std::as_const(recorder.lines))
-        if ((l.dy() == 0 && std::fabs(l.dx()) == longestAcross)
-            || (l.dx() == 0 && std::fabs(l.dy()) == longestDown))
-            area |= QRectF(l.p1(), l.p2()).normalized().adjusted(0, 0, 1, 1);
+    const QRectF area = plotArea(recorder);
     QVERIFY(area.width() > 100 && area.height() > 100);
     const QRectF inside = area.adjusted(1, 1, -1, -1);
 
@@ -899,6 +933,131 @@ void TestPlotDrawing::axisNumbersClearOfEachOtherAndOfTheTitles()
             QVERIFY2(!spaced(numbers[i]).intersects(recorder.box(t)),
                      qPrintable(numbers[i].text + QStringLiteral(" runs into \"") + t.text
                                 + QLatin1Char('"')));
+    }
+}
+
+void TestPlotDrawing::textsFitAndKeepApart_data()
+{
+    QTest::addColumn<int>("type");
+    QTest::addColumn<int>("sizeIndex");
+    QTest::addColumn<int>("dpi");
+    QTest::addColumn<QStringList>("values");
+    QTest::addColumn<bool>("asItStands");
+    const struct
+    {
+        int index, size;
+    } sizes[] = {{8, 18}, {10, 24}, {11, 30}};
+    // The legend values of the plan's totals, where a plot shows them.
+    const QStringList values[kPlotTypes] = {{QStringLiteral("151.20"), QStringLiteral("378.00")},
+                                            {},
+                                            {},
+                                            {},
+                                            {QStringLiteral("151.2"), QStringLiteral("378.0")},
+                                            {},
+                                            {QStringLiteral("151.20")},
+                                            {},
+                                            {},
+                                            {}};
+    for (int type = 0; type < kPlotTypes; ++type)
+        for (const auto &size : sizes)
+            for (const int dpi : {72, 96})
+                QTest::addRow("%s, plot font %d, %d dpi", qPrintable(plotNames()[type]), size.size,
+                              dpi)
+                    << type << size.index << dpi
+                    << values[type]
+                    // At 18 only the family's labels, the constant reactions' legend and the
+                    // NTCP plot's sub-scripted x title did not fit.
+                    << (size.size == 18 && type != kBedFamily && type != kConstEffects
+                        && type != kNtcp);
+}
+
+// Every text of every plot at large plot fonts, for a short course of large fractions: it lies
+// within the plot's rectangle, no two run into each other, and the legend's values stay whole.
+void TestPlotDrawing::textsFitAndKeepApart()
+{
+    QFETCH(int, type);
+    QFETCH(int, sizeIndex);
+    QFETCH(int, dpi);
+    QFETCH(QStringList, values);
+    QFETCH(bool, asItStands);
+    setOneCourseWithBrainTolerance(kSBRT, 3, 1800);
+    Module1::gIsoEffectPlotData[0].enable = true;
+    Module1::gFontSizeIndex = sizeIndex;
+    PlotRecorder recorder(dpi);
+    recordPlot(recorder, type, QStringLiteral("texts"));
+
+    // The pieces of text, each with the line it belongs to: a sub-script drawn smaller and
+    // lower where the piece before it ends, and the text after it, back on the line's
+    // baseline at the line's size, belong to that piece's line.
+    struct Piece
+    {
+        QString text;
+        QRectF box;
+        int line = 0;
+    };
+    QList<Piece> pieces;
+    QPointF end, baseline;
+    int lineSize = 0;
+    bool inSub = false;
+    for (const PageRecorder::Text &t : std::as_const(recorder.texts)) {
+        if (t.text.trimmed().isEmpty())
+            continue;
+        const QFontMetricsF fm(t.font, &recorder);
+        const QPointF at = t.transform.inverted().map(t.pos);
+        const int size = t.font.pixelSize();
+        const bool next = !pieces.isEmpty() && std::fabs(end.x() - t.pos.x()) < 1.5;
+        const bool sub = next && !inSub && size < lineSize && t.pos.y() > baseline.y();
+        const bool tail = next && inSub && size == lineSize && t.pos.y() == baseline.y();
+        if (!sub && !tail) {
+            baseline = t.pos;
+            lineSize = size;
+        }
+        inSub = sub;
+        pieces.append(
+            {t.text, recorder.box(t), sub || tail ? pieces.last().line : int(pieces.size())});
+        end = t.transform.map(at + QPointF(fm.horizontalAdvance(t.text), 0));
+    }
+    QVERIFY(pieces.size() >= 4);
+    const QRectF rectangle(0, 0, 450, 450);
+    for (qsizetype i = 0; i < pieces.size(); ++i) {
+        QVERIFY2(
+            rectangle.contains(pieces[i].box),
+            qPrintable(QStringLiteral("\"%1\" leaves the plot's rectangle").arg(pieces[i].text)));
+        for (qsizetype j = i + 1; j < pieces.size(); ++j)
+            QVERIFY2(
+                pieces[i].line == pieces[j].line || !pieces[i].box.intersects(pieces[j].box),
+                qPrintable(
+                    QStringLiteral("\"%1\" runs into \"%2\"").arg(pieces[i].text, pieces[j].text)));
+    }
+    // Where everything fits, every text keeps its size (a sub-script two points less) and
+    // its whole text.
+    if (asItStands) {
+        const QList<int> sizes {LabelSize(), TitleSize(), LabelSize() - 2, TitleSize() - 2};
+        for (const PageRecorder::Text &t : std::as_const(recorder.texts)) {
+            QVERIFY2(sizes.contains(t.font.pixelSize()),
+                     qPrintable(t.text + QStringLiteral(" is set smaller")));
+            QVERIFY2(!t.text.contains(QChar(0x2026)),
+                     qPrintable(t.text + QStringLiteral(" is shortened")));
+        }
+    }
+    for (const QString &value : std::as_const(values))
+        QVERIFY2(std::any_of(pieces.begin(), pieces.end(),
+                             [&](const Piece &p) { return p.text.contains(value); }),
+                 qPrintable(value + QStringLiteral(" is not shown whole")));
+
+    // The family's curve labels, drawn in the plot area clipped to it, lie wholly inside it.
+    if (type == kBedFamily) {
+        const QRectF area = plotArea(recorder);
+        int labels = 0;
+        static const QRegularExpression level(QStringLiteral("^[0-9]+0$"));
+        for (const PageRecorder::Text &t : std::as_const(recorder.texts)) {
+            if (!t.font.bold() || t.color == Module1::gBlackC || !level.match(t.text).hasMatch())
+                continue;
+            ++labels;
+            QVERIFY2(area.contains(recorder.box(t)),
+                     qPrintable(t.text + QStringLiteral(" is cut")));
+        }
+        QVERIFY2(labels >= 3, qPrintable(QStringLiteral("%1 curve labels").arg(labels)));
     }
 }
 
