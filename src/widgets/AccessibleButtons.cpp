@@ -99,7 +99,7 @@ public:
         s.checkable = b->isCheckable();
         s.checked = b->isChecked();
         if (const auto *box = qobject_cast<const QCheckBox *>(b))
-            s.checkStateMixed = !b->isChecked() && box->checkState() == Qt::PartiallyChecked;
+            s.checkStateMixed = box->checkState() == Qt::PartiallyChecked;
         s.pressed = b->isDown();
         if (const auto *push = qobject_cast<const QPushButton *>(b))
             s.defaultButton = push->isDefault();
@@ -137,15 +137,8 @@ public:
     QStringList actionNames() const override
     {
         QStringList names;
-        if (widget()->isEnabled()) {
-            if (role() == QAccessible::RadioButton) {
-                names << toggleAction();
-            } else {
-                if (button()->isCheckable())
-                    names << toggleAction();
-                names << pressAction();
-            }
-        }
+        if (widget()->isEnabled())
+            names << (button()->isCheckable() ? toggleAction() : pressAction());
         return names + QAccessibleWidget::actionNames();
     }
 
@@ -194,6 +187,11 @@ void install()
     // Asked before Qt's own factory, which was installed with the application object.
     QAccessible::removeFactory(buttonInterface);
     QAccessible::installFactory(buttonInterface);
+}
+
+void uninstall()
+{
+    QAccessible::removeFactory(buttonInterface);
 }
 
 } // namespace AccessibleButtons

@@ -9,5 +9,7 @@ namespace AccessibleButtons {
 
 // Installs the interface for every button made from now on; once per application object.
 void install();
+// Qt's own interface again for buttons asked about from now on (tests compare with it).
+void uninstall();
 
 } // namespace AccessibleButtons
