@@ -80,9 +80,15 @@ class TestAccessibleActions : public QObject
     static Outcome outcomeOf(const QWidget *window)
     {
         Outcome out;
-        for (const NamedGlobals::Entry &e : NamedGlobals::entries())
+        for (const NamedGlobals::Entry &e : NamedGlobals::entries()) {
+            // The database connection is made when it is made, whatever a button did.
+            const QLatin1String name(e.name);
+            if (name.startsWith(QLatin1String("gREALSQL"))
+                || name.startsWith(QLatin1String("gConnection")))
+                continue;
             out.plan << QLatin1String(e.name) + QLatin1Char('=')
                     + NamedGlobals::value(QLatin1String(e.name)).toString();
+        }
         out.plan << QStringLiteral("document=")
                 + QString::fromLatin1(DocumentBytes::of(KLVDocument::fromPlan()).toHex());
         out.shown << QStringLiteral("window visible=%1").arg(window->isVisible());
