@@ -293,6 +293,7 @@ void CalendarWndw::planChanged(PlanNotices::Parts)
     UpdateButtons();
     UpdateMenus();
     refreshDrawnParts();
+    UpdateGridDescriptions();
     UpdatePatientInfo();
 }
 

@@ -1,0 +1,104 @@
+#include "common/TestMain.h"
+#include "common/TestUtil.h"
+
+#include "calendar/CalendarWndw.h"
+#include "model/Module1.h"
+#include "model/Msg.h"
+#include "model/Paths.h"
+#include "planwindow/PlanWindowDriver.h"
+#include "planwindow/core/PlanCore.h"
+#include "widgets/SmallControls.h"
+
+#include <QAccessible>
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <QTest>
+
+// What a screen reader finds of the calendar's month grids: each names its month and
+// describes the days it shows, and follows the plan and the month shown.
+class TestCalendarReaders : public QObject
+{
+    Q_OBJECT
+
+    QTemporaryDir m_root;
+
+    static CalendarWndw *w() { return CalendarWndw::instance(); }
+
+    static QString readerText(QWidget *control, QAccessible::Text text)
+    {
+        QAccessibleInterface *reader = QAccessible::queryAccessibleInterface(control);
+        return reader ? reader->text(text) : QString();
+    }
+
+    // Course 1 of fractions from Monday 3 March 2025 and course 2 of 3 from Monday 31 March,
+    // treated Monday to Friday; April 2025 holds the rule file's holiday on the 18th.
+    static void twoCourses(int fractions)
+    {
+        for (int i = 0; i < 8; ++i)
+            Module1::gCourse[i].Init(i);
+        const int counts[] = {fractions, 3};
+        const int starts[] = {3, 31};
+        for (int i = 0; i < 2; ++i) {
+            RegimenClass &c = Module1::gCourse[i];
+            c.include = true;
+            c.numFractions = counts[i];
+            c.startDate = DateTime::fromYMD(2025, 3, starts[i], 12);
+        }
+        PlanCore::SetActiveCourse(0);
+        w()->months.setFirst(3, 2025);
+        w()->UpdateCalendars();
+        QCoreApplication::processEvents();
+    }
+
+private slots:
+    void initTestCase()
+    {
+        Msg::setBeepHandler([] {});
+        QDir().mkpath(m_root.filePath(QStringLiteral("KLVHolidays")));
+        QFile rules(m_root.filePath(QStringLiteral("KLVHolidays/Testland.txt")));
+        QVERIFY(rules.open(QIODevice::WriteOnly));
+        rules.write("KLV Holidays\n0\t4\t18\t0\t1\tFounders Day\t\n");
+        rules.close();
+        Paths::setDataRootForTesting(m_root.path());
+        QVERIFY(PlanWindowDriver::openWindow());
+        Module1::gHolidaysFileName = QStringLiteral("testland");
+        delete static_cast<QObject *>(CalendarWndw::instance());
+        w()->show();
+        QVERIFY(QTest::qWaitForWindowExposed(w()));
+    }
+    void cleanupTestCase()
+    {
+        delete static_cast<QObject *>(CalendarWndw::instance());
+        QVERIFY(PlanWindowDriver::closeWindow());
+        Paths::setDataRootForTesting(QString());
+        Msg::setBeepHandler(nullptr);
+    }
+
+    void gridsDescribeTheirMonths()
+    {
+        twoCourses(5);
+        QCOMPARE(readerText(w()->Calendar1(), QAccessible::Name), QStringLiteral("March 2025"));
+        QCOMPARE(readerText(w()->Calendar1(), QAccessible::Description),
+                 QStringLiteral("March 2025\nCourse 1: 3, 4, 5, 6, 7\nCourse 2: 31"));
+        QCOMPARE(readerText(w()->Calendar2(), QAccessible::Description),
+                 QStringLiteral("April 2025\nCourse 2: 1, 2\nHolidays: 18"));
+        QCOMPARE(readerText(w()->Calendar4(), QAccessible::Description),
+                 QStringLiteral("June 2025"));
+
+        // A change of the plan reaches the description.
+        twoCourses(7);
+        QCOMPARE(readerText(w()->Calendar1(), QAccessible::Description),
+                 QStringLiteral("March 2025\nCourse 1: 3, 4, 5, 6, 7, 10, 11\nCourse 2: 31"));
+
+        // So does the month shown.
+        w()->MonthFwd_Action();
+        QCoreApplication::processEvents();
+        QCOMPARE(readerText(w()->Calendar1(), QAccessible::Name), QStringLiteral("April 2025"));
+        QCOMPARE(readerText(w()->Calendar4(), QAccessible::Description),
+                 QStringLiteral("July 2025"));
+    }
+};
+
+KALVORA_TEST(TestCalendarReaders)
+#include "tst_calendar_readers.moc"
