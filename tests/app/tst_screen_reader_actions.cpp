@@ -4,13 +4,17 @@
 #include "common/TestUtil.h"
 
 #include "calendar/CalendarWndw.h"
+#include "dialogs/BiologyWndw.h"
+#include "dialogs/MakeupWndw.h"
 #include "esc/ESCWndw.h"
 #include "files/KLVDocument.h"
 #include "model/Module1.h"
 #include "model/PlanNotices.h"
+#include "patientdb/PatientWndw.h"
 #include "planwindow/KLVWndw.h"
 #include "planwindow/PlanWindowDriver.h"
 #include "planwindow/core/PlanCore.h"
+#include "preferences/KLVPrefsWndw1.h"
 #include "widgets/Shell.h"
 
 #include <QAbstractButton>
@@ -20,13 +24,16 @@
 #include <QComboBox>
 #include <QLineEdit>
 #include <QRadioButton>
+#include <QStackedWidget>
 #include <QTest>
 #include <functional>
 #include <optional>
 
 // A button worked through its accessibility action (as a screen reader, voice control or a
-// switch works it) does to the plan and the window exactly what a click does.
-class TestAccessibleActions : public QObject
+// switch works it) does to the plan and the window exactly what a click does. The windows
+// it opens fill the shared menu bars: the file's name keeps it after TestMenuBars, which
+// checks the bars as first built.
+class TestScreenReaderActions : public QObject
 {
     Q_OBJECT
 
@@ -43,16 +50,39 @@ class TestAccessibleActions : public QObject
             return KLVWndw::instance();
         if (name == QLatin1String("calendar"))
             return Shell::make(Shell::Window::Calendar);
+        if (name == QLatin1String("biology")) {
+            Module1::gActiveCourse = &Module1::gCourse[0];
+            return BiologyWndw::instance();
+        }
+        if (name == QLatin1String("makeup"))
+            return MakeupWndw::instance();
+        if (name == QLatin1String("preferences"))
+            return KLVPrefsWndw1::instance();
+        if (name == QLatin1String("patient"))
+            return PatientWndw::instance();
         return Shell::make(Shell::Window::Calculator);
+    }
+
+    template<class Window> static void remove()
+    {
+        if (Window::exists())
+            delete static_cast<QObject *>(Window::instance());
+    }
+
+    static void removeWindows()
+    {
+        remove<BiologyWndw>();
+        remove<MakeupWndw>();
+        remove<KLVPrefsWndw1>();
+        remove<PatientWndw>();
+        remove<CalendarWndw>();
+        remove<ESCWndw>();
     }
 
     // Fresh windows on a plan of three courses, course 1 current; the window under test shown.
     static QWidget *freshSetup(const QString &window)
     {
-        if (CalendarWndw::exists())
-            delete static_cast<QObject *>(CalendarWndw::instance());
-        if (ESCWndw::exists())
-            delete static_cast<QObject *>(ESCWndw::instance());
+        removeWindows();
         if (!PlanWindowDriver::closeWindow() || !PlanWindowDriver::openWindow())
             return nullptr;
         // The window reopened the plan it kept when it closed: the globals start afresh.
@@ -92,16 +122,23 @@ class TestAccessibleActions : public QObject
         out.plan << QStringLiteral("document=")
                 + QString::fromLatin1(DocumentBytes::of(KLVDocument::fromPlan()).toHex());
         out.shown << QStringLiteral("window visible=%1").arg(window->isVisible());
+        if (const auto *prefs = qobject_cast<const KLVPrefsWndw1 *>(window))
+            out.shown << QStringLiteral("preferences edited=%1").arg(prefs->isPrefsDirty());
+        // What the window shows: its controls that are not hidden.
+        const auto shown
+            = [window](const QWidget *control) { return control->isVisibleTo(window); };
         for (const QAbstractButton *b : window->findChildren<QAbstractButton *>())
-            out.shown << b->objectName()
-                    + QStringLiteral(" checked=%1 enabled=%2")
-                          .arg(b->isChecked())
-                          .arg(b->isEnabled());
+            if (shown(b))
+                out.shown << b->objectName()
+                        + QStringLiteral(" checked=%1 enabled=%2")
+                              .arg(b->isChecked())
+                              .arg(b->isEnabled());
         for (const QLineEdit *f : window->findChildren<QLineEdit *>())
-            if (!qobject_cast<QComboBox *>(f->parent()))
+            if (shown(f) && !qobject_cast<QComboBox *>(f->parent()))
                 out.shown << f->objectName() + QStringLiteral(" text=") + f->text();
         for (const QComboBox *m : window->findChildren<QComboBox *>())
-            out.shown << m->objectName() + QStringLiteral(" index=%1").arg(m->currentIndex());
+            if (shown(m))
+                out.shown << m->objectName() + QStringLiteral(" index=%1").arg(m->currentIndex());
         return out;
     }
 
@@ -115,18 +152,23 @@ class TestAccessibleActions : public QObject
         auto *button = w->findChild<QAbstractButton *>(control);
         if (!button)
             return std::nullopt;
+        // A control on a page of its own is worked with its page shown.
+        for (QWidget *page = button; page->parentWidget(); page = page->parentWidget())
+            if (auto *pages = qobject_cast<QStackedWidget *>(page->parentWidget()))
+                pages->setCurrentWidget(page);
         act(button);
         QCoreApplication::processEvents();
         return outcomeOf(w);
     }
 
 private slots:
+    // The first window opens on whatever plan was kept before the test: one setup first, so
+    // every row starts from the plan the setup keeps.
+    void initTestCase() { QVERIFY(freshSetup(QStringLiteral("plan"))); }
+
     void cleanupTestCase()
     {
-        if (CalendarWndw::exists())
-            delete static_cast<QObject *>(CalendarWndw::instance());
-        if (ESCWndw::exists())
-            delete static_cast<QObject *>(ESCWndw::instance());
+        removeWindows();
         QVERIFY(PlanWindowDriver::closeWindow());
     }
 
@@ -134,7 +176,7 @@ private slots:
     void actionDoesWhatAClickDoes();
 };
 
-void TestAccessibleActions::actionDoesWhatAClickDoes_data()
+void TestScreenReaderActions::actionDoesWhatAClickDoes_data()
 {
     QTest::addColumn<QString>("window");
     QTest::addColumn<QString>("control");
@@ -196,6 +238,18 @@ void TestAccessibleActions::actionDoesWhatAClickDoes_data()
         {"calculator", "AltBIDCheckBox",        true},
         {"calculator", "AltMatchTRCheckBox",    true},
         {"calculator", "AltStartDayCheckBox",   true},
+        {"biology",    "LQUseKCheckBox",        true},
+        {"biology",    "LQUseLateRepairCheckBox", true},
+        {"makeup",     "AcuteBtn",              true},
+        {"makeup",     "LateBtn",               true},
+        {"preferences", "autoDeleteCheckbox",   true},
+        {"preferences", "SaveLocalCheckBox",    true},
+        {"preferences", "smtpAuthenticateBox",  true},
+        {"preferences", "emailEnableBox",       true},
+        {"preferences", "UpdatesCheckbox",      true},
+        {"preferences", "daybox0",              true},
+        {"preferences", "daybox6",              true},
+        {"patient",    "emailOK",               true},
     };
     // clang-format on
     for (const Row &r : rows) {
@@ -211,7 +265,7 @@ void TestAccessibleActions::actionDoesWhatAClickDoes_data()
     }
 }
 
-void TestAccessibleActions::actionDoesWhatAClickDoes()
+void TestScreenReaderActions::actionDoesWhatAClickDoes()
 {
     QFETCH(QString, window);
     QFETCH(QString, control);
@@ -234,5 +288,5 @@ void TestAccessibleActions::actionDoesWhatAClickDoes()
     QCOMPARE(acted->shown, clicked->shown);
 }
 
-KALVORA_TEST(TestAccessibleActions)
-#include "tst_accessible_actions.moc"
+KALVORA_TEST(TestScreenReaderActions)
+#include "tst_screen_reader_actions.moc"
