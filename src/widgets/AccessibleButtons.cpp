@@ -1,16 +1,20 @@
 #include "widgets/AccessibleButtons.h"
 
 #include <QAbstractButton>
+#include <QAbstractItemView>
 #include <QAccessible>
 #include <QAccessibleWidget>
 #include <QCheckBox>
+#include <QComboBox>
 #include <QCoreApplication>
 #include <QKeySequence>
+#include <QLineEdit>
 #include <QMouseEvent>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QStyle>
 #include <QStyleOptionButton>
+#include <QStyleOptionComboBox>
 #include <QToolButton>
 
 namespace {
@@ -71,6 +75,21 @@ bool opensMenu(const QAbstractButton *b)
     if (const auto *tool = qobject_cast<const QToolButton *>(b))
         return tool->menu() != nullptr || tool->popupMode() == QToolButton::InstantPopup;
     return false;
+}
+
+// A left click at `at`, through the event filters as the mouse's would be: they set the
+// control's flag. Nothing for a disabled or hidden control.
+void click(QWidget *control, QPoint at)
+{
+    if (!control->isEnabled() || !control->isVisible())
+        return;
+    const QPoint global = control->mapToGlobal(at);
+    QMouseEvent press(QEvent::MouseButtonPress, at, global, Qt::LeftButton, Qt::LeftButton,
+                      Qt::NoModifier);
+    QCoreApplication::sendEvent(control, &press);
+    QMouseEvent release(QEvent::MouseButtonRelease, at, global, Qt::LeftButton, Qt::NoButton,
+                        Qt::NoModifier);
+    QCoreApplication::sendEvent(control, &release);
 }
 
 class ClickedButton : public QAccessibleWidget
@@ -148,18 +167,7 @@ public:
             QAccessibleWidget::doAction(action);
             return;
         }
-        QAbstractButton *b = button();
-        if (!b->isEnabled() || !b->isVisible())
-            return;
-        // Through the event filters, as the mouse would: they set the control's flag.
-        const QPoint at = clickPoint(b);
-        const QPoint global = b->mapToGlobal(at);
-        QMouseEvent press(QEvent::MouseButtonPress, at, global, Qt::LeftButton, Qt::LeftButton,
-                          Qt::NoModifier);
-        QCoreApplication::sendEvent(b, &press);
-        QMouseEvent release(QEvent::MouseButtonRelease, at, global, Qt::LeftButton, Qt::NoButton,
-                            Qt::NoModifier);
-        QCoreApplication::sendEvent(b, &release);
+        click(button(), clickPoint(button()));
     }
 
     QStringList keyBindingsForAction(const QString &action) const override
@@ -170,8 +178,97 @@ public:
     }
 };
 
+// A pop-up menu opened by its action as by a click on it, so that the choice made in it is
+// the user's; otherwise as Qt's own interface.
+class ClickedComboBox : public QAccessibleWidget
+{
+public:
+    explicit ClickedComboBox(QComboBox *box) : QAccessibleWidget(box, QAccessible::ComboBox) { }
+
+    QComboBox *box() const { return static_cast<QComboBox *>(widget()); }
+
+    int childCount() const override { return box()->isEditable() ? 2 : 1; }
+    QAccessibleInterface *child(int index) const override
+    {
+        if (index == 0)
+            return QAccessible::queryAccessibleInterface(box()->view());
+        if (index == 1 && box()->isEditable())
+            return QAccessible::queryAccessibleInterface(box()->lineEdit());
+        return nullptr;
+    }
+    int indexOfChild(const QAccessibleInterface *child) const override
+    {
+        if (!child)
+            return -1;
+        if (child->object() == box()->view())
+            return 0;
+        if (box()->isEditable() && child->object() == box()->lineEdit())
+            return 1;
+        return -1;
+    }
+    QAccessibleInterface *childAt(int x, int y) const override
+    {
+        if (box()->isEditable() && box()->lineEdit()->rect().contains(x, y))
+            return child(1);
+        return nullptr;
+    }
+    QAccessibleInterface *focusChild() const override
+    {
+        // An editable box is its line edit's focus proxy: the line edit has the focus.
+        return box()->isEditable() ? child(1) : nullptr;
+    }
+
+    QString text(QAccessible::Text t) const override
+    {
+        QString s;
+        if (t == QAccessible::Name || t == QAccessible::Value)
+            s = box()->isEditable() ? box()->lineEdit()->text() : box()->currentText();
+        else if (t == QAccessible::Accelerator)
+            s = QKeySequence(Qt::Key_Down).toString(QKeySequence::NativeText);
+        return s.isEmpty() ? QAccessibleWidget::text(t) : s;
+    }
+
+    QAccessible::State state() const override
+    {
+        QAccessible::State s = QAccessibleWidget::state();
+        s.expandable = true;
+        s.expanded = box()->view()->isVisible();
+        return s;
+    }
+
+    QStringList actionNames() const override { return {showMenuAction(), pressAction()}; }
+    QString localizedActionDescription(const QString &action) const override
+    {
+        if (action == showMenuAction() || action == pressAction())
+            return QComboBox::tr("Open the combo box selection popup");
+        return {};
+    }
+    void doAction(const QString &action) override
+    {
+        if (action != showMenuAction() && action != pressAction())
+            return;
+        QComboBox *b = box();
+        if (b->view()->isVisible()) {
+            b->hidePopup();
+            return;
+        }
+        // An editable box opens from its arrow only.
+        QStyleOptionComboBox opt;
+        opt.initFrom(b);
+        opt.editable = b->isEditable();
+        opt.frame = b->hasFrame();
+        opt.subControls = QStyle::SC_All;
+        const QRect arrow
+            = b->style()->subControlRect(QStyle::CC_ComboBox, &opt, QStyle::SC_ComboBoxArrow, b);
+        click(b, b->isEditable() && arrow.isValid() ? arrow.center() : b->rect().center());
+    }
+    QStringList keyBindingsForAction(const QString &) const override { return {}; }
+};
+
 QAccessibleInterface *buttonInterface(const QString &, QObject *object)
 {
+    if (auto *box = qobject_cast<QComboBox *>(object))
+        return new ClickedComboBox(box);
     auto *b = qobject_cast<QAbstractButton *>(object);
     if (!b || opensMenu(b))
         return nullptr;

@@ -18,6 +18,7 @@
 #include "widgets/Shell.h"
 
 #include <QAbstractButton>
+#include <QAbstractItemView>
 #include <QAccessible>
 #include <QAccessibleActionInterface>
 #include <QCheckBox>
@@ -29,9 +30,9 @@
 #include <functional>
 #include <optional>
 
-// A button worked through its accessibility action (as a screen reader, voice control or a
-// switch works it) does to the plan and the window exactly what a click does. The windows
-// it opens fill the shared menu bars: the file's name keeps it after TestMenuBars, which
+// A button or pop-up menu worked through its accessibility action (as a screen reader, voice
+// control or a switch works it) does to the plan and the window exactly what a click does. The
+// windows it opens fill the shared menu bars: the file's name keeps it after TestMenuBars, which
 // checks the bars as first built.
 class TestScreenReaderActions : public QObject
 {
@@ -144,12 +145,12 @@ class TestScreenReaderActions : public QObject
 
     // The outcome of working the control of a fresh window with act.
     static std::optional<Outcome> worked(const QString &window, const QString &control,
-                                         const std::function<void(QAbstractButton *)> &act)
+                                         const std::function<void(QWidget *)> &act)
     {
         QWidget *w = freshSetup(window);
         if (!w)
             return std::nullopt;
-        auto *button = w->findChild<QAbstractButton *>(control);
+        auto *button = w->findChild<QWidget *>(control);
         if (!button)
             return std::nullopt;
         // A control on a page of its own is worked with its page shown.
@@ -182,74 +183,83 @@ void TestScreenReaderActions::actionDoesWhatAClickDoes_data()
     QTest::addColumn<QString>("control");
     QTest::addColumn<QString>("action");
 
+    enum Kind { Push, Toggled, Menu }; // a menu's action opens it, Down and Return choose
     struct Row
     {
         const char *window;
         const char *control;
-        bool toggles; // a check box or radio: Toggle as well as Press
+        Kind kind;
     };
     // clang-format off
     static const Row rows[] = {
-        {"plan",       "PatientMaleBtn",        true},
-        {"plan",       "PatientFemaleBtn",      true},
-        {"plan",       "ProlifCheckBox",        true},
-        {"plan",       "AcuteBtn",              true},
-        {"plan",       "LateBtn",               true},
-        {"plan",       "GenericBtn",            true},
-        {"plan",       "Use2ABCheckBox",        true},
-        {"plan",       "UseTangentCheckBox",    true},
-        {"plan",       "CourseBIDCheckBox",     true},
-        {"plan",       "CourseTDLock",          true},
-        {"plan",       "CourseNumFLock",        true},
-        {"plan",       "CourseRxFLock",         true},
-        {"plan",       "CourseTimeLock",        true},
-        {"plan",       "CourseDRLock",          true},
-        {"plan",       "BevelButton0",          true},
-        {"plan",       "BevelButton1",          true},
-        {"plan",       "BevelButton2",          true},
-        {"plan",       "BevelButton3",          true},
-        {"plan",       "BevelButton4",          true},
-        {"plan",       "BevelButton5",          true},
-        {"plan",       "BevelButton6",          true},
-        {"plan",       "BevelButton7",          true},
-        {"plan",       "CourseIncludeCheckBox", true},
-        {"plan",       "CourseSimCheckBox",     true},
-        {"plan",       "CoursePlanCheckBox",    true},
-        {"calendar",   "TRButton",              true},
-        {"calendar",   "ERButton",              true},
-        {"calendar",   "OKButton",              false},
-        {"calendar",   "BevelButton0",          true},
-        {"calendar",   "BevelButton1",          true},
-        {"calendar",   "BevelButton2",          true},
-        {"calendar",   "BevelButton3",          true},
-        {"calendar",   "BevelButton4",          true},
-        {"calendar",   "BevelButton5",          true},
-        {"calendar",   "BevelButton6",          true},
-        {"calendar",   "BevelButton7",          true},
-        {"calendar",   "CourseBIDCheckBox",     true},
-        {"calendar",   "CourseIncludeCheckBox", true},
-        {"calendar",   "CourseSimCheckBox",     true},
-        {"calendar",   "AutoCalcBtn",           false},
-        {"calendar",   "daybox0",               true},
-        {"calendar",   "daybox1",               true},
-        {"calendar",   "daybox3",               true},
-        {"calendar",   "daybox6",               true},
-        {"calendar",   "ResetDaysBtn",          false},
-        {"calculator", "AltBIDCheckBox",        true},
-        {"calculator", "AltMatchTRCheckBox",    true},
-        {"calculator", "AltStartDayCheckBox",   true},
-        {"biology",    "LQUseKCheckBox",        true},
-        {"biology",    "LQUseLateRepairCheckBox", true},
-        {"makeup",     "AcuteBtn",              true},
-        {"makeup",     "LateBtn",               true},
-        {"preferences", "autoDeleteCheckbox",   true},
-        {"preferences", "SaveLocalCheckBox",    true},
-        {"preferences", "smtpAuthenticateBox",  true},
-        {"preferences", "emailEnableBox",       true},
-        {"preferences", "UpdatesCheckbox",      true},
-        {"preferences", "daybox0",              true},
-        {"preferences", "daybox6",              true},
-        {"patient",    "emailOK",               true},
+        {"plan",       "PatientMaleBtn",        Toggled},
+        {"plan",       "PatientFemaleBtn",      Toggled},
+        {"plan",       "ProlifCheckBox",        Toggled},
+        {"plan",       "AcuteBtn",              Toggled},
+        {"plan",       "LateBtn",               Toggled},
+        {"plan",       "GenericBtn",            Toggled},
+        {"plan",       "Use2ABCheckBox",        Toggled},
+        {"plan",       "UseTangentCheckBox",    Toggled},
+        {"plan",       "CourseBIDCheckBox",     Toggled},
+        {"plan",       "CourseTDLock",          Toggled},
+        {"plan",       "CourseNumFLock",        Toggled},
+        {"plan",       "CourseRxFLock",         Toggled},
+        {"plan",       "CourseTimeLock",        Toggled},
+        {"plan",       "CourseDRLock",          Toggled},
+        {"plan",       "BevelButton0",          Toggled},
+        {"plan",       "BevelButton1",          Toggled},
+        {"plan",       "BevelButton2",          Toggled},
+        {"plan",       "BevelButton3",          Toggled},
+        {"plan",       "BevelButton4",          Toggled},
+        {"plan",       "BevelButton5",          Toggled},
+        {"plan",       "BevelButton6",          Toggled},
+        {"plan",       "BevelButton7",          Toggled},
+        {"plan",       "CourseIncludeCheckBox", Toggled},
+        {"plan",       "CourseSimCheckBox",     Toggled},
+        {"plan",       "CoursePlanCheckBox",    Toggled},
+        {"calendar",   "TRButton",              Toggled},
+        {"calendar",   "ERButton",              Toggled},
+        {"calendar",   "OKButton",              Push},
+        {"calendar",   "BevelButton0",          Toggled},
+        {"calendar",   "BevelButton1",          Toggled},
+        {"calendar",   "BevelButton2",          Toggled},
+        {"calendar",   "BevelButton3",          Toggled},
+        {"calendar",   "BevelButton4",          Toggled},
+        {"calendar",   "BevelButton5",          Toggled},
+        {"calendar",   "BevelButton6",          Toggled},
+        {"calendar",   "BevelButton7",          Toggled},
+        {"calendar",   "CourseBIDCheckBox",     Toggled},
+        {"calendar",   "CourseIncludeCheckBox", Toggled},
+        {"calendar",   "CourseSimCheckBox",     Toggled},
+        {"calendar",   "AutoCalcBtn",           Push},
+        {"calendar",   "daybox0",               Toggled},
+        {"calendar",   "daybox1",               Toggled},
+        {"calendar",   "daybox3",               Toggled},
+        {"calendar",   "daybox6",               Toggled},
+        {"calendar",   "ResetDaysBtn",          Push},
+        {"calculator", "AltBIDCheckBox",        Toggled},
+        {"calculator", "AltMatchTRCheckBox",    Toggled},
+        {"calculator", "AltStartDayCheckBox",   Toggled},
+        {"biology",    "LQUseKCheckBox",        Toggled},
+        {"biology",    "LQUseLateRepairCheckBox", Toggled},
+        {"makeup",     "AcuteBtn",              Toggled},
+        {"makeup",     "LateBtn",               Toggled},
+        {"preferences", "autoDeleteCheckbox",   Toggled},
+        {"preferences", "SaveLocalCheckBox",    Toggled},
+        {"preferences", "smtpAuthenticateBox",  Toggled},
+        {"preferences", "emailEnableBox",       Toggled},
+        {"preferences", "UpdatesCheckbox",      Toggled},
+        {"preferences", "daybox0",              Toggled},
+        {"preferences", "daybox6",              Toggled},
+        {"patient",    "emailOK",               Toggled},
+        {"plan",       "BioModelMenu",          Menu},
+        {"plan",       "LQModeMenu",            Menu},
+        {"plan",       "ABMenu",                Menu},
+        {"plan",       "CourseTypeMenu",        Menu},
+        {"plan",       "CourseTxDaysPerWkMenu", Menu},
+        {"calendar",   "HolidaysMenu",          Menu},
+        {"calendar",   "CourseTxDaysPerWkMenu", Menu},
+        {"preferences", "TxDaysPerWkMenu",      Menu},
     };
     // clang-format on
     for (const Row &r : rows) {
@@ -258,10 +268,12 @@ void TestScreenReaderActions::actionDoesWhatAClickDoes_data()
         QTest::newRow(qPrintable(name + QStringLiteral("Press")))
             << QString::fromLatin1(r.window) << QString::fromLatin1(r.control)
             << QAccessibleActionInterface::pressAction();
-        if (r.toggles)
-            QTest::newRow(qPrintable(name + QStringLiteral("Toggle")))
+        if (r.kind != Push)
+            QTest::newRow(qPrintable(
+                name + (r.kind == Menu ? QStringLiteral("ShowMenu") : QStringLiteral("Toggle"))))
                 << QString::fromLatin1(r.window) << QString::fromLatin1(r.control)
-                << QAccessibleActionInterface::toggleAction();
+                << (r.kind == Menu ? QAccessibleActionInterface::showMenuAction()
+                                   : QAccessibleActionInterface::toggleAction());
     }
 }
 
@@ -271,17 +283,27 @@ void TestScreenReaderActions::actionDoesWhatAClickDoes()
     QFETCH(QString, control);
     QFETCH(QString, action);
 
-    const std::optional<Outcome> clicked = worked(window, control, [](QAbstractButton *b) {
+    // A menu opened: the next row chosen in it by keys.
+    const auto choose = [](QWidget *control) {
+        auto *menu = qobject_cast<QComboBox *>(control);
+        if (!menu || !menu->view()->isVisible())
+            return;
+        QTest::keyClick(menu->view(), Qt::Key_Down);
+        QTest::keyClick(menu->view(), Qt::Key_Return);
+    };
+    const std::optional<Outcome> clicked = worked(window, control, [&](QWidget *b) {
         // A check box or radio takes the click on its box and caption, at its left.
         const bool boxed = qobject_cast<QCheckBox *>(b) || qobject_cast<QRadioButton *>(b);
         QTest::mouseClick(b, Qt::LeftButton, Qt::NoModifier,
                           boxed ? QPoint(6, b->height() / 2) : b->rect().center());
+        choose(b);
     });
     QVERIFY2(clicked, "the window or the control was not found");
-    const std::optional<Outcome> acted = worked(window, control, [&](QAbstractButton *b) {
+    const std::optional<Outcome> acted = worked(window, control, [&](QWidget *b) {
         QAccessibleInterface *reader = QAccessible::queryAccessibleInterface(b);
         if (reader && reader->actionInterface())
             reader->actionInterface()->doAction(action);
+        choose(b);
     });
     QVERIFY(acted);
     QCOMPARE(acted->plan, clicked->plan);

@@ -7,6 +7,7 @@
 #include <QAccessible>
 #include <QAccessibleActionInterface>
 #include <QCheckBox>
+#include <QComboBox>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTest>
@@ -15,37 +16,51 @@
 #include <memory>
 #include <typeinfo>
 
-// The buttons' accessibility interface shows screen readers (and the accessibility bus) what
-// Qt's own shows.
+// The accessibility interface of the buttons and pop-up menus shows screen readers (and the
+// accessibility bus) what Qt's own shows.
 class TestAccessibleButtons : public QObject
 {
     Q_OBJECT
 
-    using Make = std::function<QAbstractButton *(QWidget *)>;
+    using Make = std::function<QWidget *(QWidget *)>;
 
     // Role, state, name, accelerator, actions and key bindings, as a reader gets them.
-    static QStringList seen(QAbstractButton *b)
+    static QStringList seen(QWidget *b)
     {
         QAccessibleInterface *reader = QAccessible::queryAccessibleInterface(b);
         if (!reader || !reader->actionInterface())
             return {QStringLiteral("no interface")};
         QAccessible::State s = reader->state();
         QAccessibleActionInterface *actions = reader->actionInterface();
-        QStringList out {QString::number(reader->role()),
-                         QStringLiteral("checkable=%1 checked=%2 mixed=%3 pressed=%4 default=%5 "
-                                        "disabled=%6 invisible=%7 focusable=%8")
-                             .arg(s.checkable)
-                             .arg(s.checked)
-                             .arg(s.checkStateMixed)
-                             .arg(s.pressed)
-                             .arg(s.defaultButton)
-                             .arg(s.disabled)
-                             .arg(s.invisible)
-                             .arg(s.focusable),
-                         reader->text(QAccessible::Name), reader->text(QAccessible::Description),
-                         reader->text(QAccessible::Accelerator)};
+        QStringList out {
+            QString::number(reader->role()),
+            QStringLiteral("checkable=%1 checked=%2 mixed=%3 pressed=%4 default=%5 "
+                           "disabled=%6 invisible=%7 focusable=%8 expandable=%9")
+                    .arg(s.checkable)
+                    .arg(s.checked)
+                    .arg(s.checkStateMixed)
+                    .arg(s.pressed)
+                    .arg(s.defaultButton)
+                    .arg(s.disabled)
+                    .arg(s.invisible)
+                    .arg(s.focusable)
+                    .arg(s.expandable)
+                + QStringLiteral(" expanded=%1 editable=%2").arg(s.expanded).arg(s.editable),
+            reader->text(QAccessible::Name),
+            reader->text(QAccessible::Description),
+            reader->text(QAccessible::Value),
+            reader->text(QAccessible::Accelerator),
+            QStringLiteral("children=%1").arg(reader->childCount())};
+        for (int i = 0; i < reader->childCount(); ++i) {
+            QAccessibleInterface *child = reader->child(i);
+            out << (child && child->object() ? child->object()->metaObject()->className() : "none")
+                << QString::number(child ? reader->indexOfChild(child) : -2);
+        }
+        QAccessibleInterface *focus = reader->focusChild();
+        out << (focus && focus->object() ? focus->object()->metaObject()->className() : "none");
         for (const QString &action : actions->actionNames())
-            out << action + QLatin1Char(':') + actions->keyBindingsForAction(action).join(u',');
+            out << action + QLatin1Char(':') + actions->keyBindingsForAction(action).join(u',')
+                    + QLatin1Char(':') + actions->localizedActionDescription(action);
         return out;
     }
 
@@ -89,6 +104,18 @@ private slots:
             b->setAccessibleName(QStringLiteral("Hide the calendar"));
             return b;
         });
+        QTest::newRow("pop-up menu") << Make([](QWidget *p) {
+            auto *b = new QComboBox(p);
+            b->addItems({QStringLiteral("LQ"), QStringLiteral("KLV")});
+            b->setCurrentIndex(1);
+            return b;
+        });
+        QTest::newRow("editable pop-up menu") << Make([](QWidget *p) {
+            auto *b = new QComboBox(p);
+            b->setEditable(true);
+            b->addItems({QStringLiteral("Testland"), QStringLiteral("Otherland")});
+            return b;
+        });
         QTest::newRow("course bevel button") << Make([](QWidget *p) {
             auto *b = new BevelButton(QStringLiteral("2"), p);
             b->setCheckable(true);
@@ -106,11 +133,11 @@ private slots:
         QVERIFY(QTest::qWaitForWindowExposed(&window));
         // Each asked about as soon as it is made, before anything else asks.
         AccessibleButtons::uninstall();
-        QAbstractButton *stock = make(&window);
+        QWidget *stock = make(&window);
         stock->show();
         const QStringList qts = seen(stock);
         AccessibleButtons::install();
-        QAbstractButton *ours = make(&window);
+        QWidget *ours = make(&window);
         ours->move(0, 50);
         ours->show();
         QCOMPARE(seen(ours), qts);
