@@ -1,17 +1,13 @@
+#include "CalendarWindowFixture.h"
 #include "common/TestMain.h"
 #include "common/TestUtil.h"
 
 #include "calendar/CalendarWndw.h"
 #include "model/Module1.h"
-#include "model/Msg.h"
-#include "model/Paths.h"
-#include "planwindow/PlanWindowDriver.h"
 #include "planwindow/core/PlanCore.h"
 #include "widgets/SmallControls.h"
 
 #include <QAccessible>
-#include <QDir>
-#include <QFile>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -54,26 +50,12 @@ class TestCalendarReaders : public QObject
 private slots:
     void initTestCase()
     {
-        Msg::setBeepHandler([] {});
-        QDir().mkpath(m_root.filePath(QStringLiteral("KLVHolidays")));
-        QFile rules(m_root.filePath(QStringLiteral("KLVHolidays/Testland.txt")));
-        QVERIFY(rules.open(QIODevice::WriteOnly));
-        rules.write("KLV Holidays\n0\t4\t18\t0\t1\tFounders Day\t\n");
-        rules.close();
-        Paths::setDataRootForTesting(m_root.path());
-        QVERIFY(PlanWindowDriver::openWindow());
-        Module1::gHolidaysFileName = QStringLiteral("testland");
-        delete static_cast<QObject *>(CalendarWndw::instance());
-        w()->show();
-        QVERIFY(QTest::qWaitForWindowExposed(w()));
+        QVERIFY(CalendarWindowFixture::open(
+            m_root,
+            {{QStringLiteral("Testland.txt"), "KLV Holidays\n0\t4\t18\t0\t1\tFounders Day\t\n"}},
+            QStringLiteral("testland")));
     }
-    void cleanupTestCase()
-    {
-        delete static_cast<QObject *>(CalendarWndw::instance());
-        QVERIFY(PlanWindowDriver::closeWindow());
-        Paths::setDataRootForTesting(QString());
-        Msg::setBeepHandler(nullptr);
-    }
+    void cleanupTestCase() { QVERIFY(CalendarWindowFixture::close()); }
 
     void gridsDescribeTheirMonths()
     {
