@@ -31,20 +31,9 @@ class TestCalendarReaders : public QObject
     // treated Monday to Friday; April 2025 holds the rule file's holiday on the 18th.
     static void twoCourses(int fractions)
     {
-        for (int i = 0; i < 8; ++i)
-            Module1::gCourse[i].Init(i);
-        const int counts[] = {fractions, 3};
-        const int starts[] = {3, 31};
-        for (int i = 0; i < 2; ++i) {
-            RegimenClass &c = Module1::gCourse[i];
-            c.include = true;
-            c.numFractions = counts[i];
-            c.startDate = DateTime::fromYMD(2025, 3, starts[i], 12);
-        }
-        PlanCore::SetActiveCourse(0);
-        w()->months.setFirst(3, 2025);
-        w()->UpdateCalendars();
-        QCoreApplication::processEvents();
+        CalendarWindowFixture::planCourses(
+            {{QString(), fractions, DateTime::fromYMD(2025, 3, 3, 12)},
+             {QString(), 3, DateTime::fromYMD(2025, 3, 31, 12)}});
     }
 
 private slots:

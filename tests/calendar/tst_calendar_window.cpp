@@ -116,20 +116,9 @@ private:
     // The plan of three included courses in March 2025, the calendar on March.
     void threeCourses()
     {
-        for (int i = 0; i < 8; ++i)
-            Module1::gCourse[i].Init(i);
-        const char *names[] = {"Primary", "Boost", "HDR boost"};
-        for (int i = 0; i < 3; ++i) {
-            RegimenClass &c = Module1::gCourse[i];
-            c.include = true;
-            c.name = QString::fromLatin1(names[i]);
-            c.numFractions = 5 + 5 * i;
-            c.startDate = noon(2025, 3, 3 + 7 * i);
-        }
-        PlanCore::SetActiveCourse(0);
-        w()->months.setFirst(3, 2025);
-        w()->UpdateCalendars();
-        QCoreApplication::processEvents();
+        CalendarWindowFixture::planCourses({{QStringLiteral("Primary"), 5, noon(2025, 3, 3)},
+                                            {QStringLiteral("Boost"), 10, noon(2025, 3, 10)},
+                                            {QStringLiteral("HDR boost"), 15, noon(2025, 3, 17)}});
     }
 
 private slots:
