@@ -23,6 +23,7 @@
 #include "plots/PlotWndw.h"
 #include "printing/PreviewWndw.h"
 #include "scheduling/HolidayFiles.h"
+#include "widgets/AccessibleButtons.h"
 #include "widgets/MenuBar.h"
 #include "widgets/MessageBoxes.h"
 #include "widgets/Printing.h"
@@ -52,6 +53,8 @@ App::App(int &argc, char **argv) : QApplication(argc, argv)
     // Metric-compatible with Arial and Helvetica, so the pixel layouts fit.
     setFont(QFont(QStringLiteral("Liberation Sans"), 10));
     MenuBar::setRouter(&App::RouteMenuItem);
+    // A button worked by a screen reader or switch does what its click does.
+    AccessibleButtons::install();
     Shell::install({.make = &WindowRegistry::make,
                     .quitting = [this] { return m_quitting; },
                     .setQuitting = [this](bool quitting) { m_quitting = quitting; },

@@ -299,6 +299,7 @@ void CalendarWndw::planChanged(PlanNotices::Parts parts)
     UpdateButtons();
     UpdateMenus();
     refreshDrawnParts();
+    UpdateGridDescriptions();
     UpdatePatientInfo();
 }
 

@@ -125,6 +125,8 @@ public:
     void ValidateMonths();
     void UpdateYear();
     void UpdateCalendars();
+    // Each grid's name (its month) and description (what it shows) for screen readers.
+    void UpdateGridDescriptions();
     void BuildCalendar(int k, qint32 month, qint32 year, bool imr);
     void DrawCalendar(QPainter &g, int x, int y, int width, int k, qint32 month, qint32 year,
                       bool showClicked);

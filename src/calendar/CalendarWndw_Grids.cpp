@@ -51,6 +51,18 @@ void CalendarWndw::UpdateCalendars()
     PlanCore::HandleTRChanged();
 }
 
+void CalendarWndw::UpdateGridDescriptions()
+{
+    if (!m_built)
+        return;
+    const QList<Canvas *> grids {Calendar1(), Calendar2(), Calendar3(), Calendar4()};
+    for (int k = 0; k < grids.size(); ++k) {
+        const QString shown = CalendarCore::gridDescription(m_builtInputs, m_builtCells, k);
+        ChangedOnly::setAccessibleName(grids[k], shown.section(QLatin1Char('\n'), 0, 0));
+        ChangedOnly::setAccessibleDescription(grids[k], shown);
+    }
+}
+
 void CalendarWndw::BuildCalendar(int k, qint32 month, qint32 year, bool imr)
 {
     if (!Module1::gCalendarDirty)

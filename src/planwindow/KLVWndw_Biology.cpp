@@ -8,6 +8,7 @@
 #include "model/WindowHooks.h"
 #include "planwindow/core/PlanCore.h"
 #include "radiobiology/ModelParameters.h"
+#include "widgets/ChangedOnly.h"
 #include "widgets/SmallControls.h"
 #include "widgets/WindowFrame.h"
 #include "widgets/core/NumericInput.h"
@@ -608,8 +609,15 @@ void KLVWndw::LQModeMenu_Change()
 void KLVWndw::UpdateBED()
 {
     // Only a read-out that changed is repainted.
-    if (PlanCore::GetBEDReadout() != m_shownReadout)
+    const PlanCore::BEDReadoutTexts readout = PlanCore::GetBEDReadout();
+    if (readout != m_shownReadout)
         BEDCanvas()->update();
+    // What it shows, for screen readers: the title, the value, the second line.
+    QString shown = readout.title + QLatin1Char('\n') + readout.mainText + readout.mainSubscript;
+    if (!readout.secondText.isEmpty() || !readout.secondSubscript.isEmpty())
+        shown += QLatin1Char('\n') + readout.secondText + readout.secondSubscript;
+    ChangedOnly::setAccessibleName(BEDCanvas(), readout.title);
+    ChangedOnly::setAccessibleDescription(BEDCanvas(), shown);
     UpdateFormula();
     BuildCourseList();
     AbsDoseInNumDays()->setText(PlanCore::GetAbsDoseText());
@@ -619,6 +627,7 @@ void KLVWndw::UpdateFormula()
 {
     // Most edits leave the formula as it was; only a new one is repainted.
     const QString formula = PlanCore::GetCurrentFormula();
+    ChangedOnly::setAccessibleDescription(StdFormula(), formula);
     if (formula == m_shownFormula)
         return;
     m_shownFormula = formula;

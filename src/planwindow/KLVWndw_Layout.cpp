@@ -1,8 +1,8 @@
 #include "planwindow/KLVWndw.h"
 
-#include "widgets/FixedRowList.h"
 #include "planwindow/core/PlanTexts.h"
 #include "widgets/ControlTable.h"
+#include "widgets/FixedRowList.h"
 #include "widgets/MenuBar.h"
 #include "widgets/SmallControls.h"
 #include "widgets/WindowFrame.h"
@@ -127,6 +127,25 @@ const struct
     // clang-format on
 };
 
+// The course fields and the labels beside them, which name them for screen readers.
+const struct
+{
+    const char *label;
+    const char *field;
+} kCourseFieldLabels[] = {
+    // clang-format off
+    {"StaticText62",     "CourseTitle"},
+    {"StaticText12",     "CourseTD"},
+    {"CourseNumFLabel",  "CourseNumF"},
+    {"CourseRxFLabel",   "CourseRxF"},
+    {"CourseRxPctLabel", "CourseDoseRxPct"},
+    {"CourseDRLabel",    "CourseDoseRate"},
+    {"CourseTimeLabel",  "CourseTime"},
+    {"CourseRBELabel",   "CourseRBE"},
+    {"CourseTxPctLabel", "CourseDoseTxPct"},
+    // clang-format on
+};
+
 } // namespace
 
 using K = Kind;
@@ -158,6 +177,13 @@ void KLVWndw::CreateControls()
         Q_ASSERT(w);
         if (w)
             w->setToolTip(QString::fromUtf8(t.tip));
+    }
+    for (const auto &b : kCourseFieldLabels) {
+        auto *label = m_content->findChild<QLabel *>(QLatin1String(b.label));
+        auto *field = m_content->findChild<QWidget *>(QLatin1String(b.field));
+        Q_ASSERT(label && field);
+        if (label && field)
+            label->setBuddy(field);
     }
     applyTabOrder();
 }

@@ -8,6 +8,8 @@
 #include "plots/core/PlotTypes.h"
 #include "plotsettings/PlotSettingsWndw.h"
 #include "printing/core/PageProducers.h"
+#include "printing/core/PageRecord.h"
+#include "widgets/ChangedOnly.h"
 #include "widgets/LayoutFont.h"
 #include "widgets/MenuBar.h"
 #include "widgets/Printing.h"
@@ -234,6 +236,22 @@ void PlotWndw::UpdatePlots()
     // Whoever set gWhichPlot, the menu names the plot drawn.
     selectCurrentPlot();
     m_canvas->update();
+    describePlot();
+}
+
+void PlotWndw::describePlot()
+{
+    // A hidden window is described when it is shown.
+    if (!isVisible() || !m_canvas)
+        return;
+    const int width = m_canvas->width(), height = m_canvas->height();
+    const int dotsPerMeter = qRound(m_canvas->logicalDpiX() / 0.0254);
+    const Printing::PageRecord drawn
+        = Printing::recordDrawing(m_canvas->size(), dotsPerMeter, [width, height](QPainter &g) {
+              PlotCore::drawPlot(Module1::gWhichPlot, g, 0, 0, width, height);
+          });
+    ChangedOnly::setAccessibleName(m_canvas, m_documentMenu->currentText());
+    ChangedOnly::setAccessibleDescription(m_canvas, drawn.texts().join(QLatin1Char('\n')));
 }
 
 void PlotWndw::planChanged(PlanNotices::Parts)
@@ -283,6 +301,7 @@ void PlotWndw::showEvent(QShowEvent *event)
     fillFontAndSizeMenus();
     selectCurrentPlot(); // gWhichPlot may have changed while the window was hidden
     QMainWindow::showEvent(event);
+    describePlot();
 }
 
 void PlotWndw::resizeEvent(QResizeEvent *event)
@@ -301,6 +320,7 @@ void PlotWndw::HandleResize()
     m_canvas->resize(std::max(0, w - 40), std::max(0, h - 110));
     UpdateSizeDisplay();
     UpdateWindowStates();
+    describePlot();
 }
 
 void PlotWndw::UpdateSizeDisplay()

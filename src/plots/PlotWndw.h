@@ -32,6 +32,8 @@ public:
     void UpdateMenu();
     // Selects the current plot in the menu and redraws it.
     void UpdatePlots();
+    // The plot's name and the texts it draws (title, axes, legend), for screen readers.
+    void describePlot();
     // What the window shows of each part of the plan: the plot chosen in its menu and the plot.
     // A hidden window is handed what it missed when it is shown.
     void planChanged(PlanNotices::Parts parts);

@@ -4,6 +4,7 @@
 #include "model/Module1.h"
 #include "model/WindowHooks.h"
 #include "printing/core/PageProducers.h"
+#include "widgets/ChangedOnly.h"
 #include "widgets/LayoutFont.h"
 #include "widgets/MenuBar.h"
 #include "widgets/Printing.h"
@@ -605,15 +606,34 @@ QRegion PreviewWndw::canvasPixels(const QRegion &pixels) const
     return shown;
 }
 
+void PreviewWndw::describePage()
+{
+    // What the page shows, for screen readers: its number and the texts it draws, from the
+    // record the picture was drawn by (drawn anew without the kept picture).
+    if (pageNum < 1 || pageNum > numPages) {
+        ChangedOnly::setAccessibleDescription(m_canvas, QString());
+        return;
+    }
+    const QStringList texts = m_record.isNull()
+        ? Printing::recordPage(shownProducer(), pageNum, 72.0).texts()
+        : m_record.texts();
+    ChangedOnly::setAccessibleDescription(m_canvas,
+                                          QStringLiteral("Page %1 of %2").arg(pageNum).arg(numPages)
+                                              + QLatin1Char('\n') + texts.join(QLatin1Char('\n')));
+}
+
 void PreviewWndw::Canvas1_Paint(QPainter &g)
 {
-    if (pageNum > numPages)
+    if (pageNum > numPages) {
+        describePage();
         return;
+    }
     const QPoint offset(m_scrollBarH->value(), m_scrollBarV->value());
     const qreal ratio = m_canvas->devicePixelRatioF();
     const QRect shown
         = QRectF(QPointF(offset) * ratio, QSizeF(m_canvas->size()) * ratio).toAlignedRect();
     const QImage &picture = pagePicture(shown);
+    describePage();
     if (picture.isNull())
         return;
     // The canvas clips the rest of the page. One rectangle at a time: under a clip of one

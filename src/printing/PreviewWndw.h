@@ -102,6 +102,8 @@ private:
     void Event_Activate();
 
     void Canvas1_Paint(QPainter &g);
+    // The page's description, as it is painted.
+    void describePage();
     void PageMenu_Change();
     void DocumentMenu_Change();
     void ScrollBarV_ValueChanged();

@@ -1,3 +1,4 @@
+#include "CalendarWindowFixture.h"
 #include "common/CachesSwitched.h"
 #include "common/PaintCounts.h"
 #include "common/QuickClicks.h"
@@ -135,46 +136,21 @@ private:
     // The plan of three included courses in March 2025, the calendar on March.
     void threeCourses()
     {
-        for (int i = 0; i < 8; ++i)
-            Module1::gCourse[i].Init(i);
-        const char *names[] = {"Primary", "Boost", "HDR boost"};
-        for (int i = 0; i < 3; ++i) {
-            RegimenClass &c = Module1::gCourse[i];
-            c.include = true;
-            c.name = QString::fromLatin1(names[i]);
-            c.numFractions = 5 + 5 * i;
-            c.startDate = noon(2025, 3, 3 + 7 * i);
-        }
-        PlanCore::SetActiveCourse(0);
-        w()->months.setFirst(3, 2025);
-        w()->UpdateCalendars();
-        QCoreApplication::processEvents();
+        CalendarWindowFixture::planCourses({{QStringLiteral("Primary"), 5, noon(2025, 3, 3)},
+                                            {QStringLiteral("Boost"), 10, noon(2025, 3, 10)},
+                                            {QStringLiteral("HDR boost"), 15, noon(2025, 3, 17)}});
     }
 
 private slots:
     void initTestCase()
     {
-        Msg::setBeepHandler([] {});
-        QDir().mkpath(m_root.filePath(QStringLiteral("KLVHolidays")));
-        QVERIFY(writeFile(m_root.filePath(QStringLiteral("KLVHolidays/Testland.txt")),
-                          "KLV Holidays\n0\t3\t17\t0\t1\tSpring Day\t\n"));
-        QVERIFY(writeFile(m_root.filePath(QStringLiteral("KLVHolidays/Otherland.txt")),
-                          "KLV Holidays\n0\t4\t1\t0\t1\tFounders Day\t\n"));
-        Paths::setDataRootForTesting(m_root.path());
-        QVERIFY(PlanWindowDriver::openWindow());
-        Module1::gHolidaysFileName = QStringLiteral("testland");
-        // A fresh calendar window reads the folder it opens on.
-        delete static_cast<QObject *>(CalendarWndw::instance());
-        w()->show();
-        QVERIFY(QTest::qWaitForWindowExposed(w()));
+        QVERIFY(CalendarWindowFixture::open(
+            m_root,
+            {{QStringLiteral("Testland.txt"), "KLV Holidays\n0\t3\t17\t0\t1\tSpring Day\t\n"},
+             {QStringLiteral("Otherland.txt"), "KLV Holidays\n0\t4\t1\t0\t1\tFounders Day\t\n"}},
+            QStringLiteral("testland")));
     }
-    void cleanupTestCase()
-    {
-        delete static_cast<QObject *>(CalendarWndw::instance());
-        QVERIFY(PlanWindowDriver::closeWindow());
-        Paths::setDataRootForTesting(QString());
-        Msg::setBeepHandler(nullptr);
-    }
+    void cleanupTestCase() { QVERIFY(CalendarWindowFixture::close()); }
     void init()
     {
         // A test that hid the window and failed before showing it again leaves it hidden.

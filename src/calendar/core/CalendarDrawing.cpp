@@ -288,4 +288,47 @@ void DrawHolidays(QPainter &g, const QString &text, int x, int y, int width)
     g.restore();
 }
 
+QString gridDescription(const GridInputs &in, const DayCells &cells, int k)
+{
+    if (k < 0 || k >= 4)
+        return {};
+    const qint32 month = in.month[size_t(k)], year = in.year[size_t(k)];
+    QStringList lines {monthTitle(month, year)};
+    const auto dayList = [](const QList<int> &days) {
+        QStringList out;
+        for (int d : days)
+            out << QString::number(d);
+        return out.join(QStringLiteral(", "));
+    };
+    for (size_t i = 0; i < in.courses.size(); ++i) {
+        QList<int> days;
+        for (double seconds : in.courses[i].days) {
+            const DateTime d = DateTime::fromTotalSeconds(seconds);
+            if (d.month() == month && d.year() == year && !days.contains(d.day()))
+                days << d.day();
+        }
+        if (days.isEmpty())
+            continue;
+        std::sort(days.begin(), days.end());
+        const QString head = in.imr ? QStringLiteral("Course %1: ").arg(i + 1)
+                                    : QStringLiteral("Treatment days: ");
+        lines << head + dayList(days);
+    }
+    QList<int> holidays, skipped;
+    for (int i = 0; i < kUsedCellsPerGrid; ++i) {
+        const CalendarDayClass &cell = cells[size_t(k * kCellsPerGrid + i)];
+        if (!cell.enabled)
+            continue;
+        if (cell.holiday != kWorkDay && cell.holiday != kOffDay)
+            holidays << cell.d.day();
+        if (cell.userHoliday)
+            skipped << cell.d.day();
+    }
+    if (!holidays.isEmpty())
+        lines << QStringLiteral("Holidays: ") + dayList(holidays);
+    if (!skipped.isEmpty())
+        lines << QStringLiteral("Skipped days: ") + dayList(skipped);
+    return lines.join(QLatin1Char('\n'));
+}
+
 } // namespace CalendarCore

@@ -77,6 +77,12 @@ bool drawsAs(const DrawnGrid &drawn, const DayCells &cells, const GridStyle &sty
 // Fills one cell's rectangle by its colour count (the split, banded and quartered fills).
 void fillCell(QPainter &g, const CalendarDayClass &cell, int cx, int cy);
 
+// What grid k shows, for screen readers: its title, then a line for each shown course with
+// its treatment days in the month ("Course 2: 3, 4, 5"; "Treatment days: ..." for the
+// equivalent course), the month's holidays and the plan's skip days. in and cells as the
+// grids were built from and with.
+QString gridDescription(const GridInputs &in, const DayCells &cells, int k);
+
 // A month's holiday names at size 10, first baseline at y + ascent, wrapped to width.
 void DrawHolidays(QPainter &g, const QString &text, int x, int y, int width);
 

@@ -147,6 +147,7 @@ public:
     void drawTextItem(const QPointF &p, const QTextItem &ti) override
     {
         start(kTextStep);
+        m_texts << ti.text();
         m_out << p << ti.text() << ti.font() << ti.width() << ti.ascent() << ti.descent()
               << int(ti.renderFlags());
         writeState(false);
@@ -164,6 +165,7 @@ public:
         // key and changes as a whole.
         const bool plain
             = !g->hasClipping() && g->backgroundMode() == Qt::TransparentMode && pen.isSolid();
+        m_texts << line->layout.text();
         m_stepStart = qsizetype(m_keys.size());
         if (!plain)
             writeState(false);
@@ -273,6 +275,7 @@ public:
     std::string takeKeys() { return std::move(m_keys); }
     std::vector<PageStep> takeSteps() { return std::move(m_steps); }
     std::vector<TextState> takeStates() { return std::move(m_states); }
+    QStringList takeTexts() { return std::move(m_texts); }
 
 private:
     void start(StepKind kind)
@@ -339,6 +342,7 @@ private:
     qsizetype m_stepStart = 0;
     std::vector<PageStep> m_steps;
     std::vector<TextState> m_states;
+    QStringList m_texts;
 };
 
 // A picture's size and resolution, drawing into the recording engine.
@@ -393,12 +397,13 @@ private:
 } // namespace
 
 PageRecord::PageRecord(QSize size, int dotsPerMeter, std::string keys, std::vector<PageStep> steps,
-                       std::vector<TextState> states)
+                       std::vector<TextState> states, QStringList texts)
     : m_size(size)
     , m_dotsPerMeter(dotsPerMeter)
     , m_keys(std::move(keys))
     , m_steps(std::move(steps))
     , m_states(std::move(states))
+    , m_texts(std::move(texts))
     , m_generation(KeptCaches::generation())
 { }
 
@@ -533,7 +538,7 @@ PageRecord recordDrawing(QSize size, int dotsPerMeter, const std::function<void(
     }
     RecordingEngine &engine = device.engine();
     return PageRecord(size, dotsPerMeter, engine.takeKeys(), engine.takeSteps(),
-                      engine.takeStates());
+                      engine.takeStates(), engine.takeTexts());
 }
 
 bool recordTextLine(QPainter &g, const std::shared_ptr<const LaidOutLine> &line, QPointF topLeft)

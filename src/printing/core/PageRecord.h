@@ -6,6 +6,7 @@
 #include <QRect>
 #include <QRegion>
 #include <QSize>
+#include <QStringList>
 #include <QTextLayout>
 #include <QTransform>
 #include <cstdint>
@@ -89,11 +90,13 @@ class PageRecord
 public:
     PageRecord() = default;
     PageRecord(QSize size, int dotsPerMeter, std::string keys, std::vector<PageStep> steps,
-               std::vector<TextState> states);
+               std::vector<TextState> states, QStringList texts = {});
 
     bool isNull() const { return m_size.isEmpty(); }
     QSize size() const { return m_size; }
     qsizetype stepCount() const { return qsizetype(m_steps.size()); }
+    // The texts the page drew, in the order drawn (the preview tells screen readers them).
+    const QStringList &texts() const { return m_texts; }
 
     // The pixels where a picture drawn from this record and one drawn from `later` may
     // differ: those of every step that is not the same in both. With the same number of
@@ -119,6 +122,7 @@ private:
     std::string m_keys;
     std::vector<PageStep> m_steps;
     std::vector<TextState> m_states;
+    QStringList m_texts;
     std::uint64_t m_generation = 0; // KeptCaches::generation() when recorded
 };
 
