@@ -48,9 +48,11 @@ void drawSubscripted(QPainter &g, const QString &text, int x, int y)
         Module1::DrawSubscriptedString(g, text, x, y);
 }
 
-// A sub-scripted text wrapped at its blanks to wrapWidth, its lines one line height apart.
+// A sub-scripted text wrapped at its blanks to wrapWidth, its lines one line height apart, set
+// smaller where a word of it is wider than wrapWidth.
 void drawSubscripted(QPainter &g, const QString &text, int x, int y, int wrapWidth)
 {
+    const FittedSubscriptFont fitted(g, text, wrapWidth);
     const int step = lineHeight(g);
     double baseline = y;
     for (const QString &line : subscriptedLines(g, text, wrapWidth)) {
@@ -59,8 +61,9 @@ void drawSubscripted(QPainter &g, const QString &text, int x, int y, int wrapWid
     }
 }
 
-int subscriptedHeight(const QPainter &g, const QString &text, int wrapWidth)
+int subscriptedHeight(QPainter &g, const QString &text, int wrapWidth)
 {
+    const FittedSubscriptFont fitted(g, text, wrapWidth);
     return toCoordinate(double(subscriptedLines(g, text, wrapWidth).size()) * lineHeight(g));
 }
 
@@ -140,11 +143,14 @@ public:
         m_columnX[0] = Module1::gLeftMargin;
         for (int i = 1; i < 5; ++i)
             m_columnX[i] = m_columnX[i - 1] + columnWidth;
-        m_cellWidth = qMax(1, columnWidth - 8);
+        // The gap after a cell: 8 units, less on narrow paper (A6), where a number with its
+        // unit would otherwise be set too small to fit its column.
+        const int gap = qBound(4, columnWidth / 8, 8);
+        m_cellWidth = qMax(1, columnWidth - gap);
         // Labels keep half the cells' gap from the values beside them: the longest ("Calc BED
         // to % of Rx") stay on one line on portrait Letter paper and wrap where the column is
         // narrower. Every label wraps, so a short one on narrow paper stays in its column too.
-        m_labelWidth = qMax(1, columnWidth - 4);
+        m_labelWidth = qMax(1, columnWidth - gap / 2);
         m_headingWidth = qMax(1, usableWidth);
     }
 
@@ -361,7 +367,7 @@ QString tissueName(bool acute)
 }
 
 // The height of a line of the model block or the totals, wrapped to the page's width.
-int blockLineHeight(const QPainter &g, const QString &line, bool subscripted, int usableWidth)
+int blockLineHeight(QPainter &g, const QString &line, bool subscripted, int usableWidth)
 {
     return subscripted ? subscriptedHeight(g, line, usableWidth)
                        : stringHeight(g, line, usableWidth);
