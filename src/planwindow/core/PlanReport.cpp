@@ -40,33 +40,6 @@ struct Cell
     CellKind kind = CellKind::Wrapped;
 };
 
-// A sub-scripted line: a picture's painter draws it from kept layouts, a printer as the
-// style does.
-void drawSubscripted(QPainter &g, const QString &text, int x, int y)
-{
-    if (!drawSubscriptedLine(g, text, x, y))
-        Module1::DrawSubscriptedString(g, text, x, y);
-}
-
-// A sub-scripted text wrapped at its blanks to wrapWidth, its lines one line height apart, set
-// smaller where a word of it is wider than wrapWidth.
-void drawSubscripted(QPainter &g, const QString &text, int x, int y, int wrapWidth)
-{
-    const FittedSubscriptFont fitted(g, text, wrapWidth);
-    const int step = lineHeight(g);
-    double baseline = y;
-    for (const QString &line : subscriptedLines(g, text, wrapWidth)) {
-        drawSubscripted(g, line, x, toCoordinate(baseline));
-        baseline += step;
-    }
-}
-
-int subscriptedHeight(QPainter &g, const QString &text, int wrapWidth)
-{
-    const FittedSubscriptFont fitted(g, text, wrapWidth);
-    return toCoordinate(double(subscriptedLines(g, text, wrapWidth).size()) * lineHeight(g));
-}
-
 // Sets the pen of a text colour.
 void setTextPen(QPainter &g, const QColor &color)
 {
@@ -293,7 +266,7 @@ private:
                 drawCondensedString(m_g, value->text, x, y, m_cellWidth);
                 break;
             case CellKind::Subscripted:
-                drawSubscripted(m_g, value->text, x, y, m_cellWidth);
+                drawSubscriptedString(m_g, value->text, x, y, m_cellWidth);
                 break;
             }
         }
@@ -386,7 +359,7 @@ void placeLine(QPainter &g, Pages &pages, int &y, int height, int with = 0)
 void drawBlockLine(QPainter &g, int y, int usableWidth, const QString &line, bool subscripted)
 {
     if (subscripted)
-        drawSubscripted(g, line, Module1::gLeftMargin, y, usableWidth);
+        drawSubscriptedString(g, line, Module1::gLeftMargin, y, usableWidth);
     else
         drawString(g, line, Module1::gLeftMargin, y, usableWidth);
 }

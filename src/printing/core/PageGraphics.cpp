@@ -1026,6 +1026,32 @@ bool drawSubscriptedLine(QPainter &g, const QString &text, int x, int y)
     return true;
 }
 
+void drawSubscriptedString(QPainter &g, const QString &text, int x, int y, int wrapWidth)
+{
+    const FittedSubscriptFont fitted(g, text, wrapWidth);
+    const int step = lineHeight(g);
+    double baseline = y;
+    for (const QString &line : subscriptedLines(g, text, wrapWidth)) {
+        const QPoint at(x, toCoordinate(baseline));
+        if (!drawSubscriptedLine(g, line, at.x(), at.y())) {
+            // Printers and PDF files get each run as drawText gives it.
+            const QFont entryFont = g.font();
+            for (const SubscriptedRun &run : *subscriptedRuns(g, line)) {
+                g.setFont(run.font);
+                g.drawText(at + run.offset, run.text);
+            }
+            g.setFont(entryFont);
+        }
+        baseline += step;
+    }
+}
+
+int subscriptedHeight(QPainter &g, const QString &text, int wrapWidth)
+{
+    const FittedSubscriptFont fitted(g, text, wrapWidth);
+    return toCoordinate(double(subscriptedLines(g, text, wrapWidth).size()) * lineHeight(g));
+}
+
 void drawLine(QPainter &g, const QString &text, QPoint at)
 {
     // Printers and PDF files get the text as drawText gives it; a picture the kept layout.

@@ -100,6 +100,11 @@ private:
     QFont m_entry;
     bool m_changed = false;
 };
+// Draws the sub-scripted text with its first baseline at (x, y), wrapped to wrapWidth as
+// subscriptedLines cuts it, in the font FittedSubscriptFont sets; later lines are one line
+// height apart. subscriptedHeight: its line count times that line height.
+void drawSubscriptedString(QPainter &g, const QString &text, int x, int y, int wrapWidth);
+int subscriptedHeight(QPainter &g, const QString &text, int wrapWidth);
 // Draws the text on one line at baseline (x, y), shortened with an ellipsis to fit width.
 void drawCondensedString(QPainter &g, const QString &text, int x, int y, int width);
 
