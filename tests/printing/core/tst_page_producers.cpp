@@ -1,5 +1,8 @@
 #include "PrintingFixtures.h"
 #include "common/TestMain.h"
+#include "esc/core/ESCFixtures.h"
+#include "esc/core/ESCPage.h"
+#include "esc/core/ESCSolver.h"
 
 #include "model/KeptCaches.h"
 #include "plots/core/PlotStyle.h"
@@ -100,6 +103,8 @@ private slots:
     void changedPixelsGiveTheWholePage();
     void badImageRequests_data();
     void badImageRequests();
+    void calculatorPageStaysOnNarrowPaper_data();
+    void calculatorPageStaysOnNarrowPaper();
 };
 
 void TestPageProducers::init()
@@ -704,6 +709,56 @@ void TestPageProducers::badImageRequests()
     QFETCH(double, dpi);
     QVERIFY(renderPageToImage(documentProducer(kPlanReportDocument), 1, dpi).isNull());
     QVERIFY(renderPageToImage(PageProducer {}, 1, 72).isNull());
+}
+
+void TestPageProducers::calculatorPageStaysOnNarrowPaper_data()
+{
+    QTest::addColumn<qint32>("type");
+    QTest::addColumn<int>("paper"); // QPageSize::PageSizeId
+    QTest::addColumn<int>("orientation");
+    for (const qint32 type : {qint32(kSBRT), qint32(kLDR)}) {
+        const char *name = type == kSBRT ? "SBRT under LQ-L" : "LDR";
+        QTest::addRow("%s, A5 portrait", name)
+            << type << int(QPageSize::A5) << int(QPageLayout::Portrait);
+        QTest::addRow("%s, A6 portrait", name)
+            << type << int(QPageSize::A6) << int(QPageLayout::Portrait);
+        QTest::addRow("%s, A6 landscape", name)
+            << type << int(QPageSize::A6) << int(QPageLayout::Landscape);
+    }
+}
+
+// The equivalent course page with a long name and tissue: every line within the page's
+// width, wrapped where the paper is narrow (on one line they ran past its edge).
+void TestPageProducers::calculatorPageStaysOnNarrowPaper()
+{
+    QFETCH(qint32, type);
+    QFETCH(int, paper);
+    QFETCH(int, orientation);
+    ESCCore::RegisterESCPage();
+    Module1::gLQModeAcute = kLQL;
+    Module1::gAcuteName = QStringLiteral("Head and neck squamous cell carcinoma");
+    Module1::gPatient.name
+        = QStringLiteral("Maximiliana Alexandra Konstantinopoulou-Papadimitriou de la Fuente Ros");
+    RegimenClass &alt = ESCFixtures::setAlt(type, 30, 60);
+    alt.name = QStringLiteral("Pelvis and para-aortic nodes boost");
+    ESCCore::CalcAltRegimen(alt);
+    Module1::gPS = QPageLayout(QPageSize(QPageSize::PageSizeId(paper)),
+                               QPageLayout::Orientation(orientation), QMarginsF(36, 36, 36, 36),
+                               QPageLayout::Point);
+    const Printing::PageProducer p = Printing::documentProducer(Printing::kESCDocument);
+    savePictures(p, QStringLiteral("calculator-%1-%2-%3").arg(type).arg(paper).arg(orientation));
+    PageRecorder recorder;
+    record(recorder, p, 1);
+    ESCCore::UnregisterESCPage();
+    QVERIFY(recorder.find(QStringLiteral("Equivalent Single Course (ESC) Plan:")).size() == 1);
+    for (const PageRecorder::Text &t : std::as_const(recorder.texts)) {
+        const QRectF box = t.box();
+        QVERIFY2(box.isEmpty() || (box.left() >= 0 && box.right() <= Module1::gRightMargin + 0.5),
+                 qPrintable(QStringLiteral("\"%1\" reaches %2, the margin is at %3")
+                                .arg(t.text)
+                                .arg(box.right())
+                                .arg(Module1::gRightMargin)));
+    }
 }
 
 KALVORA_TEST(TestPageProducers)
