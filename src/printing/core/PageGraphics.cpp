@@ -240,11 +240,9 @@ QList<Span> wordSpans(QStringView text, bool subscripted)
 
 // The runs of the text a line may break between: its words, a number joined with the unit
 // after it ("14370 cGy"), and the parts of a compound word after its hyphens ("Montgomery-").
-// `joined`: the run follows the one before without a blank.
 struct Box
 {
     qsizetype start, end;
-    bool joined = false;
 };
 
 QList<Box> boxes(QStringView text, bool subscripted)
@@ -264,12 +262,12 @@ QList<Box> boxes(QStringView text, bool subscripted)
             for (qsizetype i = word.start + 1; i + 1 < word.end; ++i) {
                 if (text.at(i) == QLatin1Char('-') && text.at(i - 1).isLetter()
                     && text.at(i + 1).isLetter()) {
-                    out.append({start, i + 1, start != word.start});
+                    out.append({start, i + 1});
                     start = i + 1;
                 }
             }
         }
-        out.append({start, word.end, start != word.start});
+        out.append({start, word.end});
     }
     return out;
 }
@@ -281,8 +279,7 @@ class LineBreaker
 {
 public:
     LineBreaker(const QFont &font, const QPaintDevice *device, QStringView text, double width)
-        : m_fm(device ? QFontMetricsF(font, const_cast<QPaintDevice *>(device))
-                      : QFontMetricsF(font))
+        : m_fm(device ? QFontMetricsF(font, device) : QFontMetricsF(font))
         , m_text(text)
         , m_width(width)
         , m_hyphen(m_fm.horizontalAdvance(QLatin1Char('-')))
@@ -306,7 +303,7 @@ public:
                     continue;
                 }
                 // Too wide for a line of its own: broken, on this line where a part fits.
-                std::optional<Break> cut = breakIn(lineStart, box, holds ? 1 : 3);
+                std::optional<Break> cut = breakIn(lineStart, box, holds);
                 if (!cut && holds) {
                     out.append({lineStart, box.start - lineStart});
                     lineStart = box.start;
@@ -346,11 +343,11 @@ private:
 
     // The last place in the box where the line from lineStart may end and fit: first at a
     // blank (between a number and its unit) or in a word outside numbers and units, two
-    // characters on each side of an added hyphen; failing that (and for tiers 2 or more) anywhere.
-    std::optional<Break> breakIn(qsizetype lineStart, const Box &box, int tiers) const
+    // characters on each side of an added hyphen; failing that, unless `strict`, anywhere.
+    std::optional<Break> breakIn(qsizetype lineStart, const Box &box, bool strict) const
     {
         const QStringView text = m_text;
-        for (int tier = 0; tier < qMin(tiers, 2); ++tier) {
+        for (int tier = 0; tier < (strict ? 1 : 2); ++tier) {
             for (qsizetype at = box.end - 1; at > box.start; --at) {
                 const QChar before = text.at(at - 1);
                 const QChar after = text.at(at);
@@ -380,8 +377,6 @@ private:
                 if (fits(lineStart, at, !marked))
                     return Break {at, at, !marked};
             }
-            if (tiers == 1)
-                break;
         }
         return std::nullopt;
     }
@@ -447,12 +442,12 @@ std::optional<int> fittingSize(int own, int smallest, const QStringList &runs, i
     return std::nullopt;
 }
 
-// The words of a text, between blanks.
+// The words of a text, between blanks, a compound word in its parts after its hyphens.
 QStringList wordRuns(QStringView text)
 {
     QStringList words;
-    for (const Span &word : wordSpans(text, false))
-        words << text.sliced(word.start, word.end - word.start).toString();
+    for (const Box &box : boxes(text, false))
+        words << text.sliced(box.start, box.end - box.start).toString();
     return words;
 }
 

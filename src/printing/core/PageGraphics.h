@@ -46,7 +46,7 @@ bool wordsFit(const QFont &font, const QPaintDevice *device, const QString &text
 // hyphen of a compound word; a word too wide for a line of its own breaks with a hyphen added.
 // A number never breaks inside itself or from its unit ("14370 cGy", "200.0 cGy/hr"): where
 // one is wider than wrapWidth, the text is set smaller (down to kSmallestTextSize) until each
-// fits. drawString draws it so.
+// fits; a word up to 2 units smaller keeps whole. drawString draws it so.
 int stringHeight(const QPainter &g, const QString &text, int wrapWidth);
 
 // Draws one line of text with its baseline starting at `at`, as QPainter::drawText does.

@@ -10,6 +10,7 @@
 #include "printing/core/PageRecord.h"
 
 #include <QRegularExpression>
+#include <cmath>
 
 using namespace PrintingFixtures;
 using namespace Printing;
@@ -103,6 +104,8 @@ private slots:
     void changedPixelsGiveTheWholePage();
     void badImageRequests_data();
     void badImageRequests();
+    void wrappedLines_data();
+    void wrappedLines();
     void calculatorPageStaysOnNarrowPaper_data();
     void calculatorPageStaysOnNarrowPaper();
 };
@@ -709,6 +712,60 @@ void TestPageProducers::badImageRequests()
     QFETCH(double, dpi);
     QVERIFY(renderPageToImage(documentProducer(kPlanReportDocument), 1, dpi).isNull());
     QVERIFY(renderPageToImage(PageProducer {}, 1, 72).isNull());
+}
+
+void TestPageProducers::wrappedLines_data()
+{
+    QTest::addColumn<QString>("text");
+    // The wrap width: the advance of this text at size 10, plus half a unit, rounded up.
+    QTest::addColumn<QString>("widthOf");
+    QTest::addColumn<QStringList>("lines");
+    QTest::addColumn<bool>("smaller"); // set smaller than 10
+    QTest::newRow("fits: one line")
+        << "Total dose 14370 cGy"
+        << "Total dose 14370 cGy" << QStringList {"Total dose 14370 cGy"} << false;
+    QTest::newRow("a number keeps its unit")
+        << "Total dose 14370 cGy"
+        << "Total dose 14370" << QStringList {"Total dose", "14370 cGy"} << false;
+    QTest::newRow("a number with its unit too wide: set smaller, not split")
+        << "14370 cGy"
+        << "14370 cG" << QStringList {"14370 cGy"} << true;
+    QTest::newRow("a rate keeps its slash") << "7.00 cGy/hr"
+                                            << "7.00 cGy/" << QStringList {"7.00 cGy/hr"} << true;
+    QTest::newRow("a word too wide breaks with a hyphen")
+        << "Brachytherapy:"
+        << "therapy:" << QStringList {"Brachy-", "therapy:"} << false;
+    QTest::newRow("a compound word breaks after its hyphen")
+        << "Dr. Philippa Montgomery-Wolstenholme"
+        << "Dr. Philippa Montgomery-" << QStringList {"Dr. Philippa Montgomery-", "Wolstenholme"}
+        << false;
+    QTest::newRow("a word a little too wide is set a little smaller")
+        << "Modality"
+        << "Modalit" << QStringList {"Modality"} << true;
+}
+
+// Texts wrapped to a column as the page producers draw them: lines end at blanks or with a
+// hyphen, and a number never leaves its unit or breaks inside itself.
+void TestPageProducers::wrappedLines()
+{
+    QFETCH(QString, text);
+    QFETCH(QString, widthOf);
+    QFETCH(QStringList, lines);
+    QFETCH(bool, smaller);
+    PageRecorder recorder;
+    QPainter g(&recorder);
+    Printing::setPageFont(g, 10);
+    const int width = int(std::ceil(Printing::textAdvance(g.font(), g.device(), widthOf) + 0.5));
+    Printing::drawString(g, text, 0, 20, width);
+    QStringList drawn;
+    for (const PageRecorder::Text &t : std::as_const(recorder.texts)) {
+        drawn << t.text.trimmed();
+        QCOMPARE(t.font.pixelSize() < 10, smaller);
+    }
+    QCOMPARE(drawn.join(QLatin1Char('|')), lines.join(QLatin1Char('|')));
+    QCOMPARE(Printing::stringHeight(g, text, width),
+             int(lines.size()) * QFontMetrics(recorder.texts.value(0).font).height());
+    QCOMPARE(g.font().pixelSize(), 10);
 }
 
 void TestPageProducers::calculatorPageStaysOnNarrowPaper_data()
