@@ -12,8 +12,8 @@ namespace {
 // Page units per inch.
 constexpr double kUnitsPerInch = 72;
 
-// The header's size: 12 on paper as wide as A4 or Letter; on narrower paper (A5, A6) 8, so
-// that it takes a few lines and the page keeps room for its content.
+// The header's size: 12, or 8 where it is narrower than 5 inches (A5 upright, A6 either way),
+// so that it takes a few lines and the page keeps room for the courses.
 constexpr int kHeaderPoints = 12;
 constexpr int kNarrowHeaderPoints = 8;
 constexpr int kNarrowHeaderWidth = 360;
