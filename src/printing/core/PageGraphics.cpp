@@ -733,15 +733,16 @@ int stringWidth(const QPainter &g, const QString &text)
 
 int stringHeight(const QPainter &g, const QString &text, int wrapWidth)
 {
-    // The line counts of up to 2048 texts measured, by text, font, device and width, which a
-    // page measures again when drawn again; then afresh. Dropped with the other caches.
+    // The heights of up to 2048 texts measured, by text, font, device and width, which a page
+    // measures again when drawn again; then afresh. Dropped with the other caches.
     constexpr qsizetype kKeptCounts = 2048;
-    static KeptCaches::Cache<QHash<WrapKey, qsizetype>> keptCounts("page text line counts");
-    const QFont font = fittedFont(g, text, wrapWidth);
-    const qsizetype lines
-        = keptFor(keptCounts.contents(), wrapKey(g, font, qMax(0, wrapWidth), text), kKeptCounts,
-                  [&] { return wrapLines(g, font, text, wrapWidth).size(); });
-    return toCoordinate(double(qMax<qsizetype>(1, lines)) * fontMetrics(g, font).height);
+    static KeptCaches::Cache<QHash<WrapKey, int>> keptHeights("page text heights");
+    return keptFor(
+        keptHeights.contents(), wrapKey(g, g.font(), qMax(0, wrapWidth), text), kKeptCounts, [&] {
+            const QFont font = fittedFont(g, text, wrapWidth);
+            const qsizetype lines = wrapLines(g, font, text, wrapWidth).size();
+            return toCoordinate(double(qMax<qsizetype>(1, lines)) * fontMetrics(g, font).height);
+        });
 }
 
 namespace {
@@ -800,6 +801,7 @@ void drawLaidOut(QPainter &g, const std::shared_ptr<const LaidOutLine> &laidOut,
 // laid out (none for a blank line).
 struct KeptString
 {
+    std::optional<QFont> fitted; // the smaller font it is set in (fittedFont)
     int step = 0;
     QList<std::pair<QString, std::shared_ptr<const LaidOutLine>>> lines;
 };
@@ -834,10 +836,14 @@ std::shared_ptr<const KeptString> keptString(const QPainter &g, const QString &t
     if (found != kept.constEnd())
         return found.value();
     auto string = std::make_shared<KeptString>();
-    string->step = lineHeight(g);
-    for (const Line &line : wrapLines(g, g.font(), text, wrapWidth)) {
+    const QFont font = fittedFont(g, text, wrapWidth);
+    if (fontSize(font) != fontSize(g.font()))
+        string->fitted = font;
+    string->step = fontMetrics(g, font).height;
+    for (const Line &line : wrapLines(g, font, text, wrapWidth)) {
         const QString part = lineText(text, line);
-        string->lines.append({part, part.trimmed().isEmpty() ? nullptr : laidOutLine(g, part)});
+        string->lines.append(
+            {part, part.trimmed().isEmpty() ? nullptr : laidOutLine(g, font, part)});
     }
     if (kept.size() >= kKeptStrings)
         kept.clear();
@@ -976,15 +982,22 @@ FittedSubscriptFont::FittedSubscriptFont(QPainter &g, const QString &text, int w
     const int own = fontSize(m_entry);
     if (wrapWidth <= 0 || own <= kSmallestTextSize)
         return;
-    const QStringList runs = unbreakableRuns(text, true);
-    const auto widthOf = [&](int size, const QString &run) {
-        const QFont font = size == own ? m_entry : withSize(m_entry, size);
-        if (!(g.font() == font))
-            g.setFont(font);
-        return subscriptedWidth(g, run);
-    };
+    // The sizes of up to 1024 texts, by text, font, device and width, then afresh. Dropped
+    // with the other caches.
+    constexpr qsizetype kKeptSizes = 1024;
+    static KeptCaches::Cache<QHash<WrapKey, int>> keptSizes("fitted sub-scripted page texts");
     const int size
-        = fittingSize(own, kSmallestTextSize, runs, wrapWidth, widthOf).value_or(kSmallestTextSize);
+        = keptFor(keptSizes.contents(), wrapKey(g, m_entry, wrapWidth, text), kKeptSizes, [&] {
+              const auto widthOf = [&](int at, const QString &run) {
+                  const QFont font = at == own ? m_entry : withSize(m_entry, at);
+                  if (!(g.font() == font))
+                      g.setFont(font);
+                  return subscriptedWidth(g, run);
+              };
+              return fittingSize(own, kSmallestTextSize, unbreakableRuns(text, true), wrapWidth,
+                                 widthOf)
+                  .value_or(kSmallestTextSize);
+          });
     if (size == own) {
         if (!(g.font() == m_entry))
             g.setFont(m_entry);
@@ -1061,22 +1074,23 @@ void drawLine(QPainter &g, const QString &text, QPoint at)
 
 namespace {
 
-// drawString in the painter's font.
+// drawString on a printer or a PDF file, in the painter's font.
 void drawWrapped(QPainter &g, const QString &text, int x, int y, int wrapWidth)
 {
-    if (!drawsAsPicture(g)) {
-        const int step = lineHeight(g);
-        double baseline = y;
-        for (const Line &line : wrapLines(g, g.font(), text, wrapWidth)) {
-            const QString part = lineText(text, line);
-            if (!part.trimmed().isEmpty())
-                drawLine(g, part, QPoint(x, toCoordinate(baseline)));
-            baseline += step;
-        }
-        return;
+    const int step = lineHeight(g);
+    double baseline = y;
+    for (const Line &line : wrapLines(g, g.font(), text, wrapWidth)) {
+        const QString part = lineText(text, line);
+        if (!part.trimmed().isEmpty())
+            drawLine(g, part, QPoint(x, toCoordinate(baseline)));
+        baseline += step;
     }
-    const std::shared_ptr<const KeptString> kept = keptString(g, text, wrapWidth);
-    const int step = kept->step;
+}
+
+// drawString on a picture, from the kept lines.
+void drawKept(QPainter &g, const KeptString &kept, int x, int y)
+{
+    const int step = kept.step;
     // A picture drawn in part: a line that lies wholly outside the part gives no pixel there
     // and is passed over.
     std::optional<QRectF> drawn;
@@ -1084,7 +1098,7 @@ void drawWrapped(QPainter &g, const QString &text, int x, int y, int wrapWidth)
         drawn = g.clipBoundingRect();
     const bool pen = g.pen().style() != Qt::NoPen;
     double baseline = y;
-    for (const auto &[part, laidOut] : kept->lines) {
+    for (const auto &[part, laidOut] : kept.lines) {
         const bool outside = drawn
             && (baseline + 2.0 * step < drawn->top() || baseline - 2.0 * step > drawn->bottom());
         if (!outside && pen && laidOut)
@@ -1097,14 +1111,24 @@ void drawWrapped(QPainter &g, const QString &text, int x, int y, int wrapWidth)
 
 void drawString(QPainter &g, const QString &text, int x, int y, int wrapWidth)
 {
-    const QFont font = fittedFont(g, text, wrapWidth);
-    if (fontSize(font) == fontSize(g.font())) {
-        drawWrapped(g, text, x, y, wrapWidth);
-        return;
-    }
     const QFont entry = g.font();
-    g.setFont(font);
-    drawWrapped(g, text, x, y, wrapWidth);
+    if (drawsAsPicture(g)) {
+        const std::shared_ptr<const KeptString> kept = keptString(g, text, wrapWidth);
+        if (!kept->fitted) {
+            drawKept(g, *kept, x, y);
+            return;
+        }
+        g.setFont(*kept->fitted);
+        drawKept(g, *kept, x, y);
+    } else {
+        const QFont font = fittedFont(g, text, wrapWidth);
+        if (fontSize(font) == fontSize(entry)) {
+            drawWrapped(g, text, x, y, wrapWidth);
+            return;
+        }
+        g.setFont(font);
+        drawWrapped(g, text, x, y, wrapWidth);
+    }
     g.setFont(entry);
 }
 
