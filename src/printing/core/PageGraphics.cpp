@@ -361,15 +361,24 @@ private:
                         return Break {next, next, false};
                     continue;
                 }
-                const bool marked = before == QLatin1Char('-') || before == QLatin1Char('/')
-                    || before == QChar(0x2010);
+                qsizetype wordStart = at, wordEnd = at;
+                while (wordStart > box.start && !isBlank(text.at(wordStart - 1)))
+                    --wordStart;
+                while (wordEnd < box.end && !isBlank(text.at(wordEnd)))
+                    ++wordEnd;
+                const QStringView word = text.sliced(wordStart, wordEnd - wordStart);
+                // An e-mail address breaks before its dots and its "@", with no hyphen added
+                // that would read as part of it.
+                qsizetype addressStart = wordStart;
+                while (addressStart > 0 && !isBlank(text.at(addressStart - 1)))
+                    --addressStart;
+                const bool address
+                    = text.sliced(addressStart, wordEnd - addressStart).contains(QLatin1Char('@'));
+                const bool marked = address || before == QLatin1Char('-')
+                    || before == QLatin1Char('/') || before == QChar(0x2010);
                 if (tier == 0) {
-                    qsizetype wordStart = at, wordEnd = at;
-                    while (wordStart > box.start && !isBlank(text.at(wordStart - 1)))
-                        --wordStart;
-                    while (wordEnd < box.end && !isBlank(text.at(wordEnd)))
-                        ++wordEnd;
-                    const QStringView word = text.sliced(wordStart, wordEnd - wordStart);
+                    if (address && after != QLatin1Char('.') && after != QLatin1Char('@'))
+                        continue;
                     if (insideNumber(text, at) || isUnitWord(word)
                         || (!marked && (at - wordStart < 2 || wordEnd - at < 2)))
                         continue;

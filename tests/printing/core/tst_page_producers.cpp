@@ -739,6 +739,9 @@ void TestPageProducers::wrappedLines_data()
         << "Dr. Philippa Montgomery-Wolstenholme"
         << "Dr. Philippa Montgomery-" << QStringList {"Dr. Philippa Montgomery-", "Wolstenholme"}
         << false;
+    QTest::newRow("an e-mail address breaks before its dots and @, with no hyphen")
+        << "first@example.org"
+        << "@example" << QStringList {"first", "@example", ".org"} << false;
     QTest::newRow("a word a little too wide is set a little smaller")
         << "Modality"
         << "Modalit" << QStringList {"Modality"} << true;
