@@ -52,13 +52,17 @@ void DrawPage(QPainter *g, int x, int y, int width, int height)
     const double DT = GetDTDose(acute);
     const qint32 lqMode = GetLQMode(acute);
 
-    // Draws a line at P and moves P below it as wrapped to W; returns that height.
+    // Draws a line at P wrapped to W (on one line it ran past narrow paper) and moves P below
+    // it; returns its height.
     auto line = [&](const QString &text) {
-        if (text.contains(QLatin1String("<sub>")))
-            DrawSubscriptedString(*g, text, L, P);
-        else
-            drawString(*g, text, L, P);
-        const int h = stringHeight(*g, text, W);
+        int h = 0;
+        if (text.contains(QLatin1String("<sub>"))) {
+            Printing::drawSubscriptedString(*g, text, L, P, W);
+            h = Printing::subscriptedHeight(*g, text, W);
+        } else {
+            drawString(*g, text, L, P, W);
+            h = stringHeight(*g, text, W);
+        }
         P += h;
         return h;
     };
@@ -76,13 +80,9 @@ void DrawPage(QPainter *g, int x, int y, int width, int height)
         if (setName.compare(QLatin1String("none"), Qt::CaseInsensitive) != 0)
             b += QStringLiteral("  (") + setName + QLatin1Char(')');
         lastHeight = line(b);
-        if (usesLQMode(alt.type) && lqMode == kLQL) {
-            DrawSubscriptedString(*g,
-                                  QStringLiteral("D<sub>T</sub> = ")
-                                      + Format(DT, QStringLiteral("##.0")) + QStringLiteral(" Gy"),
-                                  L, P);
-            P += h12;
-        }
+        if (usesLQMode(alt.type) && lqMode == kLQL)
+            line(QStringLiteral("D<sub>T</sub> = ") + Format(DT, QStringLiteral("##.0"))
+                 + QStringLiteral(" Gy"));
     } else if (gModel == kModelKLV) {
         lastHeight = line(QStringLiteral("Biological model = KLV"));
     }

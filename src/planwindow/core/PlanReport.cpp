@@ -40,30 +40,6 @@ struct Cell
     CellKind kind = CellKind::Wrapped;
 };
 
-// A sub-scripted line: a picture's painter draws it from kept layouts, a printer as the
-// style does.
-void drawSubscripted(QPainter &g, const QString &text, int x, int y)
-{
-    if (!drawSubscriptedLine(g, text, x, y))
-        Module1::DrawSubscriptedString(g, text, x, y);
-}
-
-// A sub-scripted text wrapped at its blanks to wrapWidth, its lines one line height apart.
-void drawSubscripted(QPainter &g, const QString &text, int x, int y, int wrapWidth)
-{
-    const int step = lineHeight(g);
-    double baseline = y;
-    for (const QString &line : subscriptedLines(g, text, wrapWidth)) {
-        drawSubscripted(g, line, x, toCoordinate(baseline));
-        baseline += step;
-    }
-}
-
-int subscriptedHeight(const QPainter &g, const QString &text, int wrapWidth)
-{
-    return toCoordinate(double(subscriptedLines(g, text, wrapWidth).size()) * lineHeight(g));
-}
-
 // Sets the pen of a text colour.
 void setTextPen(QPainter &g, const QColor &color)
 {
@@ -140,11 +116,14 @@ public:
         m_columnX[0] = Module1::gLeftMargin;
         for (int i = 1; i < 5; ++i)
             m_columnX[i] = m_columnX[i - 1] + columnWidth;
-        m_cellWidth = qMax(1, columnWidth - 8);
+        // The gap after a cell: 8 units, less on narrow paper (A6), where a number with its
+        // unit would otherwise be set too small to fit its column.
+        const int gap = qBound(4, columnWidth / 8, 8);
+        m_cellWidth = qMax(1, columnWidth - gap);
         // Labels keep half the cells' gap from the values beside them: the longest ("Calc BED
         // to % of Rx") stay on one line on portrait Letter paper and wrap where the column is
         // narrower. Every label wraps, so a short one on narrow paper stays in its column too.
-        m_labelWidth = qMax(1, columnWidth - 4);
+        m_labelWidth = qMax(1, columnWidth - gap / 2);
         m_headingWidth = qMax(1, usableWidth);
     }
 
@@ -287,7 +266,7 @@ private:
                 drawCondensedString(m_g, value->text, x, y, m_cellWidth);
                 break;
             case CellKind::Subscripted:
-                drawSubscripted(m_g, value->text, x, y, m_cellWidth);
+                drawSubscriptedString(m_g, value->text, x, y, m_cellWidth);
                 break;
             }
         }
@@ -361,7 +340,7 @@ QString tissueName(bool acute)
 }
 
 // The height of a line of the model block or the totals, wrapped to the page's width.
-int blockLineHeight(const QPainter &g, const QString &line, bool subscripted, int usableWidth)
+int blockLineHeight(QPainter &g, const QString &line, bool subscripted, int usableWidth)
 {
     return subscripted ? subscriptedHeight(g, line, usableWidth)
                        : stringHeight(g, line, usableWidth);
@@ -380,7 +359,7 @@ void placeLine(QPainter &g, Pages &pages, int &y, int height, int with = 0)
 void drawBlockLine(QPainter &g, int y, int usableWidth, const QString &line, bool subscripted)
 {
     if (subscripted)
-        drawSubscripted(g, line, Module1::gLeftMargin, y, usableWidth);
+        drawSubscriptedString(g, line, Module1::gLeftMargin, y, usableWidth);
     else
         drawString(g, line, Module1::gLeftMargin, y, usableWidth);
 }

@@ -12,6 +12,17 @@ namespace {
 // Page units per inch.
 constexpr double kUnitsPerInch = 72;
 
+// The header's size: 12, or 8 where it is narrower than 5 inches (A5 upright, A6 either way),
+// so that it takes a few lines and the page keeps room for the courses.
+constexpr int kHeaderPoints = 12;
+constexpr int kNarrowHeaderPoints = 8;
+constexpr int kNarrowHeaderWidth = 360;
+
+int headerPoints(int width)
+{
+    return width < kNarrowHeaderWidth ? kNarrowHeaderPoints : kHeaderPoints;
+}
+
 QString orBlank(const QString &value, const QString &blank)
 {
     return value.isEmpty() ? blank : value;
@@ -120,15 +131,16 @@ int DrawPageHeader(QPainter *g, int left, int top, int width)
     if (!g)
         return top;
     g->setPen(gBlackC);
-    setPageFont(*g, 12, true);
+    const int points = headerPoints(width);
+    setPageFont(*g, points, true);
     int y = top + ascent(*g);
 
-    setPageFont(*g, 12);
+    setPageFont(*g, points);
     const QString billing = headerBillingText();
     const int billingWidth = stringWidth(*g, billing);
     drawLine(*g, billing, QPoint(left + width - billingWidth - 2, y));
 
-    setPageFont(*g, 12, true);
+    setPageFont(*g, points, true);
     // A long patient line wraps before the billing code on its baseline, not over it, and
     // keeps "ID:" with its value.
     const QString patient

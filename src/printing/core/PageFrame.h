@@ -21,8 +21,9 @@ int DrawPageFooter(QPainter *g, int page, int pages);
 
 // Draws the header from top within left .. left + width; returns the baseline of the first
 // line below it. The patient line wraps before the billing code that ends its first line; where
-// a word of it would not fit there, the billing code stands alone on the first line. Without a
-// painter nothing is drawn and top is returned.
+// a word of it would not fit there, the billing code stands alone on the first line. Narrower
+// than 5 inches (A5 upright, A6) the header is set at 8 instead of 12. Without a painter
+// nothing is drawn and top is returned.
 int DrawPageHeader(QPainter *g, int left, int top, int width);
 
 // The patient's identity with defaults for empty fields: "Unknown", today as 2026-12-14,

@@ -11,6 +11,7 @@
 #include <QPainter>
 #include <QRawFont>
 #include <QRegion>
+#include <QRegularExpression>
 #include <QStringList>
 #include <QTextLayout>
 #include <algorithm>
@@ -48,12 +49,12 @@ struct KeptMetrics
     int ascent;
 };
 
-KeptMetrics fontMetrics(const QPainter &g)
+KeptMetrics fontMetrics(const QPainter &g, const QFont &font)
 {
     const QPaintDevice *device = g.device();
     if (!device) {
-        const QFontMetrics fm = metrics(g);
-        return {g.font(), 0, 0, fm.height(), fm.ascent()};
+        const QFontMetrics fm(font);
+        return {font, 0, 0, fm.height(), fm.ascent()};
     }
     // A font set on a painter is a new font each time, whose engine is looked up again when it
     // is first measured: the metrics of the few fonts of a page, by font, device kind and
@@ -61,7 +62,6 @@ KeptMetrics fontMetrics(const QPainter &g)
     // Dropped with the other caches.
     static KeptCaches::Cache<std::vector<KeptMetrics>> keptMetrics("page font metrics");
     std::vector<KeptMetrics> &kept = keptMetrics.contents();
-    const QFont &font = g.font();
     const int devType = device->devType();
     const int dpi = device->logicalDpiY();
     for (const KeptMetrics &k : kept)
@@ -71,6 +71,11 @@ KeptMetrics fontMetrics(const QPainter &g)
     if (kept.size() >= 32)
         kept.clear();
     return kept.emplace_back(KeptMetrics {font, devType, dpi, fm.height(), fm.ascent()});
+}
+
+KeptMetrics fontMetrics(const QPainter &g)
+{
+    return fontMetrics(g, g.font());
 }
 
 // A quick hash of a font: equal fonts have the same size, weight and style, and the few fonts
@@ -87,11 +92,13 @@ size_t textKeyHash(const QString &text, size_t seed, size_t rest)
     return qHash(text, seed) ^ (rest * 0x9E3779B97F4A7C15ull);
 }
 
-// The lines of text wrapped to wrapWidth, each given by its start and length.
+// The lines of text wrapped to wrapWidth, each given by its start and length; a word broken
+// inside itself ends its line with a hyphen.
 struct Line
 {
     qsizetype start;
     qsizetype length;
+    bool hyphen = false;
 };
 
 // The lines of one paragraph wrapped to a width, by the font and the device's resolution.
@@ -118,10 +125,10 @@ size_t qHash(const WrapKey &k, size_t seed = 0)
                            + size_t(k.dpiY) * 137u + size_t(k.devType) * 139u);
 }
 
-WrapKey wrapKey(const QPainter &g, int width, const QString &text)
+WrapKey wrapKey(const QPainter &g, const QFont &font, int width, const QString &text)
 {
     const QPaintDevice *device = g.device();
-    return {g.font(),
+    return {font,
             deviceKind(g),
             device ? device->logicalDpiX() : 0,
             device ? device->logicalDpiY() : 0,
@@ -142,34 +149,364 @@ T keptFor(QHash<WrapKey, T> &table, WrapKey key, qsizetype limit, Make make)
     return found.value();
 }
 
-QList<Line> wrapParagraph(const QPainter &g, const QString &paragraph, int wrapWidth)
+// Blanks a line may end at; a no-break space is none.
+bool isBlank(QChar c)
 {
-    // Laying a paragraph out is most of the cost of a page's texts, and a page drawn again
-    // after an edit wraps mostly the same paragraphs: the lines of up to 4096 paragraphs, by
-    // paragraph, font, device and width, then afresh. Dropped with the other caches.
+    return c == QLatin1Char(' ') || c == QLatin1Char('\t') || c == QLatin1Char('\n')
+        || c == QLatin1Char('\r');
+}
+
+bool isDigitAt(QStringView text, qsizetype i)
+{
+    return i >= 0 && i < text.size() && text.at(i).isDigit();
+}
+
+// The word without the markup of a sub-script and the punctuation that may close it.
+QString bareWord(QStringView word)
+{
+    QString bare = word.toString();
+    bare.remove(QStringLiteral("<sub>"), Qt::CaseInsensitive);
+    bare.remove(QStringLiteral("</sub>"), Qt::CaseInsensitive);
+    while (!bare.isEmpty() && QStringLiteral(".,;:)").contains(bare.back()))
+        bare.chop(1);
+    return bare;
+}
+
+// A number as the pages print it: "14370", "-12.50", "200.0?".
+bool isNumberWord(QStringView word)
+{
+    static const QRegularExpression number(QStringLiteral("^[-+]?\\d+([.,]\\d+)*[?%]?$"));
+    return number.match(bareWord(word)).hasMatch();
+}
+
+// A unit that follows a number: "cGy", "Gy" (with its alpha/beta sub-script), "cGy/hr", "days".
+bool isUnitWord(QStringView word)
+{
+    static const QRegularExpression unit(
+        QStringLiteral("^(c?Gy(\\d+([.,]\\d+)?)?|c?Gy/hr?|hrs?|h|days?|%|min|mCi|MBq)$"));
+    return unit.match(bareWord(word)).hasMatch();
+}
+
+// Inside a number, where no line may break: between its digits, at its decimal mark, after
+// its sign.
+bool insideNumber(QStringView text, qsizetype at)
+{
+    const QChar before = text.at(at - 1);
+    const QChar after = text.at(at);
+    if (before.isDigit() && after.isDigit())
+        return true;
+    if (before.isDigit() && (after == QLatin1Char('.') || after == QLatin1Char(','))
+        && isDigitAt(text, at + 1))
+        return true;
+    if ((before == QLatin1Char('.') || before == QLatin1Char(',')) && isDigitAt(text, at - 2)
+        && after.isDigit())
+        return true;
+    const bool sign = before == QLatin1Char('-') || before == QLatin1Char('+');
+    return sign && after.isDigit() && (at < 2 || !text.at(at - 2).isLetterOrNumber());
+}
+
+// Non-blank runs of the text: its words; with `subscripted`, blanks inside a sub-script
+// belong to the word.
+struct Span
+{
+    qsizetype start, end;
+};
+
+QList<Span> wordSpans(QStringView text, bool subscripted)
+{
+    QList<Span> words;
+    bool inSub = false;
+    qsizetype start = -1;
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        if (subscripted && text.at(i) == QLatin1Char('<')) {
+            const QStringView rest = text.mid(i);
+            if (rest.startsWith(QLatin1String("<sub>"), Qt::CaseInsensitive))
+                inSub = true;
+            else if (rest.startsWith(QLatin1String("</sub>"), Qt::CaseInsensitive))
+                inSub = false;
+        }
+        if (isBlank(text.at(i)) && !inSub) {
+            if (start >= 0)
+                words.append({start, i});
+            start = -1;
+        } else if (start < 0) {
+            start = i;
+        }
+    }
+    if (start >= 0)
+        words.append({start, text.size()});
+    return words;
+}
+
+// The runs of the text a line may break between: its words, a number joined with the unit
+// after it ("14370 cGy"), and the parts of a compound word after its hyphens ("Montgomery-").
+struct Box
+{
+    qsizetype start, end;
+};
+
+QList<Box> boxes(QStringView text, bool subscripted)
+{
+    const QList<Span> words = wordSpans(text, subscripted);
+    QList<Box> out;
+    for (qsizetype w = 0; w < words.size(); ++w) {
+        Span word = words[w];
+        if (w + 1 < words.size() && isNumberWord(text.sliced(word.start, word.end - word.start))
+            && isUnitWord(text.sliced(words[w + 1].start, words[w + 1].end - words[w + 1].start))) {
+            out.append({word.start, words[w + 1].end});
+            ++w;
+            continue;
+        }
+        qsizetype start = word.start;
+        if (!subscripted) {
+            for (qsizetype i = word.start + 1; i + 1 < word.end; ++i) {
+                if (text.at(i) == QLatin1Char('-') && text.at(i - 1).isLetter()
+                    && text.at(i + 1).isLetter()) {
+                    out.append({start, i + 1});
+                    start = i + 1;
+                }
+            }
+        }
+        out.append({start, word.end});
+    }
+    return out;
+}
+
+// Greedy line breaking of one paragraph at `width`: a line ends at a blank, after the hyphen
+// of a compound word, or (where a run cannot fit a line whole) inside a word with a hyphen
+// added; a number never breaks inside itself or from its unit while the run fits a line.
+class LineBreaker
+{
+public:
+    LineBreaker(const QFont &font, const QPaintDevice *device, QStringView text, double width)
+        : m_fm(device ? QFontMetricsF(font, device) : QFontMetricsF(font))
+        , m_text(text)
+        , m_width(width)
+        , m_hyphen(m_fm.horizontalAdvance(QLatin1Char('-')))
+    { }
+
+    QList<Line> lines()
+    {
+        QList<Line> out;
+        qsizetype lineStart = 0;
+        bool holds = false; // the line holds a run
+        for (Box box : boxes(m_text, false)) {
+            for (;;) {
+                if (fits(lineStart, box.end, false)) {
+                    holds = true;
+                    break;
+                }
+                if (holds && fits(box.start, box.end, false)) {
+                    out.append({lineStart, box.start - lineStart});
+                    lineStart = box.start;
+                    holds = false;
+                    continue;
+                }
+                // Too wide for a line of its own: broken, on this line where a part fits.
+                std::optional<Break> cut = breakIn(lineStart, box, holds);
+                if (!cut && holds) {
+                    out.append({lineStart, box.start - lineStart});
+                    lineStart = box.start;
+                    holds = false;
+                    continue;
+                }
+                if (!cut)
+                    cut = Break {box.start + 1, box.start + 1, false};
+                out.append({lineStart, cut->end - lineStart, cut->hyphen});
+                lineStart = box.start = cut->next;
+                holds = false;
+                if (box.start >= box.end)
+                    break;
+            }
+        }
+        out.append({lineStart, m_text.size() - lineStart});
+        return out;
+    }
+
+private:
+    struct Break
+    {
+        qsizetype end; // of the line's text, blanks after a broken number and unit included
+        qsizetype next; // start of the next line
+        bool hyphen;
+    };
+
+    double advance(qsizetype start, qsizetype end) const
+    {
+        return m_fm.horizontalAdvance(m_text.sliced(start, end - start).toString());
+    }
+
+    bool fits(qsizetype start, qsizetype end, bool hyphen) const
+    {
+        return advance(start, end) + (hyphen ? m_hyphen : 0) <= m_width;
+    }
+
+    // The last place in the box where the line from lineStart may end and fit: first at a
+    // blank (between a number and its unit) or in a word outside numbers and units, two
+    // characters on each side of an added hyphen; failing that, unless `strict`, anywhere.
+    std::optional<Break> breakIn(qsizetype lineStart, const Box &box, bool strict) const
+    {
+        const QStringView text = m_text;
+        for (int tier = 0; tier < (strict ? 1 : 2); ++tier) {
+            for (qsizetype at = box.end - 1; at > box.start; --at) {
+                const QChar before = text.at(at - 1);
+                const QChar after = text.at(at);
+                if (isBlank(before))
+                    continue;
+                if (isBlank(after)) {
+                    qsizetype next = at;
+                    while (next < box.end && isBlank(text.at(next)))
+                        ++next;
+                    if (fits(lineStart, at, false))
+                        return Break {next, next, false};
+                    continue;
+                }
+                qsizetype wordStart = at, wordEnd = at;
+                while (wordStart > box.start && !isBlank(text.at(wordStart - 1)))
+                    --wordStart;
+                while (wordEnd < box.end && !isBlank(text.at(wordEnd)))
+                    ++wordEnd;
+                const QStringView word = text.sliced(wordStart, wordEnd - wordStart);
+                // An e-mail address breaks before its dots and its "@", with no hyphen added
+                // that would read as part of it.
+                qsizetype addressStart = wordStart;
+                while (addressStart > 0 && !isBlank(text.at(addressStart - 1)))
+                    --addressStart;
+                const bool address
+                    = text.sliced(addressStart, wordEnd - addressStart).contains(QLatin1Char('@'));
+                const bool marked = address || before == QLatin1Char('-')
+                    || before == QLatin1Char('/') || before == QChar(0x2010);
+                if (tier == 0) {
+                    if (address && after != QLatin1Char('.') && after != QLatin1Char('@'))
+                        continue;
+                    if (insideNumber(text, at) || isUnitWord(word)
+                        || (!marked && (at - wordStart < 2 || wordEnd - at < 2)))
+                        continue;
+                }
+                if (fits(lineStart, at, !marked))
+                    return Break {at, at, !marked};
+            }
+        }
+        return std::nullopt;
+    }
+
+    QFontMetricsF m_fm;
+    QStringView m_text;
+    double m_width;
+    double m_hyphen;
+};
+
+// The runs of a text that a line must hold whole: each number with its unit, each number
+// inside a word, each unit; with `subscripted` (whose lines break only at blanks) every word.
+QStringList unbreakableRuns(QStringView text, bool subscripted)
+{
+    static const QRegularExpression number(QStringLiteral("\\d+(?:[.,]\\d+)*"));
+    QStringList runs;
+    for (const Box &box : boxes(text, subscripted)) {
+        const QStringView run = text.sliced(box.start, box.end - box.start);
+        if (subscripted || isUnitWord(run) || run.contains(QLatin1Char(' '))) {
+            runs << run.toString();
+            continue;
+        }
+        for (auto it = number.globalMatch(run); it.hasNext();) {
+            const QRegularExpressionMatch m = it.next();
+            qsizetype start = m.capturedStart();
+            const QChar sign = start > 0 ? run.at(start - 1) : QChar();
+            if ((sign == QLatin1Char('-') || sign == QLatin1Char('+'))
+                && (start < 2 || !run.at(start - 2).isLetterOrNumber()))
+                --start;
+            runs << run.sliced(start, m.capturedEnd() - start).toString();
+        }
+    }
+    return runs;
+}
+
+// The font's size in its own units, pixels or points.
+int fontSize(const QFont &font)
+{
+    return font.pixelSize() > 0 ? font.pixelSize() : qMax(1, int(font.pointSizeF()));
+}
+
+QFont withSize(const QFont &font, int size)
+{
+    QFont sized = font;
+    if (font.pixelSize() > 0)
+        sized.setPixelSize(size);
+    else
+        sized.setPointSize(size);
+    return sized;
+}
+
+// The largest size from `own` down to `smallest` at which every run of `runs` fits `width` by
+// `widthOf` (at a size); nullopt when none does.
+template<class WidthOf>
+std::optional<int> fittingSize(int own, int smallest, const QStringList &runs, int width,
+                               WidthOf widthOf)
+{
+    for (int size = own; size >= smallest; --size) {
+        if (std::all_of(runs.cbegin(), runs.cend(),
+                        [&](const QString &run) { return widthOf(size, run) <= width; }))
+            return size;
+    }
+    return std::nullopt;
+}
+
+// The words of a text, between blanks, a compound word in its parts after its hyphens.
+QStringList wordRuns(QStringView text)
+{
+    QStringList words;
+    for (const Box &box : boxes(text, false))
+        words << text.sliced(box.start, box.end - box.start).toString();
+    return words;
+}
+
+// How many units smaller than its own a word is set to fit its line whole.
+constexpr int kWordShrink = 2;
+
+// The font a text wrapped to wrapWidth is drawn in: the painter's, or a smaller one at which
+// each number with its unit fits the width whole, so that none is split over lines.
+QFont fittedFont(const QPainter &g, const QString &text, int wrapWidth)
+{
+    const QFont &font = g.font();
+    const int own = fontSize(font);
+    if (wrapWidth <= 0 || own <= kSmallestTextSize)
+        return font;
+    // The sizes of up to 2048 texts, by text, font, device and width, then afresh. Dropped
+    // with the other caches.
+    constexpr qsizetype kKeptSizes = 2048;
+    static KeptCaches::Cache<QHash<WrapKey, int>> keptSizes("fitted page text sizes");
+    const int size
+        = keptFor(keptSizes.contents(), wrapKey(g, font, wrapWidth, text), kKeptSizes, [&] {
+              const auto widthOf = [&](int at, const QString &run) {
+                  return textAdvance(at == own ? font : withSize(font, at), g.device(), run);
+              };
+              // Numbers with their units whole, down to the smallest size (there, they break).
+              const int numbers = fittingSize(own, kSmallestTextSize, unbreakableRuns(text, false),
+                                              wrapWidth, widthOf)
+                                      .value_or(kSmallestTextSize);
+              // A word a little too wide is set a little smaller rather than broken ("Moda-lity").
+              const int words = fittingSize(own, qMax(kSmallestTextSize, own - kWordShrink),
+                                            wordRuns(text), wrapWidth, widthOf)
+                                    .value_or(own);
+              return qMin(numbers, words);
+          });
+    return size == own ? font : withSize(font, size);
+}
+
+QList<Line> wrapParagraph(const QPainter &g, const QFont &font, const QString &paragraph,
+                          int wrapWidth)
+{
+    // Breaking a paragraph into lines is most of the cost of a page's texts, and a page drawn
+    // again after an edit wraps mostly the same paragraphs: the lines of up to 4096 paragraphs,
+    // by paragraph, font, device and width, then afresh. Dropped with the other caches.
     constexpr qsizetype kKeptParagraphs = 4096;
     static KeptCaches::Cache<QHash<WrapKey, QList<Line>>> keptWraps("wrapped page paragraphs");
     QHash<WrapKey, QList<Line>> &kept = keptWraps.contents();
-    WrapKey key = wrapKey(g, wrapWidth, paragraph);
+    WrapKey key = wrapKey(g, font, wrapWidth, paragraph);
     const auto found = kept.constFind(key);
     if (found != kept.constEnd())
         return found.value();
-
-    QList<Line> lines;
-    QTextLayout layout(paragraph, g.font(), g.device());
-    QTextOption option;
-    option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
-    option.setUseDesignMetrics(true);
-    layout.setTextOption(option);
-    layout.beginLayout();
-    // Each line takes at least one character, so the loop ends.
-    for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
-        line.setLineWidth(wrapWidth);
-        if (line.textLength() <= 0)
-            break;
-        lines.append({line.textStart(), line.textLength()});
-    }
-    layout.endLayout();
+    const QList<Line> lines = LineBreaker(font, g.device(), paragraph, wrapWidth).lines();
     if (kept.size() >= kKeptParagraphs)
         kept.clear();
     kept.insert(std::move(key), lines);
@@ -267,7 +604,16 @@ std::shared_ptr<const LaidOutLine> laidOutLine(const QPainter &g, const QString 
     return laidOutLine(g, g.font(), text);
 }
 
-QList<Line> wrapLines(const QPainter &g, const QString &text, int wrapWidth)
+// The text a line draws: its characters, and the hyphen of a word broken at its end.
+QString lineText(const QString &text, const Line &line)
+{
+    QString part = text.mid(line.start, line.length);
+    if (line.hyphen)
+        part += QLatin1Char('-');
+    return part;
+}
+
+QList<Line> wrapLines(const QPainter &g, const QFont &font, const QString &text, int wrapWidth)
 {
     QList<Line> lines;
     qsizetype start = 0;
@@ -281,8 +627,8 @@ QList<Line> wrapLines(const QPainter &g, const QString &text, int wrapWidth)
         if (wrapWidth <= 0 || paragraph.isEmpty()) {
             lines.append({start, end - start});
         } else {
-            for (const Line &line : wrapParagraph(g, paragraph, wrapWidth))
-                lines.append({start + line.start, line.length});
+            for (const Line &line : wrapParagraph(g, font, paragraph, wrapWidth))
+                lines.append({start + line.start, line.length, line.hyphen});
         }
         if (end >= text.size())
             break;
@@ -396,14 +742,16 @@ int stringWidth(const QPainter &g, const QString &text)
 
 int stringHeight(const QPainter &g, const QString &text, int wrapWidth)
 {
-    // The line counts of up to 2048 texts measured, by text, font, device and width, which a
-    // page measures again when drawn again; then afresh. Dropped with the other caches.
+    // The heights of up to 2048 texts measured, by text, font, device and width, which a page
+    // measures again when drawn again; then afresh. Dropped with the other caches.
     constexpr qsizetype kKeptCounts = 2048;
-    static KeptCaches::Cache<QHash<WrapKey, qsizetype>> keptCounts("page text line counts");
-    const qsizetype lines
-        = keptFor(keptCounts.contents(), wrapKey(g, qMax(0, wrapWidth), text), kKeptCounts,
-                  [&] { return wrapLines(g, text, wrapWidth).size(); });
-    return toCoordinate(double(qMax<qsizetype>(1, lines)) * lineHeight(g));
+    static KeptCaches::Cache<QHash<WrapKey, int>> keptHeights("page text heights");
+    return keptFor(
+        keptHeights.contents(), wrapKey(g, g.font(), qMax(0, wrapWidth), text), kKeptCounts, [&] {
+            const QFont font = fittedFont(g, text, wrapWidth);
+            const qsizetype lines = wrapLines(g, font, text, wrapWidth).size();
+            return toCoordinate(double(qMax<qsizetype>(1, lines)) * fontMetrics(g, font).height);
+        });
 }
 
 namespace {
@@ -462,6 +810,7 @@ void drawLaidOut(QPainter &g, const std::shared_ptr<const LaidOutLine> &laidOut,
 // laid out (none for a blank line).
 struct KeptString
 {
+    std::optional<QFont> fitted; // the smaller font it is set in (fittedFont)
     int step = 0;
     QList<std::pair<QString, std::shared_ptr<const LaidOutLine>>> lines;
 };
@@ -496,10 +845,14 @@ std::shared_ptr<const KeptString> keptString(const QPainter &g, const QString &t
     if (found != kept.constEnd())
         return found.value();
     auto string = std::make_shared<KeptString>();
-    string->step = lineHeight(g);
-    for (const Line &line : wrapLines(g, text, wrapWidth)) {
-        const QString part = text.mid(line.start, line.length);
-        string->lines.append({part, part.trimmed().isEmpty() ? nullptr : laidOutLine(g, part)});
+    const QFont font = fittedFont(g, text, wrapWidth);
+    if (fontSize(font) != fontSize(g.font()))
+        string->fitted = font;
+    string->step = fontMetrics(g, font).height;
+    for (const Line &line : wrapLines(g, font, text, wrapWidth)) {
+        const QString part = lineText(text, line);
+        string->lines.append(
+            {part, part.trimmed().isEmpty() ? nullptr : laidOutLine(g, font, part)});
     }
     if (kept.size() >= kKeptStrings)
         kept.clear();
@@ -613,50 +966,60 @@ QStringList subscriptedLines(const QPainter &g, const QString &text, int wrapWid
 {
     if (wrapWidth <= 0 || subscriptedWidth(g, text) <= wrapWidth)
         return {text};
-    // The runs of blanks a line may end at: none inside a sub-script.
-    struct Gap
-    {
-        qsizetype start, end;
-    };
-    std::vector<Gap> gaps;
-    bool inSub = false;
-    for (qsizetype i = 0; i < text.size();) {
-        if (text.at(i) == QLatin1Char('<')) {
-            const bool opens
-                = text.mid(i, 5).compare(QLatin1String("<sub>"), Qt::CaseInsensitive) == 0;
-            const bool closes
-                = text.mid(i, 6).compare(QLatin1String("</sub>"), Qt::CaseInsensitive) == 0;
-            inSub = opens || (inSub && !closes);
-            i += opens ? 5 : closes ? 6 : 1;
-        } else if (text.at(i) == QLatin1Char(' ') && !inSub) {
-            qsizetype end = i;
-            while (end < text.size() && text.at(end) == QLatin1Char(' '))
-                ++end;
-            gaps.push_back({i, end});
-            i = end;
-        } else {
-            ++i;
-        }
-    }
-    gaps.push_back({text.size(), text.size()});
+    // Lines end at blanks outside the sub-scripts, never between a number and its unit.
     QStringList lines;
-    qsizetype lineStart = 0;
-    // The gap after which the line may end, once it holds one word.
-    std::optional<Gap> fits;
-    for (const Gap &gap : gaps) {
-        if (gap.start <= lineStart) {
-            lineStart = gap.end; // blanks that open the text
-            continue;
+    qsizetype lineStart = -1;
+    qsizetype lineEnd = -1;
+    for (const Box &box : boxes(text, true)) {
+        if (lineStart >= 0
+            && subscriptedWidth(g, text.mid(lineStart, box.end - lineStart)) > wrapWidth) {
+            lines << text.mid(lineStart, lineEnd - lineStart);
+            lineStart = -1;
         }
-        if (fits && subscriptedWidth(g, text.mid(lineStart, gap.start - lineStart)) > wrapWidth) {
-            lines << text.mid(lineStart, fits->start - lineStart);
-            lineStart = fits->end;
-        }
-        fits = gap;
+        if (lineStart < 0)
+            lineStart = box.start;
+        lineEnd = box.end;
     }
-    if (lineStart < text.size())
+    if (lineStart >= 0)
         lines << text.mid(lineStart);
     return lines.isEmpty() ? QStringList {text} : lines;
+}
+
+FittedSubscriptFont::FittedSubscriptFont(QPainter &g, const QString &text, int wrapWidth)
+    : m_g(g), m_entry(g.font())
+{
+    const int own = fontSize(m_entry);
+    if (wrapWidth <= 0 || own <= kSmallestTextSize)
+        return;
+    // The sizes of up to 1024 texts, by text, font, device and width, then afresh. Dropped
+    // with the other caches.
+    constexpr qsizetype kKeptSizes = 1024;
+    static KeptCaches::Cache<QHash<WrapKey, int>> keptSizes("fitted sub-scripted page texts");
+    const int size
+        = keptFor(keptSizes.contents(), wrapKey(g, m_entry, wrapWidth, text), kKeptSizes, [&] {
+              const auto widthOf = [&](int at, const QString &run) {
+                  const QFont font = at == own ? m_entry : withSize(m_entry, at);
+                  if (!(g.font() == font))
+                      g.setFont(font);
+                  return subscriptedWidth(g, run);
+              };
+              return fittingSize(own, kSmallestTextSize, unbreakableRuns(text, true), wrapWidth,
+                                 widthOf)
+                  .value_or(kSmallestTextSize);
+          });
+    if (size == own) {
+        if (!(g.font() == m_entry))
+            g.setFont(m_entry);
+        return;
+    }
+    g.setFont(withSize(m_entry, size));
+    m_changed = true;
+}
+
+FittedSubscriptFont::~FittedSubscriptFont()
+{
+    if (m_changed || !(m_g.font() == m_entry))
+        m_g.setFont(m_entry);
 }
 
 bool drawSubscriptedLine(QPainter &g, const QString &text, int x, int y)
@@ -680,6 +1043,32 @@ bool drawSubscriptedLine(QPainter &g, const QString &text, int x, int y)
     return true;
 }
 
+void drawSubscriptedString(QPainter &g, const QString &text, int x, int y, int wrapWidth)
+{
+    const FittedSubscriptFont fitted(g, text, wrapWidth);
+    const int step = lineHeight(g);
+    double baseline = y;
+    for (const QString &line : subscriptedLines(g, text, wrapWidth)) {
+        const QPoint at(x, toCoordinate(baseline));
+        if (!drawSubscriptedLine(g, line, at.x(), at.y())) {
+            // Printers and PDF files get each run as drawText gives it.
+            const QFont entryFont = g.font();
+            for (const SubscriptedRun &run : *subscriptedRuns(g, line)) {
+                g.setFont(run.font);
+                g.drawText(at + run.offset, run.text);
+            }
+            g.setFont(entryFont);
+        }
+        baseline += step;
+    }
+}
+
+int subscriptedHeight(QPainter &g, const QString &text, int wrapWidth)
+{
+    const FittedSubscriptFont fitted(g, text, wrapWidth);
+    return toCoordinate(double(subscriptedLines(g, text, wrapWidth).size()) * lineHeight(g));
+}
+
 void drawLine(QPainter &g, const QString &text, QPoint at)
 {
     // Printers and PDF files get the text as drawText gives it; a picture the kept layout.
@@ -692,21 +1081,25 @@ void drawLine(QPainter &g, const QString &text, QPoint at)
     drawLaidOut(g, laidOutLine(g, text), text, at);
 }
 
-void drawString(QPainter &g, const QString &text, int x, int y, int wrapWidth)
+namespace {
+
+// drawString on a printer or a PDF file, in the painter's font.
+void drawWrapped(QPainter &g, const QString &text, int x, int y, int wrapWidth)
 {
-    if (!drawsAsPicture(g)) {
-        const int step = lineHeight(g);
-        double baseline = y;
-        for (const Line &line : wrapLines(g, text, wrapWidth)) {
-            const QString part = text.mid(line.start, line.length);
-            if (!part.trimmed().isEmpty())
-                drawLine(g, part, QPoint(x, toCoordinate(baseline)));
-            baseline += step;
-        }
-        return;
+    const int step = lineHeight(g);
+    double baseline = y;
+    for (const Line &line : wrapLines(g, g.font(), text, wrapWidth)) {
+        const QString part = lineText(text, line);
+        if (!part.trimmed().isEmpty())
+            drawLine(g, part, QPoint(x, toCoordinate(baseline)));
+        baseline += step;
     }
-    const std::shared_ptr<const KeptString> kept = keptString(g, text, wrapWidth);
-    const int step = kept->step;
+}
+
+// drawString on a picture, from the kept lines.
+void drawKept(QPainter &g, const KeptString &kept, int x, int y)
+{
+    const int step = kept.step;
     // A picture drawn in part: a line that lies wholly outside the part gives no pixel there
     // and is passed over.
     std::optional<QRectF> drawn;
@@ -714,13 +1107,38 @@ void drawString(QPainter &g, const QString &text, int x, int y, int wrapWidth)
         drawn = g.clipBoundingRect();
     const bool pen = g.pen().style() != Qt::NoPen;
     double baseline = y;
-    for (const auto &[part, laidOut] : kept->lines) {
+    for (const auto &[part, laidOut] : kept.lines) {
         const bool outside = drawn
             && (baseline + 2.0 * step < drawn->top() || baseline - 2.0 * step > drawn->bottom());
         if (!outside && pen && laidOut)
             drawLaidOut(g, laidOut, part, QPoint(x, toCoordinate(baseline)));
         baseline += step;
     }
+}
+
+} // namespace
+
+void drawString(QPainter &g, const QString &text, int x, int y, int wrapWidth)
+{
+    const QFont entry = g.font();
+    if (drawsAsPicture(g)) {
+        const std::shared_ptr<const KeptString> kept = keptString(g, text, wrapWidth);
+        if (!kept->fitted) {
+            drawKept(g, *kept, x, y);
+            return;
+        }
+        g.setFont(*kept->fitted);
+        drawKept(g, *kept, x, y);
+    } else {
+        const QFont font = fittedFont(g, text, wrapWidth);
+        if (fontSize(font) == fontSize(entry)) {
+            drawWrapped(g, text, x, y, wrapWidth);
+            return;
+        }
+        g.setFont(font);
+        drawWrapped(g, text, x, y, wrapWidth);
+    }
+    g.setFont(entry);
 }
 
 void drawCondensedString(QPainter &g, const QString &text, int x, int y, int width)
@@ -730,7 +1148,7 @@ void drawCondensedString(QPainter &g, const QString &text, int x, int y, int wid
     constexpr qsizetype kKeptTexts = 2048;
     static KeptCaches::Cache<QHash<WrapKey, QString>> keptShortened("shortened page texts");
     const QString shown
-        = keptFor(keptShortened.contents(), wrapKey(g, qMax(0, width), text), kKeptTexts,
+        = keptFor(keptShortened.contents(), wrapKey(g, g.font(), qMax(0, width), text), kKeptTexts,
                   [&] { return metrics(g).elidedText(text, Qt::ElideRight, qMax(0, width)); });
     if (!shown.isEmpty())
         drawLine(g, shown, QPoint(x, y));

@@ -16,6 +16,9 @@ class QPainter;
 // measured here is the width drawn at any resolution.
 namespace Printing {
 
+// The smallest size, in page units, a wrapped text is set in so that its numbers fit.
+constexpr int kSmallestTextSize = 5;
+
 // Largest coordinate a page uses (far beyond any paper), so sums of heights stay in range.
 constexpr int kMaxCoordinate = 1 << 24;
 
@@ -39,7 +42,11 @@ double textAdvance(const QFont &font, const QPaintDevice *device, const QString 
 bool wordsFit(const QFont &font, const QPaintDevice *device, const QString &text, double width);
 
 // Height of the text wrapped to wrapWidth (0 or less: no wrapping): its line count times
-// the line height. An empty text takes one line.
+// the line height. An empty text takes one line. Wrapped, a line ends at a blank or after the
+// hyphen of a compound word; a word too wide for a line of its own breaks with a hyphen added.
+// A number never breaks inside itself or from its unit ("14370 cGy", "200.0 cGy/hr"): where
+// one is wider than wrapWidth, the text is set smaller (down to kSmallestTextSize) until each
+// fits; a word up to 2 units smaller keeps whole. drawString draws it so.
 int stringHeight(const QPainter &g, const QString &text, int wrapWidth);
 
 // Draws one line of text with its baseline starting at `at`, as QPainter::drawText does.
@@ -73,10 +80,31 @@ void drawString(QPainter &g, const QString &text, int x, int y, int wrapWidth = 
 bool drawSubscriptedLine(QPainter &g, const QString &text, int x, int y);
 // The width of a line as Module1::DrawSubscriptedString draws it, in page units.
 int subscriptedWidth(const QPainter &g, const QString &text);
-// A sub-scripted text cut at its blanks (outside the sub-scripts) into lines no wider than
-// wrapWidth, each with its markup; a word wider than wrapWidth stands on a line of its own.
-// One line for an empty text or a wrapWidth of 0 or less.
+// A sub-scripted text cut at its blanks (outside the sub-scripts, never between a number and
+// its unit) into lines no wider than wrapWidth, each with its markup; a word wider than
+// wrapWidth stands on a line of its own. One line for an empty text or a wrapWidth of 0 or less.
 QStringList subscriptedLines(const QPainter &g, const QString &text, int wrapWidth);
+// For its lifetime, the painter's font is the size at which every word of the sub-scripted
+// text (a number with its unit as one) fits wrapWidth: its own, or smaller down to
+// kSmallestTextSize. Its lines are then measured and drawn in that font.
+class FittedSubscriptFont
+{
+public:
+    FittedSubscriptFont(QPainter &g, const QString &text, int wrapWidth);
+    ~FittedSubscriptFont();
+    FittedSubscriptFont(const FittedSubscriptFont &) = delete;
+    FittedSubscriptFont &operator=(const FittedSubscriptFont &) = delete;
+
+private:
+    QPainter &m_g;
+    QFont m_entry;
+    bool m_changed = false;
+};
+// Draws the sub-scripted text with its first baseline at (x, y), wrapped to wrapWidth as
+// subscriptedLines cuts it, in the font FittedSubscriptFont sets; later lines are one line
+// height apart. subscriptedHeight: its line count times that line height.
+void drawSubscriptedString(QPainter &g, const QString &text, int x, int y, int wrapWidth);
+int subscriptedHeight(QPainter &g, const QString &text, int wrapWidth);
 // Draws the text on one line at baseline (x, y), shortened with an ellipsis to fit width.
 void drawCondensedString(QPainter &g, const QString &text, int x, int y, int width);
 

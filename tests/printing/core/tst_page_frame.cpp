@@ -348,14 +348,18 @@ void TestPageFrame::narrowPaperKeepsPatientWordsWhole_data()
     QTest::addColumn<QString>("name");
     QTest::addColumn<QString>("billing");
     QTest::addColumn<bool>("beside"); // the patient line starts beside the billing code
+    QTest::addColumn<int>("size"); // of the header's texts
     const QString longName = QStringLiteral("Maximiliana Alexandra Konstantinopoulou");
-    QTest::newRow("Letter, long name") << int(QPageSize::Letter) << longName << "77300" << true;
-    QTest::newRow("A5, long name") << int(QPageSize::A5) << longName << "77300" << true;
-    QTest::newRow("A6, long name") << int(QPageSize::A6) << longName << "77300" << false;
+    QTest::newRow("Letter, long name")
+        << int(QPageSize::Letter) << longName << "77300" << true << 12;
+    QTest::newRow("A4, long name") << int(QPageSize::A4) << longName << "77300" << true << 12;
+    // Narrow paper: the header set smaller, so that it takes fewer lines of the page.
+    QTest::newRow("A5, long name") << int(QPageSize::A5) << longName << "77300" << true << 8;
+    QTest::newRow("A6, long name") << int(QPageSize::A6) << longName << "77300" << true << 8;
     QTest::newRow("A6, blank forms") << int(QPageSize::A6) << ""
-                                     << "" << false;
+                                     << "" << false << 8;
     QTest::newRow("A6, short name and code") << int(QPageSize::A6) << "Ada Li"
-                                             << "1" << false;
+                                             << "1" << true << 8;
 }
 
 void TestPageFrame::narrowPaperKeepsPatientWordsWhole()
@@ -364,6 +368,7 @@ void TestPageFrame::narrowPaperKeepsPatientWordsWhole()
     QFETCH(QString, name);
     QFETCH(QString, billing);
     QFETCH(bool, beside);
+    QFETCH(int, size);
     Module1::gPS = QPageLayout(QPageSize(QPageSize::PageSizeId(paper)), QPageLayout::Portrait,
                                QMarginsF(36, 36, 36, 36), QPageLayout::Point);
     Module1::gPatient.name = name;
@@ -376,6 +381,9 @@ void TestPageFrame::narrowPaperKeepsPatientWordsWhole()
 
     const auto code = recorder.find(QStringLiteral("Billing code: "));
     QCOMPARE(code.size(), 1);
+    QCOMPARE(code.first().font.pixelSize(), size);
+    for (const char *line : {"Patient name: ", "Doctor: "})
+        QCOMPARE(recorder.find(QLatin1String(line)).value(0).font.pixelSize(), size);
     // The patient line's pieces, top to bottom, make its text with whole words.
     QStringList lines;
     double first = 0;

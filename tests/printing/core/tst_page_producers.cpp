@@ -1,5 +1,8 @@
 #include "PrintingFixtures.h"
 #include "common/TestMain.h"
+#include "esc/core/ESCFixtures.h"
+#include "esc/core/ESCPage.h"
+#include "esc/core/ESCSolver.h"
 
 #include "model/KeptCaches.h"
 #include "plots/core/PlotStyle.h"
@@ -7,6 +10,7 @@
 #include "printing/core/PageRecord.h"
 
 #include <QRegularExpression>
+#include <cmath>
 
 using namespace PrintingFixtures;
 using namespace Printing;
@@ -100,6 +104,10 @@ private slots:
     void changedPixelsGiveTheWholePage();
     void badImageRequests_data();
     void badImageRequests();
+    void wrappedLines_data();
+    void wrappedLines();
+    void calculatorPageStaysOnNarrowPaper_data();
+    void calculatorPageStaysOnNarrowPaper();
 };
 
 void TestPageProducers::init()
@@ -704,6 +712,113 @@ void TestPageProducers::badImageRequests()
     QFETCH(double, dpi);
     QVERIFY(renderPageToImage(documentProducer(kPlanReportDocument), 1, dpi).isNull());
     QVERIFY(renderPageToImage(PageProducer {}, 1, 72).isNull());
+}
+
+void TestPageProducers::wrappedLines_data()
+{
+    QTest::addColumn<QString>("text");
+    // The wrap width: the advance of this text at size 10, plus half a unit, rounded up.
+    QTest::addColumn<QString>("widthOf");
+    QTest::addColumn<QStringList>("lines");
+    QTest::addColumn<bool>("smaller"); // set smaller than 10
+    QTest::newRow("fits: one line")
+        << "Total dose 14370 cGy"
+        << "Total dose 14370 cGy" << QStringList {"Total dose 14370 cGy"} << false;
+    QTest::newRow("a number keeps its unit")
+        << "Total dose 14370 cGy"
+        << "Total dose 14370" << QStringList {"Total dose", "14370 cGy"} << false;
+    QTest::newRow("a number with its unit too wide: set smaller, not split")
+        << "14370 cGy"
+        << "14370 cG" << QStringList {"14370 cGy"} << true;
+    QTest::newRow("a rate keeps its slash") << "7.00 cGy/hr"
+                                            << "7.00 cGy/" << QStringList {"7.00 cGy/hr"} << true;
+    QTest::newRow("a word too wide breaks with a hyphen")
+        << "Brachytherapy:"
+        << "therapy:" << QStringList {"Brachy-", "therapy:"} << false;
+    QTest::newRow("a compound word breaks after its hyphen")
+        << "Dr. Philippa Montgomery-Wolstenholme"
+        << "Dr. Philippa Montgomery-" << QStringList {"Dr. Philippa Montgomery-", "Wolstenholme"}
+        << false;
+    QTest::newRow("an e-mail address breaks before its dots and @, with no hyphen")
+        << "first@example.org"
+        << "@example" << QStringList {"first", "@example", ".org"} << false;
+    QTest::newRow("a word a little too wide is set a little smaller")
+        << "Modality"
+        << "Modalit" << QStringList {"Modality"} << true;
+}
+
+// Texts wrapped to a column as the page producers draw them: lines end at blanks or with a
+// hyphen, and a number never leaves its unit or breaks inside itself.
+void TestPageProducers::wrappedLines()
+{
+    QFETCH(QString, text);
+    QFETCH(QString, widthOf);
+    QFETCH(QStringList, lines);
+    QFETCH(bool, smaller);
+    PageRecorder recorder;
+    QPainter g(&recorder);
+    Printing::setPageFont(g, 10);
+    const int width = int(std::ceil(Printing::textAdvance(g.font(), g.device(), widthOf) + 0.5));
+    Printing::drawString(g, text, 0, 20, width);
+    QStringList drawn;
+    for (const PageRecorder::Text &t : std::as_const(recorder.texts)) {
+        drawn << t.text.trimmed();
+        QCOMPARE(t.font.pixelSize() < 10, smaller);
+    }
+    QCOMPARE(drawn.join(QLatin1Char('|')), lines.join(QLatin1Char('|')));
+    QCOMPARE(Printing::stringHeight(g, text, width),
+             int(lines.size()) * QFontMetrics(recorder.texts.value(0).font).height());
+    QCOMPARE(g.font().pixelSize(), 10);
+}
+
+void TestPageProducers::calculatorPageStaysOnNarrowPaper_data()
+{
+    QTest::addColumn<qint32>("type");
+    QTest::addColumn<int>("paper"); // QPageSize::PageSizeId
+    QTest::addColumn<int>("orientation");
+    for (const qint32 type : {qint32(kSBRT), qint32(kLDR)}) {
+        const char *name = type == kSBRT ? "SBRT under LQ-L" : "LDR";
+        QTest::addRow("%s, A5 portrait", name)
+            << type << int(QPageSize::A5) << int(QPageLayout::Portrait);
+        QTest::addRow("%s, A6 portrait", name)
+            << type << int(QPageSize::A6) << int(QPageLayout::Portrait);
+        QTest::addRow("%s, A6 landscape", name)
+            << type << int(QPageSize::A6) << int(QPageLayout::Landscape);
+    }
+}
+
+// The equivalent course page with a long name and tissue: every line within the page's
+// width, wrapped where the paper is narrow (on one line they ran past its edge).
+void TestPageProducers::calculatorPageStaysOnNarrowPaper()
+{
+    QFETCH(qint32, type);
+    QFETCH(int, paper);
+    QFETCH(int, orientation);
+    ESCCore::RegisterESCPage();
+    Module1::gLQModeAcute = kLQL;
+    Module1::gAcuteName = QStringLiteral("Head and neck squamous cell carcinoma");
+    Module1::gPatient.name
+        = QStringLiteral("Maximiliana Alexandra Konstantinopoulou-Papadimitriou de la Fuente Ros");
+    RegimenClass &alt = ESCFixtures::setAlt(type, 30, 60);
+    alt.name = QStringLiteral("Pelvis and para-aortic nodes boost");
+    ESCCore::CalcAltRegimen(alt);
+    Module1::gPS = QPageLayout(QPageSize(QPageSize::PageSizeId(paper)),
+                               QPageLayout::Orientation(orientation), QMarginsF(36, 36, 36, 36),
+                               QPageLayout::Point);
+    const Printing::PageProducer p = Printing::documentProducer(Printing::kESCDocument);
+    savePictures(p, QStringLiteral("calculator-%1-%2-%3").arg(type).arg(paper).arg(orientation));
+    PageRecorder recorder;
+    record(recorder, p, 1);
+    ESCCore::UnregisterESCPage();
+    QVERIFY(recorder.find(QStringLiteral("Equivalent Single Course (ESC) Plan:")).size() == 1);
+    for (const PageRecorder::Text &t : std::as_const(recorder.texts)) {
+        const QRectF box = t.box();
+        QVERIFY2(box.isEmpty() || (box.left() >= 0 && box.right() <= Module1::gRightMargin + 0.5),
+                 qPrintable(QStringLiteral("\"%1\" reaches %2, the margin is at %3")
+                                .arg(t.text)
+                                .arg(box.right())
+                                .arg(Module1::gRightMargin)));
+    }
 }
 
 KALVORA_TEST(TestPageProducers)

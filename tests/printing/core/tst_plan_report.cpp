@@ -6,6 +6,8 @@
 #include "printing/core/PageGraphics.h"
 
 #include <QMap>
+#include <QRegularExpression>
+#include <QSet>
 #include <cmath>
 #include <limits>
 
@@ -79,6 +81,28 @@ void setCrowdedPlan()
     Module1::gDoctorName = QStringLiteral("Dr. Bartholomew Featherstonehaugh");
     Module1::gResidentName = QStringLiteral("Dr. Philippa Montgomery-Wolstenholme");
     Module1::gPlannerName = QStringLiteral("Ingrid Sigurdardottir");
+    PlanCore::HandleTRChanged();
+}
+
+// Four courses (EBRT, a concomitant EBRT boost, HDR Ir-192, a permanent I-125 implant of
+// 14370 cGy) of a patient with a name of 70 characters, recalculated.
+void setFourCoursePlan()
+{
+    Module1::gInclProlif = true;
+    setCourse(0, kEBRT, 25, 180, 0).name = QStringLiteral("Pelvis and para-aortic nodes");
+    setCourse(1, kEBRT, 5, 200, 0).name = QStringLiteral("Concomitant boost");
+    RegimenClass &hdr = setCourse(2, kHDR, 4, 700, 42);
+    hdr.name = QStringLiteral("Cervix");
+    hdr.isotope = 192;
+    RegimenClass &seeds = setCourse(3, kPerm, 1, 14370, 70);
+    seeds.name = QStringLiteral("Prostate seeds");
+    seeds.isotope = 125;
+    seeds.doseRate = 7;
+    Module1::gPatient.name
+        = QStringLiteral("Maximiliana Alexandra Konstantinopoulou-Papadimitriou de la Fuente Ros");
+    Module1::gPatient.ID = QStringLiteral("MRN-2026-000123456");
+    Module1::gDoctorName = QStringLiteral("Dr. Bartholomew Featherstonehaugh");
+    Module1::gResidentName = QStringLiteral("Dr. Philippa Montgomery-Wolstenholme");
     PlanCore::HandleTRChanged();
 }
 
@@ -188,6 +212,140 @@ int checkPagesOn(const Printing::PageProducer &p, const QPageLayout &layout, int
                                     .arg(it.value())));
         }();
     return pages;
+}
+
+// The lines a page shows but the footer's, in drawing order, the pieces of a sub-scripted
+// line joined into one.
+QList<PageRecorder::Text> shownLines(const PageRecorder &page)
+{
+    QList<PageRecorder::Text> lines;
+    std::optional<PageRecorder::Text> piece;
+    for (const PageRecorder::Text &t : page.texts) {
+        if (isFooterLine(page, t) || t.text.trimmed().isEmpty())
+            continue;
+        if (piece && !lines.isEmpty() && subscriptPieces(*piece, t))
+            lines.last().text += t.text;
+        else
+            lines << t;
+        piece = t;
+    }
+    return lines;
+}
+
+QString normalised(const QString &text)
+{
+    return QString(text).replace(QChar(0xa0), QLatin1Char(' ')).simplified();
+}
+
+bool isNumber(const QString &word)
+{
+    static const QRegularExpression number(QStringLiteral("^[-+]?\\d+([.,]\\d+)*\\??$"));
+    return number.match(word).hasMatch();
+}
+
+bool isUnit(const QString &word)
+{
+    static const QRegularExpression unit(QStringLiteral("^(c?Gy\\d*|cGy/hr|hr|days|%)$"));
+    return unit.match(word).hasMatch();
+}
+
+// The texts a line broken over `lines` may read as: a line ending in a hyphen joined to the
+// next with it or without it (not where that splits a number), one ending in a slash without
+// a blank, any other with a blank (not where it parts a number from its unit). A word broken
+// without a hyphen reads as two words.
+QStringList readings(const QStringList &lines)
+{
+    if (lines.size() == 1)
+        return {lines[0]};
+    QStringList out;
+    const QString &last = lines.last();
+    for (const QString &head : readings(lines.mid(0, lines.size() - 1))) {
+        if (head.endsWith(QLatin1Char('-')) || head.endsWith(QLatin1Char('/')))
+            out << head + last;
+        if (head.endsWith(QLatin1Char('-')) && head.size() > 1) {
+            const bool splitsNumber = head.at(head.size() - 2).isDigit() && last.at(0).isDigit();
+            if (!splitsNumber)
+                out << head.chopped(1) + last;
+        } else {
+            const QString before = head.section(QLatin1Char(' '), -1);
+            const QString after = last.section(QLatin1Char(' '), 0, 0);
+            if (!(isNumber(before) && isUnit(after)))
+                out << head + QLatin1Char(' ') + last;
+        }
+    }
+    return out;
+}
+
+// True when lines from `from` on can be read as whole texts of `whole`, each broken only at
+// blanks or at a hyphen, never inside a number or between a number and its unit. A line
+// shortened with an ellipsis reads as the start of a text.
+bool readsWhole(const QStringList &lines, qsizetype from, const QSet<QString> &whole)
+{
+    if (from == lines.size())
+        return true;
+    const QString &first = lines[from];
+    if (first.endsWith(QChar(0x2026))) {
+        const QString start = first.chopped(1).trimmed();
+        for (const QString &w : whole)
+            if (w.startsWith(start) && readsWhole(lines, from + 1, whole))
+                return true;
+    }
+    for (qsizetype end = from + 1; end <= lines.size(); ++end) {
+        for (const QString &reading : readings(lines.mid(from, end - from)))
+            if (whole.contains(reading) && readsWhole(lines, end, whole))
+                return true;
+    }
+    return false;
+}
+
+// The texts of the producer's pages on paper wide and tall enough for each to stand on one
+// line, but the footer's.
+QSet<QString> wholeTexts(const Printing::PageProducer &p, const QMarginsF &margins)
+{
+    Module1::gPS = QPageLayout(
+        QPageSize(QSizeF(5000, 5000), QPageSize::Point, QString(), QPageSize::ExactMatch),
+        QPageLayout::Portrait, margins, QPageLayout::Point);
+    QSet<QString> whole;
+    for (int page = 1; page <= p.pageCount(); ++page) {
+        PageRecorder recorder;
+        record(recorder, p, page);
+        for (const PageRecorder::Text &t : shownLines(recorder))
+            whole.insert(normalised(t.text));
+    }
+    return whole;
+}
+
+// Checks that the pages on `layout` break texts over lines only at blanks or with a hyphen,
+// and never a number or a number from its unit: the lines drawn one below the other at one
+// place read as the texts of the pages on paper wide enough for them.
+void checkWholeWords(const Printing::PageProducer &p, const QPageLayout &layout)
+{
+    const QSet<QString> whole = wholeTexts(p, layout.margins(QPageLayout::Point));
+    Module1::gPS = layout;
+    for (int page = 1; page <= p.pageCount() && !QTest::currentTestFailed(); ++page) {
+        PageRecorder recorder;
+        record(recorder, p, page);
+        // Lines one below the other at one place: a text wrapped, or texts that follow.
+        QList<QStringList> runs;
+        std::optional<PageRecorder::Text> before;
+        for (const PageRecorder::Text &t : shownLines(recorder)) {
+            const bool below = before && std::abs(t.pos.x() - before->pos.x()) < 0.5
+                && t.pos.y() > before->pos.y()
+                && t.pos.y() - before->pos.y() <= 1.5 * QFontMetricsF(before->font).height();
+            if (!below)
+                runs.append(QStringList());
+            runs.last() << normalised(t.text);
+            before = t;
+        }
+        for (qsizetype i = 0; i < runs.size() && !QTest::currentTestFailed(); ++i)
+            [&, &lines = runs[i]] {
+                QVERIFY2(readsWhole(lines, 0, whole),
+                         qPrintable(QStringLiteral("page %1: \"%2\" breaks a word without a "
+                                                   "hyphen, a number or a number from its unit")
+                                        .arg(page)
+                                        .arg(lines.join(QStringLiteral(" / ")))));
+            }();
+    }
 }
 
 } // namespace
@@ -777,8 +935,9 @@ void TestPlanReport::landscapeLinesStayAboveTheFooter()
 
 void TestPlanReport::rowsNeverOverlapOnAnyPaper_data()
 {
+    QTest::addColumn<QString>("plan");
     QTest::addColumn<int>("document");
-    QTest::addColumn<int>("paper"); // QPageSize::PageSizeId
+    QTest::addColumn<int>("paper"); // QPageSize::PageSizeId; Custom: a 3 x 5 inch card
     QTest::addColumn<int>("orientation");
     QTest::addColumn<double>("margin");
     // The groups of courses must go on to further pages; else they may or may not.
@@ -796,36 +955,59 @@ void TestPlanReport::rowsNeverOverlapOnAnyPaper_data()
         const char *name = document == 0 ? "plan report" : "comparison";
         for (const auto &paper : papers) {
             QTest::addRow("%s, %s portrait", name, paper.name)
-                << document << int(paper.id) << int(QPageLayout::Portrait) << 36.0 << paper.small;
+                << "crowded" << document << int(paper.id) << int(QPageLayout::Portrait) << 36.0
+                << paper.small;
             QTest::addRow("%s, %s landscape", name, paper.name)
-                << document << int(paper.id) << int(QPageLayout::Landscape) << 36.0
+                << "crowded" << document << int(paper.id) << int(QPageLayout::Landscape) << 36.0
                 << (paper.small || document == 0);
         }
         QTest::addRow("%s, A6 portrait without margins", name)
-            << document << int(QPageSize::A6) << int(QPageLayout::Portrait) << 0.0 << true;
+            << "crowded" << document << int(QPageSize::A6) << int(QPageLayout::Portrait) << 0.0
+            << true;
+        // The four courses and the long name, on every paper.
+        for (const auto &paper : papers)
+            for (const int orientation : {QPageLayout::Portrait, QPageLayout::Landscape})
+                QTest::addRow("%s, four courses, long name, %s %s", name, paper.name,
+                              orientation == QPageLayout::Portrait ? "portrait" : "landscape")
+                    << "four" << document << int(paper.id) << orientation << 36.0 << false;
+        QTest::addRow("%s, four courses, long name, 3 x 5 inch card", name)
+            << "four" << document << int(QPageSize::Custom) << int(QPageLayout::Portrait) << 0.0
+            << false;
     }
 }
 
 void TestPlanReport::rowsNeverOverlapOnAnyPaper()
 {
+    QFETCH(QString, plan);
     QFETCH(int, document);
     QFETCH(int, paper);
     QFETCH(int, orientation);
     QFETCH(double, margin);
     QFETCH(bool, continues);
-    setCrowdedPlan();
+    if (plan == QLatin1String("crowded"))
+        setCrowdedPlan();
+    else
+        setFourCoursePlan();
     const Printing::PageProducer p = producer(document);
-    const QPageLayout layout(QPageSize(QPageSize::PageSizeId(paper)),
-                             QPageLayout::Orientation(orientation),
+    const QPageSize size = paper == QPageSize::Custom
+        ? QPageSize(QSizeF(216, 360), QPageSize::Point, QString(), QPageSize::ExactMatch)
+        : QPageSize(QPageSize::PageSizeId(paper));
+    const QPageLayout layout(size, QPageLayout::Orientation(orientation),
                              QMarginsF(margin, margin, margin, margin), QPageLayout::Point);
     Module1::gPS = layout;
     savePictures(p,
-                 QStringLiteral("paper-%1-%2-%3-%4")
+                 QStringLiteral("paper-%1-%2-%3-%4-%5")
+                     .arg(plan)
                      .arg(document)
-                     .arg(QPageSize(QPageSize::PageSizeId(paper)).key())
+                     .arg(size.key())
                      .arg(orientation == QPageLayout::Portrait ? "portrait" : "landscape")
                      .arg(margin));
-    const int pages = checkPagesOn(p, layout, 2);
+    const int groups = plan == QLatin1String("crowded") ? 2 : 1;
+    const int pages = checkPagesOn(p, layout, groups);
+    if (QTest::currentTestFailed())
+        return;
+    // No word broken but with a hyphen, no number split over lines or from its unit.
+    checkWholeWords(p, layout);
     if (QTest::currentTestFailed())
         return;
     // The preview and the printer count the further pages too.
@@ -836,6 +1018,12 @@ void TestPlanReport::rowsNeverOverlapOnAnyPaper()
     QCOMPARE(pdfPages(renderPdf(p, 300)).size(), pages);
     if (continues)
         QVERIFY2(pages > 2, qPrintable(QString::number(pages)));
+    // The courses start on the first page, below the header and the model.
+    if (paper == QPageSize::A6 && orientation == QPageLayout::Portrait) {
+        PageRecorder first;
+        record(first, p, 1);
+        QVERIFY2(first.exact(QStringLiteral("Title")), "page 1 holds no course row");
+    }
 }
 
 void TestPlanReport::damagedNumbersPrintFinite()
