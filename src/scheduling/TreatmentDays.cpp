@@ -1,5 +1,6 @@
 #include "scheduling/TreatmentDays.h"
 
+#include "model/Format.h"
 #include "model/Module1.h"
 #include "radiobiology/ContinuousBED.h"
 #include "radiobiology/FractionatedBED.h"
@@ -275,6 +276,12 @@ QString PastBoundEndText()
 QString PastBoundDaysText()
 {
     return QStringLiteral("> ") + QString::number(kMaxScheduleDays);
+}
+
+QString CourseDaysText(const RegimenClass &course)
+{
+    return PastScheduleBound(course) ? PastBoundDaysText()
+                                     : Format(course.numDays, QStringLiteral("###"));
 }
 
 bool FitsSchedule(const RegimenClass &course)

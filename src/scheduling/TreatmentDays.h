@@ -43,6 +43,8 @@ bool PastScheduleBound(const RegimenClass &course);
 // count of days ("> 3653"): the bound is where the search stopped, no day of the course.
 QString PastBoundEndText();
 QString PastBoundDaysText();
+// The course's count of days as lists and pages show it: PastBoundDaysText() past the bound.
+QString CourseDaysText(const RegimenClass &course);
 
 // The course's days computed afresh (CalcCourseDays on a copy) stay within kMaxScheduleDays.
 bool FitsSchedule(const RegimenClass &course);

@@ -5,6 +5,7 @@
 #include "printing/core/PageFrame.h"
 #include "printing/core/PageGraphics.h"
 #include "scheduling/HolidayFiles.h"
+#include "scheduling/TreatmentDays.h"
 
 #include <QPainter>
 
@@ -41,7 +42,7 @@ QString legendLine(int number, const RegimenClass &course)
 {
     return QString::number(number) + QStringLiteral(". ") + course.name + QStringLiteral(", ")
         + QString::number(course.numFractions) + QStringLiteral(" fractions in ")
-        + QString::number(course.numDays) + QStringLiteral(" days.");
+        + Module1::CourseDaysText(course) + QStringLiteral(" days.");
 }
 
 void DrawLegend(QPainter &g, int x, int y, bool imr)

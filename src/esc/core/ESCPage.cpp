@@ -8,6 +8,7 @@
 #include "printing/core/PageGraphics.h"
 #include "printing/core/PageProducers.h"
 #include "radiobiology/Radiobiology.h"
+#include "scheduling/TreatmentDays.h"
 
 #include <QPainter>
 #include <QRect>
@@ -121,8 +122,8 @@ void DrawPage(QPainter *g, int x, int y, int width, int height)
         = QStringLiteral("# Fractions = ") + Format(alt.numFractions, QStringLiteral("###"));
     if (alt.BID)
         fractions += QStringLiteral(" BID");
-    fractions += QStringLiteral("  (time = ") + Format(alt.numDays, QStringLiteral("###"))
-        + QStringLiteral(" days)");
+    fractions
+        += QStringLiteral("  (time = ") + Module1::CourseDaysText(alt) + QStringLiteral(" days)");
     line(fractions);
     setPageFont(*g, 10);
     if (alt.type == kLDR) {

@@ -12,6 +12,7 @@
 #include "radiobiology/FractionatedBED.h"
 #include "radiobiology/ModelParameters.h"
 #include "scheduling/PlanCalendar.h"
+#include "scheduling/TreatmentDays.h"
 
 #include <QImage>
 #include <QList>
@@ -534,7 +535,7 @@ void courseTable(CourseTable &t, bool compare, double DT)
     t.row(QStringLiteral("Course days"), [](const RegimenClass &c) -> std::optional<Cell> {
         if (c.type == kPerm)
             return std::nullopt;
-        return text(Format(c.numDays, QStringLiteral("###")));
+        return text(Module1::CourseDaysText(c));
     });
     t.row(QStringLiteral("Gap days"), [](const RegimenClass &c) -> std::optional<Cell> {
         if (c.gap < 0)

@@ -211,9 +211,8 @@ CourseListRow BuildCourseRow(qint32 index)
     t[5].text = Format(Module1::GetNumFractions(c), QStringLiteral("###"));
     t[6].text = Format(c.RxFrac, QStringLiteral("####.0"));
     t[7].text = c.startDate.shortDate();
-    const bool pastBound = Module1::PastScheduleBound(c);
-    t[8].text = pastBound ? Module1::PastBoundEndText() : c.endDate.shortDate();
-    t[9].text = pastBound ? Module1::PastBoundDaysText() : Format(c.numDays, QStringLiteral("###"));
+    t[8].text = Module1::PastScheduleBound(c) ? Module1::PastBoundEndText() : c.endDate.shortDate();
+    t[9].text = Module1::CourseDaysText(c);
     t[10].text = bedCell(c.AcuteBED, true, c.type);
     t[11].text = bedCell(c.LateBED, false, c.type);
     if (Module1::gModel == kModelLQ && Module1::gInclProlif) {

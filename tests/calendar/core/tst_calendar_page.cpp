@@ -3,6 +3,7 @@
 #include "calendar/core/CalendarPage.h"
 #include "common/TestMain.h"
 #include "printing/core/PageProducers.h"
+#include "scheduling/TreatmentDays.h"
 
 #include <QImage>
 #include <QPainter>
@@ -61,6 +62,10 @@ private slots:
         RegimenClass &b = CalFixture::planCourse(2, 5, noon(2025, 1, 13));
         b.name = QStringLiteral("Boost");
         b.numDays = 5;
+        // No holiday lets it fit: the search stopped at the bound, no day of the course.
+        RegimenClass &c = CalFixture::planCourse(3, 5, noon(2025, 1, 20));
+        c.name = QStringLiteral("Closed");
+        c.numDays = qint32(Module1::kMaxScheduleDays + 1);
         const QString text = pdfText(true);
         QVERIFY2(!text.isEmpty(), "the page did not render or pdftotext failed");
         for (const char *title : {"December 2024", "January 2025", "February 2025", "March 2025"})
@@ -68,6 +73,7 @@ private slots:
         QVERIFY(text.contains(QStringLiteral("New Year")));
         QVERIFY(text.contains(QStringLiteral("1. Primary, 25 fractions in 33 days.")));
         QVERIFY(text.contains(QStringLiteral("3. Boost, 5 fractions in 5 days.")));
+        QVERIFY(text.contains(QStringLiteral("4. Closed, 5 fractions in > 3653 days.")));
         QVERIFY(!text.contains(QStringLiteral("2. ")));
     }
 

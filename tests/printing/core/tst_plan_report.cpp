@@ -1,4 +1,5 @@
 #include "PrintingFixtures.h"
+#include "common/ScheduleBound.h"
 #include "common/TestMain.h"
 
 #include "model/Format.h"
@@ -621,6 +622,9 @@ void TestPlanReport::cells_data()
                                        << "NA";
     QTest::newRow("Perm: no course days") << int(kPerm) << "" << 0.0 << plan << "Course days"
                                           << "";
+    QTest::newRow("EBRT past the bound: course days")
+        << int(kEBRT) << "everyDayClosed" << 0.0 << plan << "Course days"
+        << "> 3653";
     QTest::newRow("Perm: initial dose rate")
         << int(kPerm) << "" << 0.0 << plan << "Initial dose rate"
         << "50.00 cGy/hr";
@@ -712,6 +716,10 @@ void TestPlanReport::cells()
         c.LateRC = value;
     else if (field == QLatin1String("totalDose"))
         c.totalDose = value;
+    if (field == QLatin1String("everyDayClosed")) {
+        closeEveryDay();
+        PlanCore::HandleTRChanged();
+    }
 
     const QStringList pages = pdfPages(renderPdf(producer(document)));
     QCOMPARE(pages.size(), 1);
