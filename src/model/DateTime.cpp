@@ -65,8 +65,24 @@ DateTime DateTime::fromYMD(int year, int month, int day, int hour, int minute, i
     return d;
 }
 
+namespace {
+std::mutex heldLock;
+std::optional<DateTime> heldNow;
+} // namespace
+
+void DateTime::holdClock(std::optional<DateTime> at)
+{
+    const std::lock_guard<std::mutex> hold(heldLock);
+    heldNow = at;
+}
+
 DateTime DateTime::now()
 {
+    {
+        const std::lock_guard<std::mutex> hold(heldLock);
+        if (heldNow)
+            return *heldNow;
+    }
     // A local time costs the C library a look at the zone file; the local time of the current
     // minute is kept, as the offset from UTC changes only on the minute. Dropped with the other
     // caches.

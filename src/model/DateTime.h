@@ -4,6 +4,8 @@
 #include <QString>
 #include <QtGlobal>
 
+#include <optional>
+
 // Wall-clock date-time: whole seconds since 1904-01-01 00:00:00 local time, with no time zone
 // and no daylight saving, so 12:00 stays 12:00 and every day has 86 400 s.
 class DateTime
@@ -18,6 +20,9 @@ public:
                             int second = 0);
     // The current local wall-clock time.
     static DateTime now();
+    // While held, now() gives `at`: tests that compare pages drawn a moment apart hold it, so
+    // the footer's minute cannot turn between two drawings. std::nullopt lets it run again.
+    static void holdClock(std::optional<DateTime> at);
     // Today at 12:00:00.
     static DateTime today12();
 

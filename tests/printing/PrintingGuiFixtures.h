@@ -141,6 +141,9 @@ inline void closeWindows()
 // no messages yet.
 inline void resetPrinting()
 {
+    // Held for the test: pages drawn a moment apart show the same minute in their footer.
+    DateTime::holdClock(std::nullopt);
+    DateTime::holdClock(DateTime::now());
     KLVWndw::instance()->DoNew();
     Module1::gWhichPreview = Printing::kPlanReportDocument;
     Module1::gPS = QPageLayout(QPageSize(QPageSize::Letter), QPageLayout::Portrait,

@@ -2,6 +2,7 @@
 
 #include "common/PageRecorder.h"
 #include "common/TestUtil.h"
+#include "model/DateTime.h"
 #include "model/Module1.h"
 #include "model/WindowHooks.h"
 #include "planwindow/core/PlanCore.h"
@@ -34,6 +35,9 @@ inline DateTime day(int offset)
 // plan window's.
 inline void resetPlan()
 {
+    // Held for the test: pages drawn a moment apart show the same minute in their footer.
+    DateTime::holdClock(std::nullopt);
+    DateTime::holdClock(DateTime::now());
     Module1::InitGlobals();
     Module1::gHolidays = HolidayClass();
     Module1::gUserHolidays = HolidayClass();
