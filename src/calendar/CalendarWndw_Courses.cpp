@@ -410,9 +410,9 @@ void CalendarWndw::BuildCalendarCourseList()
 
 void CalendarWndw::CourseListBox_Change()
 {
-    if (!courseListDirty)
-        return;
     courseListDirty = false;
+    // The window itself only ever clears the selection: a selected row is the user's choice,
+    // also one made through the list's accessibility interface, which comes with no press.
     const QList<QTreeWidgetItem *> selected = CourseListBox()->selectedItems();
     if (selected.isEmpty())
         return;

@@ -1,5 +1,7 @@
 #include "widgets/AccessibleButtons.h"
 
+#include "widgets/SmallControls.h"
+
 #include <QAbstractButton>
 #include <QAbstractItemView>
 #include <QAccessible>
@@ -270,8 +272,101 @@ public:
     QStringList keyBindingsForAction(const QString &) const override { return {}; }
 };
 
+// The name of the field a hand-painted arrow stands beside: the nearest line edit on its left
+// whose rows it shares, as a reader names that field.
+QString nameOfFieldBeside(const QWidget *control)
+{
+    const QWidget *parent = control->parentWidget();
+    if (!parent)
+        return {};
+    const QRect at = control->geometry();
+    QLineEdit *nearest = nullptr;
+    for (QLineEdit *field : parent->findChildren<QLineEdit *>(Qt::FindDirectChildrenOnly)) {
+        const QRect r = field->geometry();
+        if (r.left() >= at.left() || r.bottom() < at.top() || r.top() > at.bottom())
+            continue;
+        if (!nearest || r.right() > nearest->geometry().right())
+            nearest = field;
+    }
+    if (!nearest)
+        return {};
+    QAccessibleInterface *field = QAccessible::queryAccessibleInterface(nearest);
+    return field ? field->text(QAccessible::Name) : QString();
+}
+
+// A hand-painted control named by the window, else after the field beside it.
+class PaintedControl : public QAccessibleWidget
+{
+public:
+    PaintedControl(QWidget *w, QAccessible::Role role) : QAccessibleWidget(w, role) { }
+
+    QString text(QAccessible::Text t) const override
+    {
+        QString s;
+        if (t == QAccessible::Name) {
+            s = widget()->accessibleName();
+            if (s.isEmpty())
+                s = nameOfFieldBeside(widget());
+        }
+        return s.isEmpty() ? QAccessibleWidget::text(t) : s;
+    }
+    QStringList keyBindingsForAction(const QString &) const override { return {}; }
+};
+
+// Up/down arrows: Increase and Decrease click the upper and the lower arrow.
+class ClickedArrows : public PaintedControl
+{
+public:
+    explicit ClickedArrows(UpDownArrows *arrows) : PaintedControl(arrows, QAccessible::SpinBox) { }
+
+    QStringList actionNames() const override
+    {
+        if (!widget()->isEnabled())
+            return {};
+        return {increaseAction(), decreaseAction()};
+    }
+    void doAction(const QString &action) override
+    {
+        QWidget *w = widget();
+        if (action == increaseAction())
+            click(w, QPoint(w->width() / 2, w->height() / 4));
+        else if (action == decreaseAction())
+            click(w, QPoint(w->width() / 2, w->height() * 3 / 4));
+    }
+};
+
+// A pop-up arrow: ShowMenu and Press click its glyph, which builds and opens its menu.
+class ClickedPopupArrow : public PaintedControl
+{
+public:
+    explicit ClickedPopupArrow(PopupArrow *arrow) : PaintedControl(arrow, QAccessible::ButtonMenu)
+    { }
+
+    QAccessible::State state() const override
+    {
+        QAccessible::State s = PaintedControl::state();
+        s.hasPopup = true;
+        return s;
+    }
+    QStringList actionNames() const override
+    {
+        if (!widget()->isEnabled())
+            return {};
+        return {showMenuAction(), pressAction()};
+    }
+    void doAction(const QString &action) override
+    {
+        if (action == showMenuAction() || action == pressAction())
+            click(widget(), widget()->rect().center());
+    }
+};
+
 QAccessibleInterface *buttonInterface(const QString &, QObject *object)
 {
+    if (auto *arrows = qobject_cast<UpDownArrows *>(object))
+        return new ClickedArrows(arrows);
+    if (auto *arrow = qobject_cast<PopupArrow *>(object))
+        return new ClickedPopupArrow(arrow);
     if (auto *box = qobject_cast<QComboBox *>(object))
         return new ClickedComboBox(box);
     auto *b = qobject_cast<QAbstractButton *>(object);

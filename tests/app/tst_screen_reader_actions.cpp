@@ -16,17 +16,22 @@
 #include "planwindow/core/PlanCore.h"
 #include "preferences/KLVPrefsWndw1.h"
 #include "widgets/Shell.h"
+#include "widgets/SmallControls.h"
 
 #include <QAbstractButton>
 #include <QAbstractItemView>
 #include <QAccessible>
 #include <QAccessibleActionInterface>
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLineEdit>
+#include <QMenu>
 #include <QRadioButton>
 #include <QStackedWidget>
 #include <QTest>
+#include <QTimer>
+#include <QTreeWidget>
 #include <functional>
 #include <optional>
 
@@ -44,6 +49,23 @@ class TestScreenReaderActions : public QObject
         QStringList plan;
         QStringList shown;
     };
+
+    // The course list's row worked: the third course's (the first is current).
+    static constexpr int kListRow = 2;
+    static inline const QString kSelectRow = QStringLiteral("SelectRow");
+
+    static PersonsListClass staffList()
+    {
+        PersonsListClass list;
+        list.Init();
+        for (const char *name : {"Dr. Ng", "Adams"}) {
+            PersonClass p;
+            p.name = QString::fromLatin1(name);
+            list.persons.append(p);
+        }
+        list.numPersons = qint32(list.persons.size());
+        return list;
+    }
 
     static QWidget *windowOf(const QString &name)
     {
@@ -96,6 +118,8 @@ class TestScreenReaderActions : public QObject
             c.numFractions = 5 + 5 * i;
             c.startDate = DateTime::fromYMD(2025, 3, 3 + 7 * i, 12, 0, 0);
         }
+        // Staff to choose from the staff pop-up arrows.
+        Module1::gDoctors = Module1::gResidents = Module1::gPlanners = staffList();
         PlanCore::SetActiveCourse(0);
         PlanCore::HandleTRChanged();
         PlanNotices::post(PlanNotices::kAll);
@@ -140,6 +164,14 @@ class TestScreenReaderActions : public QObject
         for (const QComboBox *m : window->findChildren<QComboBox *>())
             if (shown(m))
                 out.shown << m->objectName() + QStringLiteral(" index=%1").arg(m->currentIndex());
+        for (const QTreeWidget *list : window->findChildren<QTreeWidget *>()) {
+            if (!shown(list))
+                continue;
+            QStringList rows;
+            for (QTreeWidgetItem *item : list->selectedItems())
+                rows << QString::number(list->indexOfTopLevelItem(item));
+            out.shown << list->objectName() + QStringLiteral(" selected=") + rows.join(u',');
+        }
         return out;
     }
 
@@ -183,7 +215,10 @@ void TestScreenReaderActions::actionDoesWhatAClickDoes_data()
     QTest::addColumn<QString>("control");
     QTest::addColumn<QString>("action");
 
-    enum Kind { Push, Toggled, Menu }; // a menu's action opens it, Down and Return choose
+    // A menu's action opens it, Down and Return choose; arrows are increased and decreased; a
+    // pop-up arrow's menu, shown or pressed open, takes Down and Return too.
+    // A course list's row is selected through the list's table or toggled through its cell.
+    enum Kind { Push, Toggled, Menu, Arrows, Popup, List };
     struct Row
     {
         const char *window;
@@ -260,20 +295,57 @@ void TestScreenReaderActions::actionDoesWhatAClickDoes_data()
         {"calendar",   "HolidaysMenu",          Menu},
         {"calendar",   "CourseTxDaysPerWkMenu", Menu},
         {"preferences", "TxDaysPerWkMenu",      Menu},
+        {"plan",       "AlphaBetaArrows",       Arrows},
+        {"plan",       "CourseNumFArrows",      Arrows},
+        {"plan",       "CourseRxFArrows",       Arrows},
+        {"plan",       "CourseRBEArrows",       Arrows},
+        {"plan",       "CourseDoseRxPctArrows", Arrows},
+        {"plan",       "CourseDoseTxPctArrows", Arrows},
+        {"calendar",   "CourseNumFArrows",      Arrows},
+        {"calendar",   "YearArrows",            Arrows},
+        {"calculator", "AltNumFracArrows",      Arrows},
+        {"calculator", "AltRBEArrows",          Arrows},
+        {"calculator", "AltDoseTxPctArrows",    Arrows},
+        {"calculator", "AltDoseRxPctArrows",    Arrows},
+        {"makeup",     "NumFracArrows",         Arrows},
+        {"plan",       "PatientSitePopup",      Popup},
+        {"plan",       "DoctorPopupArrow",      Popup},
+        {"plan",       "UserPopupArrow",        Popup},
+        {"plan",       "ResidentPopupArrow",    Popup},
+        {"plan",       "CourseTitlePopupArrow", Popup},
+        {"calculator", "AltTitlePopupArrow",    Popup},
+        {"plan",       "CourseListBox",         List},
+        {"calendar",   "CourseListBox",         List},
     };
     // clang-format on
     for (const Row &r : rows) {
         const QString name
             = QStringLiteral("%1 %2 ").arg(QLatin1String(r.window), QLatin1String(r.control));
-        QTest::newRow(qPrintable(name + QStringLiteral("Press")))
-            << QString::fromLatin1(r.window) << QString::fromLatin1(r.control)
-            << QAccessibleActionInterface::pressAction();
-        if (r.kind != Push)
-            QTest::newRow(qPrintable(
-                name + (r.kind == Menu ? QStringLiteral("ShowMenu") : QStringLiteral("Toggle"))))
-                << QString::fromLatin1(r.window) << QString::fromLatin1(r.control)
-                << (r.kind == Menu ? QAccessibleActionInterface::showMenuAction()
-                                   : QAccessibleActionInterface::toggleAction());
+        QStringList actions;
+        switch (r.kind) {
+        case Push:
+            actions = {QAccessibleActionInterface::pressAction()};
+            break;
+        case Toggled:
+            actions = {QAccessibleActionInterface::pressAction(),
+                       QAccessibleActionInterface::toggleAction()};
+            break;
+        case Menu:
+        case Popup:
+            actions = {QAccessibleActionInterface::pressAction(),
+                       QAccessibleActionInterface::showMenuAction()};
+            break;
+        case Arrows:
+            actions = {QAccessibleActionInterface::increaseAction(),
+                       QAccessibleActionInterface::decreaseAction()};
+            break;
+        case List:
+            actions = {kSelectRow, QAccessibleActionInterface::toggleAction()};
+            break;
+        }
+        for (const QString &action : actions)
+            QTest::newRow(qPrintable(name + action))
+                << QString::fromLatin1(r.window) << QString::fromLatin1(r.control) << action;
     }
 }
 
@@ -291,17 +363,68 @@ void TestScreenReaderActions::actionDoesWhatAClickDoes()
         QTest::keyClick(menu->view(), Qt::Key_Down);
         QTest::keyClick(menu->view(), Qt::Key_Return);
     };
-    const std::optional<Outcome> clicked = worked(window, control, [&](QWidget *b) {
+    // A pop-up arrow's menu runs its own loop: the first item is chosen from within it, down
+    // its sub-menus, and whatever is still open is closed, so that the loop ends.
+    const auto chooseInPopup = [](QWidget *control) {
+        if (!qobject_cast<PopupArrow *>(control))
+            return;
+        QTimer::singleShot(0, control, [] {
+            auto *menu = qobject_cast<QMenu *>(QApplication::activePopupWidget());
+            for (int depth = 0; menu && depth < 4; ++depth) {
+                QTest::keyClick(menu, Qt::Key_Down);
+                QAction *item = menu->activeAction();
+                if (!item || !item->menu()) {
+                    QTest::keyClick(menu, Qt::Key_Return);
+                    break;
+                }
+                QTest::keyClick(menu, Qt::Key_Right);
+                menu = item->menu();
+            }
+            for (int i = 0; i < 8 && QApplication::activePopupWidget(); ++i)
+                QApplication::activePopupWidget()->close();
+        });
+    };
+    // Where a click does what the action does.
+    const auto clickPoint = [&action](QWidget *b) {
         // A check box or radio takes the click on its box and caption, at its left.
-        const bool boxed = qobject_cast<QCheckBox *>(b) || qobject_cast<QRadioButton *>(b);
-        QTest::mouseClick(b, Qt::LeftButton, Qt::NoModifier,
-                          boxed ? QPoint(6, b->height() / 2) : b->rect().center());
+        if (qobject_cast<QCheckBox *>(b) || qobject_cast<QRadioButton *>(b))
+            return QPoint(6, b->height() / 2);
+        if (action == QAccessibleActionInterface::increaseAction())
+            return QPoint(b->width() / 2, b->height() / 4);
+        if (action == QAccessibleActionInterface::decreaseAction())
+            return QPoint(b->width() / 2, b->height() * 3 / 4);
+        return b->rect().center();
+    };
+    const std::optional<Outcome> clicked = worked(window, control, [&](QWidget *b) {
+        chooseInPopup(b);
+        if (auto *list = qobject_cast<QTreeWidget *>(b)) {
+            const QRect row = list->visualRect(list->model()->index(kListRow, 0));
+            QTest::mouseClick(list->viewport(), Qt::LeftButton, Qt::NoModifier, row.center());
+            return;
+        }
+        QTest::mouseClick(b, Qt::LeftButton, Qt::NoModifier, clickPoint(b));
         choose(b);
     });
     QVERIFY2(clicked, "the window or the control was not found");
+    // The painted controls and the lists are rows only where a click changes something.
+    const auto untouched = worked(window, control, [](QWidget *) {});
+    QVERIFY(untouched);
+    if (control.endsWith(QLatin1String("Arrows")) || control.endsWith(QLatin1String("Popup"))
+        || control.endsWith(QLatin1String("PopupArrow"))
+        || control == QLatin1String("CourseListBox"))
+        QVERIFY2(untouched->plan != clicked->plan || untouched->shown != clicked->shown,
+                 "a click on the control changed nothing");
     const std::optional<Outcome> acted = worked(window, control, [&](QWidget *b) {
         QAccessibleInterface *reader = QAccessible::queryAccessibleInterface(b);
-        if (reader && reader->actionInterface())
+        chooseInPopup(b);
+        if (QAccessibleTableInterface *table = reader ? reader->tableInterface() : nullptr) {
+            if (action == kSelectRow) {
+                table->selectRow(kListRow);
+            } else if (QAccessibleInterface *cell = table->cellAt(kListRow, 0)) {
+                if (cell->actionInterface())
+                    cell->actionInterface()->doAction(action);
+            }
+        } else if (reader && reader->actionInterface())
             reader->actionInterface()->doAction(action);
         choose(b);
     });

@@ -8,6 +8,8 @@
 #include <QAccessibleActionInterface>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QLineEdit>
+#include <QMenu>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTest>
@@ -17,7 +19,8 @@
 #include <typeinfo>
 
 // The accessibility interface of the buttons and pop-up menus shows screen readers (and the
-// accessibility bus) what Qt's own shows.
+// accessibility bus) what Qt's own shows; the painted arrows get a role, a name and the actions
+// a click on them has.
 class TestAccessibleButtons : public QObject
 {
     Q_OBJECT
@@ -145,6 +148,92 @@ private slots:
         QAccessibleInterface *qtReader = QAccessible::queryAccessibleInterface(stock);
         QAccessibleInterface *ourReader = QAccessible::queryAccessibleInterface(ours);
         QVERIFY(typeid(*qtReader) != typeid(*ourReader));
+    }
+
+    void paintedControlsActAsAClick_data()
+    {
+        QTest::addColumn<bool>("popup");
+        QTest::addColumn<bool>("enabled");
+        QTest::addColumn<QString>("ownName");
+        QTest::addColumn<int>("role");
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QStringList>("actions");
+        QTest::addColumn<QStringList>("heard");
+
+        const QStringList steps {QAccessibleActionInterface::increaseAction(),
+                                 QAccessibleActionInterface::decreaseAction()};
+        const QStringList opens {QAccessibleActionInterface::showMenuAction(),
+                                 QAccessibleActionInterface::pressAction()};
+        QTest::newRow("arrows named after their field")
+            << false << true << QString() << int(QAccessible::SpinBox)
+            << QStringLiteral("Fractions:") << steps
+            << QStringList {"pressed", "up", "pressed", "down"};
+        QTest::newRow("arrows named by the window")
+            << false << true << QStringLiteral("Year") << int(QAccessible::SpinBox)
+            << QStringLiteral("Year") << steps << QStringList {"pressed", "up", "pressed", "down"};
+        QTest::newRow("disabled arrows")
+            << false << false << QString() << int(QAccessible::SpinBox)
+            << QStringLiteral("Fractions:") << QStringList() << QStringList();
+        QTest::newRow("pop-up arrow named after its field")
+            << true << true << QString() << int(QAccessible::ButtonMenu)
+            << QStringLiteral("Fractions:") << opens
+            << QStringList {"pressed", "menu", "pressed", "menu"};
+        QTest::newRow("disabled pop-up arrow")
+            << true << false << QString() << int(QAccessible::ButtonMenu)
+            << QStringLiteral("Fractions:") << QStringList() << QStringList();
+    }
+
+    // Every action is tried, also one not offered: a disabled control does nothing.
+    void paintedControlsActAsAClick()
+    {
+        QFETCH(bool, popup);
+        QFETCH(bool, enabled);
+        QFETCH(QString, ownName);
+        QFETCH(int, role);
+        QFETCH(QString, name);
+        QFETCH(QStringList, actions);
+        QFETCH(QStringList, heard);
+
+        QWidget window;
+        window.resize(200, 60);
+        // A field further left on the same row, and one beside it on another row.
+        (new QLineEdit(&window))->setGeometry(0, 0, 30, 20);
+        auto *field = new QLineEdit(&window);
+        field->setGeometry(40, 0, 60, 20);
+        field->setAccessibleName(QStringLiteral("Fractions:"));
+        (new QLineEdit(&window))->setGeometry(40, 30, 60, 20);
+        QStringList signalsHeard;
+        QWidget *control = nullptr;
+        if (popup) {
+            auto *arrow = new PopupArrow(&window);
+            // An empty menu is not shown: nothing waits for a choice.
+            arrow->construct = [&signalsHeard](QMenu *) { signalsHeard << "menu"; };
+            connect(arrow, &PopupArrow::pressed, this, [&] { signalsHeard << "pressed"; });
+            control = arrow;
+        } else {
+            auto *arrows = new UpDownArrows(&window);
+            connect(arrows, &UpDownArrows::pressed, this, [&] { signalsHeard << "pressed"; });
+            connect(arrows, &UpDownArrows::up, this, [&] { signalsHeard << "up"; });
+            connect(arrows, &UpDownArrows::down, this, [&] { signalsHeard << "down"; });
+            control = arrows;
+        }
+        control->setGeometry(102, 0, 12, 20);
+        control->setAccessibleName(ownName);
+        control->setEnabled(enabled);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+
+        QAccessibleInterface *reader = QAccessible::queryAccessibleInterface(control);
+        QVERIFY(reader && reader->actionInterface());
+        QCOMPARE(int(reader->role()), role);
+        QCOMPARE(reader->text(QAccessible::Name), name);
+        QCOMPARE(reader->actionInterface()->actionNames(), actions);
+        for (const QString &action : {QAccessibleActionInterface::increaseAction(),
+                                      QAccessibleActionInterface::decreaseAction(),
+                                      QAccessibleActionInterface::showMenuAction(),
+                                      QAccessibleActionInterface::pressAction()})
+            reader->actionInterface()->doAction(action);
+        QCOMPARE(signalsHeard, heard);
     }
 };
 
