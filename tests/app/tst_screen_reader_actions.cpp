@@ -1,5 +1,6 @@
 #include "common/DocumentBytes.h"
 #include "common/NamedGlobals.h"
+#include "common/StaffLists.h"
 #include "common/TestMain.h"
 #include "common/TestUtil.h"
 
@@ -54,19 +55,6 @@ class TestScreenReaderActions : public QObject
     static constexpr int kListRow = 2;
     static inline const QString kSelectRow = QStringLiteral("SelectRow");
 
-    static PersonsListClass staffList()
-    {
-        PersonsListClass list;
-        list.Init();
-        for (const char *name : {"Dr. Ng", "Adams"}) {
-            PersonClass p;
-            p.name = QString::fromLatin1(name);
-            list.persons.append(p);
-        }
-        list.numPersons = qint32(list.persons.size());
-        return list;
-    }
-
     static QWidget *windowOf(const QString &name)
     {
         if (name == QLatin1String("plan"))
@@ -119,7 +107,8 @@ class TestScreenReaderActions : public QObject
             c.startDate = DateTime::fromYMD(2025, 3, 3 + 7 * i, 12, 0, 0);
         }
         // Staff to choose from the staff pop-up arrows.
-        Module1::gDoctors = Module1::gResidents = Module1::gPlanners = staffList();
+        Module1::gDoctors = Module1::gResidents = Module1::gPlanners
+            = staffListOf({QStringLiteral("Dr. Ng"), QStringLiteral("Adams")});
         PlanCore::SetActiveCourse(0);
         PlanCore::HandleTRChanged();
         PlanNotices::post(PlanNotices::kAll);

@@ -1,3 +1,4 @@
+#include "common/StaffLists.h"
 #include "common/TestMain.h"
 #include "common/TestUtil.h"
 
@@ -43,19 +44,6 @@ QString &globalFor(const QString &field)
     if (field == QLatin1String("PlannerName"))
         return gPlannerName;
     return none;
-}
-
-PersonsListClass staffList(const QStringList &names)
-{
-    PersonsListClass list;
-    list.Init();
-    for (const QString &n : names) {
-        PersonClass p;
-        p.name = n;
-        list.persons.append(p);
-    }
-    list.numPersons = qint32(list.persons.size());
-    return list;
 }
 
 bool writeFile(const QString &path, const QByteArray &bytes)
@@ -341,7 +329,7 @@ void TestPatientHeader::staffMenuShowsTheListAsStored()
     QFETCH(QString, arrow);
     QFETCH(QString, field);
     // Unsorted, a duplicate, an ampersand.
-    const PersonsListClass list = staffList({"Zed", "Smith & Jones", "Adams", "Zed", "Dr. Ng"});
+    const PersonsListClass list = staffListOf({"Zed", "Smith & Jones", "Adams", "Zed", "Dr. Ng"});
     Module1::gDoctors = Module1::gResidents = Module1::gPlanners = list;
     auto *popup = qobject_cast<PopupArrow *>(this->field(arrow));
     QVERIFY(popup);
@@ -355,12 +343,12 @@ void TestPatientHeader::staffMenuShowsTheListAsStored()
 
 void TestPatientHeader::staffMenuFollowsAChangedList()
 {
-    Module1::gDoctors = staffList({"First"});
+    Module1::gDoctors = staffListOf({"First"});
     QCOMPARE(pressArrow(w()->DoctorPopupArrow()), QStringList {"First"});
-    Module1::gDoctors = staffList({"Second", "Third"});
+    Module1::gDoctors = staffListOf({"Second", "Third"});
     QCOMPARE(pressArrow(w()->DoctorPopupArrow()), (QStringList {"Second", "Third"}));
     // An empty list: nothing to choose, the field is still typed into.
-    Module1::gDoctors = staffList({});
+    Module1::gDoctors = staffListOf({});
     QCOMPARE(pressArrow(w()->DoctorPopupArrow()), QStringList());
     QTest::keyClicks(w()->DoctorName(), QStringLiteral("Typed"));
     QCOMPARE(Module1::gDoctorName, QStringLiteral("Typed"));
