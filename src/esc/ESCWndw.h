@@ -14,6 +14,9 @@
 namespace ControlTable {
 struct ControlDef;
 }
+namespace CourseEdit {
+class ScheduleGuard;
+}
 class BevelButton;
 class Canvas;
 class KeptPanelStyle;
@@ -277,6 +280,8 @@ private:
     // The course went past the bound by the change of one control: it goes back, the
     // calculator solves and shows it again, and the message says why.
     void refuseTooLong();
+    // A change of a menu or box made past the bound, told by its guard: undone and refused.
+    bool refusedTooLong(CourseEdit::ScheduleGuard &schedule);
     PlanListener *m_notices = nullptr;
     ESCCore::KeptBanner m_banner;
     KeptPanelStyle *m_targetBEDStyle = nullptr; // null where the field keeps the stock style

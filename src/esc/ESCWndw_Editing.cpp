@@ -111,6 +111,15 @@ void ESCWndw::numericTextChange(const NumericField &field)
     afterEdit(field.own);
 }
 
+bool ESCWndw::refusedTooLong(CourseEdit::ScheduleGuard &schedule)
+{
+    if (schedule.fits())
+        return false;
+    schedule.restore();
+    refuseTooLong();
+    return true;
+}
+
 void ESCWndw::refuseTooLong()
 {
     CalcAltRegimen();
@@ -291,11 +300,8 @@ void ESCWndw::AltCourseTypemenu_Change()
     altCourseTypeDirty = false;
     CourseEdit::ScheduleGuard schedule(Module1::gAlt);
     SetCourseType(Module1::gAlt, Module1::gCourseMenuToType.value(row, kEBRT));
-    if (!schedule.fits()) {
-        schedule.restore();
-        refuseTooLong();
+    if (refusedTooLong(schedule))
         return;
-    }
     InvalidatePreset();
     CalcAltRegimen();
     HandleESCChanged();
@@ -323,11 +329,8 @@ void ESCWndw::AltTxDaysPerWkMenu_Change()
     altTxDaysPerWkDirty = false;
     CourseEdit::ScheduleGuard schedule(Module1::gAlt);
     Module1::SetCourseFrac(Module1::gAlt, row + 1);
-    if (!schedule.fits()) {
-        schedule.restore();
-        refuseTooLong();
+    if (refusedTooLong(schedule))
         return;
-    }
     InvalidatePreset();
     CalcAltRegimen();
     HandleESCChanged();
@@ -341,11 +344,8 @@ void ESCWndw::AltBIDCheckBox_Action()
     altBIDDirty = false;
     CourseEdit::ScheduleGuard schedule(Module1::gAlt);
     Module1::gAlt.BID = !Module1::gAlt.BID;
-    if (!schedule.fits()) {
-        schedule.restore();
-        refuseTooLong();
+    if (refusedTooLong(schedule))
         return;
-    }
     InvalidatePreset();
     CalcAltRegimen();
     HandleESCChanged();
