@@ -66,23 +66,19 @@ DateTime DateTime::fromYMD(int year, int month, int day, int hour, int minute, i
 }
 
 namespace {
-std::mutex heldLock;
+// Guards the kept minute and the held clock.
+std::mutex clockLock;
 std::optional<DateTime> heldNow;
 } // namespace
 
 void DateTime::holdClock(std::optional<DateTime> at)
 {
-    const std::lock_guard<std::mutex> hold(heldLock);
+    const std::lock_guard<std::mutex> hold(clockLock);
     heldNow = at;
 }
 
 DateTime DateTime::now()
 {
-    {
-        const std::lock_guard<std::mutex> hold(heldLock);
-        if (heldNow)
-            return *heldNow;
-    }
     // A local time costs the C library a look at the zone file; the local time of the current
     // minute is kept, as the offset from UTC changes only on the minute. Dropped with the other
     // caches.
@@ -92,8 +88,9 @@ DateTime DateTime::now()
         DateTime local;
     };
     static KeptCaches::Cache<KeptMinute> keptMinute("local time of the current minute");
-    static std::mutex keptLock;
-    const std::lock_guard<std::mutex> hold(keptLock);
+    const std::lock_guard<std::mutex> hold(clockLock);
+    if (heldNow)
+        return *heldNow;
     KeptMinute &kept = keptMinute.contents();
     const qint64 msecs = QDateTime::currentMSecsSinceEpoch();
     const qint64 minute = floorDiv(msecs, 60000);
