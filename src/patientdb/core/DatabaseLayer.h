@@ -3,6 +3,7 @@
 #include <QDate>
 #include <QList>
 #include <QPair>
+#include <QSet>
 #include <QSqlQuery>
 #include <QString>
 #include <QVariant>
@@ -95,14 +96,37 @@ bool MyInsertRecord(Table table, const QList<QPair<QString, QVariant>> &record);
 // The version of the data the next statement reads: the same value while nothing has been
 // written to it, by this program or another, so a list read from it can be kept meanwhile.
 // Nothing where that cannot be told (the SQL server) or when nothing is connected.
+// On the server, where no count of commits can be had, the version is the position of the
+// change log (below); nothing without one.
 struct DataVersion
 {
-    qint64 opening = 0; // the opening of the local file
-    qint64 ownWrites = 0; // our statements that may have written since
-    qint64 others = 0; // the engine's count of commits by other connections
+    bool server = false;
+    qint64 opening = 0; // the opening of the local file or of the server connection
+    qint64 ownWrites = 0; // our statements that may have written since (local file)
+    qint64 others = 0; // the engine's count of commits by other connections (local file)
+    qint64 logged = -1; // the change log's position; -1: no log follows the data
+    qint64 loggedBy = 0; // the transaction that wrote that position (server)
+    QString lineage; // what the positions are counted in: the same for one log
     bool operator==(const DataVersion &) const = default;
 };
 std::optional<DataVersion> CurrentDataVersion();
+
+// The Patients rows every writer's changes between two versions of the data touched, as the
+// change log names them: a condition on Patients (with its values) that selects those rows as
+// stored now, and what they were known by before (the row ids of the local file, the keys on
+// the server). Nothing when the log cannot tell: no log, another log or file, a gap its
+// trimming left, a TRUNCATE, or more changes than reading every row costs.
+struct LoggedChanges
+{
+    QString where;
+    QVariantList values;
+    QSet<qint64> rowIds; // local file
+    QSet<QString> keys; // server
+};
+std::optional<LoggedChanges> ChangesBetween(const DataVersion &from, const DataVersion &to);
+// Once after a connection whose login could not add or read the change log: the status line's
+// text saying that changes are then found by reading every row. Empty otherwise.
+QString TakeChangeLogNotice();
 
 // The stored keys (Patients.Filename) equal to key when letter case is ignored, as QString
 // compares them; nothing when the select failed (reported under the caller's name). The layer

@@ -41,6 +41,8 @@ QString s_localPath;
 // written to it since (the engine counts only the commits of other connections).
 qint64 s_localOpenings = 0;
 qint64 s_localWrites = 0;
+// The openings of the server connection: a list read before a reconnect is read anew.
+qint64 s_remoteOpenings = 0;
 // The file the local connection has open, to tell before each write that it is still the one
 // at its path.
 LocalFileIdentity s_localFile;
@@ -104,6 +106,7 @@ void dropConnection(const QString &connection)
 {
     if (connection == kLocalConnection)
         dropKeptWrites();
+    forgetChangeLog(connection == kLocalConnection ? Engine::Local : Engine::Remote);
     if (!QSqlDatabase::contains(connection))
         return;
     {
@@ -261,7 +264,6 @@ bool createLocalTables(const QStringList &present, const Progress &progress)
 // failure reported under the name of the step that failed.
 bool createRemoteTables()
 {
-    constexpr qint32 kTablesLock = 0x4B4C5654; // "KLVT", beside the stores' "KLVP"
     constexpr int kAttempts = 3;
     for (int attempt = 1;; ++attempt) {
         QList<Table> created;
@@ -535,6 +537,8 @@ bool ConnectToLocalDatabase(const Progress &progress)
         return false;
     }
     prepareKeyColumn(Engine::Local);
+    if (!s_localUnchanging)
+        prepareChangeLog(Engine::Local);
     // Room in memory for the list's index of some 50,000 plans, so a list read again finds its
     // pages there; a setting of this connection only, never of the file.
     runOn(Engine::Local, QStringLiteral("PRAGMA cache_size = -32768"), nullptr);
@@ -567,6 +571,7 @@ bool ConnectToRemoteDatabase(const Progress &progress)
     s_serverFailure = ServerFailure::Unreachable;
     if (QNetworkInterface::allInterfaces().isEmpty())
         return false;
+    ++s_remoteOpenings;
     dropConnection(kRemoteConnection);
     keyColumnPresent(Engine::Remote) = false;
     if (!QSqlDatabase::isDriverAvailable(kRemoteDriver)) {
@@ -658,6 +663,7 @@ bool ConnectToRemoteDatabase(const Progress &progress)
         return false;
     }
     prepareKeyColumn(Engine::Remote);
+    prepareChangeLog(Engine::Remote);
     return isOpen(kRemoteConnection);
 }
 
@@ -742,12 +748,27 @@ void CloseConnections()
 
 std::optional<DataVersion> CurrentDataVersion()
 {
-    if (currentEngine() != Engine::Local)
+    const std::optional<Engine> engine = currentEngine();
+    if (!engine)
         return std::nullopt;
+    const std::optional<LogMark> mark = changeLogMark(*engine);
+    if (*engine == Engine::Remote) {
+        if (!mark)
+            return std::nullopt;
+        return DataVersion {true, s_remoteOpenings, 0, 0, mark->position, mark->by, mark->lineage};
+    }
     const std::optional<qint64> version = localDataVersion();
     if (!version)
         return std::nullopt;
-    return DataVersion {s_localOpenings, s_localWrites, *version};
+    DataVersion data;
+    data.opening = s_localOpenings;
+    data.ownWrites = s_localWrites;
+    data.others = *version;
+    if (mark) {
+        data.logged = mark->position;
+        data.lineage = mark->lineage;
+    }
+    return data;
 }
 
 } // namespace DatabaseLayer

@@ -65,4 +65,22 @@ bool &keyColumnPresent(Engine engine);
 // server table owned by another account) is matched by walking its keys, as before.
 void prepareKeyColumn(Engine engine);
 
+// The server's lock of the transaction that makes its tables and what belongs to them.
+inline constexpr qint32 kTablesLock = 0x4B4C5654; // "KLVT", beside the stores' "KLVP"
+
+// The change log (DatabaseLayer_ChangeLog.cpp). Made where it is missing, once, in one
+// transaction: on the server under kTablesLock, on the local file under its write lock. A
+// connection that cannot make or read it follows no log: its lists are read whole.
+void prepareChangeLog(Engine engine);
+void forgetChangeLog(Engine engine);
+// The log's position as one statement reads it, with what the position is counted in;
+// nothing when no log follows the data.
+struct LogMark
+{
+    qint64 position = 0;
+    qint64 by = 0; // the server's transaction of that position
+    QString lineage;
+};
+std::optional<LogMark> changeLogMark(Engine engine);
+
 } // namespace DatabaseLayer::detail

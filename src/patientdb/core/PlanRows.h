@@ -151,6 +151,10 @@ public:
     ListReading &operator=(const ListReading &) = delete;
 };
 
+// Tests: how many times the list of every plan was read whole (every row of the table) since
+// the program started.
+qint64 fullReadsForTesting();
+
 // A date typed by the user (YYYY-MM-DD); an invalid text shows a message naming it and gives
 // nothing, so it never reaches a statement.
 std::optional<QDate> ParseTypedDate(const QString &text);

@@ -44,7 +44,8 @@ constexpr int slotColumn(int k)
 }
 
 // The list statement's values: the patient's seven texts and EmailCC, name and date of each
-// slot, one number of all the flags (see flagShift), then (on the local file) the row's id.
+// slot, one number of all the flags (see flagShift), then the row's id on the local file, its
+// key on the server.
 constexpr int kReadEmailCC = 7;
 constexpr int readName(int k)
 {
@@ -52,6 +53,7 @@ constexpr int readName(int k)
 }
 constexpr int kReadFlags = readName(8);
 constexpr int kReadId = kReadFlags + 1;
+constexpr int kReadKey = kReadFlags + 1;
 
 // The number of the flags: bit k marks slot k without an included course; then two bits of
 // EmailOK and two of each slot's plan: 0 and 1 the value, 2 NULL, 3 a value of another kind
@@ -81,6 +83,7 @@ using RowDays = std::array<SlotDay, 8>;
 struct StoredRow : ListRow
 {
     qint64 id = 0; // the row's id in the local file
+    QString key; // the row's key on the server
     RowDays days;
     quint64 nulls = 0; // bit c: listed column c is NULL
     // Every slot's name and date are text (a date beginning YYYY-MM-DD) or NULL: a date window
@@ -122,16 +125,24 @@ QList<KeptList> &keptLists()
 constexpr qint64 kServerOpening = -1;
 int s_readingDepth = 0;
 qint64 s_reading = 0;
+qint64 s_fullReads = 0; // of the list of every plan
 
-// The version a list read now is kept for; nothing when none can be kept.
+// The version a list read now is kept for; nothing when none can be kept. A server without a
+// change log tells none: its lists are kept within a ListReading.
 std::optional<DataVersion> currentVersion()
 {
     if (!KeptCaches::enabled())
         return std::nullopt;
-    if (DatabaseLayer::currentEngine() == DatabaseLayer::Engine::Remote)
-        return s_readingDepth > 0 ? std::optional(DataVersion {kServerOpening, s_reading, 0})
-                                  : std::nullopt;
-    return DatabaseLayer::CurrentDataVersion();
+    const std::optional<DataVersion> version = DatabaseLayer::CurrentDataVersion();
+    if (version || DatabaseLayer::currentEngine() != DatabaseLayer::Engine::Remote)
+        return version;
+    if (s_readingDepth == 0)
+        return std::nullopt;
+    DataVersion reading;
+    reading.server = true;
+    reading.opening = kServerOpening;
+    reading.ownWrites = s_reading;
+    return reading;
 }
 
 // YYYYMMDD of a text that begins YYYY-MM-DD; nothing for any other.
@@ -238,7 +249,9 @@ bool readListRows(const QString &caller, const ListStatement &statement,
     if (!DatabaseLayer::MySQLSelect(caller, statement.sql, statement.values, rows))
         return false;
     const QString &notIncludedText = notIncluded();
-    const bool withId = rows.record().count() > kReadId;
+    const bool local = DatabaseLayer::currentEngine() == DatabaseLayer::Engine::Local;
+    const bool withId = local && rows.record().count() > kReadId;
+    const bool withKey = !local && rows.record().count() > kReadKey;
     auto row = std::make_shared<StoredRow>();
     while (rows.next()) {
         *row = StoredRow();
@@ -265,6 +278,8 @@ bool readListRows(const QString &caller, const ListStatement &statement,
         text(kReadEmailCC, kEmailCCColumn, row->emailCC);
         if (withId)
             row->id = rows.value(kReadId).toLongLong();
+        if (withKey)
+            row->key = rows.value(kReadKey).toString();
         const qint64 flags = rows.value(kReadFlags).toLongLong();
         std::optional<QVariantList> other; // the flags read by themselves
         const auto flag = [&](int which, int listed, bool &into) {
@@ -331,9 +346,11 @@ bool readListRows(const QString &caller, const ListStatement &statement,
     return true;
 }
 
-// The list's statement with a condition (may be empty) and the values it binds. On the local
-// file the rows come with their ids, which end the order.
-ListStatement listStatement(const QString &where = QString(), const QVariantList &whereValues = {})
+// The list's statement with a condition (may be empty) and the values it binds; its rows in
+// the list's order unless not ordered. On the local file the rows come with their ids, on the
+// server with their keys, which end the order.
+ListStatement listStatement(const QString &where = QString(), const QVariantList &whereValues = {},
+                            bool ordered = true)
 {
     const bool local = DatabaseLayer::currentEngine() == DatabaseLayer::Engine::Local;
     const QStringList &listed = DatabaseLayer::listColumns();
@@ -369,10 +386,22 @@ ListStatement listStatement(const QString &where = QString(), const QVariantList
     for (int k = 0; k < 8; ++k)
         flags << code(courseColumn(k, "Plan"), 1 + k);
     columns << flags.join(QStringLiteral(" + "));
-    QString order = listed.join(QStringLiteral(", "));
+    QString order;
     if (local) {
+        order = listed.join(QStringLiteral(", ")) + QStringLiteral(", rowid");
         columns << QStringLiteral("rowid");
-        order += QStringLiteral(", rowid");
+    } else {
+        // The server orders as the local file does: texts by their code points (the bytes of
+        // their UTF-8), NULL first; so a row is put into a kept list where a read puts it.
+        QStringList terms;
+        for (int c = 0; c < listed.size(); ++c) {
+            const bool text
+                = c != kEmailOKColumn && (c < kFirstSlotColumn || (c - kFirstSlotColumn) % 3 == 0);
+            terms << listed.at(c) + (text ? QStringLiteral(" COLLATE \"C\"") : QString())
+                    + QStringLiteral(" NULLS FIRST");
+        }
+        order = terms.join(QStringLiteral(", ")) + QStringLiteral(", Filename COLLATE \"C\"");
+        columns << QStringLiteral("Filename");
     }
     ListStatement statement;
     // The order is the one of the local file's index of the listed columns, which gives it
@@ -380,7 +409,7 @@ ListStatement listStatement(const QString &where = QString(), const QVariantList
     statement.sql = QStringLiteral("SELECT ") + columns.join(QStringLiteral(", "))
         + QStringLiteral(" FROM Patients")
         + (where.isEmpty() ? QString() : QStringLiteral(" WHERE ") + where)
-        + QStringLiteral(" ORDER BY ") + order;
+        + (ordered ? QStringLiteral(" ORDER BY ") + order : QString());
     statement.values = values + whereValues;
     return statement;
 }
@@ -408,9 +437,8 @@ ListStatement dateStatement(const ListFilter &filter)
 int compareTexts(QStringView a, QStringView b)
 {
     // A surrogate (U+D800..U+DFFF) begins a code point above U+FFFF.
-    const auto rank = [](char16_t u) {
-        return u >= 0xD800 ? (u >= 0xE000 ? u - 0x800 : u + 0x2000) : int(u);
-    };
+    const auto rank
+        = [](char16_t u) { return u >= 0xD800 ? (u >= 0xE000 ? u - 0x800 : u + 0x2000) : int(u); };
     const qsizetype n = std::min(a.size(), b.size());
     for (qsizetype i = 0; i < n; ++i) {
         const char16_t x = a[i].unicode(), y = b[i].unicode();
@@ -422,9 +450,10 @@ int compareTexts(QStringView a, QStringView b)
 
 enum class Order { Before, After, Unknown };
 
-// Where row a stands to row b in the list's order of the local file (its statement's ORDER BY):
-// column by column, NULL first, then the id. Unknown where a value it needs was not read (the
-// date of a slot without an included course) or is of a type compared otherwise.
+// Where row a stands to row b in the list's order (its statement's ORDER BY): column by column,
+// NULL first, then the key on the server, the id on the local file. Unknown where a value it
+// needs was not read (the date of a slot without an included course) or is of a type compared
+// otherwise.
 Order order(const StoredRow &a, const StoredRow &b)
 {
     constexpr int kUnknown = 2;
@@ -477,6 +506,8 @@ Order order(const StoredRow &a, const StoredRow &b)
         if (const int r = column(name + 2, flags(x.planComplete, y.planComplete)))
             return decided(r);
     }
+    if (const int r = compareTexts(a.key, b.key))
+        return decided(r);
     return a.id < b.id ? Order::Before : Order::After;
 }
 
@@ -510,14 +541,48 @@ KeptList *everyPlanList(const DataVersion &version)
     return found == kept.end() ? nullptr : &*found;
 }
 
+// Brings a kept list of every plan to version through the change log: the rows the log names are
+// read again and put where a read puts them, every other row stays. False when the log cannot
+// tell, a select failed or a row's place cannot be told here (the list is then read whole).
+bool followLog(const QString &caller, KeptList &list, const DataVersion &version)
+{
+    const std::optional<DatabaseLayer::LoggedChanges> changes
+        = DatabaseLayer::ChangesBetween(list.version, version);
+    if (!changes)
+        return false;
+    if (!changes->where.isEmpty()) {
+        ListedRows changed;
+        if (!readListRows(caller, listStatement(changes->where, changes->values, false), {},
+                          changed))
+            return false;
+        ListedRows rows = list.rows;
+        rows.removeIf([&changes, &version](const ListedRow &row) {
+            const StoredRow &kept = stored(row);
+            return version.server ? changes->keys.contains(kept.key)
+                                  : changes->rowIds.contains(kept.id);
+        });
+        bool plainDays = list.plainDays;
+        for (ListedRow &row : changed) {
+            plainDays = plainDays && stored(row).plainDays;
+            if (!insertInOrder(rows, std::move(row)))
+                return false;
+        }
+        list.rows = std::move(rows);
+        list.plainDays = plainDays;
+    }
+    list.version = version;
+    return true;
+}
+
 } // namespace
 
 namespace detail {
 
 KeptListEdit::KeptListEdit(const QString &caller) : m_caller(caller)
 {
+    // The server's kept list follows its change log, our own writes as any other.
     const std::optional<DataVersion> version = currentVersion();
-    if (version && version->opening != kServerOpening && everyPlanList(*version))
+    if (version && !version->server && everyPlanList(*version))
         m_before = version;
 }
 
@@ -564,12 +629,18 @@ void KeptListEdit::follow(bool committed)
     const std::optional<DataVersion> after
         = m_before && committed && !m_failed ? DatabaseLayer::CurrentDataVersion() : std::nullopt;
     // Another connection's commit meanwhile, or another file: the next list is read afresh.
-    KeptList *every = after && after->opening == m_before->opening
-            && after->others == m_before->others
+    KeptList *every
+        = after && after->opening == m_before->opening && after->others == m_before->others
         ? everyPlanList(*m_before)
         : nullptr;
     if (!every) {
-        kept.clear();
+        // Where a change log follows the data, the kept list of every plan follows it at the
+        // next read; elsewhere it goes.
+        const std::optional<DataVersion> now = committed ? currentVersion() : std::nullopt;
+        if (now && now->logged >= 0)
+            kept.removeIf([](const KeptList &list) { return !list.everyPlan; });
+        else
+            kept.clear();
         return;
     }
     KeptList list = std::move(*every);
@@ -605,8 +676,9 @@ ListReading::~ListReading()
     if (--s_readingDepth > 0)
         return;
     ++s_reading;
-    keptLists().removeIf(
-        [](const KeptList &list) { return list.version.opening == kServerOpening; });
+    keptLists().removeIf([](const KeptList &list) {
+        return list.version.server && list.version.opening == kServerOpening;
+    });
 }
 
 std::optional<ListedRows> ListPatients(const ListFilter &filter, const QString &caller,
@@ -631,6 +703,8 @@ std::optional<ListedRows> ListPatients(const ListFilter &filter, const QString &
 
     const std::optional<DataVersion> version = currentVersion();
     if (!version) {
+        if (!filter.firstDay)
+            ++s_fullReads;
         ListedRows list;
         if (!readListRows(caller, statement, keep, list))
             return std::nullopt;
@@ -638,12 +712,13 @@ std::optional<ListedRows> ListPatients(const ListFilter &filter, const QString &
     }
 
     QList<KeptList> &kept = keptLists();
-    // Lists of another version of the data are of no more use, but the rows of every plan read
-    // again are mostly the ones read before.
+    // Lists of another version of the data are of no more use, but the list of every plan
+    // follows the change log where there is one; where there is none, the rows of every plan
+    // read again are mostly the ones read before.
     ListedRows before;
-    for (const KeptList &list : std::as_const(kept))
+    for (KeptList &list : kept)
         if (list.everyPlan && !(list.version == *version) && list.sql == all.sql
-            && list.values == all.values)
+            && list.values == all.values && !followLog(caller, list, *version))
             before = list.rows;
     kept.removeIf([&version](const KeptList &list) { return !(list.version == *version); });
     // The kept list of a statement, read (and kept) when there is none; nothing when the
@@ -656,6 +731,8 @@ std::optional<ListedRows> ListPatients(const ListFilter &filter, const QString &
             return &*found;
         KeptList list {*version, read.sql, read.values, {}, false, false};
         list.everyPlan = read.sql == all.sql && read.values == all.values;
+        if (list.everyPlan)
+            ++s_fullReads;
         if (!readListRows(caller, read, {}, list.rows, list.everyPlan ? before : ListedRows()))
             return std::nullopt;
         list.plainDays = list.everyPlan
@@ -700,6 +777,11 @@ std::optional<ListedRows> ListPatients(const ListFilter &filter, const QString &
             list.append(row);
     }
     return list;
+}
+
+qint64 fullReadsForTesting()
+{
+    return s_fullReads;
 }
 
 std::optional<QList<ListRow>> SelectPatients(const ListFilter &filter, const QString &caller,

@@ -78,6 +78,12 @@ QString serverTablesSummary()
     found << QString::number(DatabaseFixture::count(
         QStringLiteral("SELECT COUNT(*) FROM pg_indexes WHERE schemaname = current_schema() AND "
                        "indexname = 'patientskey' AND indexdef LIKE 'CREATE UNIQUE INDEX%'")));
+    // The change log: its triggers and its one mark.
+    found << QString::number(DatabaseFixture::count(
+        QStringLiteral("SELECT COUNT(*) FROM pg_trigger WHERE tgrelid = 'patients'::regclass AND "
+                       "tgname LIKE 'patientschange%'")));
+    found << QString::number(
+        DatabaseFixture::count(QStringLiteral("SELECT COUNT(*) FROM PatientsChangeMark")));
     return found.join(QLatin1Char(' '));
 }
 
@@ -288,7 +294,8 @@ void TestConcurrentStores::clientsConnectingAtOnceToNewTables()
             created.sort();
             QCOMPARE(shown, created);
             QCOMPARE(serverTablesSummary(),
-                     QStringLiteral("doctors patients planners residents 1 1"));
+                     QStringLiteral("doctors patients patientschangelog patientschangemark "
+                                    "planners residents 1 1 4 1"));
         }
     }
 }
@@ -348,7 +355,10 @@ void TestConcurrentStores::clientGoesOnWithTablesMadeMeanwhile()
     QCOMPARE(shownMessages(output),
              (QStringList {"Table Residents created on remote server |",
                            "Table Planners created on remote server |"}));
-    QCOMPARE(serverTablesSummary(), QStringLiteral("doctors patients planners residents 1 1"));
+    QCOMPARE(
+        serverTablesSummary(),
+        QStringLiteral(
+            "doctors patients patientschangelog patientschangemark planners residents 1 1 4 1"));
 }
 
 #include "tst_concurrent_stores.moc"

@@ -423,6 +423,9 @@ struct Change
     Step setUp = {}; // the rows stored before the first read; empty: basePlans()
     bool localOnly = false;
     QString told = {}; // a word of the one message the next read shows; empty: none
+    // The next read may read every row again (the file or the tables are others now); else,
+    // with the caches on, it reads only the rows that changed.
+    bool readsAll = false;
 };
 
 void storeBase(Scene &)
@@ -658,7 +661,10 @@ void checkChange(DatabaseFixture &db, const QList<Change> &changes)
     if (QTest::currentTestFailed())
         return;
 
+    const qint64 fullReads = PlanRows::fullReadsForTesting();
     const Lists after = readLists(true);
+    if (caches && !c.readsAll)
+        QCOMPARE(PlanRows::fullReadsForTesting() - fullReads, 0);
     if (c.told.isEmpty()) {
         QVERIFY2(db.messages.isEmpty(), qPrintable(db.messages.join(" | ")));
     } else {
@@ -876,12 +882,12 @@ const QList<Change> &ownChangesAfterAnotherClients()
 const QList<Change> &replacedFiles()
 {
     static const QList<Change> changes = {
-        {"then a read", fileReplaced, {}, true, QStringLiteral("replaced")},
+        {"then a read", fileReplaced, {}, true, QStringLiteral("replaced"), true},
         {"then an own store",
          inTurn({fileReplaced,
                  stores({planRow("Fay Own", "ID41", "Lung", "1", "Dr A", {{0, 3, "Primary"}})})},
                 false),
-         {}, true, QStringLiteral("replaced")},
+         {}, true, QStringLiteral("replaced"), true},
     };
     return changes;
 }
@@ -894,12 +900,12 @@ const QList<Change> &unusualValues()
                  planRow("Ben Ode", "ID0", "Lung", "1", "Dr A", {{0, 2, "Primary"}}),
                  planRow("42", "X30", "", "", "Dr A", {{0, 4, "Number"}}),
                  planRow("Ivo Kim", "6", "", "", "Dr A", {{0, 1, "Six"}})}),
-         unusualRows},
+         unusualRows, false, {}, true},
         {"then an own store over one of them",
          stores({planRow("Ben Ode", "X2", "", "", "Dr B", {{0, 1, "Ours"}})}), unusualRows},
         {"then an own delete",
          [](Scene &scene) { deleteKey(scene, QStringLiteral("Ada Byron_ID1_Brain_A.klv")); },
-         unusualRows},
+         unusualRows, false, {}, true},
     };
     return changes;
 }
