@@ -29,9 +29,10 @@ start_test_postgres() {
         chown postgres:postgres "$KALVORA_PG_DIR"
         KALVORA_PG_RUN=(runuser -u postgres --)
     fi
-    local port password
+    local port password clerk_password
     port="$(python3 -c 'import socket; s = socket.socket(); s.bind(("127.0.0.1", 0)); print(s.getsockname()[1]); s.close()')"
     password="$(head -c 24 /dev/urandom | base64 | tr -dc 'A-Za-z0-9')"
+    clerk_password="$(head -c 24 /dev/urandom | base64 | tr -dc 'A-Za-z0-9')"
     # The superuser only over the server's own socket; the test account by password over TCP.
     "${KALVORA_PG_RUN[@]}" "$KALVORA_PG_BIN/initdb" -D "$KALVORA_PG_DIR/data" -U postgres -E UTF8 \
         --auth-local=trust --auth-host=scram-sha-256 --no-sync >"$KALVORA_PG_DIR/initdb.log" 2>&1 \
@@ -43,9 +44,12 @@ start_test_postgres() {
         -U postgres -d postgres >/dev/null <<SQL || return 1
 CREATE ROLE kalvora_test LOGIN CREATEDB PASSWORD '$password';
 CREATE DATABASE kalvora_test OWNER kalvora_test;
+CREATE ROLE kalvora_clerk LOGIN PASSWORD '$clerk_password';
 SQL
     export KALVORA_TEST_PG_HOST=127.0.0.1 KALVORA_TEST_PG_PORT="$port" KALVORA_TEST_PG_USER=kalvora_test \
         KALVORA_TEST_PG_PASSWORD="$password" KALVORA_TEST_PG_DB=kalvora_test
+    # A login that may read and write the tables it is granted, and make nothing.
+    export KALVORA_TEST_PG_CLERK_USER=kalvora_clerk KALVORA_TEST_PG_CLERK_PASSWORD="$clerk_password"
     # The database tests fail, not skip, without these.
     export KALVORA_TEST_REQUIRE_PG=1
     echo "PostgreSQL test server on 127.0.0.1:$port"

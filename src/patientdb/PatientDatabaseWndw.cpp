@@ -314,6 +314,9 @@ void PatientDatabaseWndw::updateDatabaseLine()
         DatabaseID()->setText(*line);
         DatabaseID()->setToolTip(QDir::toNativeSeparators(fallback));
     }
+    // Once a connection: its lists are read whole, as it can follow no change log.
+    if (const QString notice = DatabaseLayer::TakeChangeLogNotice(); !notice.isEmpty())
+        showEmailStatus(notice);
 }
 
 void PatientDatabaseWndw::writeFromCode(QLineEdit *field, bool &fieldFlag, const QString &text)

@@ -11,6 +11,7 @@
 #include "model/DateTime.h"
 #include "model/FileIO.h"
 #include "model/Module1.h"
+#include "model/SecretStore.h"
 #include "model/WindowHooks.h"
 #include "patientdb/DatabaseWindowFixture.h"
 #include "patientdb/PatientDatabaseWndw.h"
@@ -1085,6 +1086,41 @@ private slots:
                                     "reconnecting in KLV preferences.")),
                  qPrintable(m_db.messages.join(" | ")));
         m_db.messages.clear();
+    }
+
+    // A login that may use the tables but add nothing to them: the window lists as for any
+    // other, and its status line says once that changes are found by reading every plan.
+    void loginWithoutRightsSaysSoOnceInTheStatusLine()
+    {
+        USE_ENGINE(m_db, QStringLiteral("server"));
+        storeKnownPlans();
+        const QString clerk = qEnvironmentVariable("KALVORA_TEST_PG_CLERK_USER");
+        QVERIFY2(!clerk.isEmpty(), "KALVORA_TEST_PG_CLERK_USER is not set (scripts/test sets it)");
+        {
+            QSqlQuery q(DatabaseFixture::admin());
+            QVERIFY2(q.exec(QStringLiteral("GRANT SELECT, INSERT, UPDATE, DELETE ON Patients, "
+                                           "Doctors, Residents, Planners TO ")
+                            + clerk),
+                     qPrintable(q.lastError().text()));
+        }
+        QVERIFY(freshWindow()); // so the window shown after the reconnect is made once
+        Module1::gPrefs.databaseUsername = clerk;
+        SecretStore::setPassword(SecretStore::Secret::DatabasePassword,
+                                 qEnvironmentVariable("KALVORA_TEST_PG_CLERK_PASSWORD"));
+        DatabaseLayer::ResetDatabaseConnection();
+        QVERIFY(Module1::gREALSQLServerConnected);
+        QVERIFY(freshWindow());
+        QCOMPARE(sortedNames().size(), 7);
+        QLabel *line = w()->emailStatus();
+        QVERIFY2(line->toolTip().contains(QStringLiteral("reading every plan")),
+                 qPrintable(line->toolTip()));
+        QVERIFY(!line->text().isEmpty());
+        QVERIFY(m_db.messages.isEmpty());
+        line->clear();
+        line->setToolTip(QString());
+        update();
+        QCOMPARE(sortedNames().size(), 7);
+        QCOMPARE(line->toolTip(), QString());
     }
 
     // A backup restored over the local file while the window shows it: whatever reads the

@@ -283,8 +283,8 @@ void prepareServerLog()
         qInfo().noquote() << "Kalvora: the server's patients table takes no change log:"
                           << error.text();
         state.notice = QStringLiteral(
-            "This login cannot add the change log on the SQL server: other workstations' "
-            "changes are found by reading every plan.");
+            "This login cannot add or read the change log on the SQL server: other "
+            "workstations' changes are found by reading every plan.");
     }
 }
 

@@ -163,7 +163,9 @@ public:
             QSqlQuery q(db);
             q.exec(QStringLiteral("SET client_min_messages TO WARNING"));
             if (!q.exec(
-                    QStringLiteral("DROP TABLE IF EXISTS Patients, Doctors, Residents, Planners")))
+                    QStringLiteral("DROP TABLE IF EXISTS Patients, Doctors, Residents, Planners, "
+                                   "PatientsChangeMark, PatientsChangeLog, BackupPatients, "
+                                   "BackupPatientsChangeMark, BackupPatientsChangeLog")))
                 return QStringLiteral("could not clear the test server: ") + q.lastError().text();
         }
         serverPrefs();

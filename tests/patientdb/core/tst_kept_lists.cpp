@@ -7,6 +7,7 @@
 #include "files/PlanFiles.h"
 #include "model/DateTime.h"
 #include "model/Module1.h"
+#include "model/SecretStore.h"
 #include "patientdb/core/PatientList.h"
 #include "patientdb/core/PlanRows.h"
 
@@ -40,6 +41,12 @@ private slots:
     void fileReplacedAtItsPath();
     void unusualValuesOfAnotherProgram_data();
     void unusualValuesOfAnotherProgram();
+    void overlappingAndMissedWrites_data();
+    void overlappingAndMissedWrites();
+    void serverTablesReplaced_data();
+    void serverTablesReplaced();
+    void loginWithoutRightsReadsEveryRow_data();
+    void loginWithoutRightsReadsEveryRow();
 
 private:
     DatabaseFixture m_db;
@@ -364,10 +371,13 @@ QList<QPair<QString, QVariant>> columnsOf(const PatientRow &row)
     return record;
 }
 
-// Runs one statement on a connection of the test's own; its error, or empty.
+// Runs one statement on a connection of the test's own; its error, or empty. A statement
+// without values runs unprepared (the server prepares no TRUNCATE, CREATE or SET).
 QString runOn(const QSqlDatabase &db, const QString &sql, const QVariantList &values = {})
 {
     QSqlQuery q(db);
+    if (values.isEmpty())
+        return q.exec(sql) ? QString() : q.lastError().text();
     if (!q.prepare(sql))
         return q.lastError().text();
     for (int i = 0; i < values.size(); ++i)
@@ -501,28 +511,199 @@ Step anotherClientRuns(const QString &sql, const QVariantList &values = {})
     };
 }
 
-// Another program of this kind (patientdb_store_client) stores three plans, one of them under
-// a key in capitals, and reads its own lists meanwhile.
-void storeClientStores(Scene &scene)
+// Other programs of this kind (patientdb_store_client), started at once, store three plans
+// each, some under a key in capitals, and read their own lists meanwhile.
+Step storeClientsStore(int clients)
 {
-    const QString program = storeClientProgram();
-    QVERIFY2(QFileInfo(program).isExecutable(), qPrintable(program));
-    QProcess client;
-    client.setProcessChannelMode(QProcess::MergedChannels);
-    client.start(program,
-                 {scene.engine,
-                  scene.local() ? scene.db.localFile() : DatabaseFixture::serverDatabase(),
-                  QStringLiteral("0"), QStringLiteral("3"), QStringLiteral("3")});
-    QVERIFY2(client.waitForStarted(), qPrintable(client.errorString()));
-    QByteArray output;
-    QVERIFY2(waitUntilReady(client, output), output.constData());
-    client.write("go\n");
-    QVERIFY(client.waitForBytesWritten());
-    QVERIFY(client.waitForFinished(120000));
-    output += client.readAll();
-    QVERIFY2(client.exitStatus() == QProcess::NormalExit && client.exitCode() == 0
-                 && output.contains("failed 0 doubled 0"),
-             output.constData());
+    return [clients](Scene &scene) {
+        const QString program = storeClientProgram();
+        QVERIFY2(QFileInfo(program).isExecutable(), qPrintable(program));
+        std::vector<std::unique_ptr<QProcess>> running;
+        QList<QByteArray> outputs(clients);
+        for (int i = 0; i < clients; ++i) {
+            auto &client = running.emplace_back(std::make_unique<QProcess>());
+            client->setProcessChannelMode(QProcess::MergedChannels);
+            client->start(program,
+                          {scene.engine,
+                           scene.local() ? scene.db.localFile() : DatabaseFixture::serverDatabase(),
+                           QString::number(i), QStringLiteral("3"), QStringLiteral("3")});
+            QVERIFY2(client->waitForStarted(), qPrintable(client->errorString()));
+            QVERIFY2(waitUntilReady(*client, outputs[i]), outputs[i].constData());
+        }
+        for (auto &client : running) {
+            client->write("go\n");
+            QVERIFY(client->waitForBytesWritten());
+        }
+        for (int i = 0; i < clients; ++i) {
+            QProcess &client = *running[i];
+            QVERIFY(client.waitForFinished(120000));
+            outputs[i] += client.readAll();
+            QVERIFY2(client.exitStatus() == QProcess::NormalExit && client.exitCode() == 0
+                         && outputs[i].contains("failed 0 doubled 0"),
+                     outputs[i].constData());
+        }
+    };
+}
+
+// A connection of the test's own to the database in use, opened under name.
+QSqlDatabase openOwnConnection(const Scene &scene, const QString &name)
+{
+    QSqlDatabase db = scene.local()
+        ? QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name)
+        : DatabaseFixture::serverConnection(name, DatabaseFixture::serverDatabase());
+    if (scene.local())
+        db.setDatabaseName(scene.db.localFile());
+    db.open();
+    return db;
+}
+
+// A writer whose transaction began first (on the server with its transaction id taken) commits
+// after another client's store, which this program has read meanwhile.
+void commitsInReverseOrder(Scene &scene)
+{
+    const QString name = QStringLiteral("tst-first-writer");
+    {
+        QSqlDatabase first = openOwnConnection(scene, name);
+        QVERIFY2(first.isOpen(), qPrintable(first.lastError().text()));
+        QVERIFY(first.transaction());
+        if (!scene.local())
+            QCOMPARE(runOn(first, QStringLiteral("SELECT txid_current()")), QString());
+        const QString why = storeAsAnotherClient(
+            planRow("Una Later", "ID42", "Lung", "1", "Dr A", {{0, 2, "Primary"}}));
+        QVERIFY2(why.isEmpty(), qPrintable(why));
+        QVERIFY(readLists().all);
+        QCOMPARE(runOn(first,
+                       QStringLiteral("UPDATE Patients SET Name = 'Aab First', Course1Date = ? "
+                                      "WHERE Filename = ?"),
+                       {"2026-03-05", basePlans().at(4).filename}),
+                 QString());
+        QVERIFY(first.commit());
+        first.close();
+    }
+    QSqlDatabase::removeDatabase(name);
+}
+
+// An upsert of a listed plan as another program writes it: SQLite's INSERT OR REPLACE, which
+// pushes the old row out without a delete trigger; the server's INSERT ... ON CONFLICT.
+void upsertsAListedPlan(Scene &scene)
+{
+    const PatientRow row = planRow("Ben Ode", "ID3", "Prostate", "1", "Dr C", {{0, 4, "Upsert"}});
+    QStringList names;
+    QVariantList values;
+    for (const auto &[name, value] : columnsOf(row)) {
+        names << name;
+        values << value;
+    }
+    QString sql = QStringLiteral(" INTO Patients (") + names.join(QStringLiteral(", "))
+        + QStringLiteral(") VALUES (")
+        + QStringList(names.size(), QStringLiteral("?")).join(QStringLiteral(", "))
+        + QLatin1Char(')');
+    sql = scene.local() ? QStringLiteral("INSERT OR REPLACE") + sql
+                        : QStringLiteral("INSERT") + sql
+            + QStringLiteral(" ON CONFLICT (Filename) DO UPDATE SET Doctor = excluded.Doctor, "
+                             "Course1Name = excluded.Course1Name, Course1Date = "
+                             "excluded.Course1Date");
+    const QString why = runOn(DatabaseFixture::admin(), sql, values);
+    QVERIFY2(why.isEmpty(), qPrintable(why));
+}
+
+// This program's connection goes (closed, or on the server its session ended by the server)
+// while another client stores and deletes; then the user reconnects.
+Step disconnectedWhileOthersWrite(bool sessionEnded)
+{
+    return [sessionEnded](Scene &scene) {
+        if (sessionEnded && !scene.local()) {
+            QVERIFY(DatabaseFixture::value(QStringLiteral("SELECT pg_terminate_backend(?, 10000)"),
+                                           {Module1::gConnectionID.toInt()})
+                        .toBool());
+        } else {
+            DatabaseLayer::CloseConnections();
+        }
+        QString why = storeAsAnotherClient(
+            planRow("Eli Other", "ID40", "Lung", "1", "Dr A", {{0, 2, "Primary"}}));
+        QVERIFY2(why.isEmpty(), qPrintable(why));
+        why = runOn(DatabaseFixture::admin(),
+                    QStringLiteral("DELETE FROM Patients WHERE Filename = ?"),
+                    {basePlans().at(6).filename});
+        QVERIFY2(why.isEmpty(), qPrintable(why));
+        DatabaseLayer::ResetDatabaseConnection();
+        QVERIFY(Module1::gREALSQLConnected || Module1::gREALSQLServerConnected);
+        scene.db.messages.clear(); // a lost session was reported at the reconnect's close
+    };
+}
+
+// Another client drops the tables and makes them again (with other plans) while this program
+// keeps its lists.
+void tablesMadeAgain(Scene &scene)
+{
+    QSqlDatabase db = DatabaseFixture::admin();
+    QCOMPARE(runOn(db, QStringLiteral("SET client_min_messages TO WARNING")), QString());
+    QCOMPARE(
+        runOn(db, QStringLiteral("DROP TABLE Patients, PatientsChangeMark, PatientsChangeLog")),
+        QString());
+    QCOMPARE(runOn(db,
+                   DatabaseLayer::CreateTableStatement(DatabaseLayer::Table::Patients,
+                                                       DatabaseLayer::Engine::Remote)),
+             QString());
+    QCOMPARE(runOn(db, QStringLiteral("ALTER TABLE Patients ADD COLUMN FilenameKey varchar")),
+             QString());
+    for (const PatientRow &row : basePlans().mid(3, 4)) {
+        const QString why = storeAsAnotherClient(row);
+        QVERIFY2(why.isEmpty(), qPrintable(why));
+    }
+}
+
+// The tables as a backup held them put back without the triggers, and other stores after it
+// bring the log's position back to the one this program's lists were read at.
+void backupRestoredUnderTheSamePosition(Scene &scene)
+{
+    QSqlDatabase db = DatabaseFixture::admin();
+    const qint64 read
+        = DatabaseFixture::value(QStringLiteral("SELECT Position FROM PatientsChangeMark"))
+              .toLongLong();
+    QCOMPARE(runOn(db, QStringLiteral("ALTER TABLE Patients DISABLE TRIGGER USER")), QString());
+    for (const char *table : {"Patients", "PatientsChangeMark", "PatientsChangeLog"}) {
+        const QString name = QString::fromLatin1(table);
+        QCOMPARE(runOn(db, QStringLiteral("DELETE FROM ") + name), QString());
+        QCOMPARE(runOn(db,
+                       QStringLiteral("INSERT INTO ") + name
+                           + QStringLiteral(" SELECT * FROM Backup") + name),
+                 QString());
+    }
+    QCOMPARE(runOn(db, QStringLiteral("ALTER TABLE Patients ENABLE TRIGGER USER")), QString());
+    for (int i = 0;
+         DatabaseFixture::value(QStringLiteral("SELECT Position FROM PatientsChangeMark"))
+             .toLongLong()
+         < read;
+         ++i) {
+        QVERIFY(i < 20);
+        const QString why
+            = storeAsAnotherClient(planRow(QStringLiteral("Restored %1").arg(i), "ID60", "Lung",
+                                           "1", "Dr A", {{0, i % 7, "After"}}));
+        QVERIFY2(why.isEmpty(), qPrintable(why));
+    }
+    QCOMPARE(DatabaseFixture::value(QStringLiteral("SELECT Position FROM PatientsChangeMark"))
+                 .toLongLong(),
+             read);
+}
+
+// The base plans, a backup of the tables, then stores the lists are read after.
+void storeBaseAndBackUp(Scene &scene)
+{
+    storeBase(scene);
+    for (const char *table : {"Patients", "PatientsChangeMark", "PatientsChangeLog"}) {
+        const QString name = QString::fromLatin1(table);
+        QCOMPARE(runOn(DatabaseFixture::admin(),
+                       QStringLiteral("CREATE TABLE Backup") + name
+                           + QStringLiteral(" AS SELECT * FROM ") + name),
+                 QString());
+    }
+    for (const PatientRow &row :
+         {planRow("Eli Other", "ID40", "Lung", "1", "Dr A", {{0, 2, "Primary"}}),
+          planRow("Fay Other", "ID41", "Lung", "1", "Dr B", {{0, 3, "Primary"}})}) {
+        const QString why = storeAsAnotherClient(row);
+        QVERIFY2(why.isEmpty(), qPrintable(why));
+    }
 }
 
 // Another database file with plans of its own, put over the open file at its path as a restore
@@ -620,12 +801,13 @@ void unusualRows(Scene &scene)
     }
 }
 
-void addRows(const QList<Change> &changes)
+void addRows(const QList<Change> &changes,
+             std::initializer_list<const char *> engines = {"local", "server"})
 {
     QTest::addColumn<QString>("engine");
     QTest::addColumn<bool>("caches");
     QTest::addColumn<int>("change");
-    for (const char *engine : {"local", "server"})
+    for (const char *engine : engines)
         for (const bool caches : {true, false})
             for (qsizetype i = 0; i < changes.size(); ++i) {
                 if (changes[i].localOnly && QLatin1String(engine) != QLatin1String("local"))
@@ -846,7 +1028,44 @@ const QList<Change> &anotherClientsChanges()
          anotherClientStores(planRow("Ben Ode", "ID3", "Prostate", "1", "dr a", {{0, 6, "Again"}}))},
         {"deletes a listed plan",
          anotherClientRuns("DELETE FROM Patients WHERE Filename = ?", {"Eva Lund_ID6_Cervix_1.klv"})},
-        {"stores through another program", storeClientStores},
+        {"stores through another program", storeClientsStore(1)},
+        {"inserts a plan in plain SQL",
+         anotherClientRuns("INSERT INTO Patients (Filename, Name, ID, Doctor, Course1Name, Course1Date, "
+                           "Course2Name, Course3Name, Course4Name, Course5Name, Course6Name, Course7Name, "
+                           "Course8Name) VALUES ('Sql Plain.klv', 'Sql Plain', 'S1', 'Dr A', 'Typed', "
+                           "'2026-03-03', 'not included', 'not included', 'not included', 'not included', "
+                           "'not included', 'not included', 'not included')")},
+        {"changes a plan's key", anotherClientRuns("UPDATE Patients SET Filename = 'Renamed key.klv', "
+                                                   "Name = 'Renamed Key' WHERE Filename = ?",
+                                                   {"Gia Ray_ID8_Skin_1.klv"})},
+        {"deletes every plan", anotherClientRuns("DELETE FROM Patients")},
+    };
+    return changes;
+}
+
+// Writers that overlap, and writes this program's connection was away for.
+const QList<Change> &overlappingAndMissedWrites()
+{
+    static const QList<Change> changes = {
+        {"commits after a later-started store it began before", commitsInReverseOrder},
+        {"two programs store at once", storeClientsStore(2)},
+        {"upserts a listed plan", upsertsAListedPlan},
+        {"writes while this program is disconnected, then it reconnects",
+         disconnectedWhileOthersWrite(false), {}, false, {}, true},
+        {"writes after the server ended this program's session, then it reconnects",
+         disconnectedWhileOthersWrite(true), {}, false, {}, true},
+    };
+    return changes;
+}
+
+// The server's tables and log replaced behind this program's back.
+const QList<Change> &serverTablesReplaced()
+{
+    static const QList<Change> changes = {
+        {"the table truncated", anotherClientRuns("TRUNCATE Patients"), {}, false, {}, true},
+        {"the tables dropped and made again", tablesMadeAgain, {}, false, {}, true},
+        {"a backup restored, then stores up to the position read",
+         backupRestoredUnderTheSamePosition, storeBaseAndBackUp, false, {}, true},
     };
     return changes;
 }
@@ -1011,6 +1230,95 @@ void TestKeptLists::unusualValuesOfAnotherProgram_data()
 void TestKeptLists::unusualValuesOfAnotherProgram()
 {
     checkChange(m_db, unusualValues());
+}
+
+void TestKeptLists::overlappingAndMissedWrites_data()
+{
+    addRows(::overlappingAndMissedWrites());
+}
+
+void TestKeptLists::overlappingAndMissedWrites()
+{
+    checkChange(m_db, ::overlappingAndMissedWrites());
+}
+
+void TestKeptLists::serverTablesReplaced_data()
+{
+    addRows(::serverTablesReplaced(), {"server"});
+}
+
+// Whatever the log held, the lists end as the tables are: read whole where the log cannot tell.
+void TestKeptLists::serverTablesReplaced()
+{
+    checkChange(m_db, ::serverTablesReplaced());
+}
+
+void TestKeptLists::loginWithoutRightsReadsEveryRow_data()
+{
+    QTest::addColumn<bool>("logMade");
+    QTest::newRow("no change log yet") << false;
+    QTest::newRow("a change log the tables' owner made") << true;
+}
+
+// A login that may read and write the tables but make nothing lists and stores as any other:
+// its lists are read whole, the status line says so once (no message box), and its own stores
+// reach the owner's change log all the same.
+void TestKeptLists::loginWithoutRightsReadsEveryRow()
+{
+    QFETCH(bool, logMade);
+    USE_ENGINE(m_db, QStringLiteral("server"));
+    const QString clerk = qEnvironmentVariable("KALVORA_TEST_PG_CLERK_USER");
+    QVERIFY2(!clerk.isEmpty(), "KALVORA_TEST_PG_CLERK_USER is not set (scripts/test sets it)");
+    QVERIFY(storeAll(basePlans()));
+    QSqlDatabase db = DatabaseFixture::admin();
+    QCOMPARE(runOn(db, QStringLiteral("SET client_min_messages TO WARNING")), QString());
+    if (!logMade) {
+        for (const char *trigger : {"Insert", "Update", "Delete", "Truncate"})
+            QCOMPARE(runOn(db,
+                           QStringLiteral("DROP TRIGGER PatientsChange%1 ON Patients")
+                               .arg(QLatin1String(trigger))),
+                     QString());
+        QCOMPARE(runOn(db, QStringLiteral("DROP TABLE PatientsChangeMark, PatientsChangeLog")),
+                 QString());
+        QCOMPARE(runOn(db, QStringLiteral("DROP FUNCTION PatientsLogChange()")), QString());
+    }
+    QCOMPARE(runOn(db,
+                   QStringLiteral("GRANT SELECT, INSERT, UPDATE, DELETE ON Patients, Doctors, "
+                                  "Residents, Planners TO ")
+                       + clerk),
+             QString());
+
+    Module1::gPrefs.databaseUsername = clerk;
+    SecretStore::setPassword(SecretStore::Secret::DatabasePassword,
+                             qEnvironmentVariable("KALVORA_TEST_PG_CLERK_PASSWORD"));
+    DatabaseLayer::ResetDatabaseConnection();
+    QVERIFY2(Module1::gREALSQLServerConnected, qPrintable(m_db.messages.join(" | ")));
+    QCOMPARE(Module1::gConnectionUsername, clerk);
+    QVERIFY2(m_db.messages.isEmpty(), qPrintable(m_db.messages.join(" | ")));
+    QVERIFY2(DatabaseLayer::TakeChangeLogNotice().contains(QStringLiteral("every plan")),
+             "no notice for the status line");
+    QCOMPARE(DatabaseLayer::TakeChangeLogNotice(), QString());
+
+    const Lists before = readLists();
+    QVERIFY(before.all);
+    QCOMPARE(before.all->size(), basePlans().size());
+    const PatientRow own = planRow("Fay Clerk", "ID41", "Lung", "1", "Dr A", {{0, 3, "Primary"}});
+    QCOMPARE(storeAsAnotherClient(
+                 planRow("Eli Other", "ID40", "Lung", "1", "Dr A", {{0, 2, "Primary"}})),
+             QString());
+    QVERIFY(PlanRows::StoreRow(withImage(own)));
+    const qint64 fullReads = PlanRows::fullReadsForTesting();
+    const Lists after = readLists(true);
+    QVERIFY(PlanRows::fullReadsForTesting() > fullReads);
+    const QString difference = differences(after, freshLists());
+    QVERIFY2(difference.isEmpty(), qPrintable(difference));
+    QCOMPARE(after.all->size(), basePlans().size() + 2);
+    if (logMade)
+        QCOMPARE(DatabaseFixture::count(
+                     QStringLiteral("SELECT COUNT(*) FROM PatientsChangeLog WHERE Filename = ?"),
+                     {own.filename}),
+                 1);
+    QVERIFY2(m_db.messages.isEmpty(), qPrintable(m_db.messages.join(" | ")));
 }
 
 #include "tst_kept_lists.moc"
