@@ -123,12 +123,13 @@ using ListedRows = QList<ListedRow>;
 // (reported by the layer). A local file replaced at its path meanwhile is told and the file
 // now there read (DatabaseLayer::LocalFileBeforeRead; fileChanged, when given, is set when that
 // happened or the file was found gone).
-// The list of every plan of the local file is kept while no other connection writes to the
-// file: another staff filter or a date window is answered from it, and the program's own
-// stores and deletes put their rows into it or take them out (PlanRows::StoreRow,
-// DoDeleteDBPatient, AutoDeletePatients). With the caches off (KeptCaches) every call reads
-// afresh; on the SQL server, which tells no version of its data, lists are kept only while a
-// ListReading is open.
+// The list of every plan is kept between calls: another staff filter or a date window is
+// answered from it, the program's own stores and deletes put their rows into it or take them
+// out (PlanRows::StoreRow, DoDeleteDBPatient, AutoDeletePatients), and another client's writes
+// are followed through the database's change log (DatabaseLayer::ChangesBetween) by reading
+// the rows they changed; where the log cannot tell, every row is read again. With the caches
+// off (KeptCaches) every call reads afresh; on a server without a change log this login can
+// read, lists are kept only while a ListReading is open.
 std::optional<ListedRows> ListPatients(const ListFilter &filter,
                                        const QString &caller = QStringLiteral("BuildPatientDBList"),
                                        bool *fileChanged = nullptr);
@@ -138,10 +139,10 @@ std::optional<QList<ListRow>> SelectPatients(const ListFilter &filter,
                                              = QStringLiteral("BuildPatientDBList"),
                                              bool *fileChanged = nullptr);
 
-// One action of the database window (an Update, a save, a delete, the window shown): while one
-// is open, the lists read of the SQL server are kept, so the list and the outlook of one action
-// read the server once; the program's own write drops them. Nested ones share the outermost.
-// The local file needs none: its version tells when to read again.
+// One action of the database window (an Update, a save, a delete, the window shown): on a
+// server without a change log, while one is open the lists read of it are kept, so the list and
+// the outlook of one action read the server once; the program's own write drops them. Nested
+// ones share the outermost. Elsewhere the data's version tells when to read again.
 class ListReading
 {
 public:
