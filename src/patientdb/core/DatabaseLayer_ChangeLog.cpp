@@ -161,12 +161,7 @@ LogState &logState(Engine engine)
 bool quietSelect(Engine engine, const QString &sql, const QVariantList &values, QSqlQuery &query)
 {
     query = QSqlQuery(QSqlDatabase::database(connectionName(engine), false));
-    query.setForwardOnly(true);
-    if (!query.prepare(sql))
-        return false;
-    for (int i = 0; i < values.size(); ++i)
-        query.bindValue(i, values.at(i));
-    return query.exec();
+    return prepareAndRun(query, sql, values);
 }
 
 // Whether every trigger of the local log is in the file (names in lower case).

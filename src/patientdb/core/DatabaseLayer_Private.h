@@ -5,6 +5,7 @@
 #include "patientdb/core/DatabaseLayer.h"
 
 #include <QSqlError>
+#include <QSqlQuery>
 #include <QString>
 #include <array>
 #include <functional>
@@ -38,6 +39,8 @@ Route route();
 bool localFileStillAtPath(bool beginsTransaction);
 
 // Statements, errors and transactions (DatabaseLayer_Statements.cpp).
+// Prepares sql on query's connection, binds values and runs it, forward only; no report.
+bool prepareAndRun(QSqlQuery &query, const QString &sql, const QVariantList &values);
 QString errorCode(const QSqlError &error);
 QString errorText(const QSqlError &error);
 void DisplayLocalDatabaseError(const QString &where, const QSqlError &error);

@@ -130,16 +130,6 @@ bool refuseUnstorableValues(const char *operation, const QVariantList &values)
     return refuseUnstorableText(named, statementRefusal(operation));
 }
 
-bool prepareAndRun(QSqlQuery &query, const QString &sql, const QVariantList &values)
-{
-    query.setForwardOnly(true);
-    if (!query.prepare(sql))
-        return false;
-    for (int i = 0; i < values.size(); ++i)
-        query.bindValue(i, values.at(i));
-    return query.exec();
-}
-
 // Runs a write statement; on the local file through a statement kept prepared from its last
 // run. A failed statement is not kept: it runs once more freshly prepared (a failed statement
 // changes nothing), so a kept one the driver finalized meanwhile costs no failure. Returns the
@@ -182,6 +172,16 @@ QSqlQuery &runWrite(Engine engine, const QString &sql, const QVariantList &value
 } // namespace
 
 namespace detail {
+
+bool prepareAndRun(QSqlQuery &query, const QString &sql, const QVariantList &values)
+{
+    query.setForwardOnly(true);
+    if (!query.prepare(sql))
+        return false;
+    for (int i = 0; i < values.size(); ++i)
+        query.bindValue(i, values.at(i));
+    return query.exec();
+}
 
 QString errorCode(const QSqlError &error)
 {
