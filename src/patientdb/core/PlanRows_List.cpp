@@ -556,11 +556,19 @@ bool followLog(const QString &caller, KeptList &list, const DataVersion &version
                           changed))
             return false;
         ListedRows rows = list.rows;
-        rows.removeIf([&changes, &version](const ListedRow &row) {
-            const StoredRow &kept = stored(row);
-            return version.server ? changes->keys.contains(kept.key)
-                                  : changes->rowIds.contains(kept.id);
-        });
+        if (version.server) {
+            // A few keys are compared as they are: most rows differ from them in length.
+            const QStringList keys(changes->keys.cbegin(), changes->keys.cend());
+            const bool few = keys.size() <= 16;
+            rows.removeIf([&](const ListedRow &row) {
+                const QString &key = stored(row).key;
+                return few ? keys.contains(key) : changes->keys.contains(key);
+            });
+        } else {
+            rows.removeIf([&changes](const ListedRow &row) {
+                return changes->rowIds.contains(stored(row).id);
+            });
+        }
         bool plainDays = list.plainDays;
         for (ListedRow &row : changed) {
             plainDays = plainDays && stored(row).plainDays;
