@@ -1,7 +1,8 @@
 // Built beside the compared revision too: the list's read of a large clinic's store, 50,000
-// plans in the local database file made once per run by the program's own store, read from the
-// file each time (the yardstick of the database window's benchmarks over the same store).
-#include "StoredPlans.h"
+// plans made once per run (LargeStore.h), read afresh each time from the local database file
+// and from the server (the yardsticks of the database window's benchmarks over the same
+// stores).
+#include "LargeStore.h"
 
 #include "model/Module1.h"
 #include "model/Msg.h"
@@ -11,34 +12,17 @@
 
 #include <QCoreApplication>
 #include <QStandardPaths>
-#include <QTemporaryDir>
 #include <benchmark/benchmark.h>
 
 namespace {
 
-constexpr int kPlans = 50000;
-const char *const kDoctors[] = {"Dr Babbage", "Dr Curie", "Dr Noether", "Dr Turing", "Dr Hopper"};
-
-// The store of kPlans plans, as the window's benchmarks make it; made once.
-void storeOfPlans()
+// Every row of store through the patient list's query.
+void listPlans(benchmark::State &state, const LargeStore &store)
 {
-    static QTemporaryDir dir;
-    static const bool made = [] {
-        openLocalFile(dir.filePath(QStringLiteral("bench.rsd")));
-        setUpThreeCourses();
-        withoutDiskWaits([] {
-            storePatients(kPlans, spreadOverTwoYears, [](PlanRows::PatientRow &row, int i) {
-                row.doctor = QString::fromLatin1(kDoctors[i % 5]);
-            });
-        });
-        return true;
-    }();
-    Q_UNUSED(made);
-}
-
-void BM_ListPlans(benchmark::State &state)
-{
-    storeOfPlans();
+    if (const QString why = LargeStores::use(store); !why.isEmpty()) {
+        state.SkipWithError(qPrintable(why));
+        return;
+    }
     size_t rows = 0;
     for (auto _ : state) {
         // A write the layer counts changes the version of the data: nothing read before is kept.
@@ -51,7 +35,18 @@ void BM_ListPlans(benchmark::State &state)
     }
     state.counters["rows"] = double(rows);
 }
-BENCHMARK(BM_ListPlans)->Arg(kPlans)->Unit(benchmark::kMillisecond);
+
+void BM_ListPlans(benchmark::State &state)
+{
+    listPlans(state, {LargeStore::Engine::Local, int(state.range(0))});
+}
+BENCHMARK(BM_ListPlans)->Arg(50000)->Unit(benchmark::kMillisecond);
+
+void BM_ListPlansOnServer(benchmark::State &state)
+{
+    listPlans(state, {LargeStore::Engine::Server, int(state.range(0))});
+}
+BENCHMARK(BM_ListPlansOnServer)->Arg(50000)->Unit(benchmark::kMillisecond);
 
 } // namespace
 
@@ -66,6 +61,6 @@ int main(int argc, char **argv)
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
-    DatabaseLayer::CloseConnections();
+    LargeStores::dropServerDatabases();
     return 0;
 }

@@ -1,10 +1,10 @@
-// The patient database window over a large clinic's store: 50,000 plans in the local database
-// file, made once per run by the program's own store. Each benchmark runs without and with
-// accessibility active (a11y:0, a11y:1), on a desktop of the program's own where one can be
-// had; every a11y:0 runs first, as accessibility once active stays so. Their goals are in
-// bench/goals.
+// The patient database window over a large clinic's stores: 50,000 and 200,000 plans in the
+// local database file and on the server (LargeStore.h), each made once per run. Each benchmark
+// runs on every store, without and with accessibility active (a11y:0, a11y:1), on a desktop of
+// the program's own where one can be had; every a11y:0 runs first, as accessibility once active
+// stays so. Their goals are in bench/goals.
 #include "AccessibleDesktop.h"
-#include "StoredPlans.h"
+#include "LargeStore.h"
 #include "WindowBenchMain.h"
 
 #include "model/Module1.h"
@@ -18,48 +18,44 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QPushButton>
-#include <QSqlDatabase>
-#include <QSqlQuery>
-#include <QTemporaryDir>
 #include <benchmark/benchmark.h>
+#include <chrono>
+#include <optional>
+#include <string>
 #include <utility>
+#include <vector>
 
 namespace {
 
-constexpr int kPlans = 50000;
-const char *const kDoctors[] = {"Dr Babbage", "Dr Curie", "Dr Noether", "Dr Turing", "Dr Hopper"};
-
-QTemporaryDir &folder()
+void closeWindow()
 {
-    static QTemporaryDir dir;
-    return dir;
+    delete static_cast<QObject *>(PatientDatabaseWndw::instance());
+    QCoreApplication::processEvents();
 }
 
-QString filePath()
+// The window shown on store, made and connected on first use; a window of another store is
+// closed first. Nothing, and the benchmark skipped, when the store cannot be had.
+PatientDatabaseWndw *window(benchmark::State &state, const LargeStore &store)
 {
-    return folder().filePath(QStringLiteral("bench.rsd"));
-}
-
-// The store of kPlans plans, made once; the window shown on it.
-PatientDatabaseWndw *window()
-{
-    static const bool stored = [] {
-        DatabaseLayer::Init();
-        openLocalFile(filePath());
-        for (const char *name : kDoctors) {
+    static const bool staff = [] {
+        for (const char *name : kLargeStoreDoctors) {
             PersonClass p;
             p.name = QString::fromLatin1(name);
             Module1::gDoctors.persons.append(p);
         }
-        setUpThreeCourses();
-        withoutDiskWaits([] {
-            storePatients(kPlans, spreadOverTwoYears, [](PlanRows::PatientRow &row, int i) {
-                row.doctor = QString::fromLatin1(kDoctors[i % 5]);
-            });
-        });
         return true;
     }();
-    Q_UNUSED(stored);
+    Q_UNUSED(staff);
+    static std::optional<LargeStore> shown;
+    if (shown != store) {
+        closeWindow();
+        shown.reset();
+        if (const QString why = LargeStores::use(store); !why.isEmpty()) {
+            state.SkipWithError(qPrintable(why));
+            return nullptr;
+        }
+        shown = store;
+    }
     PatientDatabaseWndw *w = PatientDatabaseWndw::instance();
     if (!w->isVisible()) {
         w->show();
@@ -74,6 +70,35 @@ void paint(PatientDatabaseWndw *w)
     for (int k = 0; k < PatientList::kOutlookDays; ++k)
         w->DayListBox(k)->viewport()->repaint();
 }
+
+// The timed part of each run of a benchmark, in ms of real time; its median is what the
+// comparison takes (median_ms). Every benchmark makes a fixed number of runs, so an untimed
+// part, however slow, does not multiply them.
+class Timings
+{
+public:
+    explicit Timings(benchmark::State &state) : m_state(state) { }
+    ~Timings()
+    {
+        if (!m_ms.empty())
+            m_state.counters["median_ms"] = percentile(m_ms, 0.5);
+    }
+    Timings(const Timings &) = delete;
+    Timings &operator=(const Timings &) = delete;
+
+    template<class Action> void time(Action action)
+    {
+        const auto start = std::chrono::steady_clock::now();
+        action();
+        m_ms.push_back(
+            std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start)
+                .count());
+    }
+
+private:
+    benchmark::State &m_state;
+    std::vector<double> m_ms;
+};
 
 // Accessibility active when the benchmark's argument says so, as a screen reader keeps it: the
 // first a11y:1 benchmark makes it active for the rest of the run. Skips the benchmark when its
@@ -106,7 +131,7 @@ void openPlanOf(int n)
 {
     Module1::gPatient.name = QStringLiteral("Bench %1").arg(n);
     Module1::gPatient.ID = QStringLiteral("B%1").arg(n);
-    Module1::gDoctorName = QString::fromLatin1(kDoctors[n % 5]);
+    Module1::gDoctorName = QString::fromLatin1(kLargeStoreDoctors[n % 5]);
 }
 
 int rowOf(PatientDatabaseWndw *w, const QString &key)
@@ -119,74 +144,100 @@ int rowOf(PatientDatabaseWndw *w, const QString &key)
 
 // The window made and shown for the first time on a store nothing has been read from, as at a
 // start with the window open: no window yet, the connection made anew.
-void BM_LargeFirstShow(benchmark::State &state)
+void BM_LargeFirstShow(benchmark::State &state, const LargeStore &store)
 {
-    window();
+    if (!window(state, store))
+        return;
     const Accessibility a11y(state);
+    Timings timings(state);
     for (auto _ : state) {
         state.PauseTiming();
-        delete static_cast<QObject *>(PatientDatabaseWndw::instance());
-        QCoreApplication::processEvents();
-        DatabaseLayer::CloseConnections();
-        openLocalFile(filePath());
+        closeWindow();
+        if (const QString why = LargeStores::connectTo(store); !why.isEmpty()) {
+            state.SkipWithError(qPrintable(why));
+            break;
+        }
         state.ResumeTiming();
-        PatientDatabaseWndw *w = PatientDatabaseWndw::instance();
-        w->show();
-        paint(w);
+        timings.time([] {
+            PatientDatabaseWndw *w = PatientDatabaseWndw::instance();
+            w->show();
+            paint(w);
+        });
     }
-    state.counters["rows"] = window()->PatientDBListBox()->rowCount();
+    state.counters["rows"] = PatientDatabaseWndw::instance()->PatientDBListBox()->rowCount();
 }
 
-void BM_LargeUpdate(benchmark::State &state)
+void BM_LargeUpdate(benchmark::State &state, const LargeStore &store)
 {
-    PatientDatabaseWndw *w = window();
+    PatientDatabaseWndw *w = window(state, store);
+    if (!w)
+        return;
     const Accessibility a11y(state);
     w->ListBtn()->click();
+    Timings timings(state);
     for (auto _ : state) {
-        w->ListBtn()->click();
-        paint(w);
+        timings.time([w] {
+            w->ListBtn()->click();
+            paint(w);
+        });
     }
     state.counters["rows"] = w->PatientDBListBox()->rowCount();
 }
 
-// Update after another program stored into the file: the list and the outlook are read again.
-void BM_LargeUpdateAfterOtherStore(benchmark::State &state)
+// Update after another workstation stored one plan again (its row deleted and inserted anew).
+void BM_LargeUpdateAfterOtherStore(benchmark::State &state, const LargeStore &store)
 {
-    PatientDatabaseWndw *w = window();
+    PatientDatabaseWndw *w = window(state, store);
+    if (!w)
+        return;
     const Accessibility a11y(state);
-    OtherClient other(filePath());
+    OtherWorkstation other(store);
+    Timings timings(state);
     static int i = 0; // a new value at every store, also over the benchmark's runs
     for (auto _ : state) {
         state.PauseTiming();
-        other.change(i % kPlans, i);
+        if (!other.store(i % store.plans, i)) {
+            state.SkipWithError("another workstation's store failed");
+            break;
+        }
         ++i;
         state.ResumeTiming();
-        w->ListBtn()->click();
-        paint(w);
+        timings.time([w] {
+            w->ListBtn()->click();
+            paint(w);
+        });
     }
     state.counters["rows"] = w->PatientDBListBox()->rowCount();
 }
 
 // "Save to Database" with the window shown: the open plan stored again over its row.
-void BM_LargeSave(benchmark::State &state)
+void BM_LargeSave(benchmark::State &state, const LargeStore &store)
 {
-    PatientDatabaseWndw *w = window();
+    PatientDatabaseWndw *w = window(state, store);
+    if (!w)
+        return;
     const Accessibility a11y(state);
-    openPlanOf(kPlans / 2);
+    openPlanOf(store.plans / 2);
     WindowHooks::database().savePlan();
+    Timings timings(state);
     for (auto _ : state) {
-        WindowHooks::database().savePlan();
-        paint(w);
+        timings.time([w] {
+            WindowHooks::database().savePlan();
+            paint(w);
+        });
     }
     state.counters["rows"] = w->PatientDBListBox()->rowCount();
 }
 
 // Delete from Database of a selected row (stored beforehand by a save).
-void BM_LargeDelete(benchmark::State &state)
+void BM_LargeDelete(benchmark::State &state, const LargeStore &store)
 {
-    PatientDatabaseWndw *w = window();
+    PatientDatabaseWndw *w = window(state, store);
+    if (!w)
+        return;
     const Accessibility a11y(state);
-    int n = kPlans;
+    int n = store.plans;
+    Timings timings(state);
     for (auto _ : state) {
         state.PauseTiming();
         openPlanOf(++n);
@@ -198,35 +249,47 @@ void BM_LargeDelete(benchmark::State &state)
         }
         w->PatientDBListBox()->setCurrentIndex(w->PatientDBListBox()->model()->index(row, 0));
         state.ResumeTiming();
-        w->DeleteBtn()->click();
-        paint(w);
+        timings.time([w] {
+            w->DeleteBtn()->click();
+            paint(w);
+        });
     }
     state.counters["rows"] = w->PatientDBListBox()->rowCount();
 }
 
-void BM_LargeStaffFilter(benchmark::State &state)
+void BM_LargeStaffFilter(benchmark::State &state, const LargeStore &store)
 {
-    PatientDatabaseWndw *w = window();
+    PatientDatabaseWndw *w = window(state, store);
+    if (!w)
+        return;
     const Accessibility a11y(state);
     int row = 1;
+    Timings timings(state);
     for (auto _ : state) {
-        choose(w->DoctorsMenu(), w->doctorMenuDirty, row);
-        paint(w);
+        timings.time([w, row] {
+            choose(w->DoctorsMenu(), w->doctorMenuDirty, row);
+            paint(w);
+        });
         row = row % 5 + 1; // another doctor each time
     }
     state.counters["rows"] = w->PatientDBListBox()->rowCount();
     choose(w->DoctorsMenu(), w->doctorMenuDirty, 0);
 }
 
-void BM_LargeDateFilter(benchmark::State &state)
+void BM_LargeDateFilter(benchmark::State &state, const LargeStore &store)
 {
-    PatientDatabaseWndw *w = window();
+    PatientDatabaseWndw *w = window(state, store);
+    if (!w)
+        return;
     const Accessibility a11y(state);
     choose(w->FirstDayMenu(), w->firstDayMenuDirty, 1); // "Today"
     int row = 2;
+    Timings timings(state);
     for (auto _ : state) {
-        choose(w->LastDayMenu(), w->lastDayMenuDirty, row); // "1" .. "31"
-        paint(w);
+        timings.time([w, row] {
+            choose(w->LastDayMenu(), w->lastDayMenuDirty, row); // "1" .. "31"
+            paint(w);
+        });
         row = row == 32 ? 2 : row + 1;
     }
     state.counters["rows"] = w->PatientDBListBox()->rowCount();
@@ -234,42 +297,56 @@ void BM_LargeDateFilter(benchmark::State &state)
 }
 
 // Show and Hide of the window with nothing stored meanwhile.
-void BM_LargeShow(benchmark::State &state)
+void BM_LargeShow(benchmark::State &state, const LargeStore &store)
 {
-    PatientDatabaseWndw *w = window();
+    PatientDatabaseWndw *w = window(state, store);
+    if (!w)
+        return;
     const Accessibility a11y(state);
+    Timings timings(state);
     for (auto _ : state) {
         state.PauseTiming();
         w->hide();
         QCoreApplication::processEvents();
         state.ResumeTiming();
-        w->show();
-        paint(w);
+        timings.time([w] {
+            w->show();
+            paint(w);
+        });
     }
     state.counters["rows"] = w->PatientDBListBox()->rowCount();
 }
 
-void BM_LargeHide(benchmark::State &state)
+void BM_LargeHide(benchmark::State &state, const LargeStore &store)
 {
-    PatientDatabaseWndw *w = window();
+    PatientDatabaseWndw *w = window(state, store);
+    if (!w)
+        return;
     const Accessibility a11y(state);
+    Timings timings(state);
     for (auto _ : state) {
         state.PauseTiming();
         w->show();
         paint(w);
         state.ResumeTiming();
-        w->hide();
-        QCoreApplication::processEvents();
+        timings.time([w] {
+            w->hide();
+            QCoreApplication::processEvents();
+        });
     }
     w->show();
     state.counters["rows"] = w->PatientDBListBox()->rowCount();
 }
 
-// Every a11y:0 form is registered, and so runs, before any a11y:1 form.
+// The runs of each benchmark.
+constexpr int kRuns = 5;
+
+// Every a11y:0 form is registered, and so runs, before any a11y:1 form; within each, the
+// benchmarks of one store run one after another.
 void registerBenchmarks()
 {
     // clang-format off
-    const std::pair<const char *, void (*)(benchmark::State &)> benchmarks[] = {
+    const std::pair<const char *, void (*)(benchmark::State &, const LargeStore &)> benchmarks[] = {
         {"BM_LargeFirstShow", BM_LargeFirstShow},
         {"BM_LargeUpdate", BM_LargeUpdate},
         {"BM_LargeUpdateAfterOtherStore", BM_LargeUpdateAfterOtherStore},
@@ -282,11 +359,23 @@ void registerBenchmarks()
     };
     // clang-format on
     for (const int a11y : {0, 1})
-        for (const auto &[name, function] : benchmarks)
-            benchmark::RegisterBenchmark(name, function)
-                ->ArgName("a11y")
-                ->Arg(a11y)
-                ->Unit(benchmark::kMillisecond);
+        for (const LargeStore::Engine engine :
+             {LargeStore::Engine::Local, LargeStore::Engine::Server})
+            for (const int plans : {50000, 200000}) {
+                const LargeStore store {engine, plans};
+                for (const auto &[name, function] : benchmarks) {
+                    const std::string full = QStringLiteral("%1/engine:%2/plans:%3")
+                                                 .arg(QLatin1String(name))
+                                                 .arg(QLatin1String(store.engineName()))
+                                                 .arg(plans)
+                                                 .toStdString();
+                    benchmark::RegisterBenchmark(full.c_str(), function, store)
+                        ->ArgName("a11y")
+                        ->Arg(a11y)
+                        ->Iterations(kRuns)
+                        ->Unit(benchmark::kMillisecond);
+                }
+            }
 }
 
 } // namespace
