@@ -4,6 +4,8 @@
 #include "patientdb/core/DatabaseLayer.h"
 #include "patientdb/core/PlanRows_Private.h"
 
+#include <QHash>
+#include <QSet>
 #include <QSqlQuery>
 #include <QSqlRecord>
 #include <algorithm>
@@ -100,6 +102,58 @@ const StoredRow &stored(const ListedRow &row)
     return static_cast<const StoredRow &>(*row);
 }
 
+// The staff names of kept rows, each once, so that a staff filter compares numbers.
+struct StaffNames
+{
+    QHash<QString, quint32> index;
+    QStringList names;
+};
+
+StaffNames &staffNames()
+{
+    static StaffNames names;
+    return names;
+}
+
+quint32 staffIndex(const QString &name)
+{
+    StaffNames &staff = staffNames();
+    const auto found = staff.index.constFind(name);
+    if (found != staff.index.cend())
+        return *found;
+    const auto index = quint32(staff.names.size());
+    staff.names.append(name);
+    staff.index.insert(name, index);
+    return index;
+}
+
+// What the filters ask of a row of the kept list of every plan, kept flat beside the rows, so a
+// filter reads no row it does not list.
+struct RowSummary
+{
+    qint64 id = 0; // the row's id in the local file
+    size_t key = 0; // the hash of the row's key on the server
+    // Each slot in use with a date as the statement's date window compares it (date >= first
+    // and date <= last as texts, the bounds ten characters): twice its day (YYYYMMDD), and one
+    // more when more text follows the day, so a longer date of the last day lies after it; -1
+    // for a slot not in use or without a date.
+    std::array<qint32, 8> days {};
+    std::array<quint32, 3> staff {}; // doctor, resident and planner, as staffIndex numbers
+};
+
+RowSummary summaryOf(const StoredRow &row)
+{
+    RowSummary summary;
+    summary.id = row.id;
+    summary.key = qHash(row.key);
+    for (int k = 0; k < 8; ++k) {
+        const SlotDay &day = row.days[k];
+        summary.days[k] = day.inUse && day.day >= 0 ? day.day * 2 + (day.longer ? 1 : 0) : -1;
+    }
+    summary.staff = {staffIndex(row.doctor), staffIndex(row.resident), staffIndex(row.planner)};
+    return summary;
+}
+
 // The lists read last, each with the statement it came from and the version of the data it
 // read: while the data is unchanged, the same statement gives the same rows in the same order,
 // so another staff filter or another refresh reads nothing again. Dropped when the version
@@ -112,7 +166,37 @@ struct KeptList
     ListedRows rows; // every row of the statement, before the staff filter
     bool everyPlan = false; // the statement of every plan
     bool plainDays = false; // every row's days are plain: a date window is answered from them
+    QList<RowSummary> summaries; // of the list of every plan, row for row
 };
+
+void summarize(KeptList &list)
+{
+    list.summaries.clear();
+    list.summaries.reserve(list.rows.size());
+    for (const ListedRow &row : std::as_const(list.rows))
+        list.summaries.append(summaryOf(stored(row)));
+}
+
+// Takes the rows out of a list of every plan that picked tells by their summary and row.
+template<typename Picked> void removeRows(KeptList &list, const Picked &picked)
+{
+    const qsizetype size = list.rows.size();
+    qsizetype i = 0;
+    while (i < size && !picked(list.summaries.at(i), list.rows.at(i)))
+        ++i;
+    if (i == size)
+        return;
+    qsizetype kept = i;
+    for (++i; i < size; ++i) {
+        if (picked(list.summaries.at(i), list.rows.at(i)))
+            continue;
+        list.rows[kept] = list.rows.at(i);
+        list.summaries[kept] = list.summaries.at(i);
+        ++kept;
+    }
+    list.rows.resize(kept);
+    list.summaries.resize(kept);
+}
 constexpr qsizetype kKeptLists = 4; // the list, the outlook, the e-mail's look-ahead
 
 QList<KeptList> &keptLists()
@@ -189,14 +273,6 @@ std::optional<SlotDay> slotDay(const QVariant &name, const QString &nameText, co
     slot.day = *day;
     slot.longer = dateText.size() > 10;
     return slot;
-}
-
-// The statement's date window on a slot: in use, date >= first and date <= last as texts
-// compare (the bounds are ten characters: a longer date of the last day lies after it).
-bool inWindow(const SlotDay &slot, qint32 first, qint32 last)
-{
-    return slot.inUse && slot.day >= 0 && slot.day >= first
-        && (slot.day < last || (slot.day == last && !slot.longer));
 }
 
 // A bound as YYYYMMDD, when it is written as ten characters.
@@ -511,10 +587,11 @@ Order order(const StoredRow &a, const StoredRow &b)
     return a.id < b.id ? Order::Before : Order::After;
 }
 
-// Puts row into rows (in the list's order) where a fresh read gives it; false when the order
-// cannot be told here.
-bool insertInOrder(ListedRows &rows, ListedRow row)
+// Puts row into a list of every plan (in the list's order) where a fresh read gives it; false
+// when the order cannot be told here.
+bool insertInOrder(KeptList &list, ListedRow row)
 {
+    ListedRows &rows = list.rows;
     const StoredRow &added = stored(row);
     qsizetype low = 0, high = rows.size();
     while (low < high) {
@@ -527,7 +604,9 @@ bool insertInOrder(ListedRows &rows, ListedRow row)
         else
             low = middle + 1;
     }
+    list.summaries.insert(low, summaryOf(added));
     rows.insert(low, std::move(row));
+    list.plainDays = list.plainDays && added.plainDays;
     return true;
 }
 
@@ -555,31 +634,63 @@ bool followLog(const QString &caller, KeptList &list, const DataVersion &version
         if (!readListRows(caller, listStatement(changes->where, changes->values, false), {},
                           changed))
             return false;
-        ListedRows rows = list.rows;
+        // Changed in place: where it fails, the list is read whole (its rows only lend
+        // themselves to that read where they equal the ones read).
         if (version.server) {
-            // A few keys are compared as they are: most rows differ from them in length.
-            const QStringList keys(changes->keys.cbegin(), changes->keys.cend());
-            const bool few = keys.size() <= 16;
-            rows.removeIf([&](const ListedRow &row) {
-                const QString &key = stored(row).key;
-                return few ? keys.contains(key) : changes->keys.contains(key);
+            QSet<size_t> hashes;
+            for (const QString &key : changes->keys)
+                hashes.insert(qHash(key));
+            removeRows(list, [&](const RowSummary &summary, const ListedRow &row) {
+                return hashes.contains(summary.key) && changes->keys.contains(stored(row).key);
             });
         } else {
-            rows.removeIf([&changes](const ListedRow &row) {
-                return changes->rowIds.contains(stored(row).id);
+            removeRows(list, [&changes](const RowSummary &summary, const ListedRow &) {
+                return changes->rowIds.contains(summary.id);
             });
         }
-        bool plainDays = list.plainDays;
         for (ListedRow &row : changed) {
-            plainDays = plainDays && stored(row).plainDays;
-            if (!insertInOrder(rows, std::move(row)))
+            if (!insertInOrder(list, std::move(row)))
                 return false;
         }
-        list.rows = std::move(rows);
-        list.plainDays = plainDays;
     }
     list.version = version;
     return true;
+}
+
+// The rows of a list of every plan that a filter's staff and wanted (on their summary) keep, in
+// the list's order. Names match without regard to letter case, as the statement's filter
+// compares them: each name kept is compared once, not each row.
+template<typename Wanted>
+ListedRows picked(const KeptList &list, const ListFilter &filter, const Wanted &wanted)
+{
+    const QStringList &names = staffNames().names;
+    // For doctor, resident and planner, the numbers of the names kept; empty: every name.
+    std::array<std::vector<bool>, 3> keeps;
+    const QString *asked[] = {&filter.doctor, &filter.resident, &filter.planner};
+    for (int r = 0; r < 3; ++r) {
+        if (asked[r]->isEmpty())
+            continue;
+        keeps[r].resize(size_t(names.size()));
+        for (qsizetype i = 0; i < names.size(); ++i)
+            keeps[r][size_t(i)] = asked[r]->compare(names.at(i), Qt::CaseInsensitive) == 0;
+    }
+    const auto staffKept = [&keeps](const RowSummary &summary) {
+        for (int r = 0; r < 3; ++r)
+            if (!keeps[r].empty() && !keeps[r][summary.staff[r]])
+                return false;
+        return true;
+    };
+    std::vector<qsizetype> hits;
+    for (qsizetype i = 0; i < list.summaries.size(); ++i) {
+        const RowSummary &summary = list.summaries.at(i);
+        if (wanted(summary) && staffKept(summary))
+            hits.push_back(i);
+    }
+    ListedRows rows;
+    rows.reserve(qsizetype(hits.size()));
+    for (const qsizetype i : hits)
+        rows.append(list.rows.at(i));
+    return rows;
 }
 
 } // namespace
@@ -654,16 +765,16 @@ void KeptListEdit::follow(bool committed)
     KeptList list = std::move(*every);
     kept.clear(); // the lists of other statements are read again when asked for
     if (!m_deleted.isEmpty())
-        list.rows.removeIf(
-            [this](const ListedRow &row) { return m_deleted.contains(stored(row).id); });
+        removeRows(list, [this](const RowSummary &summary, const ListedRow &) {
+            return m_deleted.contains(summary.id);
+        });
     for (const QString &key : std::as_const(m_inserted)) {
         ListedRows added;
         if (!readListRows(m_caller, listStatement(QStringLiteral("Filename = ?"), {key}), {},
                           added))
             return;
         for (ListedRow &row : added) {
-            list.plainDays = list.plainDays && stored(row).plainDays;
-            if (!insertInOrder(list.rows, std::move(row)))
+            if (!insertInOrder(list, std::move(row)))
                 return;
         }
     }
@@ -737,7 +848,7 @@ std::optional<ListedRows> ListPatients(const ListFilter &filter, const QString &
         });
         if (found != kept.cend())
             return &*found;
-        KeptList list {*version, read.sql, read.values, {}, false, false};
+        KeptList list {*version, read.sql, read.values, {}, false, false, {}};
         list.everyPlan = read.sql == all.sql && read.values == all.values;
         if (list.everyPlan)
             ++s_fullReads;
@@ -746,6 +857,8 @@ std::optional<ListedRows> ListPatients(const ListFilter &filter, const QString &
         list.plainDays = list.everyPlan
             && std::all_of(list.rows.cbegin(), list.rows.cend(),
                            [](const ListedRow &row) { return stored(row).plainDays; });
+        if (list.everyPlan)
+            summarize(list);
         if (kept.size() >= kKeptLists)
             kept.removeFirst();
         kept.append(std::move(list));
@@ -762,15 +875,11 @@ std::optional<ListedRows> ListPatients(const ListFilter &filter, const QString &
         if (!every)
             return std::nullopt;
         if ((*every)->plainDays) {
-            ListedRows list;
-            for (const ListedRow &row : (*every)->rows) {
-                const RowDays &days = stored(row).days;
-                if (std::any_of(days.begin(), days.end(),
-                                [&](const SlotDay &slot) { return inWindow(slot, *first, *last); })
-                    && keep(*row))
-                    list.append(row);
-            }
-            return list;
+            const qint32 from = *first * 2, to = *last * 2;
+            return picked(**every, filter, [from, to](const RowSummary &summary) {
+                return std::any_of(summary.days.begin(), summary.days.end(),
+                                   [from, to](qint32 day) { return day >= from && day <= to; });
+            });
         }
     }
 
@@ -779,6 +888,8 @@ std::optional<ListedRows> ListPatients(const ListFilter &filter, const QString &
         return std::nullopt;
     if (!anyStaff)
         return (*found)->rows;
+    if ((*found)->everyPlan)
+        return picked(**found, filter, [](const RowSummary &) { return true; });
     ListedRows list;
     for (const ListedRow &row : (*found)->rows) {
         if (keep(*row))
