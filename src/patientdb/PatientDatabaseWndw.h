@@ -107,8 +107,9 @@ public:
     // is drawn again from the same read, so it never shows older days than the list beside it.
     void BuildPatientDBList(bool withOutlook = false);
     void PatientDBListBox_Change();
-    // The list's headings and cells as the printed page and the e-mail read them.
-    PatientList::Table listTable() const;
+    // The list's headings and cells as the printed page and the e-mail read them (a list not
+    // read yet is read first).
+    PatientList::Table listTable();
     int selectedRow() const;
     // The stored plan's key of a list row: its name, ID, site and version.
     QString rowKey(int row) const;
@@ -204,6 +205,8 @@ private:
     void bindEvents();
     // The list, the outlook and the status lines anew, the selected patient kept.
     void refreshShownWindow();
+    // The list and the outlook read when they were left for later (Event_Open).
+    void listPendingRows();
     // The connection status line (DatabaseID) from the connection as it is now.
     void updateDatabaseLine();
     // A staff menu rebuilt from its list with the remembered row selected.
@@ -241,4 +244,7 @@ private:
     // The send of the last command or tick that queued a message: the messages of it not sent.
     int m_notSent = 0;
     bool m_sendBegins = false; // the next message queued begins a send
+    // The list and the outlook have not been read since the window was made: it has not been
+    // shown and nothing asked for its list.
+    bool m_listPending = false;
 };
