@@ -96,10 +96,22 @@ bool awaitPlanWindow()
     return exposed();
 }
 
+// One start of the program and the events until the plan window is shown.
+bool startUp(const QString &file)
+{
+    beforeStart(file);
+    App::instance()->Event_Open();
+    return awaitPlanWindow();
+}
+
 void BM_StartUp(benchmark::State &state)
 {
     const int count = int(state.range(0));
     const QString file = storeOf(count);
+    // The first start of a process also loads what every later one finds loaded (fonts,
+    // pictures, the styles): one start untimed, so that every size is timed alike.
+    static const bool warm = startUp(file);
+    Q_UNUSED(warm);
     if (state.range(1) == 1) {
         if (!AccessibleDesktop::activate()) {
             state.SkipWithError(qPrintable(QStringLiteral("accessibility cannot be made active: ")
