@@ -27,7 +27,10 @@
 #include <QTemporaryDir>
 #include <QWindow>
 #include <benchmark/benchmark.h>
+#include <chrono>
 #include <map>
+#include <unistd.h>
+#include <vector>
 
 namespace {
 
@@ -53,6 +56,9 @@ QString storeOf(int count)
     setUpThreeCourses();
     withoutDiskWaits([count] { storePatients(count, spreadOverTwoYears); });
     DatabaseLayer::CloseConnections();
+    // On the disk before any start is timed, as a clinic's file is when the program starts:
+    // no start waits for the writing of the store just made.
+    ::sync();
     stores[count] = path;
     return path;
 }
@@ -122,15 +128,24 @@ void BM_StartUp(benchmark::State &state)
         state.SkipWithError("accessibility is active already (an a11y:1 benchmark ran before)");
         return;
     }
+    // Each iteration takes the median of a few starts: a start waits on the X server and the
+    // disk, which other programs of the machine share.
+    constexpr int kStarts = 3;
     for (auto _ : state) {
-        state.PauseTiming();
-        beforeStart(file);
-        state.ResumeTiming();
-        App::instance()->Event_Open();
-        if (!awaitPlanWindow()) {
-            state.SkipWithError("the plan window was not shown");
-            break;
+        std::vector<double> seconds;
+        for (int i = 0; i < kStarts; ++i) {
+            beforeStart(file);
+            const auto begin = std::chrono::steady_clock::now();
+            App::instance()->Event_Open();
+            const bool shown = awaitPlanWindow();
+            seconds.push_back(
+                std::chrono::duration<double>(std::chrono::steady_clock::now() - begin).count());
+            if (!shown) {
+                state.SkipWithError("the plan window was not shown");
+                return;
+            }
         }
+        state.SetIterationTime(percentile(seconds, 0.5));
     }
     state.counters["plans"] = count;
 }
@@ -141,7 +156,7 @@ BENCHMARK(BM_StartUp)
     ->Args({50000, 0})
     ->Args({200, 1})
     ->Args({50000, 1})
-    ->UseRealTime()
+    ->UseManualTime()
     ->Unit(benchmark::kMillisecond);
 
 } // namespace
