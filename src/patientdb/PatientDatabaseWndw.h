@@ -58,8 +58,9 @@ class QSqlQuery;
 // clang-format on
 
 // The patient database window: the stored plans with their filters, the two-week outlook and
-// the hourly timer with the staff e-mail and its SMTP client. Created hidden at start-up; closing
-// it hides it (the timer and the state stay); shown again, it reads the database anew. It
+// the hourly timer with the staff e-mail and its SMTP client. Created hidden at start-up, its list
+// and outlook read when it is first shown or its list is asked for; closing it hides it (the
+// timer and the state stay); shown again, it reads the database anew. It
 // installs its hooks (WindowHooks::database) and its printed page when it is made.
 class PatientDatabaseWndw : public QMainWindow,
                             public MenuHandler,
