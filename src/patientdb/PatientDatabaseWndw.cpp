@@ -206,9 +206,20 @@ void PatientDatabaseWndw::Init()
 
 void PatientDatabaseWndw::Event_Open()
 {
-    const PlanRows::ListReading reading;
     Init();
+    // Made hidden at start-up: the list and the outlook, which read every stored plan, wait
+    // until the window is shown or its list is asked for, so the start costs nothing of the
+    // store's size.
+    m_listPending = true;
     UpdateControls();
+}
+
+void PatientDatabaseWndw::listPendingRows()
+{
+    if (!m_listPending)
+        return;
+    m_listPending = false;
+    const PlanRows::ListReading reading;
     BuildPatientDBList();
     UpdateWeekLists();
 }
@@ -228,8 +239,10 @@ void PatientDatabaseWndw::showEvent(QShowEvent *event)
     QMainWindow::showEvent(event);
     // Shown again by the program (not restored by the window system): what other clients
     // stored meanwhile is listed, as after Update.
-    if (!event->spontaneous())
+    if (!event->spontaneous()) {
+        m_listPending = false;
         refreshShownWindow();
+    }
 }
 
 void PatientDatabaseWndw::refreshShownWindow()
@@ -298,7 +311,11 @@ void PatientDatabaseWndw::UpdateControls()
     UpdateDeleteBtn();
     UpdateEmailBtn();
     UpdatePatientEmailBtn();
-    UpdateWeekLists(); // last: it also brings the database line up to date
+    // Last: it also brings the database line up to date.
+    if (m_listPending)
+        updateDatabaseLine();
+    else
+        UpdateWeekLists();
 }
 
 void PatientDatabaseWndw::updateDatabaseLine()

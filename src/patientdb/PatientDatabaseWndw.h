@@ -58,8 +58,9 @@ class QSqlQuery;
 // clang-format on
 
 // The patient database window: the stored plans with their filters, the two-week outlook and
-// the hourly timer with the staff e-mail and its SMTP client. Created hidden at start-up; closing
-// it hides it (the timer and the state stay); shown again, it reads the database anew. It
+// the hourly timer with the staff e-mail and its SMTP client. Created hidden at start-up, its list
+// and outlook read when it is first shown or its list is asked for; closing it hides it (the
+// timer and the state stay); shown again, it reads the database anew. It
 // installs its hooks (WindowHooks::database) and its printed page when it is made.
 class PatientDatabaseWndw : public QMainWindow,
                             public MenuHandler,
@@ -107,8 +108,9 @@ public:
     // is drawn again from the same read, so it never shows older days than the list beside it.
     void BuildPatientDBList(bool withOutlook = false);
     void PatientDBListBox_Change();
-    // The list's headings and cells as the printed page and the e-mail read them.
-    PatientList::Table listTable() const;
+    // The list's headings and cells as the printed page and the e-mail read them (a list not
+    // read yet is read first).
+    PatientList::Table listTable();
     int selectedRow() const;
     // The stored plan's key of a list row: its name, ID, site and version.
     QString rowKey(int row) const;
@@ -204,6 +206,8 @@ private:
     void bindEvents();
     // The list, the outlook and the status lines anew, the selected patient kept.
     void refreshShownWindow();
+    // The list and the outlook read when they were left for later (Event_Open).
+    void listPendingRows();
     // The connection status line (DatabaseID) from the connection as it is now.
     void updateDatabaseLine();
     // A staff menu rebuilt from its list with the remembered row selected.
@@ -241,4 +245,7 @@ private:
     // The send of the last command or tick that queued a message: the messages of it not sent.
     int m_notSent = 0;
     bool m_sendBegins = false; // the next message queued begins a send
+    // The list and the outlook have not been read since the window was made: it has not been
+    // shown and nothing asked for its list.
+    bool m_listPending = false;
 };

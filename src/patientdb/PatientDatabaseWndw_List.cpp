@@ -115,8 +115,9 @@ QString PatientDatabaseWndw::rowKey(int row) const
                                   list->text(row, 3));
 }
 
-PatientList::Table PatientDatabaseWndw::listTable() const
+PatientList::Table PatientDatabaseWndw::listTable()
 {
+    listPendingRows();
     PatientList::Table table;
     const TaggedList *list = PatientDBListBox();
     for (int c = 0; c < list->columnCount(); ++c)

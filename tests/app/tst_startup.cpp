@@ -11,15 +11,20 @@
 #include "esc/ESCWndw.h"
 #include "files/KLVDocument.h"
 #include "files/SettingsFiles.h"
+#include "model/KeptCaches.h"
 #include "model/Module1.h"
 #include "model/Msg.h"
 #include "model/Paths.h"
 #include "model/SecretStore.h"
 #include "patientdb/PatientDatabaseWndw.h"
+#include "patientdb/TaggedList.h"
 #include "patientdb/core/DatabaseFixture.h"
+#include "patientdb/core/DatabaseLayer.h"
+#include "patientdb/core/PlanRows.h"
 #include "planwindow/KLVWndw.h"
 #include "plots/PlotWndw.h"
 #include "printing/PreviewWndw.h"
+#include "widgets/MenuBar.h"
 #include "widgets/core/Pictures.h"
 
 #include <QDir>
@@ -42,6 +47,8 @@ private slots:
     void firstStart();
     void documentRequestWaitsForStartup();
     void secondStartFindsItsFiles();
+    void storedPlansWaitForTheDatabaseWindow_data();
+    void storedPlansWaitForTheDatabaseWindow();
     void damagedPreferencesFile();
     void unreadableReferenceFilesSayWhatIsWrong();
     void passwordsNotKeptAreNamedAtStart();
@@ -217,6 +224,75 @@ void TestStartup::secondStartFindsItsFiles()
     QTRY_COMPARE(QApplication::activeWindow(), static_cast<QWidget *>(KLVWndw::instance()));
     Module1::gPrefs.checkForUpdates = false;
     Module1::SavePreferences();
+}
+
+void TestStartup::storedPlansWaitForTheDatabaseWindow_data()
+{
+    QTest::addColumn<bool>("shown");
+    QTest::newRow("window shown through the Window menu") << true;
+    QTest::newRow("list printed while the window is hidden") << false;
+}
+
+// A start on a database file that holds plans: the plan window comes up without the stored
+// plans read, and the database window lists every one once it is shown or its list printed.
+void TestStartup::storedPlansWaitForTheDatabaseWindow()
+{
+    QFETCH(bool, shown);
+    constexpr int kPlans = 3;
+    const QDate today = QDate::currentDate();
+    QVERIFY(DatabaseLayer::currentEngine().has_value());
+    std::optional<PlanRows::PatientRow> row = PlanRows::RowFromPlan(today);
+    QVERIFY(row);
+    QStringList stored;
+    for (int i = 0; i < kPlans; ++i) {
+        row->name = QStringLiteral("Stored %1").arg(i);
+        row->filename = row->name + QStringLiteral(".klv");
+        for (PlanRows::CourseSlot &slot : row->course)
+            slot = {QString::fromLatin1(PlanRows::kNotIncluded), today.addDays(-400), false};
+        row->course[0] = {QStringLiteral("Boost"), today, false};
+        QVERIFY(PlanRows::StoreRow(*row));
+        stored << row->name;
+    }
+    // A new run: no database window yet, the file connected anew.
+    delete static_cast<QObject *>(PatientDatabaseWndw::instance());
+    DatabaseLayer::CloseConnections();
+    Module1::InitGlobals();
+    App::instance()->Event_Open();
+    QTRY_COMPARE(QApplication::activeWindow(), static_cast<QWidget *>(KLVWndw::instance()));
+
+    PatientDatabaseWndw *w = PatientDatabaseWndw::instance();
+    QVERIFY(!w->isVisible());
+    QCOMPARE(w->PatientDBListBox()->model()->rowCount(), 0);
+    QCOMPARE(w->DayListBox(0)->model()->rowCount(), 0);
+
+    QStringList listed;
+    if (shown) {
+        QAction *item = KLVMenuBar::instance()->item(QStringLiteral("WindowPatientDatabase"));
+        QVERIFY(item);
+        item->trigger();
+        QVERIFY(w->isVisible());
+        for (int r = 0; r < w->PatientDBListBox()->rowCount(); ++r)
+            listed << w->PatientDBListBox()->text(r, 0);
+    } else {
+        for (const PatientList::Row &cells : w->listTable().rows)
+            listed << cells.value(0).text;
+        QVERIFY(!w->isVisible());
+    }
+    QCOMPARE(listed, stored);
+    QStringList starting;
+    for (int r = 0; r < w->DayListBox(0)->rowCount(); ++r)
+        starting << w->DayListBox(0)->text(r, 0);
+    QCOMPARE(starting.size(), kPlans);
+    QCOMPARE(starting.first(), QStringLiteral("Stored 0 Boost"));
+
+    w->hide();
+    for (const QString &name : stored)
+        QVERIFY(
+            DatabaseLayer::MySQLExecute(QStringLiteral("DELETE FROM Patients WHERE Filename = ?"),
+                                        {name + QStringLiteral(".klv")}));
+    // Deleted behind the kept list's back: it is read afresh.
+    KeptCaches::resetAll();
+    QTRY_COMPARE(QApplication::activeWindow(), static_cast<QWidget *>(KLVWndw::instance()));
 }
 
 void TestStartup::damagedPreferencesFile()
