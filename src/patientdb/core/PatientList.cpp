@@ -1,6 +1,7 @@
 #include "patientdb/core/PatientList.h"
 
 #include "model/DateTime.h"
+#include "model/KeptCaches.h"
 #include "model/Module1.h"
 #include "model/PersonsListClass.h"
 #include "model/PrefsClass.h"
@@ -211,17 +212,26 @@ Row RowCells(const PlanRows::ListRow &row)
 Cell RowCell(const PlanRows::ListRow &row, int column)
 {
     switch (column) {
-    case 0: return {row.name};
-    case 1: return {row.ID};
-    case 2: return {row.site};
-    case 3: return {row.revision};
-    case kDoctorColumn: return {row.doctor};
-    case kResidentColumn: return {row.resident};
-    case kPlannerColumn: return {row.planner};
+    case 0:
+        return {row.name};
+    case 1:
+        return {row.ID};
+    case 2:
+        return {row.site};
+    case 3:
+        return {row.revision};
+    case kDoctorColumn:
+        return {row.doctor};
+    case kResidentColumn:
+        return {row.resident};
+    case kPlannerColumn:
+        return {row.planner};
     case kEmailColumn:
         return {row.emailOK ? QStringLiteral("yes") : QStringLiteral("no")};
-    case kCCColumn: return {row.emailCC};
-    default: break;
+    case kCCColumn:
+        return {row.emailCC};
+    default:
+        break;
     }
     const int k = column - kFirstCourseColumn;
     if (k < 0 || k >= 8)
@@ -274,6 +284,25 @@ QString OutlookHeading(const QDate &day)
     return Module1::gLongWeekDays.value(noon.dayOfWeek() - 1) + QLatin1Char(' ') + noon.shortDate();
 }
 
+namespace {
+
+// The days of the outlook last made, with the rows they were made of: a list read again shares
+// the rows that did not change, so the same rows make the same days.
+struct KeptOutlook
+{
+    QDate start;
+    PlanRows::ListedRows rows;
+    Outlook outlook;
+};
+
+std::optional<KeptOutlook> &keptOutlook()
+{
+    static KeptCaches::Cache<std::optional<KeptOutlook>> outlook("two-week outlook");
+    return outlook.contents();
+}
+
+} // namespace
+
 std::optional<Outlook> BuildOutlook(const QDate &start)
 {
     PlanRows::ListFilter filter;
@@ -288,6 +317,12 @@ std::optional<Outlook> BuildOutlook(const QDate &start)
     for (int i = 0; i < kOutlookDays; ++i) {
         outlook[i].day = start.addDays(i);
         outlook[i].heading = OutlookHeading(outlook[i].day);
+    }
+    std::optional<KeptOutlook> &kept = keptOutlook();
+    if (kept && kept->start == start && kept->rows == *rows) {
+        for (int i = 0; i < kOutlookDays; ++i)
+            outlook[i].rows = kept->outlook[i].rows;
+        return outlook;
     }
     for (const PlanRows::ListedRow &listed : *rows) {
         const PlanRows::ListRow &row = *listed;
@@ -308,6 +343,8 @@ std::optional<Outlook> BuildOutlook(const QDate &start)
             outlook[offset].rows.append(cell);
         }
     }
+    if (KeptCaches::enabled())
+        kept = KeptOutlook {start, *rows, outlook};
     return outlook;
 }
 

@@ -141,6 +141,27 @@ struct RowSummary
     std::array<quint32, 3> staff {}; // doctor, resident and planner, as staffIndex numbers
 };
 
+// The part of a summary every filter reads, in a list of its own: a filter reads a few bytes a
+// row, one after another.
+struct RowScan
+{
+    qint32 first = -1, last = -1; // the least and the greatest of the summary's days in use
+    std::array<quint32, 3> staff {};
+};
+
+RowScan scanOf(const RowSummary &summary)
+{
+    RowScan scan;
+    scan.staff = summary.staff;
+    for (const qint32 day : summary.days) {
+        if (day < 0)
+            continue;
+        scan.first = scan.first < 0 ? day : std::min(scan.first, day);
+        scan.last = std::max(scan.last, day);
+    }
+    return scan;
+}
+
 RowSummary summaryOf(const StoredRow &row)
 {
     RowSummary summary;
@@ -167,14 +188,19 @@ struct KeptList
     bool everyPlan = false; // the statement of every plan
     bool plainDays = false; // every row's days are plain: a date window is answered from them
     QList<RowSummary> summaries; // of the list of every plan, row for row
+    QList<RowScan> scans; // of those, row for row
 };
 
 void summarize(KeptList &list)
 {
     list.summaries.clear();
+    list.scans.clear();
     list.summaries.reserve(list.rows.size());
-    for (const ListedRow &row : std::as_const(list.rows))
+    list.scans.reserve(list.rows.size());
+    for (const ListedRow &row : std::as_const(list.rows)) {
         list.summaries.append(summaryOf(stored(row)));
+        list.scans.append(scanOf(list.summaries.constLast()));
+    }
 }
 
 // Takes the rows out of a list of every plan that picked tells by their summary and row.
@@ -192,10 +218,12 @@ template<typename Picked> void removeRows(KeptList &list, const Picked &picked)
             continue;
         list.rows[kept] = list.rows.at(i);
         list.summaries[kept] = list.summaries.at(i);
+        list.scans[kept] = list.scans.at(i);
         ++kept;
     }
     list.rows.resize(kept);
     list.summaries.resize(kept);
+    list.scans.resize(kept);
 }
 constexpr qsizetype kKeptLists = 4; // the list, the outlook, the e-mail's look-ahead
 
@@ -605,6 +633,7 @@ bool insertInOrder(KeptList &list, ListedRow row)
             low = middle + 1;
     }
     list.summaries.insert(low, summaryOf(added));
+    list.scans.insert(low, scanOf(list.summaries.at(low)));
     rows.insert(low, std::move(row));
     list.plainDays = list.plainDays && added.plainDays;
     return true;
@@ -674,16 +703,16 @@ ListedRows picked(const KeptList &list, const ListFilter &filter, const Wanted &
         for (qsizetype i = 0; i < names.size(); ++i)
             keeps[r][size_t(i)] = asked[r]->compare(names.at(i), Qt::CaseInsensitive) == 0;
     }
-    const auto staffKept = [&keeps](const RowSummary &summary) {
+    const auto staffKept = [&keeps](const RowScan &scan) {
         for (int r = 0; r < 3; ++r)
-            if (!keeps[r].empty() && !keeps[r][summary.staff[r]])
+            if (!keeps[r].empty() && !keeps[r][scan.staff[r]])
                 return false;
         return true;
     };
     std::vector<qsizetype> hits;
-    for (qsizetype i = 0; i < list.summaries.size(); ++i) {
-        const RowSummary &summary = list.summaries.at(i);
-        if (wanted(summary) && staffKept(summary))
+    const RowScan *scans = list.scans.constData();
+    for (qsizetype i = 0; i < list.scans.size(); ++i) {
+        if (wanted(scans[i], i) && staffKept(scans[i]))
             hits.push_back(i);
     }
     ListedRows rows;
@@ -848,7 +877,7 @@ std::optional<ListedRows> ListPatients(const ListFilter &filter, const QString &
         });
         if (found != kept.cend())
             return &*found;
-        KeptList list {*version, read.sql, read.values, {}, false, false, {}};
+        KeptList list {*version, read.sql, read.values, {}, false, false, {}, {}};
         list.everyPlan = read.sql == all.sql && read.values == all.values;
         if (list.everyPlan)
             ++s_fullReads;
@@ -876,8 +905,15 @@ std::optional<ListedRows> ListPatients(const ListFilter &filter, const QString &
             return std::nullopt;
         if ((*every)->plainDays) {
             const qint32 from = *first * 2, to = *last * 2;
-            return picked(**every, filter, [from, to](const RowSummary &summary) {
-                return std::any_of(summary.days.begin(), summary.days.end(),
+            const KeptList &list = **every;
+            return picked(list, filter, [from, to, &list](const RowScan &scan, qsizetype i) {
+                // Most rows have no day within the span of the window, or every one.
+                if (scan.last < from || scan.first > to)
+                    return false;
+                if (scan.first >= from || scan.last <= to)
+                    return true;
+                const std::array<qint32, 8> &days = list.summaries.at(i).days;
+                return std::any_of(days.begin(), days.end(),
                                    [from, to](qint32 day) { return day >= from && day <= to; });
             });
         }
@@ -889,7 +925,7 @@ std::optional<ListedRows> ListPatients(const ListFilter &filter, const QString &
     if (!anyStaff)
         return (*found)->rows;
     if ((*found)->everyPlan)
-        return picked(**found, filter, [](const RowSummary &) { return true; });
+        return picked(**found, filter, [](const RowScan &, qsizetype) { return true; });
     ListedRows list;
     for (const ListedRow &row : (*found)->rows) {
         if (keep(*row))
