@@ -248,4 +248,7 @@ private:
     // The list and the outlook have not been read since the window was made: it has not been
     // shown and nothing asked for its list.
     bool m_listPending = false;
+    // The cells each outlook day shows, while they are the outlook's: a day whose cells stay
+    // is not filled again.
+    std::optional<std::array<QList<PatientList::Cell>, PatientList::kOutlookDays>> m_shownDays;
 };

@@ -298,19 +298,30 @@ void PatientDatabaseWndw::UpdateWeekLists()
     DayListBox(0)->setHeadings({PatientList::OutlookHeading(start)});
     const std::optional<PatientList::Outlook> outlook = PatientList::BuildOutlook(start);
     if (!outlook) {
+        m_shownDays.reset();
         for (int k = 0; k < PatientList::kOutlookDays; ++k) {
             TaggedList *list = DayListBox(k);
             list->setHeadings({PatientList::OutlookHeading(start.addDays(k))});
             list->setRows({});
         }
     } else {
+        const bool shown = m_shownDays.has_value();
+        if (!shown)
+            m_shownDays.emplace();
         for (int k = 0; k < PatientList::kOutlookDays; ++k) {
             TaggedList *list = DayListBox(k);
             list->setHeadings({(*outlook)[k].heading});
+            const QList<PatientList::Cell> &cells = (*outlook)[k].rows;
+            if (shown && (*m_shownDays)[k] == cells) {
+                list->clearSelection(); // as the same rows written again
+                continue;
+            }
             QList<PatientList::Row> rows;
-            for (const PatientList::Cell &cell : (*outlook)[k].rows)
+            rows.reserve(cells.size());
+            for (const PatientList::Cell &cell : cells)
                 rows.append({cell});
             list->setRows(std::move(rows));
+            (*m_shownDays)[k] = cells;
         }
     }
     updateDatabaseLine();

@@ -6,6 +6,7 @@
 #include "model/PersonsListClass.h"
 #include "model/PrefsClass.h"
 
+#include <QHash>
 #include <algorithm>
 #include <cmath>
 
@@ -286,14 +287,41 @@ QString OutlookHeading(const QDate &day)
 
 namespace {
 
-// The days of the outlook last made, with the rows they were made of: a list read again shares
-// the rows that did not change, so the same rows make the same days.
+// A row's entries in the outlook: the day (from its start) and the cell of each of its courses
+// within it.
+using OutlookEntries = QList<QPair<int, Cell>>;
+
+// The outlook last made, with the rows it was made of and their entries: a list read again
+// shares the rows that did not change, so only the rows that changed are looked at again.
 struct KeptOutlook
 {
     QDate start;
     PlanRows::ListedRows rows;
     Outlook outlook;
+    QHash<const PlanRows::ListRow *, OutlookEntries> cells; // of those rows
 };
+
+OutlookEntries cellsOf(const PlanRows::ListRow &row, const QDate &start)
+{
+    OutlookEntries cells;
+    for (int k = 0; k < 8; ++k) {
+        const PlanRows::CourseSlot &slot = row.course[k];
+        // A slot without a readable date (a row another program wrote) is left out.
+        if (!row.included(k) || !slot.date.isValid())
+            continue;
+        const qint64 offset = start.daysTo(slot.date);
+        if (offset < 0 || offset >= kOutlookDays)
+            continue;
+        Cell cell;
+        // The name and the course name, the space only between two texts.
+        cell.text = slot.name.isEmpty() || row.name.isEmpty()
+            ? row.name + slot.name
+            : row.name + QLatin1Char(' ') + slot.name;
+        cell.tag = slot.planComplete ? -1 : 1;
+        cells.append({int(offset), cell});
+    }
+    return cells;
+}
 
 std::optional<KeptOutlook> &keptOutlook()
 {
@@ -324,27 +352,23 @@ std::optional<Outlook> BuildOutlook(const QDate &start)
             outlook[i].rows = kept->outlook[i].rows;
         return outlook;
     }
+    // With the caches on, the entries of each row are kept for the next outlook of that start.
+    const QHash<const PlanRows::ListRow *, OutlookEntries> *before
+        = kept && kept->start == start ? &kept->cells : nullptr;
+    QHash<const PlanRows::ListRow *, OutlookEntries> cells;
+    if (KeptCaches::enabled())
+        cells.reserve(rows->size());
     for (const PlanRows::ListedRow &listed : *rows) {
-        const PlanRows::ListRow &row = *listed;
-        for (int k = 0; k < 8; ++k) {
-            const PlanRows::CourseSlot &slot = row.course[k];
-            // A slot without a readable date (a row another program wrote) is left out.
-            if (!row.included(k) || !slot.date.isValid())
-                continue;
-            const qint64 offset = start.daysTo(slot.date);
-            if (offset < 0 || offset >= kOutlookDays)
-                continue;
-            Cell cell;
-            // The name and the course name, the space only between two texts.
-            cell.text = slot.name.isEmpty() || row.name.isEmpty()
-                ? row.name + slot.name
-                : row.name + QLatin1Char(' ') + slot.name;
-            cell.tag = slot.planComplete ? -1 : 1;
+        const auto found = before ? before->constFind(listed.get()) : cells.cend();
+        const OutlookEntries entries
+            = before && found != before->cend() ? *found : cellsOf(*listed, start);
+        for (const auto &[offset, cell] : entries)
             outlook[offset].rows.append(cell);
-        }
+        if (KeptCaches::enabled())
+            cells.insert(listed.get(), entries);
     }
     if (KeptCaches::enabled())
-        kept = KeptOutlook {start, *rows, outlook};
+        kept = KeptOutlook {start, *rows, outlook, std::move(cells)};
     return outlook;
 }
 
