@@ -799,7 +799,8 @@ void KeptListEdit::follow(bool committed)
         });
     for (const QString &key : std::as_const(m_inserted)) {
         ListedRows added;
-        if (!readListRows(m_caller, listStatement(QStringLiteral("Filename = ?"), {key}), {},
+        // Unordered: the key's own index finds the row (an ordered read could walk the list's).
+        if (!readListRows(m_caller, listStatement(QStringLiteral("Filename = ?"), {key}, false), {},
                           added))
             return;
         for (ListedRow &row : added) {
