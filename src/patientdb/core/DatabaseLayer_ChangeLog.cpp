@@ -11,11 +11,13 @@
 // follows another client's write by reading the rows it changed.
 //
 // The local file logs row ids in order of commit (its writers take turns): PatientsChangeLog's
-// Seq. The server logs keys under a position that its mark row counts: every writer of Patients
-// takes the mark's row lock until it commits, so positions follow the order of the commits and
-// a reader that sees a position sees every one before it. The mark also holds a token, made anew
-// whenever the log is made again, and the transaction of the last position, so a restored backup
-// or a log made again never passes for the one a list was read at.
+// Seq, one more than the greatest before (the log is trimmed from its oldest end; a log emptied
+// by hand starts lower again, which a follow takes for a log it cannot tell). The server logs keys
+// under a position that its mark row counts: every writer of Patients takes the mark's row lock
+// until it commits, so positions follow the order of the commits and a reader that sees a position
+// sees every one before it. The mark also holds a token, made anew whenever the log is made again,
+// and the transaction of the last position, so a restored backup or a log made again never passes
+// for the one a list was read at.
 namespace DatabaseLayer {
 
 using namespace detail;
@@ -211,7 +213,7 @@ void prepareLocalLog()
                 }
                 if (!runOn(Engine::Local,
                            QStringLiteral("CREATE TABLE IF NOT EXISTS PatientsChangeLog (Seq "
-                                          "INTEGER PRIMARY KEY AUTOINCREMENT, RowId INTEGER)"),
+                                          "INTEGER PRIMARY KEY, RowId INTEGER)"),
                            failure))
                     return false;
                 for (const QString &trigger : localTriggers()) {
@@ -309,9 +311,8 @@ std::optional<LogMark> changeLogMark(Engine engine)
     QSqlQuery query;
     if (engine == Engine::Local) {
         if (!quietSelect(Engine::Local,
-                         QStringLiteral("SELECT s.schema_version, (SELECT seq FROM sqlite_sequence "
-                                        "WHERE name = 'PatientsChangeLog') FROM "
-                                        "pragma_schema_version s"),
+                         QStringLiteral("SELECT s.schema_version, (SELECT max(Seq) FROM "
+                                        "PatientsChangeLog) FROM pragma_schema_version s"),
                          {}, query)
             || !query.next())
             return std::nullopt;

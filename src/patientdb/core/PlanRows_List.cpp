@@ -337,6 +337,28 @@ std::optional<QVariantList> rowFlags(const QString &caller, qint64 id)
     return values;
 }
 
+// The rows a read makes, in chunks that share one count: a list of them handed out and given
+// back, or copied when the kept list changes, touches one count a chunk instead of one a row
+// scattered over the rows. A chunk lives while any of its rows does.
+class RowChunks
+{
+public:
+    ListedRow add(StoredRow &&row)
+    {
+        if (!m_chunk || m_chunk->size() == m_chunk->capacity()) {
+            m_chunk = std::make_shared<std::vector<StoredRow>>();
+            m_chunk->reserve(m_capacity);
+            m_capacity = std::min<size_t>(m_capacity * 2, 1024);
+        }
+        m_chunk->push_back(std::move(row));
+        return ListedRow(m_chunk, &m_chunk->back());
+    }
+
+private:
+    std::shared_ptr<std::vector<StoredRow>> m_chunk;
+    size_t m_capacity = 16;
+};
+
 // Reads the rows of a list statement in its order. Only the rows that pass keep (when given)
 // are read whole. A row read that equals one of previous (a list of the same statement read
 // before, in the same order) is taken from there, so a list read again after a few rows
@@ -356,55 +378,56 @@ bool readListRows(const QString &caller, const ListStatement &statement,
     const bool local = DatabaseLayer::currentEngine() == DatabaseLayer::Engine::Local;
     const bool withId = local && rows.record().count() > kReadId;
     const bool withKey = !local && rows.record().count() > kReadKey;
-    auto row = std::make_shared<StoredRow>();
+    RowChunks chunks;
+    StoredRow row;
     while (rows.next()) {
-        *row = StoredRow();
+        row = StoredRow();
         // A listed text: NULL noted, another type than text makes the order unknown here. The
         // value as read.
         const auto text = [&rows, &row](int read, int listed, QString &into) {
             QVariant value = rows.value(read);
             if (value.isNull())
-                row->nulls |= bit(listed);
+                row.nulls |= bit(listed);
             else if (value.metaType().id() != QMetaType::QString)
-                row->plainOrder = false;
+                row.plainOrder = false;
             into = value.toString();
             return value;
         };
-        text(4, 4, row->doctor);
-        text(5, 5, row->resident);
-        text(6, 6, row->planner);
-        if (keep && !keep(*row))
+        text(4, 4, row.doctor);
+        text(5, 5, row.resident);
+        text(6, 6, row.planner);
+        if (keep && !keep(row))
             continue;
-        text(0, 0, row->name);
-        text(1, 1, row->ID);
-        text(2, 2, row->site);
-        text(3, 3, row->revision);
-        text(kReadEmailCC, kEmailCCColumn, row->emailCC);
+        text(0, 0, row.name);
+        text(1, 1, row.ID);
+        text(2, 2, row.site);
+        text(3, 3, row.revision);
+        text(kReadEmailCC, kEmailCCColumn, row.emailCC);
         if (withId)
-            row->id = rows.value(kReadId).toLongLong();
+            row.id = rows.value(kReadId).toLongLong();
         if (withKey)
-            row->key = rows.value(kReadKey).toString();
+            row.key = rows.value(kReadKey).toString();
         const qint64 flags = rows.value(kReadFlags).toLongLong();
         std::optional<QVariantList> other; // the flags read by themselves
         const auto flag = [&](int which, int listed, bool &into) {
             const int value = int(flags >> flagShift(which)) & 3;
             if (value == kFlagNull) {
-                row->nulls |= bit(listed);
+                row.nulls |= bit(listed);
                 into = false;
             } else if (value != kFlagOther) {
                 into = value == 1;
             } else {
-                if (!other && !(other = rowFlags(caller, row->id)))
+                if (!other && !(other = rowFlags(caller, row.id)))
                     return false;
-                row->plainOrder = false;
+                row.plainOrder = false;
                 into = other->at(which).toBool();
             }
             return true;
         };
-        if (!flag(0, kEmailOKColumn, row->emailOK))
+        if (!flag(0, kEmailOKColumn, row.emailOK))
             return false;
         for (int k = 0; k < 8; ++k) {
-            CourseSlot &course = row->course[k];
+            CourseSlot &course = row.course[k];
             if (flags & (1 << k)) {
                 course.name = notIncludedText;
                 continue; // days[k]: not in use
@@ -415,7 +438,7 @@ bool readListRows(const QString &caller, const ListStatement &statement,
             const QVariant name = text(readName(k), listed, course.name);
             const QVariant date = rows.value(readName(k) + 1);
             if (date.isNull())
-                row->nulls |= bit(listed + 1);
+                row.nulls |= bit(listed + 1);
             const bool isText = date.metaType().id() == QMetaType::QString;
             const QString dateText = isText ? date.toString() : QString();
             const std::optional<SlotDay> slot = slotDay(name, course.name, date, dateText);
@@ -429,22 +452,21 @@ bool readListRows(const QString &caller, const ListStatement &statement,
                 course.date = DatabaseLayer::readDate(date);
             }
             if (slot) {
-                row->days[k] = *slot;
+                row.days[k] = *slot;
             } else {
-                row->plainDays = false;
-                row->plainOrder = false;
+                row.plainDays = false;
+                row.plainOrder = false;
             }
         }
         const qsizetype end = std::min(previous.size(), next + kLookAhead);
         qsizetype found = next;
-        while (found < end && !(stored(previous.at(found)) == *row))
+        while (found < end && !(stored(previous.at(found)) == row))
             ++found;
         if (found < end) {
             list.append(previous.at(found));
             next = found + 1;
         } else {
-            list.append(std::move(row));
-            row = std::make_shared<StoredRow>();
+            list.append(chunks.add(std::move(row)));
         }
     }
     return true;
