@@ -233,14 +233,23 @@ void prepareLocalLog()
     state.schema = schema.value_or(-1);
 }
 
-// The server's log is there when its mark reads as one row with all four triggers.
+// The mark from a run of kServerMark: the log is whole when it reads as one row with all
+// four triggers.
+std::optional<LogMark> serverMarkRead(QSqlQuery &query)
+{
+    if (!query.next() || query.value(4).toLongLong() != kServerTriggerNames.size())
+        return std::nullopt;
+    LogMark mark {query.value(1).toLongLong(), query.value(2).toLongLong(),
+                  query.value(0).toString() + QLatin1Char('/') + query.value(3).toString()};
+    if (query.next())
+        return std::nullopt;
+    return mark;
+}
+
 bool serverLogReadable()
 {
     QSqlQuery mark;
-    if (!quietSelect(Engine::Remote, kServerMark, {}, mark) || !mark.next())
-        return false;
-    const bool whole = mark.value(4).toLongLong() == kServerTriggerNames.size();
-    return whole && !mark.next();
+    return quietSelect(Engine::Remote, kServerMark, {}, mark) && serverMarkRead(mark);
 }
 
 void prepareServerLog()
@@ -343,13 +352,7 @@ std::optional<LogMark> changeLogMark(Engine engine)
         }
         return std::nullopt;
     }
-    if (!query.next() || query.value(4).toLongLong() != kServerTriggerNames.size())
-        return std::nullopt;
-    LogMark mark {query.value(1).toLongLong(), query.value(2).toLongLong(),
-                  query.value(0).toString() + QLatin1Char('/') + query.value(3).toString()};
-    if (query.next())
-        return std::nullopt;
-    return mark;
+    return serverMarkRead(query);
 }
 
 } // namespace detail
