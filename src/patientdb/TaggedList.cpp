@@ -1,6 +1,7 @@
 #include "patientdb/TaggedList.h"
 
 #include <QAbstractTableModel>
+#include <QEvent>
 #include <QHeaderView>
 #include <QPainter>
 #include <QStyledItemDelegate>
@@ -95,12 +96,16 @@ private:
 
 } // namespace
 
-TaggedList::TaggedList(QWidget *parent, int columns) : QTreeView(parent), m_columns(columns)
+TaggedList::TaggedList(QWidget *parent, int columns) : QTableView(parent), m_columns(columns)
 {
-    setRootIsDecorated(false);
-    setUniformRowHeights(true);
-    setItemsExpandable(false);
-    setIndentation(0);
+    setShowGrid(false);
+    setWordWrap(false);
+    setHorizontalScrollMode(QAbstractItemView::ScrollPerPixel);
+    setCornerButtonEnabled(false);
+    verticalHeader()->hide();
+    verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+    horizontalHeader()->setHighlightSections(false);
+    horizontalHeader()->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
     setSortingEnabled(false);
     setSelectionMode(QAbstractItemView::SingleSelection);
     setSelectionBehavior(QAbstractItemView::SelectRows);
@@ -111,6 +116,26 @@ TaggedList::TaggedList(QWidget *parent, int columns) : QTreeView(parent), m_colu
     m_model = new TaggedModel(this);
     setModel(m_model);
     setItemDelegate(new TaggedDelegate(this));
+    setRowHeight();
+}
+
+void TaggedList::setRowHeight()
+{
+    QStyleOptionViewItem option;
+    initViewItemOption(&option);
+    option.features |= QStyleOptionViewItem::HasDisplay;
+    option.text = QStringLiteral("Xg");
+    const int height
+        = style()->sizeFromContents(QStyle::CT_ItemViewItem, &option, QSize(), this).height();
+    verticalHeader()->setMinimumSectionSize(1);
+    verticalHeader()->setDefaultSectionSize(qMax(1, height));
+}
+
+void TaggedList::changeEvent(QEvent *event)
+{
+    QTableView::changeEvent(event);
+    if (event->type() == QEvent::FontChange || event->type() == QEvent::StyleChange)
+        setRowHeight();
 }
 
 void TaggedList::setHeadings(const QStringList &headings)
@@ -162,29 +187,35 @@ bool TaggedList::showChangedRows(const PlanRows::ListedRows &rows)
     const auto same = [](const PlanRows::ListedRow &a, const PlanRows::ListedRow &b) {
         return a == b || *a == *b;
     };
-    const auto within = [&same](const PlanRows::ListedRows &list, qsizetype from,
+    const auto within = [&same](const PlanRows::ListedRows &list, qsizetype from, qsizetype to,
                                 const PlanRows::ListedRow &row) {
-        const qsizetype end = std::min(list.size(), from + kFewRows);
+        const qsizetype end = std::min(to, from + kFewRows);
         for (qsizetype i = from; i < end; ++i)
             if (same(list.at(i), row))
                 return true;
         return false;
     };
+    // The rows both begin and end with, a shared chunk at a time; the rest is walked.
+    const qsizetype head = m_listed.sharedPrefix(rows);
+    const qsizetype tail = m_listed.sharedSuffix(rows, std::min(oldSize, newSize) - head);
     // Both lists in step: a row of one that the other has a little further on was inserted or
     // removed before it; rows neither has further on replace each other.
     QList<qsizetype> removed, inserted; // positions in the old and in the new list
-    qsizetype o = 0, n = 0;
-    while (o < oldSize || n < newSize) {
-        if (o < oldSize && n < newSize && same(m_listed.at(o), rows.at(n))) {
+    qsizetype o = head, n = head;
+    const qsizetype oldEnd = oldSize - tail, newEnd = newSize - tail;
+    while (o < oldEnd || n < newEnd) {
+        if (o < oldEnd && n < newEnd && same(m_listed.at(o), rows.at(n))) {
             ++o;
             ++n;
             continue;
         }
-        const bool oldFurther = o < oldSize && n < newSize && within(rows, n + 1, m_listed.at(o));
-        const bool newFurther = o < oldSize && n < newSize && within(m_listed, o + 1, rows.at(n));
-        if (n < newSize && (o == oldSize || oldFurther))
+        const bool oldFurther
+            = o < oldEnd && n < newEnd && within(rows, n + 1, newEnd, m_listed.at(o));
+        const bool newFurther
+            = o < oldEnd && n < newEnd && within(m_listed, o + 1, oldEnd, rows.at(n));
+        if (n < newEnd && (o == oldEnd || oldFurther))
             inserted.append(n++);
-        else if (o < oldSize && (n == newSize || newFurther))
+        else if (o < oldEnd && (n == newEnd || newFurther))
             removed.append(o++);
         else {
             removed.append(o++);
@@ -200,7 +231,8 @@ bool TaggedList::showChangedRows(const PlanRows::ListedRows &rows)
         while (from > 0 && removed.at(from - 1) == removed.at(from) - 1)
             --from;
         const int top = int(removed.at(from)), bottom = int(removed.at(r));
-        m_model->remove(top, bottom, [this, top, bottom] { m_listed.remove(top, bottom - top + 1); });
+        m_model->remove(top, bottom,
+                        [this, top, bottom] { m_listed.remove(top, bottom - top + 1); });
         r = from - 1;
     }
     for (qsizetype i = 0; i < inserted.size();) {
@@ -277,5 +309,5 @@ void TaggedList::paintEvent(QPaintEvent *event)
         for (int row = rows; top < viewport()->height(); ++row, top += height)
             g.fillRect(0, top, viewport()->width(), height, background(row, 0, rows, 0.0));
     }
-    QTreeView::paintEvent(event);
+    QTableView::paintEvent(event);
 }

@@ -3,7 +3,8 @@
 #include "patientdb/core/PatientList.h"
 
 #include <QColor>
-#include <QTreeView>
+#include <QHeaderView>
+#include <QTableView>
 #include <functional>
 
 class TaggedModel;
@@ -11,8 +12,10 @@ class TaggedModel;
 // A list box of text cells that carry a number tag (0 when absent), the rows held by the list
 // itself so a long list fills at once. Cell background and text colours come from functions
 // of the row, column, row count and tag; the background function also paints the empty rows
-// below the last entry. Single selection of whole rows, no sorting.
-class TaggedList : public QTreeView
+// below the last entry. Single selection of whole rows, no sorting. A table view without a
+// grid or row headings, its rows of one height: a change of a few rows in a long list lays out
+// none of the others.
+class TaggedList : public QTableView
 {
 public:
     using Colour = std::function<QColor(int row, int column, int rowCount, double tag)>;
@@ -23,6 +26,8 @@ public:
     Colour textColour;
 
     int columnCount() const { return m_columns; }
+    // The column headings.
+    QHeaderView *header() const { return horizontalHeader(); }
     void setHeadings(const QStringList &headings);
     QString heading(int column) const;
 
@@ -48,6 +53,7 @@ public:
 
 protected:
     void paintEvent(QPaintEvent *event) override;
+    void changeEvent(QEvent *event) override;
 
 private:
     friend class TaggedModel;
@@ -55,6 +61,8 @@ private:
     // The rows inserted and removed from the listed rows shown to rows; false where they are
     // not a few (nothing changed then).
     bool showChangedRows(const PlanRows::ListedRows &rows);
+    // Every row as high as a line of the list's font in an item.
+    void setRowHeight();
 
     int m_columns;
     QStringList m_headings;

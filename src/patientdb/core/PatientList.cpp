@@ -298,7 +298,7 @@ struct KeptOutlook
     QDate start;
     PlanRows::ListedRows rows;
     Outlook outlook;
-    QHash<const PlanRows::ListRow *, OutlookEntries> cells; // of those rows
+    ChunkedList<OutlookEntries> cells; // of those rows, row for row
 };
 
 OutlookEntries cellsOf(const PlanRows::ListRow &row, const QDate &start)
@@ -352,21 +352,24 @@ std::optional<Outlook> BuildOutlook(const QDate &start)
             outlook[i].rows = kept->outlook[i].rows;
         return outlook;
     }
-    // With the caches on, the entries of each row are kept for the next outlook of that start.
-    const QHash<const PlanRows::ListRow *, OutlookEntries> *before
-        = kept && kept->start == start ? &kept->cells : nullptr;
-    QHash<const PlanRows::ListRow *, OutlookEntries> cells;
-    if (KeptCaches::enabled())
-        cells.reserve(rows->size());
-    for (const PlanRows::ListedRow &listed : *rows) {
-        const auto found = before ? before->constFind(listed.get()) : cells.cend();
-        const OutlookEntries entries
-            = before && found != before->cend() ? *found : cellsOf(*listed, start);
+    // With the caches on, the entries of each row are kept for the next outlook of that start:
+    // the rows the list begins and ends with as before keep theirs, the others are made again.
+    ChunkedList<OutlookEntries> cells;
+    if (kept && kept->start == start) {
+        const qsizetype head = kept->rows.sharedPrefix(*rows);
+        const qsizetype tail
+            = kept->rows.sharedSuffix(*rows, std::min(kept->rows.size(), rows->size()) - head);
+        cells = kept->cells;
+        cells.remove(head, kept->rows.size() - tail - head);
+        for (qsizetype i = head; i < rows->size() - tail; ++i)
+            cells.insert(i, cellsOf(*rows->at(i), start));
+    } else {
+        for (const PlanRows::ListedRow &listed : *rows)
+            cells.append(cellsOf(*listed, start));
+    }
+    for (const OutlookEntries &entries : std::as_const(cells))
         for (const auto &[offset, cell] : entries)
             outlook[offset].rows.append(cell);
-        if (KeptCaches::enabled())
-            cells.insert(listed.get(), entries);
-    }
     if (KeptCaches::enabled())
         kept = KeptOutlook {start, *rows, outlook, std::move(cells)};
     return outlook;

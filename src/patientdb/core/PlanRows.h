@@ -1,5 +1,7 @@
 #pragma once
 
+#include "patientdb/core/ChunkedList.h"
+
 #include <QByteArray>
 #include <QDate>
 #include <QList>
@@ -114,9 +116,10 @@ struct ListFilter
     QDate lastDay;
 };
 
-// A row of a list as the kept list holds it: lists handed out share their rows with it.
+// A row of a list as the kept list holds it: lists handed out share their rows with it, and
+// their chunks (a list of every plan changed by a row shares all but a chunk with the one before).
 using ListedRow = std::shared_ptr<const ListRow>;
-using ListedRows = QList<ListedRow>;
+using ListedRows = ChunkedList<ListedRow>;
 
 // The patient list's query, its rows in the list's order (by Name, ID, Site, Revision and the
 // further listed columns, then by the order of storing); nothing when the select failed

@@ -187,43 +187,93 @@ struct KeptList
     ListedRows rows; // every row of the statement, before the staff filter
     bool everyPlan = false; // the statement of every plan
     bool plainDays = false; // every row's days are plain: a date window is answered from them
-    QList<RowSummary> summaries; // of the list of every plan, row for row
-    QList<RowScan> scans; // of those, row for row
+    // Of the list of every plan, row for row: each row's id (local file) or key hash (server),
+    // its summary and what the filters read of it.
+    ChunkedList<quint64> ids;
+    ChunkedList<RowSummary> summaries;
+    ChunkedList<RowScan> scans;
+    // The date windows and staff filters answered from it last, while its version holds.
+    struct Picked
+    {
+        qint32 from = 0, to = 0; // the window's days, as the summaries have them; both 0: none
+        QString doctor, resident, planner;
+        ListedRows rows;
+    };
+    mutable QList<Picked> picks;
 };
+
+quint64 idOf(const RowSummary &summary, bool server)
+{
+    return server ? quint64(summary.key) : quint64(summary.id);
+}
 
 void summarize(KeptList &list)
 {
+    list.ids.clear();
     list.summaries.clear();
     list.scans.clear();
-    list.summaries.reserve(list.rows.size());
-    list.scans.reserve(list.rows.size());
+    list.picks.clear();
     for (const ListedRow &row : std::as_const(list.rows)) {
-        list.summaries.append(summaryOf(stored(row)));
-        list.scans.append(scanOf(list.summaries.constLast()));
+        const RowSummary summary = summaryOf(stored(row));
+        list.ids.append(idOf(summary, list.version.server));
+        list.scans.append(scanOf(summary));
+        list.summaries.append(summary);
     }
 }
 
-// Takes the rows out of a list of every plan that picked tells by their summary and row.
-template<typename Picked> void removeRows(KeptList &list, const Picked &picked)
+// Takes the rows out of a list of every plan whose id (as idOf tells it) is one of ids and that
+// picked (given the row) keeps.
+template<typename Picked>
+void removeRows(KeptList &list, std::vector<quint64> ids, const Picked &picked)
 {
-    const qsizetype size = list.rows.size();
-    qsizetype i = 0;
-    while (i < size && !picked(list.summaries.at(i), list.rows.at(i)))
-        ++i;
-    if (i == size)
+    if (ids.empty())
         return;
-    qsizetype kept = i;
-    for (++i; i < size; ++i) {
-        if (picked(list.summaries.at(i), list.rows.at(i)))
-            continue;
-        list.rows[kept] = list.rows.at(i);
-        list.summaries[kept] = list.summaries.at(i);
-        list.scans[kept] = list.scans.at(i);
-        ++kept;
+    std::sort(ids.begin(), ids.end());
+    const quint64 least = ids.front(), greatest = ids.back();
+    QList<qsizetype> found;
+    list.ids.forEachSpan([&](const quint64 *values, qsizetype count, qsizetype first) {
+        for (qsizetype k = 0; k < count; ++k) {
+            const quint64 id = values[k];
+            if (id >= least && id <= greatest && std::binary_search(ids.begin(), ids.end(), id)
+                && picked(list.rows.at(first + k)))
+                found.append(first + k);
+        }
+    });
+    std::vector<const ListRow *> gone;
+    for (qsizetype k = found.size() - 1; k >= 0; --k) {
+        gone.push_back(list.rows.at(found.at(k)).get());
+        list.rows.remove(found.at(k));
+        list.ids.remove(found.at(k));
+        list.summaries.remove(found.at(k));
+        list.scans.remove(found.at(k));
     }
-    list.rows.resize(kept);
-    list.summaries.resize(kept);
-    list.scans.resize(kept);
+    if (gone.empty())
+        return;
+    for (KeptList::Picked &pick : list.picks) {
+        QList<qsizetype> at;
+        pick.rows.forEachSpan([&](const ListedRow *rows, qsizetype count, qsizetype first) {
+            for (qsizetype k = 0; k < count; ++k)
+                if (std::find(gone.begin(), gone.end(), rows[k].get()) != gone.end())
+                    at.append(first + k);
+        });
+        for (qsizetype k = at.size() - 1; k >= 0; --k)
+            pick.rows.remove(at.at(k));
+    }
+}
+
+// A row of the list of every plan is one of pick's.
+bool pickKeeps(const KeptList::Picked &pick, const RowSummary &summary, const StoredRow &row)
+{
+    const auto matches = [](const QString &wanted, const QString &stored) {
+        return wanted.isEmpty() || wanted.compare(stored, Qt::CaseInsensitive) == 0;
+    };
+    if (!matches(pick.doctor, row.doctor) || !matches(pick.resident, row.resident)
+        || !matches(pick.planner, row.planner))
+        return false;
+    if (pick.from == 0 && pick.to == 0)
+        return true;
+    return std::any_of(summary.days.begin(), summary.days.end(),
+                       [&pick](qint32 day) { return day >= pick.from && day <= pick.to; });
 }
 constexpr qsizetype kKeptLists = 4; // the list, the outlook, the e-mail's look-ahead
 
@@ -654,10 +704,36 @@ bool insertInOrder(KeptList &list, ListedRow row)
         else
             low = middle + 1;
     }
-    list.summaries.insert(low, summaryOf(added));
-    list.scans.insert(low, scanOf(list.summaries.at(low)));
-    rows.insert(low, std::move(row));
+    const RowSummary summary = summaryOf(added);
+    list.ids.insert(low, idOf(summary, list.version.server));
+    list.scans.insert(low, scanOf(summary));
+    list.summaries.insert(low, summary);
     list.plainDays = list.plainDays && added.plainDays;
+    // The picks take the row where they keep it; one that cannot tell its place goes, and
+    // date windows go with a row whose days are not plain.
+    const auto takes = [&](KeptList::Picked &pick) {
+        if ((pick.from != 0 || pick.to != 0) && !added.plainDays)
+            return false;
+        if (!pickKeeps(pick, summary, added))
+            return true;
+        qsizetype first = 0, last = pick.rows.size();
+        while (first < last) {
+            const qsizetype middle = first + (last - first) / 2;
+            const Order o = order(added, stored(pick.rows.at(middle)));
+            if (o == Order::Unknown)
+                return false;
+            if (o == Order::Before)
+                last = middle;
+            else
+                first = middle + 1;
+        }
+        pick.rows.insert(first, row);
+        return true;
+    };
+    for (qsizetype k = list.picks.size() - 1; k >= 0; --k)
+        if (!takes(list.picks[k]))
+            list.picks.removeAt(k);
+    rows.insert(low, std::move(row));
     return true;
 }
 
@@ -687,20 +763,20 @@ bool followLog(const QString &caller, KeptList &list, const DataVersion &version
             return false;
         // Changed in place: where it fails, the list is read whole (its rows only lend
         // themselves to that read where they equal the ones read).
+        std::vector<quint64> ids;
         if (version.server) {
-            QSet<size_t> hashes;
             for (const QString &key : changes->keys)
-                hashes.insert(qHash(key));
-            removeRows(list, [&](const RowSummary &summary, const ListedRow &row) {
-                return hashes.contains(summary.key) && changes->keys.contains(stored(row).key);
+                ids.push_back(quint64(qHash(key)));
+            removeRows(list, std::move(ids), [&changes](const ListedRow &row) {
+                return changes->keys.contains(stored(row).key);
             });
         } else {
-            removeRows(list, [&changes](const RowSummary &summary, const ListedRow &) {
-                return changes->rowIds.contains(summary.id);
-            });
+            for (const qint64 id : changes->rowIds)
+                ids.push_back(quint64(id));
+            removeRows(list, std::move(ids), [](const ListedRow &) { return true; });
         }
-        for (ListedRow &row : changed) {
-            if (!insertInOrder(list, std::move(row)))
+        for (const ListedRow &row : changed) {
+            if (!insertInOrder(list, row))
                 return false;
         }
     }
@@ -732,16 +808,34 @@ ListedRows picked(const KeptList &list, const ListFilter &filter, const Wanted &
         return true;
     };
     std::vector<qsizetype> hits;
-    const RowScan *scans = list.scans.constData();
-    for (qsizetype i = 0; i < list.scans.size(); ++i) {
-        if (wanted(scans[i], i) && staffKept(scans[i]))
-            hits.push_back(i);
-    }
+    list.scans.forEachSpan([&](const RowScan *scans, qsizetype count, qsizetype first) {
+        for (qsizetype k = 0; k < count; ++k)
+            if (wanted(scans[k], first + k) && staffKept(scans[k]))
+                hits.push_back(first + k);
+    });
     ListedRows rows;
-    rows.reserve(qsizetype(hits.size()));
+    ChunkedList<ListedRow>::Reader listed(list.rows);
     for (const qsizetype i : hits)
-        rows.append(list.rows.at(i));
+        rows.append(listed.at(i));
     return rows;
+}
+
+// picked, answered from the list's picks while its rows stay; from and to are the date window
+// of wanted (both 0: none).
+template<typename Wanted>
+ListedRows pickedOnce(const KeptList &list, const ListFilter &filter, qint32 from, qint32 to,
+                      const Wanted &wanted)
+{
+    constexpr qsizetype kPicks = 8;
+    for (const KeptList::Picked &pick : std::as_const(list.picks))
+        if (pick.from == from && pick.to == to && pick.doctor == filter.doctor
+            && pick.resident == filter.resident && pick.planner == filter.planner)
+            return pick.rows;
+    if (list.picks.size() >= kPicks)
+        list.picks.removeFirst();
+    list.picks.append(
+        {from, to, filter.doctor, filter.resident, filter.planner, picked(list, filter, wanted)});
+    return list.picks.constLast().rows;
 }
 
 } // namespace
@@ -815,18 +909,18 @@ void KeptListEdit::follow(bool committed)
     }
     KeptList list = std::move(*every);
     kept.clear(); // the lists of other statements are read again when asked for
-    if (!m_deleted.isEmpty())
-        removeRows(list, [this](const RowSummary &summary, const ListedRow &) {
-            return m_deleted.contains(summary.id);
-        });
+    std::vector<quint64> deleted;
+    for (const qint64 id : std::as_const(m_deleted))
+        deleted.push_back(quint64(id));
+    removeRows(list, std::move(deleted), [](const ListedRow &) { return true; });
     for (const QString &key : std::as_const(m_inserted)) {
         ListedRows added;
         // Unordered: the key's own index finds the row (an ordered read could walk the list's).
         if (!readListRows(m_caller, listStatement(QStringLiteral("Filename = ?"), {key}, false), {},
                           added))
             return;
-        for (ListedRow &row : added) {
-            if (!insertInOrder(list, std::move(row)))
+        for (const ListedRow &row : added) {
+            if (!insertInOrder(list, row))
                 return;
         }
     }
@@ -900,7 +994,10 @@ std::optional<ListedRows> ListPatients(const ListFilter &filter, const QString &
         });
         if (found != kept.cend())
             return &*found;
-        KeptList list {*version, read.sql, read.values, {}, false, false, {}, {}};
+        KeptList list;
+        list.version = *version;
+        list.sql = read.sql;
+        list.values = read.values;
         list.everyPlan = read.sql == all.sql && read.values == all.values;
         if (list.everyPlan)
             ++s_fullReads;
@@ -929,16 +1026,18 @@ std::optional<ListedRows> ListPatients(const ListFilter &filter, const QString &
         if ((*every)->plainDays) {
             const qint32 from = *first * 2, to = *last * 2;
             const KeptList &list = **every;
-            return picked(list, filter, [from, to, &list](const RowScan &scan, qsizetype i) {
-                // Most rows have no day within the span of the window, or every one.
-                if (scan.last < from || scan.first > to)
-                    return false;
-                if (scan.first >= from || scan.last <= to)
-                    return true;
-                const std::array<qint32, 8> &days = list.summaries.at(i).days;
-                return std::any_of(days.begin(), days.end(),
-                                   [from, to](qint32 day) { return day >= from && day <= to; });
-            });
+            ChunkedList<RowSummary>::Reader summaries(list.summaries);
+            return pickedOnce(
+                list, filter, from, to, [from, to, &summaries](const RowScan &scan, qsizetype i) {
+                    // Most rows have no day within the span of the window, or every one.
+                    if (scan.last < from || scan.first > to)
+                        return false;
+                    if (scan.first >= from || scan.last <= to)
+                        return true;
+                    const std::array<qint32, 8> &days = summaries.at(i).days;
+                    return std::any_of(days.begin(), days.end(),
+                                       [from, to](qint32 day) { return day >= from && day <= to; });
+                });
         }
     }
 
@@ -948,7 +1047,7 @@ std::optional<ListedRows> ListPatients(const ListFilter &filter, const QString &
     if (!anyStaff)
         return (*found)->rows;
     if ((*found)->everyPlan)
-        return picked(**found, filter, [](const RowScan &, qsizetype) { return true; });
+        return pickedOnce(**found, filter, 0, 0, [](const RowScan &, qsizetype) { return true; });
     ListedRows list;
     for (const ListedRow &row : (*found)->rows) {
         if (keep(*row))
