@@ -143,40 +143,10 @@ void TestConcurrentStores::clientsStoringAtOnceKeepOneRowPerKey()
     QFETCH(int, clients);
     USE_ENGINE(m_db, engine);
     const bool local = engine == QLatin1String("local");
-    const QString program = storeClientProgram();
-    QVERIFY2(QFileInfo(program).isExecutable(), qPrintable(program));
-
-    std::vector<std::unique_ptr<QProcess>> running;
-    for (int c = 0; c < clients; ++c) {
-        auto client = std::make_unique<QProcess>();
-        client->setProcessChannelMode(QProcess::MergedChannels);
-        client->start(program,
-                      {engine, local ? m_db.localFile() : DatabaseFixture::serverDatabase(),
-                       QString::number(c), QString::number(kStores), QString::number(kPatients)});
-        running.push_back(std::move(client));
-    }
-    // All connected before any of them stores.
-    std::vector<QByteArray> output(running.size());
-    for (std::size_t c = 0; c < running.size(); ++c) {
-        QVERIFY2(running[c]->waitForStarted(), qPrintable(running[c]->errorString()));
-        QVERIFY2(waitUntilReady(*running[c], output[c]), output[c].constData());
-    }
-    // QProcess writes in its own waits: each line is sent at once, not when its client is
-    // waited for.
-    for (const auto &client : running) {
-        client->write("go\n");
-        QVERIFY(client->waitForBytesWritten());
-    }
-    for (std::size_t c = 0; c < running.size(); ++c) {
-        running[c]->waitForFinished(240000);
-        output[c] += running[c]->readAll();
-    }
-    for (std::size_t c = 0; c < running.size(); ++c) {
-        QVERIFY2(running[c]->state() == QProcess::NotRunning, "a client did not end");
-        QVERIFY2(running[c]->exitStatus() == QProcess::NormalExit && running[c]->exitCode() == 0
-                     && output[c].contains("failed 0 doubled 0"),
-                 output[c].constData());
-    }
+    const QString failed
+        = runStoreClients(engine, local ? m_db.localFile() : DatabaseFixture::serverDatabase(),
+                          clients, kStores, kPatients, 240000);
+    QVERIFY2(failed.isEmpty(), qPrintable(failed));
 
     QSqlQuery rows(DatabaseFixture::admin());
     QVERIFY(rows.exec(QStringLiteral("SELECT Filename FROM Patients")));

@@ -516,32 +516,10 @@ Step anotherClientRuns(const QString &sql, const QVariantList &values = {})
 Step storeClientsStore(int clients)
 {
     return [clients](Scene &scene) {
-        const QString program = storeClientProgram();
-        QVERIFY2(QFileInfo(program).isExecutable(), qPrintable(program));
-        std::vector<std::unique_ptr<QProcess>> running;
-        QList<QByteArray> outputs(clients);
-        for (int i = 0; i < clients; ++i) {
-            auto &client = running.emplace_back(std::make_unique<QProcess>());
-            client->setProcessChannelMode(QProcess::MergedChannels);
-            client->start(program,
-                          {scene.engine,
-                           scene.local() ? scene.db.localFile() : DatabaseFixture::serverDatabase(),
-                           QString::number(i), QStringLiteral("3"), QStringLiteral("3")});
-            QVERIFY2(client->waitForStarted(), qPrintable(client->errorString()));
-            QVERIFY2(waitUntilReady(*client, outputs[i]), outputs[i].constData());
-        }
-        for (auto &client : running) {
-            client->write("go\n");
-            QVERIFY(client->waitForBytesWritten());
-        }
-        for (int i = 0; i < clients; ++i) {
-            QProcess &client = *running[i];
-            QVERIFY(client.waitForFinished(120000));
-            outputs[i] += client.readAll();
-            QVERIFY2(client.exitStatus() == QProcess::NormalExit && client.exitCode() == 0
-                         && outputs[i].contains("failed 0 doubled 0"),
-                     outputs[i].constData());
-        }
+        const QString failed = runStoreClients(
+            scene.engine, scene.local() ? scene.db.localFile() : DatabaseFixture::serverDatabase(),
+            clients, 3, 3, 120000);
+        QVERIFY2(failed.isEmpty(), qPrintable(failed));
     };
 }
 
