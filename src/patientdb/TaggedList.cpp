@@ -4,6 +4,7 @@
 #include <QEvent>
 #include <QHeaderView>
 #include <QPainter>
+#include <QScrollBar>
 #include <QStyledItemDelegate>
 #include <algorithm>
 
@@ -129,6 +130,29 @@ void TaggedList::setRowHeight()
         = style()->sizeFromContents(QStyle::CT_ItemViewItem, &option, QSize(), this).height();
     verticalHeader()->setMinimumSectionSize(1);
     verticalHeader()->setDefaultSectionSize(qMax(1, height));
+}
+
+QModelIndex TaggedList::moveCursor(CursorAction action, Qt::KeyboardModifiers modifiers)
+{
+    const QModelIndex current = currentIndex();
+    switch (action) {
+    case MoveHome:
+    case MoveEnd: {
+        const int rows = rowCount();
+        if (rows == 0)
+            return QModelIndex();
+        return m_model->index(action == MoveHome ? 0 : rows - 1,
+                              current.isValid() ? current.column() : 0);
+    }
+    case MoveLeft:
+    case MoveRight: {
+        QScrollBar *bar = horizontalScrollBar();
+        bar->setValue(bar->value() + (action == MoveLeft ? -bar->singleStep() : bar->singleStep()));
+        return current;
+    }
+    default:
+        return QTableView::moveCursor(action, modifiers);
+    }
 }
 
 void TaggedList::changeEvent(QEvent *event)

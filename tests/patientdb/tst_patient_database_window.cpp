@@ -39,6 +39,7 @@
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QScopeGuard>
+#include <QScrollBar>
 #include <QSignalSpy>
 #include <QSqlQuery>
 #include <QTcpServer>
@@ -867,6 +868,25 @@ private slots:
         clickRow(rowOf("Ada"));
         update();
         QVERIFY(!w()->OpenPatientBtn()->isEnabled() && !w()->SendEmailBtn()->isEnabled());
+        // By keys: End and Home choose the last and the first row, the arrows the next one,
+        // Left and Right scroll the columns and keep the row.
+        TaggedList *list = w()->PatientDBListBox();
+        list->setFocus();
+        QTest::keyClick(list, Qt::Key_End);
+        QCOMPARE(list->selectedRow(), list->rowCount() - 1);
+        QVERIFY(w()->OpenPatientBtn()->isEnabled());
+        QTest::keyClick(list, Qt::Key_Home);
+        QCOMPARE(list->selectedRow(), 0);
+        QTest::keyClick(list, Qt::Key_Down);
+        QCOMPARE(list->selectedRow(), 1);
+        QTest::keyClick(list, Qt::Key_Right);
+        QTest::keyClick(list, Qt::Key_Right);
+        QCOMPARE(list->selectedRow(), 1);
+        QVERIFY(list->horizontalScrollBar()->value() > 0);
+        QTest::keyClick(list, Qt::Key_Left);
+        QTest::keyClick(list, Qt::Key_Left);
+        QCOMPARE(list->horizontalScrollBar()->value(), 0);
+        QCOMPARE(list->selectedRow(), 1);
     }
 
     void statusLines_data()
