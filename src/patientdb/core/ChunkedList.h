@@ -62,20 +62,8 @@ public:
         size_t m_chunk = 0;
         qsizetype m_offset = 0;
     };
-    using iterator = const_iterator;
-    using value_type = T;
-
-    ChunkedList() = default;
-    ChunkedList(std::initializer_list<T> values)
-    {
-        for (const T &value : values)
-            append(value);
-    }
-
     qsizetype size() const { return m_size; }
-    qsizetype count() const { return m_size; }
     bool isEmpty() const { return m_size == 0; }
-    bool empty() const { return m_size == 0; }
 
     const T &at(qsizetype i) const
     {
@@ -83,9 +71,6 @@ public:
         const size_t c = chunkOf(i);
         return m_chunks[c]->items[size_t(i - m_starts[c])];
     }
-    const T &operator[](qsizetype i) const { return at(i); }
-    const T &constFirst() const { return at(0); }
-    const T &constLast() const { return at(m_size - 1); }
 
     const_iterator begin() const { return const_iterator(this, 0, 0); }
     const_iterator end() const { return const_iterator(this, m_chunks.size(), 0); }
@@ -119,7 +104,6 @@ public:
             span(m_chunks[c]->items.data(), qsizetype(m_chunks[c]->items.size()), m_starts[c]);
     }
 
-    void reserve(qsizetype) { }
     void clear()
     {
         m_chunks.clear();
@@ -182,7 +166,6 @@ public:
             restart(c);
         }
     }
-    void removeAt(qsizetype i) { remove(i, 1); }
 
     // Equal values in the same order; lists that share their chunks compare a chunk at a time.
     bool operator==(const ChunkedList &other) const

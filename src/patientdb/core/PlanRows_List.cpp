@@ -196,7 +196,7 @@ struct KeptList
     struct Picked
     {
         qint32 from = 0, to = 0; // the window's days, as the summaries have them; both 0: none
-        QString doctor, resident, planner;
+        ListFilter staff; // its doctor, resident and planner
         ListedRows rows;
     };
     mutable QList<Picked> picks;
@@ -261,19 +261,30 @@ void removeRows(KeptList &list, std::vector<quint64> ids, const Picked &picked)
     }
 }
 
-// A row of the list of every plan is one of pick's.
-bool pickKeeps(const KeptList::Picked &pick, const RowSummary &summary, const StoredRow &row)
+// The row's doctor, resident and planner are the filter's (an empty one: any), letter case
+// ignored.
+bool staffMatches(const ListFilter &filter, const ListRow &row)
 {
     const auto matches = [](const QString &wanted, const QString &stored) {
         return wanted.isEmpty() || wanted.compare(stored, Qt::CaseInsensitive) == 0;
     };
-    if (!matches(pick.doctor, row.doctor) || !matches(pick.resident, row.resident)
-        || !matches(pick.planner, row.planner))
+    return matches(filter.doctor, row.doctor) && matches(filter.resident, row.resident)
+        && matches(filter.planner, row.planner);
+}
+
+// A day of a summary lies within from .. to (as the summaries have them).
+bool anyDayWithin(const std::array<qint32, 8> &days, qint32 from, qint32 to)
+{
+    return std::any_of(days.begin(), days.end(),
+                       [from, to](qint32 day) { return day >= from && day <= to; });
+}
+
+// A row of the list of every plan is one of pick's.
+bool pickKeeps(const KeptList::Picked &pick, const RowSummary &summary, const StoredRow &row)
+{
+    if (!staffMatches(pick.staff, row))
         return false;
-    if (pick.from == 0 && pick.to == 0)
-        return true;
-    return std::any_of(summary.days.begin(), summary.days.end(),
-                       [&pick](qint32 day) { return day >= pick.from && day <= pick.to; });
+    return (pick.from == 0 && pick.to == 0) || anyDayWithin(summary.days, pick.from, pick.to);
 }
 constexpr qsizetype kKeptLists = 4; // the list, the outlook, the e-mail's look-ahead
 
@@ -687,23 +698,33 @@ Order order(const StoredRow &a, const StoredRow &b)
     return a.id < b.id ? Order::Before : Order::After;
 }
 
+// Where added goes in rows (in the list's order); nothing when the order cannot be told here.
+std::optional<qsizetype> placeOf(const ListedRows &rows, const StoredRow &added)
+{
+    qsizetype low = 0, high = rows.size();
+    while (low < high) {
+        const qsizetype middle = low + (high - low) / 2;
+        const Order o = order(added, stored(rows.at(middle)));
+        if (o == Order::Unknown)
+            return std::nullopt;
+        if (o == Order::Before)
+            high = middle;
+        else
+            low = middle + 1;
+    }
+    return low;
+}
+
 // Puts row into a list of every plan (in the list's order) where a fresh read gives it; false
 // when the order cannot be told here.
 bool insertInOrder(KeptList &list, ListedRow row)
 {
     ListedRows &rows = list.rows;
     const StoredRow &added = stored(row);
-    qsizetype low = 0, high = rows.size();
-    while (low < high) {
-        const qsizetype middle = low + (high - low) / 2;
-        const Order o = order(added, stored(rows.at(middle)));
-        if (o == Order::Unknown)
-            return false;
-        if (o == Order::Before)
-            high = middle;
-        else
-            low = middle + 1;
-    }
+    const std::optional<qsizetype> place = placeOf(rows, added);
+    if (!place)
+        return false;
+    const qsizetype low = *place;
     const RowSummary summary = summaryOf(added);
     list.ids.insert(low, idOf(summary, list.version.server));
     list.scans.insert(low, scanOf(summary));
@@ -716,19 +737,10 @@ bool insertInOrder(KeptList &list, ListedRow row)
             return false;
         if (!pickKeeps(pick, summary, added))
             return true;
-        qsizetype first = 0, last = pick.rows.size();
-        while (first < last) {
-            const qsizetype middle = first + (last - first) / 2;
-            const Order o = order(added, stored(pick.rows.at(middle)));
-            if (o == Order::Unknown)
-                return false;
-            if (o == Order::Before)
-                last = middle;
-            else
-                first = middle + 1;
-        }
-        pick.rows.insert(first, row);
-        return true;
+        const std::optional<qsizetype> at = placeOf(pick.rows, added);
+        if (at)
+            pick.rows.insert(*at, row);
+        return at.has_value();
     };
     for (qsizetype k = list.picks.size() - 1; k >= 0; --k)
         if (!takes(list.picks[k]))
@@ -828,13 +840,16 @@ ListedRows pickedOnce(const KeptList &list, const ListFilter &filter, qint32 fro
 {
     constexpr qsizetype kPicks = 8;
     for (const KeptList::Picked &pick : std::as_const(list.picks))
-        if (pick.from == from && pick.to == to && pick.doctor == filter.doctor
-            && pick.resident == filter.resident && pick.planner == filter.planner)
+        if (pick.from == from && pick.to == to && pick.staff.doctor == filter.doctor
+            && pick.staff.resident == filter.resident && pick.staff.planner == filter.planner)
             return pick.rows;
     if (list.picks.size() >= kPicks)
         list.picks.removeFirst();
-    list.picks.append(
-        {from, to, filter.doctor, filter.resident, filter.planner, picked(list, filter, wanted)});
+    ListFilter staff;
+    staff.doctor = filter.doctor;
+    staff.resident = filter.resident;
+    staff.planner = filter.planner;
+    list.picks.append({from, to, staff, picked(list, filter, wanted)});
     return list.picks.constLast().rows;
 }
 
@@ -956,13 +971,7 @@ std::optional<ListedRows> ListPatients(const ListFilter &filter, const QString &
     const ListStatement all = listStatement();
     const ListStatement statement = filter.firstDay ? dateStatement(filter) : all;
 
-    const auto matches = [](const QString &wanted, const QString &stored) {
-        return wanted.isEmpty() || wanted.compare(stored, Qt::CaseInsensitive) == 0;
-    };
-    const auto keep = [&filter, &matches](const ListRow &row) {
-        return matches(filter.doctor, row.doctor) && matches(filter.resident, row.resident)
-            && matches(filter.planner, row.planner);
-    };
+    const auto keep = [&filter](const ListRow &row) { return staffMatches(filter, row); };
     const bool anyStaff
         = !filter.doctor.isEmpty() || !filter.resident.isEmpty() || !filter.planner.isEmpty();
 
@@ -1027,17 +1036,16 @@ std::optional<ListedRows> ListPatients(const ListFilter &filter, const QString &
             const qint32 from = *first * 2, to = *last * 2;
             const KeptList &list = **every;
             ChunkedList<RowSummary>::Reader summaries(list.summaries);
-            return pickedOnce(
-                list, filter, from, to, [from, to, &summaries](const RowScan &scan, qsizetype i) {
-                    // Most rows have no day within the span of the window, or every one.
-                    if (scan.last < from || scan.first > to)
-                        return false;
-                    if (scan.first >= from || scan.last <= to)
-                        return true;
-                    const std::array<qint32, 8> &days = summaries.at(i).days;
-                    return std::any_of(days.begin(), days.end(),
-                                       [from, to](qint32 day) { return day >= from && day <= to; });
-                });
+            return pickedOnce(list, filter, from, to,
+                              [from, to, &summaries](const RowScan &scan, qsizetype i) {
+                                  // Most rows have no day within the span of the window, or every
+                                  // one.
+                                  if (scan.last < from || scan.first > to)
+                                      return false;
+                                  if (scan.first >= from || scan.last <= to)
+                                      return true;
+                                  return anyDayWithin(summaries.at(i).days, from, to);
+                              });
         }
     }
 
