@@ -9,6 +9,8 @@
 #include <QSqlQuery>
 #include <QSqlRecord>
 #include <algorithm>
+#include <map>
+#include <utility>
 
 // The patient list's query and the list of every plan kept between reads.
 
@@ -127,52 +129,60 @@ quint32 staffIndex(const QString &name)
     return index;
 }
 
-// What the filters ask of a row of the kept list of every plan, kept flat beside the rows, so a
-// filter reads no row it does not list.
-struct RowSummary
+// The numbers of the staff names kept that equal asked without regard to letter case, as the
+// statement's filter compares them: each name kept is compared once, not each row.
+std::vector<quint32> staffMatching(const QString &asked)
 {
-    qint64 id = 0; // the row's id in the local file
-    size_t key = 0; // the hash of the row's key on the server
-    // Each slot in use with a date as the statement's date window compares it (date >= first
-    // and date <= last as texts, the bounds ten characters): twice its day (YYYYMMDD), and one
-    // more when more text follows the day, so a longer date of the last day lies after it; -1
-    // for a slot not in use or without a date.
-    std::array<qint32, 8> days {};
-    std::array<quint32, 3> staff {}; // doctor, resident and planner, as staffIndex numbers
-};
-
-// The part of a summary every filter reads, in a list of its own: a filter reads a few bytes a
-// row, one after another.
-struct RowScan
-{
-    qint32 first = -1, last = -1; // the least and the greatest of the summary's days in use
-    std::array<quint32, 3> staff {};
-};
-
-RowScan scanOf(const RowSummary &summary)
-{
-    RowScan scan;
-    scan.staff = summary.staff;
-    for (const qint32 day : summary.days) {
-        if (day < 0)
-            continue;
-        scan.first = scan.first < 0 ? day : std::min(scan.first, day);
-        scan.last = std::max(scan.last, day);
-    }
-    return scan;
+    const QStringList &names = staffNames().names;
+    std::vector<quint32> matching;
+    for (qsizetype i = 0; i < names.size(); ++i)
+        if (asked.compare(names.at(i), Qt::CaseInsensitive) == 0)
+            matching.push_back(quint32(i));
+    return matching;
 }
 
-RowSummary summaryOf(const StoredRow &row)
+// The days of a row as a date window compares them: each slot in use with a date as the
+// statement's window compares it (date >= first and date <= last as texts, the bounds ten
+// characters) is twice its day (YYYYMMDD), and one more when more text follows the day, so a
+// longer date of the last day lies after it; -1 for a slot not in use or without a date.
+using FilterDays = std::array<qint32, 8>;
+// A row's doctor, resident and planner, as staffIndex numbers.
+using RowStaff = std::array<quint32, 3>;
+
+FilterDays filterDaysOf(const StoredRow &row)
 {
-    RowSummary summary;
-    summary.id = row.id;
-    summary.key = qHash(row.key);
+    FilterDays days;
     for (int k = 0; k < 8; ++k) {
         const SlotDay &day = row.days[k];
-        summary.days[k] = day.inUse && day.day >= 0 ? day.day * 2 + (day.longer ? 1 : 0) : -1;
+        days[size_t(k)] = day.inUse && day.day >= 0 ? day.day * 2 + (day.longer ? 1 : 0) : -1;
     }
+    return days;
+}
+
+// What the filters and the follow of changes ask of a row of the kept list of every plan. The
+// kept list holds each part in a list of its own beside the rows, so a filter reads a few bytes
+// a row, one after another, and no row it does not list.
+struct RowSummary
+{
+    quint64 id = 0; // the row's id in the local file, the hash of its key on the server
+    FilterDays days {};
+    RowStaff staff {};
+};
+
+RowSummary summaryOf(const StoredRow &row, bool server)
+{
+    RowSummary summary;
+    summary.id = server ? quint64(qHash(row.key)) : quint64(row.id);
+    summary.days = filterDaysOf(row);
     summary.staff = {staffIndex(row.doctor), staffIndex(row.resident), staffIndex(row.planner)};
     return summary;
+}
+
+// A day lies within from .. to (as FilterDays has them).
+bool anyDayWithin(const FilterDays &days, qint32 from, qint32 to)
+{
+    return std::any_of(days.begin(), days.end(),
+                       [from, to](qint32 day) { return day >= from && day <= to; });
 }
 
 // The lists read last, each with the statement it came from and the version of the data it
@@ -187,42 +197,136 @@ struct KeptList
     ListedRows rows; // every row of the statement, before the staff filter
     bool everyPlan = false; // the statement of every plan
     bool plainDays = false; // every row's days are plain: a date window is answered from them
-    // Of the list of every plan, row for row: each row's id (local file) or key hash (server),
-    // its summary and what the filters read of it.
+    // Of the list of every plan, row for row: each row's id (local file) or key hash (server) and
+    // its staff (RowSummary), and its rank: ranks rise in the list's order, so rows gathered from
+    // anywhere in it are put in its order by their ranks.
     ChunkedList<quint64> ids;
-    ChunkedList<RowSummary> summaries;
-    ChunkedList<RowScan> scans;
+    ChunkedList<RowStaff> staff;
+    ChunkedList<quint64> ranks;
     // The date windows and staff filters answered from it last, while its version holds.
     struct Picked
     {
-        qint32 from = 0, to = 0; // the window's days, as the summaries have them; both 0: none
+        qint32 from = 0, to = 0; // the window's days, as FilterDays has them; both 0: none
         ListFilter staff; // its doctor, resident and planner
         ListedRows rows;
     };
     mutable QList<Picked> picks;
+    // For doctor, resident and planner, the rows of each staff name (by its staffIndex number) in
+    // the list's order: made at the first filter of that role by one name, and kept in step with
+    // the list, so such a filter hands out a kept list instead of reading every row.
+    mutable std::array<std::optional<std::vector<ListedRows>>, 3> byStaff;
+    // Of each day (as FilterDays has them), the rows with a course on it and their ranks, in no
+    // order: made at the first date window and kept in step with the list, so a window reads the
+    // rows of its days only.
+    struct Dated
+    {
+        quint64 rank = 0;
+        ListedRow row;
+    };
+    mutable std::optional<std::map<qint32, std::vector<Dated>>> byDay;
 };
 
-quint64 idOf(const RowSummary &summary, bool server)
+// The ranks of a list made anew: far apart, so that rows inserted between take the ranks between.
+constexpr int kRankShift = 32;
+
+void rankAll(KeptList &list)
 {
-    return server ? quint64(summary.key) : quint64(summary.id);
+    list.ranks.clear();
+    for (qsizetype i = 0; i < list.rows.size(); ++i)
+        list.ranks.append(quint64(i + 1) << kRankShift);
+    list.byDay.reset(); // holds the ranks before
+}
+
+// A rank for a row inserted at place (the ranks of the rows before and after it lie around it);
+// nothing when they lie too close.
+std::optional<quint64> rankAt(const KeptList &list, qsizetype place)
+{
+    const quint64 before = place > 0 ? list.ranks.at(place - 1) : 0;
+    if (place == list.ranks.size())
+        return before <= ~quint64(0) - (quint64(1) << kRankShift)
+            ? std::optional<quint64>(before + (quint64(1) << kRankShift))
+            : std::nullopt;
+    const quint64 after = list.ranks.at(place);
+    return after - before >= 2 ? std::optional<quint64>(before + (after - before) / 2)
+                               : std::nullopt;
+}
+
+// The days of a row that a date window looks for, each once.
+std::vector<qint32> datedDays(const FilterDays &days)
+{
+    std::vector<qint32> dated;
+    for (const qint32 day : days)
+        if (day >= 0 && std::find(dated.begin(), dated.end(), day) == dated.end())
+            dated.push_back(day);
+    return dated;
+}
+
+// The kept list's rows by day, made when there are none.
+const std::map<qint32, std::vector<KeptList::Dated>> &rowsByDay(const KeptList &list)
+{
+    if (list.byDay)
+        return *list.byDay;
+    // Gathered by hash first: most rows find their day among a few hundred.
+    QHash<qint32, std::vector<KeptList::Dated>> gathered;
+    ChunkedList<quint64>::Reader ranks(list.ranks);
+    ChunkedList<ListedRow>::Reader rows(list.rows);
+    for (qsizetype i = 0; i < list.rows.size(); ++i) {
+        const ListedRow &row = rows.at(i);
+        for (const qint32 day : datedDays(filterDaysOf(stored(row))))
+            gathered[day].push_back({ranks.at(i), row});
+    }
+    std::map<qint32, std::vector<KeptList::Dated>> &byDay = list.byDay.emplace();
+    for (auto it = gathered.begin(); it != gathered.end(); ++it)
+        byDay.emplace(it.key(), std::move(it.value()));
+    return byDay;
 }
 
 void summarize(KeptList &list)
 {
     list.ids.clear();
-    list.summaries.clear();
-    list.scans.clear();
+    list.staff.clear();
     list.picks.clear();
+    list.byStaff = {};
     for (const ListedRow &row : std::as_const(list.rows)) {
-        const RowSummary summary = summaryOf(stored(row));
-        list.ids.append(idOf(summary, list.version.server));
-        list.scans.append(scanOf(summary));
-        list.summaries.append(summary);
+        const RowSummary summary = summaryOf(stored(row), list.version.server);
+        list.ids.append(summary.id);
+        list.staff.append(summary.staff);
     }
+    rankAll(list);
 }
 
-// Takes the rows out of a list of every plan whose id (as idOf tells it) is one of ids and that
-// picked (given the row) keeps.
+// The rows of the list of every plan whose staff of role (0 doctor, 1 resident, 2 planner) is
+// name number name, in the list's order.
+const ListedRows &staffRows(const KeptList &list, int role, quint32 name)
+{
+    std::optional<std::vector<ListedRows>> &index = list.byStaff[size_t(role)];
+    if (!index) {
+        index.emplace(size_t(staffNames().names.size()));
+        ChunkedList<ListedRow>::Reader rows(list.rows);
+        list.staff.forEachSpan([&](const RowStaff *staff, qsizetype count, qsizetype first) {
+            for (qsizetype k = 0; k < count; ++k)
+                (*index)[staff[k][size_t(role)]].append(rows.at(first + k));
+        });
+    }
+    static const ListedRows none;
+    return name < index->size() ? (*index)[name] : none;
+}
+
+// Takes the rows of gone (sorted) out of rows.
+void removeListed(ListedRows &rows, const std::vector<const ListRow *> &gone)
+{
+    QList<qsizetype> at;
+    rows.forEachSpan([&](const ListedRow *listed, qsizetype count, qsizetype first) {
+        for (qsizetype k = 0; k < count; ++k)
+            if (std::binary_search(gone.begin(), gone.end(), listed[k].get()))
+                at.append(first + k);
+    });
+    for (qsizetype k = at.size() - 1; k >= 0; --k)
+        rows.remove(at.at(k));
+}
+
+// Takes the rows out of a list of every plan whose id (RowSummary) is one of ids and that picked
+// (given the row) keeps.
 template<typename Picked>
 void removeRows(KeptList &list, std::vector<quint64> ids, const Picked &picked)
 {
@@ -239,25 +343,49 @@ void removeRows(KeptList &list, std::vector<quint64> ids, const Picked &picked)
                 found.append(first + k);
         }
     });
-    std::vector<const ListRow *> gone;
-    for (qsizetype k = found.size() - 1; k >= 0; --k) {
-        gone.push_back(list.rows.at(found.at(k)).get());
-        list.rows.remove(found.at(k));
-        list.ids.remove(found.at(k));
-        list.summaries.remove(found.at(k));
-        list.scans.remove(found.at(k));
-    }
-    if (gone.empty())
+    if (found.isEmpty())
         return;
-    for (KeptList::Picked &pick : list.picks) {
-        QList<qsizetype> at;
-        pick.rows.forEachSpan([&](const ListedRow *rows, qsizetype count, qsizetype first) {
-            for (qsizetype k = 0; k < count; ++k)
-                if (std::find(gone.begin(), gone.end(), rows[k].get()) != gone.end())
-                    at.append(first + k);
-        });
-        for (qsizetype k = at.size() - 1; k >= 0; --k)
-            pick.rows.remove(at.at(k));
+    std::vector<const ListRow *> gone;
+    std::array<std::vector<quint32>, 3> names; // of each role, the gone rows' staff
+    std::vector<qint32> days; // the gone rows' days
+    for (qsizetype k = found.size() - 1; k >= 0; --k) {
+        const qsizetype at = found.at(k);
+        const ListedRow &row = list.rows.at(at);
+        gone.push_back(row.get());
+        for (size_t r = 0; r < 3; ++r)
+            names[r].push_back(list.staff.at(at)[r]);
+        for (const qint32 day : datedDays(filterDaysOf(stored(row))))
+            days.push_back(day);
+        list.rows.remove(at);
+        list.ids.remove(at);
+        list.staff.remove(at);
+        list.ranks.remove(at);
+    }
+    std::sort(gone.begin(), gone.end());
+    if (list.byDay) {
+        std::sort(days.begin(), days.end());
+        days.erase(std::unique(days.begin(), days.end()), days.end());
+        for (const qint32 day : days) {
+            const auto dated = list.byDay->find(day);
+            if (dated == list.byDay->end())
+                continue;
+            std::erase_if(dated->second, [&gone](const KeptList::Dated &d) {
+                return std::binary_search(gone.begin(), gone.end(), d.row.get());
+            });
+            if (dated->second.empty())
+                list.byDay->erase(dated);
+        }
+    }
+    for (KeptList::Picked &pick : list.picks)
+        removeListed(pick.rows, gone);
+    for (size_t r = 0; r < 3; ++r) {
+        if (!list.byStaff[r])
+            continue;
+        std::sort(names[r].begin(), names[r].end());
+        names[r].erase(std::unique(names[r].begin(), names[r].end()), names[r].end());
+        for (const quint32 name : names[r])
+            if (name < list.byStaff[r]->size())
+                removeListed((*list.byStaff[r])[name], gone);
     }
 }
 
@@ -270,13 +398,6 @@ bool staffMatches(const ListFilter &filter, const ListRow &row)
     };
     return matches(filter.doctor, row.doctor) && matches(filter.resident, row.resident)
         && matches(filter.planner, row.planner);
-}
-
-// A day of a summary lies within from .. to (as the summaries have them).
-bool anyDayWithin(const std::array<qint32, 8> &days, qint32 from, qint32 to)
-{
-    return std::any_of(days.begin(), days.end(),
-                       [from, to](qint32 day) { return day >= from && day <= to; });
 }
 
 // A row of the list of every plan is one of pick's.
@@ -725,10 +846,15 @@ bool insertInOrder(KeptList &list, ListedRow row)
     if (!place)
         return false;
     const qsizetype low = *place;
-    const RowSummary summary = summaryOf(added);
-    list.ids.insert(low, idOf(summary, list.version.server));
-    list.scans.insert(low, scanOf(summary));
-    list.summaries.insert(low, summary);
+    const RowSummary summary = summaryOf(added, list.version.server);
+    std::optional<quint64> rank = rankAt(list, low);
+    if (!rank) {
+        rankAll(list);
+        rank = rankAt(list, low);
+    }
+    list.ids.insert(low, summary.id);
+    list.staff.insert(low, summary.staff);
+    list.ranks.insert(low, *rank);
     list.plainDays = list.plainDays && added.plainDays;
     // The picks take the row where they keep it; one that cannot tell its place goes, and
     // date windows go with a row whose days are not plain.
@@ -745,6 +871,26 @@ bool insertInOrder(KeptList &list, ListedRow row)
     for (qsizetype k = list.picks.size() - 1; k >= 0; --k)
         if (!takes(list.picks[k]))
             list.picks.removeAt(k);
+    // So do the rows of its staff names.
+    for (size_t r = 0; r < 3; ++r) {
+        std::optional<std::vector<ListedRows>> &index = list.byStaff[r];
+        if (!index)
+            continue;
+        const quint32 name = summary.staff[r];
+        if (name >= index->size())
+            index->resize(size_t(name) + 1);
+        ListedRows &named = (*index)[name];
+        if (const std::optional<qsizetype> at = placeOf(named, added))
+            named.insert(*at, row);
+        else
+            index.reset();
+    }
+    // And its days.
+    if (list.byDay && !added.plainDays)
+        list.byDay.reset();
+    if (list.byDay)
+        for (const qint32 day : datedDays(summary.days))
+            (*list.byDay)[day].push_back({*rank, row});
     rows.insert(low, std::move(row));
     return true;
 }
@@ -796,34 +942,49 @@ bool followLog(const QString &caller, KeptList &list, const DataVersion &version
     return true;
 }
 
-// The rows of a list of every plan that a filter's staff and wanted (on their summary) keep, in
-// the list's order. Names match without regard to letter case, as the statement's filter
-// compares them: each name kept is compared once, not each row.
-template<typename Wanted>
-ListedRows picked(const KeptList &list, const ListFilter &filter, const Wanted &wanted)
+// The rows of a list of every plan that a filter's staff keeps and that have a day within from ..
+// to (as FilterDays has them; both 0: any day), in the list's order.
+ListedRows picked(const KeptList &list, const ListFilter &filter, qint32 from, qint32 to)
 {
-    const QStringList &names = staffNames().names;
+    if (from != 0 || to != 0) {
+        // The rows of the window's days, in the list's order (a row with several courses within
+        // it comes once).
+        const bool anyStaff
+            = !filter.doctor.isEmpty() || !filter.resident.isEmpty() || !filter.planner.isEmpty();
+        std::vector<std::pair<quint64, const ListedRow *>> dated;
+        const std::map<qint32, std::vector<KeptList::Dated>> &byDay = rowsByDay(list);
+        for (auto day = byDay.lower_bound(from); day != byDay.end() && day->first <= to; ++day)
+            for (const KeptList::Dated &d : day->second)
+                if (!anyStaff || staffMatches(filter, *d.row))
+                    dated.emplace_back(d.rank, &d.row);
+        std::sort(dated.begin(), dated.end(),
+                  [](const auto &a, const auto &b) { return a.first < b.first; });
+        ListedRows rows;
+        quint64 last = 0; // no rank
+        for (const auto &[rank, row] : dated)
+            if (std::exchange(last, rank) != rank)
+                rows.append(*row);
+        return rows;
+    }
     // For doctor, resident and planner, the numbers of the names kept; empty: every name.
     std::array<std::vector<bool>, 3> keeps;
     const QString *asked[] = {&filter.doctor, &filter.resident, &filter.planner};
-    for (int r = 0; r < 3; ++r) {
+    for (size_t r = 0; r < 3; ++r) {
         if (asked[r]->isEmpty())
             continue;
-        keeps[r].resize(size_t(names.size()));
-        for (qsizetype i = 0; i < names.size(); ++i)
-            keeps[r][size_t(i)] = asked[r]->compare(names.at(i), Qt::CaseInsensitive) == 0;
+        keeps[r].resize(size_t(staffNames().names.size()));
+        for (const quint32 name : staffMatching(*asked[r]))
+            keeps[r][name] = true;
     }
-    const auto staffKept = [&keeps](const RowScan &scan) {
-        for (int r = 0; r < 3; ++r)
-            if (!keeps[r].empty() && !keeps[r][scan.staff[r]])
-                return false;
-        return true;
-    };
     std::vector<qsizetype> hits;
-    list.scans.forEachSpan([&](const RowScan *scans, qsizetype count, qsizetype first) {
-        for (qsizetype k = 0; k < count; ++k)
-            if (wanted(scans[k], first + k) && staffKept(scans[k]))
+    list.staff.forEachSpan([&](const RowStaff *staff, qsizetype count, qsizetype first) {
+        for (qsizetype k = 0; k < count; ++k) {
+            bool kept = true;
+            for (size_t r = 0; r < 3; ++r)
+                kept = kept && (keeps[r].empty() || keeps[r][staff[k][r]]);
+            if (kept)
                 hits.push_back(first + k);
+        }
     });
     ListedRows rows;
     ChunkedList<ListedRow>::Reader listed(list.rows);
@@ -832,25 +993,52 @@ ListedRows picked(const KeptList &list, const ListFilter &filter, const Wanted &
     return rows;
 }
 
-// picked, answered from the list's picks while its rows stay; from and to are the date window
-// of wanted (both 0: none).
-template<typename Wanted>
-ListedRows pickedOnce(const KeptList &list, const ListFilter &filter, qint32 from, qint32 to,
-                      const Wanted &wanted)
+// picked, answered from the list's picks while its rows stay. The pick asked for longest ago
+// makes room for a new one (the outlook's window, asked for at every action, stays).
+ListedRows pickedOnce(const KeptList &list, const ListFilter &filter, qint32 from, qint32 to)
 {
     constexpr qsizetype kPicks = 8;
-    for (const KeptList::Picked &pick : std::as_const(list.picks))
+    for (qsizetype k = 0; k < list.picks.size(); ++k) {
+        const KeptList::Picked &pick = list.picks.at(k);
         if (pick.from == from && pick.to == to && pick.staff.doctor == filter.doctor
-            && pick.staff.resident == filter.resident && pick.staff.planner == filter.planner)
-            return pick.rows;
+            && pick.staff.resident == filter.resident && pick.staff.planner == filter.planner) {
+            list.picks.move(k, list.picks.size() - 1);
+            return list.picks.constLast().rows;
+        }
+    }
     if (list.picks.size() >= kPicks)
         list.picks.removeFirst();
     ListFilter staff;
     staff.doctor = filter.doctor;
     staff.resident = filter.resident;
     staff.planner = filter.planner;
-    list.picks.append({from, to, staff, picked(list, filter, wanted)});
+    list.picks.append({from, to, staff, picked(list, filter, from, to)});
     return list.picks.constLast().rows;
+}
+
+// A staff filter of the list of every plan by one role, whose name is kept in one letter case:
+// its rows, kept by the list (staffRows). Nothing for any other filter.
+std::optional<ListedRows> oneNameRows(const KeptList &list, const ListFilter &filter)
+{
+    const QString *asked[] = {&filter.doctor, &filter.resident, &filter.planner};
+    if (filter.firstDay)
+        return std::nullopt;
+    int role = -1;
+    for (int r = 0; r < 3; ++r) {
+        if (asked[r]->isEmpty())
+            continue;
+        if (role >= 0)
+            return std::nullopt;
+        role = r;
+    }
+    if (role < 0)
+        return std::nullopt;
+    const std::vector<quint32> names = staffMatching(*asked[role]);
+    if (names.size() > 1)
+        return std::nullopt;
+    if (names.empty())
+        return ListedRows();
+    return staffRows(list, role, names.front());
 }
 
 } // namespace
@@ -1032,21 +1220,8 @@ std::optional<ListedRows> ListPatients(const ListFilter &filter, const QString &
         const std::optional<const KeptList *> every = keptOf(all);
         if (!every)
             return std::nullopt;
-        if ((*every)->plainDays) {
-            const qint32 from = *first * 2, to = *last * 2;
-            const KeptList &list = **every;
-            ChunkedList<RowSummary>::Reader summaries(list.summaries);
-            return pickedOnce(list, filter, from, to,
-                              [from, to, &summaries](const RowScan &scan, qsizetype i) {
-                                  // Most rows have no day within the span of the window, or every
-                                  // one.
-                                  if (scan.last < from || scan.first > to)
-                                      return false;
-                                  if (scan.first >= from || scan.last <= to)
-                                      return true;
-                                  return anyDayWithin(summaries.at(i).days, from, to);
-                              });
-        }
+        if ((*every)->plainDays)
+            return pickedOnce(**every, filter, *first * 2, *last * 2);
     }
 
     const std::optional<const KeptList *> found = keptOf(statement);
@@ -1054,8 +1229,11 @@ std::optional<ListedRows> ListPatients(const ListFilter &filter, const QString &
         return std::nullopt;
     if (!anyStaff)
         return (*found)->rows;
-    if ((*found)->everyPlan)
-        return pickedOnce(**found, filter, 0, 0, [](const RowScan &, qsizetype) { return true; });
+    if ((*found)->everyPlan) {
+        if (std::optional<ListedRows> rows = oneNameRows(**found, filter))
+            return rows;
+        return pickedOnce(**found, filter, 0, 0);
+    }
     ListedRows list;
     for (const ListedRow &row : (*found)->rows) {
         if (keep(*row))

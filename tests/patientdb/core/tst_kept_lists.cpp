@@ -6,6 +6,7 @@
 
 #include "files/PlanFiles.h"
 #include "model/DateTime.h"
+#include "model/KeptCaches.h"
 #include "model/Module1.h"
 #include "model/SecretStore.h"
 #include "patientdb/core/PatientList.h"
@@ -74,7 +75,11 @@ struct Lists
 {
     std::optional<QList<ListRow>> all; // every plan
     std::optional<QList<ListRow>> doctor; // "dr a", letter case ignored
+    std::optional<QList<ListRow>> doctorB; // "DR B": stored as "Dr B" alone
     std::optional<QList<ListRow>> window; // a course starting kDay .. kDay + 6
+    // A course starting kDay + 1 .. kDay + 9, read only after a change: answered from the rows
+    // by day that the list keeps, not from an answer kept before.
+    std::optional<QList<ListRow>> laterWindow;
     std::optional<PatientList::Outlook> outlook; // from kOutlookStart
 };
 
@@ -85,11 +90,18 @@ PlanRows::ListFilter doctorFilter()
     return filter;
 }
 
-PlanRows::ListFilter windowFilter()
+PlanRows::ListFilter doctorBFilter()
 {
     PlanRows::ListFilter filter;
-    filter.firstDay = kDay;
-    filter.lastDay = kDay.addDays(6);
+    filter.doctor = QStringLiteral("DR B");
+    return filter;
+}
+
+PlanRows::ListFilter windowFilter(int first = 0, int last = 6)
+{
+    PlanRows::ListFilter filter;
+    filter.firstDay = kDay.addDays(first);
+    filter.lastDay = kDay.addDays(last);
     return filter;
 }
 
@@ -100,14 +112,19 @@ Lists readLists(bool afterChange = false)
     Lists lists;
     if (afterChange) {
         lists.window = PlanRows::SelectPatients(windowFilter());
+        lists.laterWindow = PlanRows::SelectPatients(windowFilter(1, 9));
         lists.outlook = PatientList::BuildOutlook(kOutlookStart);
         lists.doctor = PlanRows::SelectPatients(doctorFilter());
+        lists.doctorB = PlanRows::SelectPatients(doctorBFilter());
         lists.all = PlanRows::SelectPatients({});
         return lists;
     }
     lists.all = PlanRows::SelectPatients({});
     lists.doctor = PlanRows::SelectPatients(doctorFilter());
+    lists.doctorB = PlanRows::SelectPatients(doctorBFilter());
     lists.window = PlanRows::SelectPatients(windowFilter());
+    if (!KeptCaches::enabled())
+        lists.laterWindow = PlanRows::SelectPatients(windowFilter(1, 9));
     lists.outlook = PatientList::BuildOutlook(kOutlookStart);
     return lists;
 }
@@ -248,7 +265,9 @@ QString differences(const Lists &kept, const Lists &fresh)
     for (const QString &d :
          {listDifference(QStringLiteral("list of every plan"), kept.all, fresh.all),
           listDifference(QStringLiteral("Dr A's list"), kept.doctor, fresh.doctor),
+          listDifference(QStringLiteral("Dr B's list"), kept.doctorB, fresh.doctorB),
           listDifference(QStringLiteral("date window"), kept.window, fresh.window),
+          listDifference(QStringLiteral("later date window"), kept.laterWindow, fresh.laterWindow),
           outlookDifference(kept.outlook, fresh.outlook)})
         if (!d.isEmpty())
             out << d;
@@ -814,7 +833,8 @@ void checkChange(DatabaseFixture &db, const QList<Change> &changes)
         return;
     QVERIFY2(db.messages.isEmpty(), qPrintable(db.messages.join(" | ")));
     scene.before = readLists();
-    QVERIFY(scene.before.all && scene.before.doctor && scene.before.window && scene.before.outlook);
+    QVERIFY(scene.before.all && scene.before.doctor && scene.before.doctorB && scene.before.window
+            && scene.before.outlook);
     QVERIFY2(db.messages.isEmpty(), qPrintable(db.messages.join(" | ")));
 
     c.change(scene);
@@ -897,6 +917,15 @@ const QList<Change> &ownStoresOfNewPlans()
              gCourse[1].name = QStringLiteral("Boost");
              gCourse[1].startDate = DateTime::fromDate(kDay.addDays(9), 12);
              QVERIFY(PlanRows::AddPatientToDatabase());
+         }},
+        {"forty, each sorting just before the one stored before it",
+         [](Scene &scene) {
+             // Each goes between the same two rows, which the list's order keeps apart.
+             QList<PatientRow> rows;
+             for (int n = 40; n >= 1; --n)
+                 rows << planRow(QStringLiteral("Ada Byron %1").arg(n, 2, 10, QLatin1Char('0')),
+                                 "ID50", "Lung", "1", "Dr B", {{0, n % 9, "Primary"}});
+             stores(rows)(scene);
          }},
         {"into an empty table",
          stores({planRow("Una First", "ID27", "Lung", "1", "Dr A", {{0, 1, "Primary"}})}),
