@@ -160,8 +160,8 @@ FilterDays filterDaysOf(const StoredRow &row)
 }
 
 // What the filters and the follow of changes ask of a row of the kept list of every plan. The
-// kept list holds each part in a list of its own beside the rows, so a filter reads a few bytes
-// a row, one after another, and no row it does not list.
+// kept list holds the ids and the staff in lists of their own beside the rows, so a removal or a
+// staff filter reads a few bytes a row, one after another; the days go into its rows by day.
 struct RowSummary
 {
     quint64 id = 0; // the row's id in the local file, the hash of its key on the server
